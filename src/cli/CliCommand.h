@@ -1,0 +1,38 @@
+#pragma once
+// glimmora-cli subcommands. Each command file defines one static TCliCommand; main()
+// looks the first argument up in the registry.
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <map>
+
+class QTextStream;
+
+struct TCliContext {
+    QStringList Args;    // the arguments after the command name
+    QTextStream* Out;    // standard output
+    QTextStream* Err;    // standard error
+};
+
+using TCliRun = std::function<int(TCliContext&)>;
+
+class TCliCommand {
+public:
+    // Usage is one or more lines shown by "glimmora-cli help".
+    TCliCommand(const char* name, const char* usage, TCliRun run);
+
+    static const std::map<QString, const TCliCommand*>& All();
+    QString Name;
+    QString Usage;
+    TCliRun Run;
+};
+
+// Thrown by commands for a clear message and a non-zero exit.
+struct TCliError {
+    QString Message;
+    int ExitCode = 1;
+};
+
+// Small helpers for option parsing: takes "--name VALUE" out of Args.
+bool TakeOption(QStringList& args, const QString& name, QString& value);
+int ParseInt(const QString& text, const QString& what);

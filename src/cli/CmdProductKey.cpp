@@ -1,0 +1,38 @@
+// glimmora-cli productkey: the product keys the installer writes, for staging and scripts.
+#include "cli/CliCommand.h"
+#include "common/SysOrvan.h"
+#include "common/SystemSettings.h"
+
+#include <QTextStream>
+
+namespace {
+
+int Run(TCliContext& c)
+{
+    if (c.Args.size() < 2)
+        throw TCliError{"usage: productkey write NAME FOLDER | read NAME | delete NAME", 2};
+    const QString verb = c.Args.at(0), name = c.Args.at(1);
+    if (verb == "write" && c.Args.size() == 3) {
+        WriteProductKey(name, c.Args.at(2));
+        *c.Out << "product key " << name << " written, Path=" << c.Args.at(2) << "\n";
+        return 0;
+    }
+    if (verb == "read") {
+        if (!ProductKeyExists(name))
+            throw TCliError{"no product key " + name};
+        *c.Out << ReadInstallPath(name) << "\n";
+        return 0;
+    }
+    if (verb == "delete") {
+        DeleteProductKey(name);
+        return 0;
+    }
+    throw TCliError{"usage: productkey write NAME FOLDER | read NAME | delete NAME", 2};
+}
+
+const TCliCommand command("productkey",
+                          "  productkey write NAME FOLDER | read NAME | delete NAME\n"
+                          "      the suite's product key SOFTWARE\\Orvan Software\\NAME",
+                          Run);
+
+} // namespace

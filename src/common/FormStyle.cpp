@@ -1,0 +1,60 @@
+#include "common/SysOrvan.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTextEdit>
+#include <QWidget>
+
+namespace {
+
+void SetFontName(QWidget* w)
+{
+    QFont f = w->font();
+    f.setFamily("MS Sans Serif");
+    w->setFont(f);
+}
+
+void SetTextColor(QWidget* w, const QColor& color)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::WindowText, color);
+    p.setColor(QPalette::ButtonText, color);
+    p.setColor(QPalette::Text, color);
+    w->setPalette(p);
+}
+
+} // namespace
+
+// Optional hook for the button panel controls, which live above this unit's basic widgets.
+// They register themselves so the style can colour them without a dependency cycle.
+unsigned FormFocusColor = StyleFocusColor;
+
+bool (*ApplyButtonPanelStyle)(QWidget* w, unsigned defaultColor, unsigned focusColor) = nullptr;
+
+void ApplyFormStyle(QWidget* form)
+{
+    if (!form)
+        return;
+    const unsigned focus = FormFocusColor;
+    const QList<QWidget*> children = form->findChildren<QWidget*>();
+    for (QWidget* w : children) {
+        if (qobject_cast<QPushButton*>(w)) {
+            SetFontName(w);
+        } else if (ApplyButtonPanelStyle && ApplyButtonPanelStyle(w, StyleDefaultColor, focus)) {
+            SetFontName(w);
+        } else if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w) || qobject_cast<QGroupBox*>(w)) {
+            SetTextColor(w, Qt::black);
+            SetFontName(w);
+        } else if (qobject_cast<QLabel*>(w) || qobject_cast<QLineEdit*>(w) || qobject_cast<QTextEdit*>(w) ||
+                   qobject_cast<QListView*>(w) || qobject_cast<QFrame*>(w)) {
+            SetFontName(w);
+        }
+    }
+}

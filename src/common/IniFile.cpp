@@ -1,0 +1,128 @@
+// Classic INI access: section and key names compared without case, one enclosing pair of
+// double quotes removed on read, file/section/key created on write, every other line kept,
+// the file replaced atomically so a failed write leaves the old one.
+#include "common/SysOrvan.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+namespace {
+
+QStringList ReadLines(const QString& fileName, bool* ok = nullptr)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (ok)
+            *ok = !f.exists();
+        return {};
+    }
+    if (ok)
+        *ok = true;
+    const QByteArray bytes = f.readAll();
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8(bytes);
+    if (utf8.hasError())
+        text = QString::fromLatin1(bytes);
+    text.remove('\r');
+    QStringList lines = text.split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+bool IsSectionLine(const QString& trimmed, QString* name = nullptr)
+{
+    if (!trimmed.startsWith('['))
+        return false;
+    const int close = trimmed.indexOf(']');
+    if (close < 0)
+        return false;
+    if (name)
+        *name = trimmed.mid(1, close - 1).trimmed();
+    return true;
+}
+
+bool KeyOfLine(const QString& line, QString& key, QString& value)
+{
+    const QString trimmed = line.trimmed();
+    if (trimmed.isEmpty() || trimmed.startsWith(';'))
+        return false;
+    const int eq = line.indexOf('=');
+    if (eq < 0)
+        return false;
+    key = line.left(eq).trimmed();
+    value = line.mid(eq + 1).trimmed();
+    return true;
+}
+
+} // namespace
+
+QString ReadIniValue(const QString& fileName, const QString& section, const QString& key)
+{
+    const QStringList lines = ReadLines(fileName);
+    bool inSection = false;
+    for (const QString& line : lines) {
+        QString name;
+        if (IsSectionLine(line.trimmed(), &name)) {
+            inSection = name.compare(section, Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        if (!inSection)
+            continue;
+        QString k, v;
+        if (KeyOfLine(line, k, v) && k.compare(key, Qt::CaseInsensitive) == 0) {
+            if (v.size() >= 2 && v.startsWith('"') && v.endsWith('"'))
+                v = v.mid(1, v.size() - 2);
+            return v;
+        }
+    }
+    return {};
+}
+
+bool WriteIniValue(const QString& fileName, const QString& section, const QString& key, const QString& value)
+{
+    bool readable = true;
+    QStringList lines = ReadLines(fileName, &readable);
+    if (!readable)
+        return false;
+    const QString entry = key + "=" + value;
+    int sectionLine = -1, lastKeyLine = -1;
+    bool inSection = false;
+    for (int i = 0; i < lines.size(); ++i) {
+        QString name;
+        if (IsSectionLine(lines[i].trimmed(), &name)) {
+            if (inSection)
+                break;
+            inSection = name.compare(section, Qt::CaseInsensitive) == 0;
+            if (inSection) {
+                sectionLine = i;
+                lastKeyLine = i;
+            }
+            continue;
+        }
+        if (!inSection)
+            continue;
+        QString k, v;
+        if (KeyOfLine(lines[i], k, v)) {
+            if (k.compare(key, Qt::CaseInsensitive) == 0) {
+                lines[i] = entry;
+                sectionLine = -2; // done
+                break;
+            }
+            lastKeyLine = i;
+        }
+    }
+    if (sectionLine == -1) {
+        if (!lines.isEmpty() && !lines.last().trimmed().isEmpty())
+            lines << QString();
+        lines << "[" + section + "]" << entry;
+    } else if (sectionLine >= 0) {
+        lines.insert(lastKeyLine + 1, entry);
+    }
+    QSaveFile f(fileName);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.write((lines.join('\n') + '\n').toUtf8());
+    return f.commit();
+}

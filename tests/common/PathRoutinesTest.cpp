@@ -1,0 +1,158 @@
+#include "common/SysOrvan.h"
+#include "support/Sandbox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TPathCase {
+    const char* Path;
+    const char* FileName;
+    const char* Folder;
+    const char* LastPart;
+    const char* LastFolder;
+};
+
+TEST(PathRoutines, Table)
+{
+    const TPathCase cases[] = {
+        {"/photos/Cat.jpg", "Cat.jpg", "/photos/", "Cat.jpg", "Cat.jpg"},
+        {"/photos/", "", "/photos/", "photos/", "photos"},
+        {"/albums/Holiday", "Holiday", "/albums/", "Holiday", "Holiday"},
+        {"/albums/Holiday/", "", "/albums/Holiday/", "Holiday/", "Holiday"},
+        {"Cat.jpg", "Cat.jpg", "", "Cat.jpg", "Cat.jpg"},
+        {"\"/photos/Cat.jpg\"", "Cat.jpg", "\"/photos/", "Cat.jpg\"", "Cat.jpg\""},
+        {"", "", "", "", ""},
+        {"/", "", "/", "/", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Path);
+        EXPECT_EQ(FileNameOfPath(c.Path), c.FileName);
+        EXPECT_EQ(FolderOfPath(c.Path), c.Folder);
+        EXPECT_EQ(LastPathPart(c.Path), c.LastPart);
+        EXPECT_EQ(LastFolderName(c.Path), c.LastFolder);
+    }
+    EXPECT_EQ(JoinPath("", "a.jpg"), "a.jpg");
+    EXPECT_EQ(JoinPath("/", "a.jpg"), "/a.jpg");
+    EXPECT_EQ(JoinPath("/photos", "a.jpg"), "/photos/a.jpg");
+    EXPECT_EQ(JoinPath("/photos/", "a.jpg"), "/photos/a.jpg");
+}
+
+TEST(PathRoutines, ImageNamesAreASubstringTest)
+{
+    EXPECT_TRUE(IsImageFile("cat.jpeg"));
+    EXPECT_TRUE(IsImageFile("A.JPG.TXT"));
+    EXPECT_TRUE(IsImageFile("/x/y.Bmp"));
+    EXPECT_FALSE(IsImageFile("/x/y.png"));
+    EXPECT_TRUE(IsImageFile("/x.jpgfolder/y")); // anywhere in the path, as documented
+}
+
+TEST(PathRoutines, ShortenPathAndCapitalize)
+{
+    EXPECT_EQ(ShortenPath("/opt/", "/a.txt", 50), "/opt//a.txt");
+    const QString s = ShortenPath("/home/someone/.local/opt/Orvan Software/Glimmora", "/PhotoHelp.html", 30);
+    EXPECT_LE(s.size(), 30);
+    EXPECT_TRUE(s.endsWith("...//PhotoHelp.html") || s.endsWith(".../PhotoHelp.html"));
+    EXPECT_TRUE(s.startsWith("/home/"));
+    const QString tooLong = ShortenPath("/abc", "/a-file-name-longer-than-the-limit.jpg", 10);
+    EXPECT_EQ(tooLong, ".../a-file-name-longer-than-the-limit.jpg");
+    EXPECT_EQ(CapitalizeFirst("hELLO wORLD"), "Hello world");
+    EXPECT_EQ(CapitalizeFirst(""), "");
+}
+
+TEST(FileRoutines, CreateFindAndDelete)
+{
+    TSandbox box;
+    const QString dir = box.Path("d/");
+    EXPECT_FALSE(CanCreateFile(box.Path("missing/x.jpg")));
+    EXPECT_FALSE(ForceFolders("relative/path"));
+    ASSERT_TRUE(ForceFolders(box.Path("d/sub/deeper")));
+    EXPECT_TRUE(QDir(box.Path("d/sub/deeper")).exists());
+    EXPECT_TRUE(CanCreateFile(box.Path("d/new.jpg")));
+    EXPECT_FALSE(QFile::exists(box.Path("d/new.jpg")));
+    EXPECT_EQ(FindFirstImageFile(dir), "");
+    QFile(box.Path("d/readme.txt")).open(QIODevice::WriteOnly);
+    QFile(box.Path("d/photo.JPG")).open(QIODevice::WriteOnly);
+    EXPECT_EQ(FindFirstImageFile(dir), box.Path("d/photo.JPG"));
+    EXPECT_TRUE(CanCreateFile(box.Path("d/photo.JPG")));
+
+    // A folder with a sub-folder loses its files but survives.
+    EXPECT_FALSE(DeleteFolder(box.Path("d")));
+    EXPECT_FALSE(QFile::exists(box.Path("d/photo.JPG")));
+    EXPECT_TRUE(QDir(box.Path("d/sub")).exists());
+    EXPECT_FALSE(DeleteFolder(""));
+    EXPECT_TRUE(DeleteFolder(box.Path("d/sub/deeper")));
+}
+
+TEST(FileRoutines, DeleteFolderRemovesLinksNotTheirTargets)
+{
+    TSandbox box;
+    QDir().mkpath(box.Path("keep"));
+    QFile(box.Path("keep/precious.jpg")).open(QIODevice::WriteOnly);
+    QDir().mkpath(box.Path("gone"));
+    QFile::link(box.Path("keep/precious.jpg"), box.Path("gone/link.jpg"));
+    QFile::link(box.Path("keep"), box.Path("gone/dirlink"));
+    EXPECT_TRUE(DeleteFolder(box.Path("gone")));
+    EXPECT_TRUE(QFile::exists(box.Path("keep/precious.jpg")));
+}
+
+TEST(FileRoutines, ClearAttributesStaysInsideAndSkipsLinks)
+{
+    TSandbox box;
+    QDir().mkpath(box.Path("c/inner"));
+    QFile(box.Path("c/inner/ro.txt")).open(QIODevice::WriteOnly);
+    QFile::setPermissions(box.Path("c/inner/ro.txt"), QFile::ReadOwner);
+    QFile(box.Path("outside.txt")).open(QIODevice::WriteOnly);
+    QFile::setPermissions(box.Path("outside.txt"), QFile::ReadOwner);
+    QFile::link(box.Path("outside.txt"), box.Path("c/link.txt"));
+    EXPECT_TRUE(ClearAttributes(box.Path("c/"), true));
+    EXPECT_TRUE(QFile::permissions(box.Path("c/inner/ro.txt")) & QFile::WriteOwner);
+    EXPECT_FALSE(QFile::permissions(box.Path("outside.txt")) & QFile::WriteOwner);
+    EXPECT_TRUE(ClearAttributes(box.Path("nowhere/"), true));
+}
+
+TEST(FileRoutines, FindFirstProgramFileListsExecutables)
+{
+    TSandbox box;
+    QDir().mkpath(box.Path("p"));
+    EXPECT_EQ(FindFirstProgramFile(box.Path("p")), "");
+    QFile(box.Path("p/data.ini")).open(QIODevice::WriteOnly);
+    QFile exe(box.Path("p/Glimmora"));
+    exe.open(QIODevice::WriteOnly);
+    exe.setPermissions(exe.permissions() | QFile::ExeOwner);
+    EXPECT_EQ(FindFirstProgramFile(box.Path("p")), box.Path("p/Glimmora"));
+}
+
+TEST(Fitting, Table)
+{
+    EXPECT_EQ(FitInBox({400, 300}, 200, 200), QSize(200, 150));
+    EXPECT_EQ(FitInBox({100, 50}, 400, 400), QSize(400, 200));
+    EXPECT_EQ(FitInBox({3, 2}, 5, 100), QSize(5, 3));   // 3.333 -> 3
+    EXPECT_EQ(FitInBox({4, 2}, 100, 5), QSize(10, 5));
+    EXPECT_EQ(FitInBox({5, 2}, 100, 1), QSize(2, 1));   // 2.5 -> 2 (halves to even)
+    EXPECT_EQ(FitInBox({7, 2}, 100, 1), QSize(4, 1));   // 3.5 -> 4
+    EXPECT_EQ(FitImageToPictureSize({300, 300}, {200, 200}), QSize(300, 300));
+    EXPECT_EQ(FitImageToPictureSize({300, 200}, {400, 400}), QSize(300, 300)); // square: height changes
+    EXPECT_EQ(FitImageToPictureSize({300, 200}, {300, 400}), QSize(150, 200)); // portrait: width
+    EXPECT_EQ(FitImageToPictureSize({301, 200}, {3, 2}), QSize(301, 200));     // trunc(2*301/3)=200
+    EXPECT_EQ(ShrinkToScreen({800, 600}, {1024, 768}), QSize(800, 600));
+    const QSize s = ShrinkToScreen({2000, 1000}, {1024, 768});
+    EXPECT_LE(s.width(), 1024);
+    EXPECT_GT(s.width(), 1024 * 0.98);
+    QWidget w;
+    w.resize(300, 200);
+    FitImageToPicture(&w, {400, 400});
+    EXPECT_EQ(w.size(), QSize(300, 300));
+}
+
+TEST(Identity, ExeBaseNameCutsAtUnderscore)
+{
+    EXPECT_EQ(ExeBaseNameOf("/opt/g/Glimmora_2.exe"), "Glimmora");
+    EXPECT_EQ(ExeBaseNameOf("/opt/g/Glimmora"), "Glimmora");
+    EXPECT_EQ(ExeBaseNameOf("/opt/g/Reelvane_x_y"), "Reelvane");
+}
+
+} // namespace

@@ -1,0 +1,16 @@
+// Every test executable runs inside a QApplication on the offscreen platform, in a sandbox
+// that points the suite's machine locations at a temporary folder.
+#include "support/Sandbox.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    ::testing::InitGoogleTest(&argc, argv);
+    TSandbox::InstallGlobal();
+    QApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
