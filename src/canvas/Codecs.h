@@ -1,0 +1,47 @@
+#pragma once
+// Photo codecs: JPEG through libjpeg-turbo (libjpeg API), BMP read through Qt with an
+// allocation limit and written by our own 24-bit writer. No call here ever exits the
+// process or allocates beyond the pixel limit; every failure comes back as a result.
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+// Pictures beyond this many pixels are refused after their header has been read.
+inline constexpr qint64 DefaultMaxPixels = 150'000'000;
+
+struct TDecodeOptions {
+    int ScaleDenom = 1;         // 1, 2, 4 or 8: reduced JPEG decode
+    bool Fast = false;          // fast integer DCT and no fancy upsampling (thumbnails)
+    qint64 MaxPixels = DefaultMaxPixels;
+};
+
+enum class TDecodeStatus { Ok, Error, TooLarge };
+
+struct TDecodeResult {
+    TDecodeStatus Status = TDecodeStatus::Error;
+    QImage Image;               // Format_RGB888 on success
+    QSize FullSize;             // the picture's own size when the header could be read
+    bool CorruptData = false;   // the decoder warned about damaged data but produced a picture
+    QString Error;              // a short reason when Status != Ok
+    bool Ok() const { return Status == TDecodeStatus::Ok; }
+};
+
+// By content: JPEG (FF D8) or BMP ("BM"); anything else is an error.
+TDecodeResult DecodeImageFile(const QString& fileName, const TDecodeOptions& options = {});
+TDecodeResult DecodeJpegFile(const QString& fileName, const TDecodeOptions& options = {});
+TDecodeResult DecodeJpegData(const QByteArray& data, const TDecodeOptions& options = {});
+TDecodeResult DecodeBmpFile(const QString& fileName, qint64 maxPixels = DefaultMaxPixels);
+// Reads only the header. False when it is not a readable JPEG or BMP.
+bool ReadImageSize(const QString& fileName, QSize& size);
+
+// Writes beside the target and renames over it, so a failure leaves an existing file intact.
+// Quality 100 also turns chroma subsampling off; Huffman tables are always optimised.
+bool EncodeJpegFile(const QImage& image, const QString& fileName, int quality, QString* error = nullptr);
+QByteArray EncodeJpegData(const QImage& image, int quality, QString* error = nullptr);
+bool WriteBmp24(const QImage& image, const QString& fileName, QString* error = nullptr);
+
+// The utility unit's conversions; they throw std::runtime_error with the reason on failure.
+// ConvertBmpToJpg: FileName with its extension replaced by ".bmp" -> ".jpg", quality 90.
+void ConvertBmpToJpg(const QString& fileName);
+// ConvertJpgToBmp: SourceName as ".jpg" -> DestName as ".bmp", 24-bit.
+void ConvertJpgToBmp(const QString& sourceName, const QString& destName);

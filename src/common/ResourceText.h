@@ -1,0 +1,28 @@
+#pragma once
+// Resource texts: one string table per program, every text verbatim. A program installs its
+// table at start-up; texts shared by every program (button captions and the like) live in
+// the common table and are found when the program's table has no entry of that name.
+#include <QHash>
+#include <QString>
+
+namespace Res {
+
+using TStringTable = QHash<QString, QString>;
+
+void InstallStringTable(const TStringTable* table);
+const TStringTable& CommonStringTable();
+
+// The text stored under Id, verbatim ("\r" kept). An unknown id gives the id itself.
+QString Text(const QString& id);
+// The one formatting routine: "%S" replaced by Arg.
+QString Format(const QString& text, const QString& arg);
+QString FormatText(const QString& id, const QString& arg);
+// For showing a text: each "\r" (and "\r\n") breaks the line.
+QString Display(const QString& text);
+
+} // namespace Res
+
+namespace Res {
+// The programs' tables (one file each: TextsEditor.cpp, ...).
+const TStringTable& EditorStringTable();
+} // namespace Res
