@@ -1,0 +1,36 @@
+// Glimmora, the photo editor.
+#include "common/MessageDialog.h"
+#include "common/ResourceText.h"
+#include "common/SysOrvan.h"
+#include "editor/MainWindow.h"
+#include "editor/Splash.h"
+#include "platform/Fonts.h"
+
+#include <QApplication>
+#include <QThread>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    SetStartupGlobals(2, "Glimmora");
+    Res::InstallStringTable(&Res::EditorStringTable());
+    Fonts::InstallSubstitutions();
+
+    TFSplash splash;
+    splash.ShowSplash();
+    QApplication::setApplicationName("Glimmora");
+    QApplication::setApplicationDisplayName("Glimmora");
+    QApplication::setDesktopFileName("glimmora");
+
+    int result = 0;
+    {
+        TFMain mainWindow;
+        CreateMessageDialog();
+        QThread::msleep(400);
+        mainWindow.showMaximized();
+        result = app.exec();
+        DestroyMessageDialog();
+    }
+    ClearStartupGlobals();
+    return result;
+}

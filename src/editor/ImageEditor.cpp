@@ -1,0 +1,71 @@
+#include "editor/ImageEditor.h"
+#include "canvas/ImageCard.h"
+#include "common/SysOrvan.h"
+
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+TFImageEditor::TFImageEditor(QWidget* parent)
+    : TDocumentForm(parent)
+{
+    setObjectName("FImageEditor");
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    FImageCard = new TImageCard(this);
+    FImageCard->setObjectName("ImageCard");
+    FImageCard->SetBorderSize(0);
+    FImageCard->SetTransparant(false);
+    FImageCard->SetHighQuality(true);
+    FImageCard->SequenceOrder = true;
+    layout->addWidget(FImageCard);
+    SetCaption(AppName);
+    ApplyFormStyle(this);
+    FClosed = false;
+}
+
+TFImageEditor::~TFImageEditor() = default;
+
+void TFImageEditor::SetDocumentCaption(const QString& path)
+{
+    QString name = FileNameOfPath(path);
+    name.remove('"');
+    const int dot = name.lastIndexOf('.');
+    if (dot >= 0)
+        name = name.left(dot);
+    SetCaption(name);
+}
+
+void TFImageEditor::LoadPhoto(const QString& path)
+{
+    SetDocumentCaption(path);
+    FFileName = path;
+    FFirstShow = true;
+    show();
+    FormActivate();
+}
+
+void TFImageEditor::showEvent(QShowEvent* event)
+{
+    TDocumentForm::showEvent(event);
+    FormActivate();
+}
+
+void TFImageEditor::FormActivate()
+{
+    if (!FFirstShow)
+        return;
+    FFirstShow = false;
+    FImageCard->SetDoubleBuffer(true);
+    FImageCard->SetFilename(FFileName);
+    FPhotoFolder = FolderOfPath(FFileName);
+}
+
+bool TFImageEditor::IsModified() const { return FPhotoChanged; }
+
+int TFImageEditor::FrameColor() const { return FImageCard->FrameColor(); }
+
+void TFImageEditor::FormClose()
+{
+    // Nothing on a photo can be changed yet, so there is nothing to ask before closing.
+    FClosed = !IsModified();
+}

@@ -1,0 +1,832 @@
+#include "editor/MainWindow.h"
+#include "common/MessageDialog.h"
+#include "common/ProgressDialog.h"
+#include "common/ResourceText.h"
+#include "common/SysOrvan.h"
+#include "editor/DocumentForm.h"
+#include "editor/ImageEditor.h"
+#include "editor/ReopenList.h"
+#include "editor/VimoSettings.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+TFormTabSheet::TFormTabSheet(TDocumentForm* form, QWidget* parent)
+    : QWidget(parent)
+    , Form(form)
+{
+}
+
+TFormMenuItem::TFormMenuItem(TDocumentForm* form, QObject* parent)
+    : QAction(parent)
+    , Form(form)
+{
+    setCheckable(true);
+}
+
+namespace {
+
+// When a command may be enabled; mirrors the command table.
+enum TEnableRule {
+    erAlways,
+    erAnyPage,
+    erPhotoWindow,
+    erPhotoWithObject,
+    erPhotoWithFileName,
+    erNewPhoto,
+    erPhotoEditor,
+    erAlbumPage,
+    erAlbumSelected,
+};
+
+struct TActionSpec {
+    QAction* TFMain::*Field;
+    const char* Name;
+    const char* Caption;
+    const char* Hint;
+    TEnableRule Rule;
+    void (TFMain::*Handler)(); // none: the command's window is not part of the program yet
+    const char* Icon;          // freedesktop icon name
+};
+
+QString FileNameWithoutExtension(const QString& path)
+{
+    QString name = FileNameOfPath(path);
+    name.remove('"');
+    const int dot = name.lastIndexOf('.');
+    return dot >= 0 ? name.left(dot) : name;
+}
+
+QMessageBox::StandardButton Confirm(QWidget* parent, const QString& text, QMessageBox::StandardButtons buttons)
+{
+    return QMessageBox::question(parent, QApplication::applicationName(), Res::Display(text), buttons);
+}
+
+} // namespace
+
+// The action list: every command, its caption, hint and enabling rule.
+static const TActionSpec GActionSpecs[] = {
+    {&TFMain::actNewDesktop, "actNewDesktop", "New photo...", "Create a new photo", erAlways, nullptr, "document-new"},
+    {&TFMain::actOpen, "actOpen", "Open photo...", "Open an existing photo", erAlways, &TFMain::OpenPhoto, "document-open"},
+    {&TFMain::actSave, "actSave", "Save", "Save photo", erPhotoWithFileName, nullptr, "document-save"},
+    {&TFMain::actSaveAs, "actSaveAs", "Save as...", "Save photo as", erPhotoWindow, nullptr, "document-save-as"},
+    {&TFMain::actSaveAsBackground, "actSaveAsBackground", "Activate background", "", erPhotoWindow, nullptr, "preferences-desktop-wallpaper"},
+    {&TFMain::actClose, "actClose", "Close", "Close current window", erAnyPage, nullptr, "window-close"},
+    {&TFMain::actCloseAll, "actCloseAll", "Close all", "", erAnyPage, nullptr, nullptr},
+    {&TFMain::actPrint, "actPrint", "Print...", "Print current photo", erPhotoWindow, nullptr, "document-print"},
+    {&TFMain::actDeleteObject, "actDeleteObject", "Delete object", "Depete object from photo", erPhotoWithObject, nullptr, "edit-delete"},
+    {&TFMain::actSendToBack, "actSendToBack", "Send to back", "", erPhotoWithObject, nullptr, nullptr},
+    {&TFMain::actBringToFront, "actBringToFront", "Bring to front", "", erPhotoWithObject, nullptr, nullptr},
+    {&TFMain::actBackGroundColor, "actBackGroundColor", "Background color...", "", erNewPhoto, nullptr, nullptr},
+    {&TFMain::actBlackWhite, "actBlackWhite", "Black and white...", "", erPhotoEditor, nullptr, nullptr},
+    {&TFMain::actRotate, "actRotate", "Swap and rotate...", "", erPhotoWindow, nullptr, "object-rotate-right"},
+    {&TFMain::actScalePhoto, "actScalePhoto", "Photo size...", "", erPhotoWindow, nullptr, nullptr},
+    {&TFMain::actAddTalkBalloon, "actAddTalkBalloon", "Talkballoon", "Add talkballoon to photo", erPhotoWindow, nullptr, nullptr},
+    {&TFMain::actAddThinkBalloon, "actAddThinkBalloon", "Thinkballoon", "Add thinkballoon to photo", erPhotoWindow, nullptr, nullptr},
+    {&TFMain::actAddScreemBalloon, "actAddScreemBalloon", "Stressballoon", "Add stressballoon to photo", erPhotoWindow, nullptr, nullptr},
+    {&TFMain::actAddTextBalloon, "actAddTextBalloon", "Text", "Add text to photo", erPhotoWindow, nullptr, nullptr},
+    {&TFMain::actImportPhotos, "actImportPhotos", "Photos...", "Import photos into current photo", erPhotoWindow, nullptr, nullptr},
+    {&TFMain::actAddPicture, "actAddPicture", "From file...", "Import other image files to photo", erPhotoWindow, nullptr, nullptr},
+    {&TFMain::actPreviewPhoto, "actPreviewPhoto", "Preview current photo", "", erPhotoWindow, nullptr, nullptr},
+    {&TFMain::actSendCurrentPicture, "actSendCurrentPicture", "Send picture...", "", erPhotoWindow, nullptr, nullptr},
+    {&TFMain::actViewSlideShow, "actViewSlideShow", "Slideshow...", "", erAlways, nullptr, nullptr},
+    {&TFMain::actNewSlideshow, "actNewSlideshow", "&Slideshow...", "", erAlways, nullptr, nullptr},
+    {&TFMain::actNewScreensaver, "actNewScreensaver", "Screensaver...", "", erAlways, nullptr, nullptr},
+    {&TFMain::actContactSheet, "actContactSheet", "Contactsheet...", "", erAlways, nullptr, nullptr},
+    {&TFMain::actAlbumMaintain, "actAlbumMaintain", "Manage...", "", erAlways, nullptr, nullptr},
+    {&TFMain::actAlbumOpen, "actAlbumOpen", "Open...", "", erAlbumSelected, nullptr, nullptr},
+    {&TFMain::actAlbumNew, "actAlbumNew", "New...", "Create new album", erAlbumPage, nullptr, nullptr},
+    {&TFMain::actAlbumDelete, "actAlbumDelete", "Delete...", "Delete selected album", erAlbumSelected, nullptr, nullptr},
+    {&TFMain::actAlbumRename, "actAlbumRename", "Rename...", "Rename selected album", erAlbumSelected, nullptr, nullptr},
+    {&TFMain::actAlbumImport, "actAlbumImport", "Import photos...", "Open selected album", erAlbumSelected, nullptr, nullptr},
+    {&TFMain::actSendPhoto, "actSendPhoto", "Send photos...", "", erAlways, nullptr, nullptr},
+    {&TFMain::actSendSlideshow, "actSendSlideshow", "Send slideshow...", "", erAlways, nullptr, nullptr},
+    {&TFMain::actHelp, "actHelp", "Help", "Help", erAlways, nullptr, "help-contents"},
+};
+
+TFMain::TFMain(QWidget* parent)
+    : QMainWindow(parent)
+    , FReopenList(new TReopenList)
+{
+    setObjectName("FMain");
+    setWindowTitle("Glimmora v1.6");
+    setMinimumSize(664, 544);
+    QFont f("MS Sans Serif");
+    f.setPointSize(8);
+    setFont(f);
+
+    CreateActions();
+    CreateMenus();
+    CreateToolBars();
+    CreatePageControl();
+    CreateStatusBar();
+
+    // Main window creation.
+    FActivated = false;
+    FClosingAll = false;
+    FReopenList->Load();
+    RebuildReopenMenu();
+    SetHelpFile(JoinPath(ProgramDir, "PhotoHelp.html"));
+    FShowTip = VimoSettings::ShowTip();
+    FTipShown = false;
+
+    // The command update runs whenever the program becomes idle.
+    FIdleConnection = connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
+                              [this] { UpdateActions(); });
+    UpdateActions();
+}
+
+TFMain::~TFMain()
+{
+    disconnect(FIdleConnection);
+    delete FReopenList;
+}
+
+void TFMain::CreateActions()
+{
+    for (const TActionSpec& spec : GActionSpecs) {
+        auto* action = new QAction(spec.Caption, this);
+        action->setObjectName(spec.Name);
+        action->setToolTip(spec.Hint[0] ? QString(spec.Hint) : QString(spec.Caption).remove('&'));
+        action->setStatusTip(spec.Hint);
+        if (spec.Icon)
+            action->setIcon(QIcon::fromTheme(spec.Icon));
+        this->*spec.Field = action;
+        if (spec.Handler)
+            connect(action, &QAction::triggered, this, [this, h = spec.Handler] { (this->*h)(); });
+    }
+    connect(actClose, &QAction::triggered, this, &TFMain::actCloseExecute);
+    connect(actCloseAll, &QAction::triggered, this, &TFMain::actCloseAllExecute);
+    connect(actHelp, &QAction::triggered, this, &TFMain::actHelpExecute);
+    actNewDesktop->setShortcut(QKeySequence::New);
+    actOpen->setShortcut(QKeySequence::Open);
+    actSave->setShortcut(QKeySequence::Save);
+    actSaveAs->setShortcut(QKeySequence::SaveAs);
+    actClose->setShortcut(QKeySequence::Close);
+    actPrint->setShortcut(QKeySequence::Print);
+    actHelp->setShortcut(QKeySequence::HelpContents);
+    actDeleteObject->setShortcut(QKeySequence::Delete);
+
+    actExit = new QAction("Exit", this);
+    actExit->setObjectName("Exit1");
+    actExit->setShortcut(QKeySequence::Quit);
+    connect(actExit, &QAction::triggered, this, &QWidget::close);
+    actAbout = new QAction("About...", this);
+    actAbout->setObjectName("About1");
+    connect(actAbout, &QAction::triggered, this, &TFMain::actAboutExecute);
+}
+
+QList<QAction*> TFMain::Actions() const
+{
+    QList<QAction*> list;
+    for (const TActionSpec& spec : GActionSpecs)
+        list << this->*spec.Field;
+    return list;
+}
+
+void TFMain::CreateMenus()
+{
+    QMenuBar* bar = menuBar();
+    QMenu* file = bar->addMenu("File");
+    file->addAction(actNewDesktop);
+    file->addAction(actOpen);
+    FReopenMenu = file->addMenu("Reopen photo");
+    file->addSeparator();
+    file->addAction(actSave);
+    file->addAction(actSaveAs);
+    file->addAction(actSaveAsBackground);
+    file->addAction(actClose);
+    file->addAction(actCloseAll);
+    file->addSeparator();
+    file->addAction(actPrint);
+    file->addSeparator();
+    file->addAction(actExit);
+    connect(file, &QMenu::aboutToShow, this, [this] { FReopenMenu->setEnabled(FReopenList->Count() > 0); });
+
+    QMenu* edit = bar->addMenu("Edit");
+    edit->addAction(actDeleteObject);
+    edit->addSeparator();
+    edit->addAction(actSendToBack);
+    edit->addAction(actBringToFront);
+    edit->addSeparator();
+    edit->addAction(actBackGroundColor);
+    edit->addAction(actBlackWhite);
+    edit->addAction(actRotate);
+    edit->addAction(actScalePhoto);
+
+    QMenu* insert = bar->addMenu("Insert");
+    insert->addAction(actAddTalkBalloon);
+    insert->addAction(actAddScreemBalloon);
+    insert->addAction(actAddThinkBalloon);
+    insert->addAction(actAddTextBalloon);
+    insert->addAction(actImportPhotos);
+    insert->addAction(actAddPicture);
+
+    QMenu* view = bar->addMenu("View");
+    view->addAction(actViewSlideShow);
+    view->addSeparator();
+    view->addAction(actPreviewPhoto);
+
+    QMenu* create = bar->addMenu("Create");
+    create->addAction(actNewSlideshow);
+    create->addAction(actNewScreensaver);
+    create->addAction(actContactSheet);
+
+    QMenu* album = bar->addMenu("Album");
+    album->addAction(actAlbumMaintain);
+    album->addSeparator();
+    album->addAction(actAlbumOpen);
+    album->addAction(actAlbumNew);
+    album->addAction(actAlbumDelete);
+    album->addAction(actAlbumRename);
+    album->addSeparator();
+    album->addAction(actAlbumImport);
+
+    QMenu* email = bar->addMenu("Email");
+    email->addAction(actSendPhoto);
+    email->addAction(actSendSlideshow);
+    email->addSeparator();
+    QAction* sendCurrent = email->addAction("Send current photo");
+    sendCurrent->setObjectName("SendCurrentPhoto1");
+    // The item carries its own caption but follows the command's state and trigger.
+    connect(sendCurrent, &QAction::triggered, actSendCurrentPicture, &QAction::trigger);
+    connect(actSendCurrentPicture, &QAction::changed, sendCurrent,
+            [sendCurrent, this] { sendCurrent->setEnabled(actSendCurrentPicture->isEnabled()); });
+
+    FWindowMenu = bar->addMenu("Window");
+
+    QMenu* help = bar->addMenu("Help");
+    help->addAction(actHelp);
+    help->addSeparator();
+    help->addAction(actAbout);
+}
+
+void TFMain::CreateToolBars()
+{
+    auto makeBar = [this](const char* name) {
+        auto* bar = new QToolBar(name, this);
+        bar->setObjectName(name);
+        bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        bar->setMovable(false);
+        bar->setFloatable(false);
+        bar->setIconSize(QSize(24, 24));
+        addToolBar(Qt::TopToolBarArea, bar);
+        return bar;
+    };
+    auto addButton = [](QToolBar* bar, QAction* action, const QString& caption = QString()) {
+        bar->addAction(action);
+        auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action));
+        if (button) {
+            button->setMinimumSize(50, 40);
+            if (!caption.isEmpty()) {
+                // The button shows its own short caption; the command keeps its caption.
+                auto* proxy = new QAction(action->icon(), caption, button);
+                proxy->setToolTip(action->toolTip());
+                connect(proxy, &QAction::triggered, action, &QAction::trigger);
+                connect(action, &QAction::changed, proxy, [proxy, action] { proxy->setEnabled(action->isEnabled()); });
+                proxy->setEnabled(action->isEnabled());
+                button->setDefaultAction(proxy);
+            }
+        }
+    };
+
+    ToolBar2 = makeBar("ToolBar2");
+    addButton(ToolBar2, actNewDesktop, "New");
+    addButton(ToolBar2, actOpen, "Open");
+    addButton(ToolBar2, actClose);
+    ToolBar2->addSeparator();
+    addButton(ToolBar2, actSave, "Save");
+    addButton(ToolBar2, actSaveAs);
+    ToolBar2->addSeparator();
+    addButton(ToolBar2, actPrint);
+    ToolBar2->addSeparator();
+    ToolBar3 = makeBar("ToolBar3");
+    addButton(ToolBar3, actHelp);
+
+    addToolBarBreak();
+    tbrAlbum = makeBar("tbrAlbum");
+    addButton(tbrAlbum, actAlbumNew);
+    addButton(tbrAlbum, actAlbumOpen);
+    addButton(tbrAlbum, actAlbumDelete);
+    addButton(tbrAlbum, actAlbumRename);
+    tbrAlbum->hide();
+    ToolBar1 = makeBar("ToolBar1");
+    addButton(ToolBar1, actAddTalkBalloon, "Talk");
+    addButton(ToolBar1, actAddScreemBalloon, "Stress");
+    addButton(ToolBar1, actAddThinkBalloon, "Think");
+    addButton(ToolBar1, actAddTextBalloon, "Text");
+    addButton(ToolBar1, actImportPhotos, "Photos");
+    addButton(ToolBar1, actAddPicture);
+    addButton(ToolBar1, actDeleteObject, "Delete");
+    ToolBar1->hide();
+}
+
+void TFMain::CreatePageControl()
+{
+    FPageControl = new QTabWidget(this);
+    FPageControl->setObjectName("PageControl1");
+    FPageControl->setTabPosition(QTabWidget::South);
+    FPageControl->setDocumentMode(true);
+    FPageControl->setUsesScrollButtons(true);
+    FPageControl->setElideMode(Qt::ElideRight);
+    setCentralWidget(FPageControl);
+    connect(FPageControl, &QTabWidget::currentChanged, this, &TFMain::PageControlChange);
+
+    FCloseButton = new QToolButton(this);
+    FCloseButton->setObjectName("btnClose");
+    FCloseButton->setText("X");
+    QFont bold = FCloseButton->font();
+    bold.setBold(true);
+    FCloseButton->setFont(bold);
+    FCloseButton->setToolTip("Close current photo");
+    FCloseButton->setAutoRaise(true);
+    FCloseButton->setFixedSize(18, 18);
+    FCloseButton->hide();
+    connect(FCloseButton, &QToolButton::clicked, actClose, &QAction::trigger);
+}
+
+void TFMain::CreateStatusBar()
+{
+    QStatusBar* bar = statusBar();
+    for (int width : {50, 100, 100, 50}) {
+        auto* panel = new QLabel(bar);
+        panel->setMinimumWidth(width);
+        bar->addWidget(panel);
+        FStatusPanels << panel;
+    }
+    bar->hide();
+    tmrAction = new QTimer(this);
+    tmrAction->setObjectName("tmrAction");
+    tmrAction->setInterval(1000);
+    connect(tmrAction, &QTimer::timeout, this, [this] {
+        tmrAction->stop();
+        FStatusPanels[1]->clear();
+    });
+}
+
+void TFMain::ShowStatus(int kind, const QString& text)
+{
+    switch (kind) {
+    case 0:
+        FStatusPanels[0]->setText(text);
+        break;
+    case 1:
+        FStatusPanels[1]->setText(text);
+        break;
+    case 2:
+        FStatusPanels[1]->setText(text);
+        tmrAction->start();
+        break;
+    case 3:
+        FStatusPanels[2]->setText(text);
+        break;
+    default:
+        break;
+    }
+}
+
+QString TFMain::StatusText(int panel) const
+{
+    return panel >= 0 && panel < FStatusPanels.size() ? FStatusPanels[panel]->text() : QString();
+}
+
+// ---- Start-up ----
+
+void TFMain::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!FActivated)
+        QTimer::singleShot(0, this, &TFMain::FirstActivation);
+}
+
+void TFMain::FirstActivation()
+{
+    if (FActivated)
+        return;
+    FActivated = true;
+    const QString keyName = ExeBaseName();
+    if (ReadInstallPath(keyName).isEmpty()) {
+        MessageDialog().Execute(Res::FormatText("NotInstalled", AppName), mkError, dbOK, 3);
+        close();
+        return;
+    }
+    // The start-up tip belongs to the tip window, which the program does not have yet.
+}
+
+// ---- Documents ----
+
+int TFMain::PageCount() const { return FPageControl->count(); }
+
+TFormTabSheet* TFMain::Page(int index) const { return qobject_cast<TFormTabSheet*>(FPageControl->widget(index)); }
+
+TFormTabSheet* TFMain::ActivePage() const { return qobject_cast<TFormTabSheet*>(FPageControl->currentWidget()); }
+
+TDocumentForm* TFMain::ActiveDocument() const
+{
+    TFormTabSheet* page = ActivePage();
+    return page ? page->Form.data() : nullptr;
+}
+
+TDocumentKind TFMain::ActiveDocumentKind() const
+{
+    TDocumentForm* form = ActiveDocument();
+    if (!form)
+        return dkNone;
+    // The exact class decides, not inheritance.
+    if (form->metaObject() == &TFImageEditor::staticMetaObject)
+        return dkPhotoEditor;
+    return dkNone;
+}
+
+QList<TFormMenuItem*> TFMain::WindowMenuItems() const
+{
+    QList<TFormMenuItem*> items;
+    for (QAction* a : FWindowMenu->actions())
+        if (auto* item = qobject_cast<TFormMenuItem*>(a))
+            items << item;
+    return items;
+}
+
+TFormTabSheet* TFMain::PageOf(TDocumentForm* window) const
+{
+    for (int i = 0; i < PageCount(); ++i)
+        if (Page(i) && Page(i)->Form == window)
+            return Page(i);
+    return nullptr;
+}
+
+TFormMenuItem* TFMain::MenuItemOf(TDocumentForm* window) const
+{
+    for (TFormMenuItem* item : WindowMenuItems())
+        if (item->Form == window)
+            return item;
+    return nullptr;
+}
+
+TFImageEditor* TFMain::NewImageEditor()
+{
+    auto* editor = new TFImageEditor;
+    connect(editor, &TDocumentForm::CaptionChanged, this, &TFMain::DocumentCaptionChanged);
+    return editor;
+}
+
+void TFMain::OpenPhoto()
+{
+    // Photos are chosen with the desktop's file chooser for now; the folder is the current
+    // album when there is one.
+    QString folder = JoinPath(ProgramDir, "Albums/album1");
+    if (!QFileInfo(folder).isDir())
+        folder = ProgramDir;
+    const QStringList paths = QFileDialog::getOpenFileNames(
+        this, "Open photo", folder, "Photos (*.jpg *.JPG *.jpeg *.JPEG *.bmp *.BMP);;All files (*)");
+    if (paths.isEmpty())
+        return;
+    OpenPhotoFiles(paths);
+}
+
+void TFMain::OpenPhotoFiles(const QStringList& paths)
+{
+    if (paths.isEmpty())
+        return;
+    if (paths.size() > 20 &&
+        Confirm(this, Res::FormatText("OpenPhotoCount", QString::number(paths.size())),
+                QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return;
+    TProgressDialog progress(this);
+    progress.SetText(Res::Text("OpeningPhotos"));
+    progress.ShowCancel(true);
+    progress.SetMax(int(paths.size()));
+    progress.Start();
+    QPointer<TFImageEditor> last;
+    for (const QString& path : paths) {
+        progress.Step();
+        last = NewImageEditor();
+        AddDocumentPage(last, path);
+        if (progress.Cancelled()) {
+            if (Confirm(this, Res::Text("CancelOpenPhotos"), QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
+                break;
+            progress.SetCancelled(false);
+        }
+    }
+    ActivateDocument(last);
+}
+
+bool TFMain::DoOpenPhoto(const QString& selectionText)
+{
+    QStringList paths;
+    for (const QString& item : selectionText.split("\",\"", Qt::SkipEmptyParts)) {
+        QString p = item;
+        p.remove('"');
+        if (!p.isEmpty())
+            paths << p;
+    }
+    bool first = true;
+    for (const QString& path : paths) {
+        QPointer<TFImageEditor> editor = NewImageEditor();
+        AddDocumentPage(editor, path);
+        if (first)
+            ActivateDocument(editor);
+        first = false;
+    }
+    return false;
+}
+
+bool TFMain::AddDocumentPage(TDocumentForm* window, const QString& path)
+{
+    if (!path.isEmpty()) {
+        if (TDocumentForm* found = FindDocumentByFileName(path)) {
+            const auto answer = Confirm(this, Res::Text("PhotoAlreadyOpened"),
+                                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            if (answer != QMessageBox::Yes) {
+                delete window;
+                if (answer == QMessageBox::No)
+                    ActivateDocument(found);
+                return false;
+            }
+        }
+    }
+    auto* page = new TFormTabSheet(window);
+    page->Loaded = false;
+    window->setParent(page);
+    window->hide();
+    page->installEventFilter(this);
+    FChangingPage = true;
+    const int index = FPageControl->addTab(page, QString());
+    FChangingPage = false;
+    FPageControl->setTabIcon(index, QIcon::fromTheme("image-x-generic", style()->standardIcon(QStyle::SP_FileIcon)));
+    SetPageFileName(page, path);
+
+    auto* item = new TFormMenuItem(window, FWindowMenu);
+    item->setText(FileNameWithoutExtension(path));
+    connect(item, &QAction::triggered, this, [this, item] { ActivateDocument(item->Form); });
+    FWindowMenu->addAction(item);
+    return true;
+}
+
+void TFMain::SetPageFileName(TFormTabSheet* page, const QString& path)
+{
+    if (!page)
+        return;
+    page->FileName = path;
+    page->FileName.remove('"');
+    const int index = FPageControl->indexOf(page);
+    if (index >= 0)
+        FPageControl->setTabText(index, FileNameWithoutExtension(page->FileName));
+}
+
+TDocumentForm* TFMain::FindDocumentByFileName(const QString& text) const
+{
+    QString wanted = text;
+    wanted.remove('"');
+    TDocumentForm* found = nullptr;
+    for (int i = 0; i < PageCount(); ++i)
+        if (Page(i) && Page(i)->FileName == wanted)
+            found = Page(i)->Form;
+    return found;
+}
+
+void TFMain::ActivateDocument(TDocumentForm* window)
+{
+    if (TFormTabSheet* page = window ? PageOf(window) : nullptr) {
+        FChangingPage = true;
+        FPageControl->setCurrentWidget(page);
+        FChangingPage = false;
+    }
+    for (TFormMenuItem* item : WindowMenuItems())
+        item->setChecked(window && item->Form == window);
+    TFormTabSheet* active = ActivePage();
+    if (active && !active->Loaded) {
+        if (auto* editor = qobject_cast<TFImageEditor*>(active->Form))
+            editor->LoadPhoto(active->FileName);
+        active->Loaded = true;
+    }
+    if (active && active->Form) {
+        active->Form->setGeometry(active->rect());
+        active->Form->show();
+    }
+    PlaceCloseButton();
+}
+
+void TFMain::PlaceCloseButton()
+{
+    TFormTabSheet* page = ActivePage();
+    if (!page) {
+        FCloseButton->setParent(this);
+        FCloseButton->hide();
+        return;
+    }
+    FCloseButton->setParent(page);
+    FCloseButton->move(page->width() - 20, 2);
+    FCloseButton->show();
+    FCloseButton->raise();
+}
+
+bool TFMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize) {
+        if (auto* page = qobject_cast<TFormTabSheet*>(watched)) {
+            if (page->Form)
+                page->Form->setGeometry(page->rect());
+            if (FCloseButton->parent() == page)
+                FCloseButton->move(page->width() - 20, 2);
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TFMain::PageControlChange(int index)
+{
+    if (FChangingPage || index < 0)
+        return;
+    if (TFormTabSheet* page = Page(index))
+        ActivateDocument(page->Form);
+}
+
+void TFMain::SelectDocumentPage(TDocumentForm* window)
+{
+    if (TFormTabSheet* page = PageOf(window)) {
+        FChangingPage = true;
+        FPageControl->setCurrentWidget(page);
+        FChangingPage = false;
+    }
+}
+
+bool TFMain::CloseDocument(TDocumentForm* window)
+{
+    if (!window)
+        return false;
+    SelectDocumentPage(window);
+    auto* editor = qobject_cast<TFImageEditor*>(window);
+    if (editor && !editor->IsModified())
+        window->hide();
+    window->FormClose();
+    if (window->Closed()) {
+        RemoveDocumentPage(window);
+        return true;
+    }
+    window->show();
+    return false;
+}
+
+void TFMain::RemoveDocumentPage(TDocumentForm* window)
+{
+    FCloseButton->setParent(this);
+    FCloseButton->hide();
+    int index = -1;
+    if (TFormTabSheet* page = PageOf(window)) {
+        if (qobject_cast<TFImageEditor*>(window))
+            if (FReopenList->Add(page->FileName))
+                RebuildReopenMenu();
+        index = FPageControl->indexOf(page);
+        FChangingPage = true;
+        FPageControl->removeTab(index);
+        FChangingPage = false;
+        delete page; // the document window and everything on the page go with it
+    }
+    if (TFormMenuItem* item = MenuItemOf(window)) {
+        FWindowMenu->removeAction(item);
+        delete item;
+    }
+    if (FClosingAll || PageCount() == 0)
+        return;
+    if (index >= PageCount())
+        index = PageCount() - 1;
+    if (index >= 0 && Page(index))
+        ActivateDocument(Page(index)->Form);
+}
+
+void TFMain::CloseAll()
+{
+    FClosingAll = true;
+    struct TReset {
+        bool& Flag;
+        ~TReset() { Flag = false; }
+    } reset{FClosingAll};
+    for (int i = PageCount() - 1; i >= 0; --i) {
+        TFormTabSheet* page = Page(i);
+        if (page && !CloseDocument(page->Form))
+            break;
+    }
+}
+
+void TFMain::DocumentCaptionChanged(TDocumentForm* window)
+{
+    if (TFormTabSheet* page = PageOf(window)) {
+        const int index = FPageControl->indexOf(page);
+        FPageControl->setTabText(index, window->Caption());
+    }
+    if (TFormMenuItem* item = MenuItemOf(window))
+        item->setText(window->Caption());
+}
+
+// ---- Commands ----
+
+void TFMain::UpdateActions()
+{
+    if (FInUpdate)
+        return;
+    FInUpdate = true;
+    const TDocumentKind kind = ActiveDocumentKind();
+    const bool photo = kind == dkPhotoEditor || kind == dkNewPhoto;
+    auto* editor = qobject_cast<TFImageEditor*>(ActiveDocument());
+    const bool hasObject = photo && editor && editor->HasSelectedObject();
+    const bool hasFileName = photo && editor && !editor->FileName().isEmpty();
+    for (const TActionSpec& spec : GActionSpecs) {
+        bool on = false;
+        switch (spec.Rule) {
+        case erAlways: on = true; break;
+        case erAnyPage: on = PageCount() > 0; break;
+        case erPhotoWindow: on = photo; break;
+        case erPhotoWithObject: on = hasObject; break;
+        case erPhotoWithFileName: on = hasFileName; break;
+        case erNewPhoto: on = kind == dkNewPhoto; break;
+        case erPhotoEditor: on = kind == dkPhotoEditor; break;
+        case erAlbumPage: on = kind == dkAlbumManager; break;
+        case erAlbumSelected: on = false; break;
+        }
+        // A command whose window the program does not have yet stays disabled.
+        const bool available = spec.Handler || spec.Field == &TFMain::actClose ||
+                               spec.Field == &TFMain::actCloseAll || spec.Field == &TFMain::actHelp;
+        QAction* action = this->*spec.Field;
+        if (action->isEnabled() != (on && available))
+            action->setEnabled(on && available);
+    }
+    if (photo && editor) {
+        FStatusPanels[1]->setText(editor->IsModified() ? Res::Text("Modified") : QString());
+        FStatusPanels[2]->setText(editor->FrameColor() == 1 ? Res::Text("FrameWarning") : QString());
+    } else {
+        for (int i = 0; i < 3; ++i)
+            if (!(i == 1 && tmrAction->isActive()))
+                FStatusPanels[i]->clear();
+    }
+    FInUpdate = false;
+}
+
+void TFMain::actCloseExecute() { CloseDocument(ActiveDocument()); }
+
+void TFMain::actCloseAllExecute() { CloseAll(); }
+
+void TFMain::actHelpExecute()
+{
+    const TDocumentKind kind = ActiveDocumentKind();
+    ShowHelp(kind == dkPhotoEditor || kind == dkNewPhoto ? QStringLiteral("14") : QString());
+}
+
+void TFMain::actAboutExecute()
+{
+    QMessageBox::about(this, "About Glimmora", "<b>Glimmora v1.6</b><p>Have fun with your photos.</p>");
+}
+
+// ---- Reopen list ----
+
+void TFMain::RebuildReopenMenu()
+{
+    FReopenMenu->clear();
+    for (const QString& fileName : FReopenList->Entries()) {
+        const QString caption = FileNameWithoutExtension(fileName) + "  -  [Album: " + "]";
+        QAction* item = FReopenMenu->addAction(caption);
+        item->setData(fileName);
+        connect(item, &QAction::triggered, this, [this, fileName] { ReopenMenuItemClick(fileName); });
+    }
+}
+
+void TFMain::ReopenMenuItemClick(const QString& fileName)
+{
+    if (QFileInfo::exists(fileName)) {
+        QPointer<TFImageEditor> editor = NewImageEditor();
+        AddDocumentPage(editor, fileName);
+        ActivateDocument(editor);
+    } else {
+        QMessageBox::critical(this, QApplication::applicationName(),
+                              Res::FormatText("PhotoNotFound", FileNameWithoutExtension(fileName)));
+    }
+    FReopenList->Remove(fileName);
+    RebuildReopenMenu();
+}
+
+// ---- Program end ----
+
+void TFMain::closeEvent(QCloseEvent* event)
+{
+    CloseAll();
+    if (PageCount() > 0) {
+        event->ignore();
+    } else {
+        FReopenList->Save();
+        event->accept();
+    }
+    VimoSettings::SetShowTip(FShowTip);
+}

@@ -1,0 +1,168 @@
+#pragma once
+// The editor's main window: menus, tool bars, the page control with one page per document,
+// every command as a QAction, and the document life cycle.
+#include <QAction>
+#include <QList>
+#include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+
+class QLabel;
+class QTabWidget;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class QMenu;
+class TDocumentForm;
+class TFImageEditor;
+
+enum TDocumentKind { dkNone, dkPhotoEditor, dkNewPhoto, dkAlbumManager };
+
+// A page of the page control; it owns the document window shown in it.
+class TFormTabSheet : public QWidget {
+    Q_OBJECT
+public:
+    explicit TFormTabSheet(TDocumentForm* form, QWidget* parent = nullptr);
+    TDocumentForm* Form = nullptr;
+    bool Loaded = false;
+    QString FileName;
+};
+
+// A Window-menu item standing for one document.
+class TFormMenuItem : public QAction {
+    Q_OBJECT
+public:
+    TFormMenuItem(TDocumentForm* form, QObject* parent);
+    TDocumentForm* Form = nullptr;
+};
+
+class TReopenList;
+
+class TFMain : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TFMain(QWidget* parent = nullptr);
+    ~TFMain() override;
+
+    // Commands (named as the action list names them).
+    QAction* actNewDesktop = nullptr;
+    QAction* actOpen = nullptr;
+    QAction* actSave = nullptr;
+    QAction* actSaveAs = nullptr;
+    QAction* actSaveAsBackground = nullptr;
+    QAction* actClose = nullptr;
+    QAction* actCloseAll = nullptr;
+    QAction* actPrint = nullptr;
+    QAction* actDeleteObject = nullptr;
+    QAction* actSendToBack = nullptr;
+    QAction* actBringToFront = nullptr;
+    QAction* actBackGroundColor = nullptr;
+    QAction* actBlackWhite = nullptr;
+    QAction* actRotate = nullptr;
+    QAction* actScalePhoto = nullptr;
+    QAction* actAddTalkBalloon = nullptr;
+    QAction* actAddThinkBalloon = nullptr;
+    QAction* actAddScreemBalloon = nullptr;
+    QAction* actAddTextBalloon = nullptr;
+    QAction* actImportPhotos = nullptr;
+    QAction* actAddPicture = nullptr;
+    QAction* actPreviewPhoto = nullptr;
+    QAction* actSendCurrentPicture = nullptr;
+    QAction* actViewSlideShow = nullptr;
+    QAction* actNewSlideshow = nullptr;
+    QAction* actNewScreensaver = nullptr;
+    QAction* actContactSheet = nullptr;
+    QAction* actAlbumMaintain = nullptr;
+    QAction* actAlbumOpen = nullptr;
+    QAction* actAlbumNew = nullptr;
+    QAction* actAlbumDelete = nullptr;
+    QAction* actAlbumRename = nullptr;
+    QAction* actAlbumImport = nullptr;
+    QAction* actSendPhoto = nullptr;
+    QAction* actSendSlideshow = nullptr;
+    QAction* actHelp = nullptr;
+    QAction* actExit = nullptr;   // the "Exit" menu item
+    QAction* actAbout = nullptr;  // the "About..." menu item
+
+    // Every command with its name, for the command update and for tests.
+    QList<QAction*> Actions() const;
+
+    // Document life cycle.
+    TDocumentKind ActiveDocumentKind() const;
+    TDocumentForm* ActiveDocument() const;
+    int PageCount() const;
+    TFormTabSheet* Page(int index) const;
+    TFormTabSheet* ActivePage() const;
+    QList<TFormMenuItem*> WindowMenuItems() const;
+
+    void OpenPhoto();
+    // Steps after the photos have been chosen: count question, progress, one page per photo.
+    void OpenPhotoFiles(const QStringList& paths);
+    bool DoOpenPhoto(const QString& selectionText);
+    bool AddDocumentPage(TDocumentForm* window, const QString& path);
+    void SetPageFileName(TFormTabSheet* page, const QString& path);
+    TDocumentForm* FindDocumentByFileName(const QString& text) const;
+    void ActivateDocument(TDocumentForm* window);
+    void SelectDocumentPage(TDocumentForm* window);
+    bool CloseDocument(TDocumentForm* window);
+    void RemoveDocumentPage(TDocumentForm* window);
+    void CloseAll();
+    void DocumentCaptionChanged(TDocumentForm* window);
+    void ShowStatus(int kind, const QString& text);
+    QString StatusText(int panel) const;
+
+    // The command update: enables every command by the rules of the active document.
+    void UpdateActions();
+
+    // Reopen list of recently closed photos.
+    TReopenList& ReopenList() { return *FReopenList; }
+    QMenu* ReopenMenu() const { return FReopenMenu; }
+
+    QToolButton* CloseButton() const { return FCloseButton; }
+    bool Activated() const { return FActivated; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateActions();
+    void CreateMenus();
+    void CreateToolBars();
+    void CreatePageControl();
+    void CreateStatusBar();
+    void FirstActivation();
+    TFImageEditor* NewImageEditor();
+    TFormTabSheet* PageOf(TDocumentForm* window) const;
+    TFormMenuItem* MenuItemOf(TDocumentForm* window) const;
+    void PlaceCloseButton();
+    void PageControlChange(int index);
+    void RebuildReopenMenu();
+    void ReopenMenuItemClick(const QString& fileName);
+
+    void actOpenExecute();
+    void actCloseExecute();
+    void actCloseAllExecute();
+    void actHelpExecute();
+    void actAboutExecute();
+
+    QTabWidget* FPageControl = nullptr;
+    QToolButton* FCloseButton = nullptr;
+    QMenu* FWindowMenu = nullptr;
+    QMenu* FReopenMenu = nullptr;
+    QList<QLabel*> FStatusPanels;
+    QTimer* tmrAction = nullptr;
+    QToolBar* ToolBar1 = nullptr;
+    QToolBar* ToolBar2 = nullptr;
+    QToolBar* ToolBar3 = nullptr;
+    QToolBar* tbrAlbum = nullptr;
+    TReopenList* FReopenList = nullptr;
+    QMetaObject::Connection FIdleConnection;
+    bool FActivated = false;
+    bool FClosingAll = false;
+    bool FShowTip = true;
+    bool FTipShown = false;
+    bool FInUpdate = false;
+    bool FChangingPage = false;
+};

@@ -1,0 +1,62 @@
+#include "editor/Splash.h"
+#include "canvas/Codecs.h"
+#include "common/SysOrvan.h"
+
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QScreen>
+
+namespace {
+QString StartupIni() { return JoinPath(ProgramDir, "startup.ini"); }
+} // namespace
+
+TFSplash::TFSplash(QWidget* parent)
+    : QLabel(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+{
+    setObjectName("FSplash");
+    setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    setLineWidth(1);
+    setScaledContents(true);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    const QString logo = ReadIniValue(StartupIni(), "splash", "logo");
+    if (logo.isEmpty() || !QFileInfo(logo).isFile())
+        return;
+    QImage picture;
+    const TDecodeResult decoded = DecodeImageFile(logo);
+    if (decoded.Ok()) {
+        picture = decoded.Image;
+    } else {
+        QImageReader reader(logo); // other picture formats (PNG, SVG) of the installation
+        reader.setAllocationLimit(64);
+        picture = reader.read();
+    }
+    if (picture.isNull() || picture.width() <= 0 || picture.height() <= 0)
+        return;
+    setPixmap(QPixmap::fromImage(picture));
+    resize(picture.size());
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect area = screen->geometry();
+        move(area.x() + area.width() / 2 - width() / 2, area.y() + area.height() / 2 - height() / 2);
+    }
+    FShowable = true;
+}
+
+void TFSplash::ShowSplash()
+{
+    if (!FShowable) {
+        close();
+        return;
+    }
+    show();
+    repaint();
+    const int time = ReadIniValue(StartupIni(), "splash", "displaytime").toInt();
+    FTimer.setInterval(time);
+    connect(&FTimer, &QTimer::timeout, this, [this] {
+        FTimer.stop();
+        close();
+    });
+    if (time > 0)
+        FTimer.start();
+}

@@ -1,0 +1,25 @@
+#include "editor/VimoSettings.h"
+#include "common/SysOrvan.h"
+
+namespace VimoSettings {
+
+QString FileName() { return JoinPath(ProgramDir, "Vimo.ini"); }
+
+bool ShowTip()
+{
+    const QString v = ReadIniValue(FileName(), "Startup", "ShowTip");
+    bool ok = false;
+    const int n = v.toInt(&ok);
+    return !ok || n != 0;
+}
+
+void SetShowTip(bool on) { WriteIniValue(FileName(), "Startup", "ShowTip", on ? "1" : "0"); }
+
+QString ReopenFile(int n) { return ReadIniValue(FileName(), "Reopen", "Filename" + QString::number(n)); }
+
+void SetReopenFile(int n, const QString& path)
+{
+    WriteIniValue(FileName(), "Reopen", "Filename" + QString::number(n), path);
+}
+
+} // namespace VimoSettings
