@@ -1,6 +1,7 @@
 #pragma once
 // The suite's own message box: four kinds, a button bit mask, an optional custom button.
 #include <QDialog>
+#include <QPushButton>
 #include <QString>
 #include <functional>
 
@@ -16,6 +17,17 @@ class TMessageDialog;
 TMessageDialog& MessageDialog();
 void CreateMessageDialog();
 void DestroyMessageDialog();
+
+// A push button of the message dialog that knows its button index (bit number 0..5).
+class TDlgButton : public QPushButton {
+    Q_OBJECT
+public:
+    TDlgButton(int index, const QString& caption, QWidget* parent);
+    int Index() const { return FIndex; }
+
+private:
+    int FIndex;
+};
 
 class TMessageDialog : public QDialog {
     Q_OBJECT
@@ -33,7 +45,23 @@ public:
     QString CustomCaption;
     std::function<void(QObject* sender, int& result)> OnCustomClick;
 
+    // The buttons of the running call, in index order (empty between calls).
+    QList<TDlgButton*> Buttons() const;
+
+protected:
+    void done(int r) override;
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void FormCreate();
+    void FormActivate();
+    void FormClose();
+    bool FormKeyDown(int key);
+    void ButtonClick(TDlgButton* button);
+    void SetKind(int kind);
+
     struct TPrivate;
     TPrivate* d;
 };

@@ -18,7 +18,20 @@ public:
     bool Cancelled() const;
     void SetCancelled(bool value);
 
+    int Position() const;
+    int Max() const;
+    QString Text() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
 private:
+    void FormCreate();
+    void FormDestroy();
+    void btnCancelClick();
+
     struct TPrivate;
     TPrivate* d;
 };

@@ -4,6 +4,7 @@
 // the common table and are found when the program's table has no entry of that name.
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 namespace Res {
 
@@ -25,4 +26,12 @@ QString Display(const QString& text);
 namespace Res {
 // The programs' tables (one file each: TextsEditor.cpp, ...).
 const TStringTable& EditorStringTable();
+const TStringTable& PlayerStringTable();
+const TStringTable& ScreensaverStringTable();
+const TStringTable& InstallerStringTable();
+const TStringTable& UninstallerStringTable();
+
+// For texts with several placeholders: the k-th "%S" takes Args[k] ("Page %S out of %S").
+QString Format(const QString& text, const QStringList& args);
+QString FormatText(const QString& id, const QStringList& args);
 } // namespace Res

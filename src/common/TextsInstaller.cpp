@@ -1,0 +1,36 @@
+// The installer's string table.
+#include "common/ResourceText.h"
+
+namespace Res {
+
+const TStringTable& InstallerStringTable()
+{
+    static const TStringTable table{
+        {"Installation", "Installation"},
+        {"InstallationOf", "Installation %S"},
+        {"SelectInstallDir", "Please select directory to install to"},
+        {"Destination", "Destination:"},
+        {"Browse", "Browse..."},
+        {"Next", "Next >>"},
+        {"InstallDirIs", "The installation directory is:"},
+        {"InformationLabel", "Information :"},
+        {"InstallReelvane", "Install Reelvane"},
+        {"Install", "Install"},
+        {"Back", "<< Back"},
+        {"InProgress", "Installation in progress..."},
+        {"Installing", "Installing. Please wait......"},
+        {"Completed", "Installation completed"},
+        {"StartProgram", "Start program"},
+        {"Close", "Close"},
+        {"ProductMemo", "This install includes free Reelvane slideshow software. You will be able to view, create and send slideshows with %S."},
+        {"AlreadyInstalled", "%S already installed. Install again?"},
+        {"AbortQuestion", "Would you like to abort installation?"},
+        {"UpdatingRegistry", "Updating registry"},
+        {"CreatingIcons", "Creating icons startmenu and desktop"},
+        {"CantCreateDirectory", "Can't create directory %S"},
+        {"ReelvaneFile", "Reelvane file"},
+    };
+    return table;
+}
+
+} // namespace Res

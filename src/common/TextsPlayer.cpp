@@ -1,0 +1,36 @@
+// The slideshow player's string table.
+#include "common/ResourceText.h"
+
+namespace Res {
+
+const TStringTable& PlayerStringTable()
+{
+    static const TStringTable table{
+        {"Reelvane", "Reelvane"},
+        {"ReelvaneCaption", "Reelvane - %S"},
+        {"Play", "Play"},
+        {"Pause", "Pause"},
+        {"Stop", "Stop"},
+        {"First", "First"},
+        {"Previous", "Previous"},
+        {"Next", "Next"},
+        {"Last", "Last"},
+        {"HideBar", "Hide navigationbar (space bar=show)"},
+        {"ScrollBack", "<"},
+        {"ScrollForward", ">"},
+        {"ReelvaneFile", "Reelvane file"},
+        {"SelectASlideshow", "Select a slideshow"},
+        {"SlideshowCannotOpen", "This slideshow can not be opened"},
+        {"SlideOf", "Slide %S out of %S"},
+        {"NoSlides", "No slides found"},
+        {"ActivateAsScreensaver", "Activate this slideshow as screensaver?"},
+        {"Options", "Options"},
+        {"DisplayTime", "Displaytime in seconds"},
+        {"Background", "Background"},
+        {"About", "About"},
+        {"Version", "Version 1.6"},
+    };
+    return table;
+}
+
+} // namespace Res
