@@ -31,6 +31,9 @@ TDecodeResult DecodeImageFile(const QString& fileName, const TDecodeOptions& opt
 TDecodeResult DecodeJpegFile(const QString& fileName, const TDecodeOptions& options = {});
 TDecodeResult DecodeJpegData(const QByteArray& data, const TDecodeOptions& options = {});
 TDecodeResult DecodeBmpFile(const QString& fileName, qint64 maxPixels = DefaultMaxPixels);
+// What the file holds, by its first bytes.
+enum class TImageKind { Unknown, Jpeg, Bmp };
+TImageKind ImageKindOf(const QString& fileName);
 // Reads only the header. False when it is not a readable JPEG or BMP.
 bool ReadImageSize(const QString& fileName, QSize& size);
 

@@ -437,7 +437,7 @@ TFormTabSheet* TFMain::ActivePage() const { return qobject_cast<TFormTabSheet*>(
 TDocumentForm* TFMain::ActiveDocument() const
 {
     TFormTabSheet* page = ActivePage();
-    return page ? page->Form.data() : nullptr;
+    return page ? page->Form : nullptr;
 }
 
 TDocumentKind TFMain::ActiveDocumentKind() const
