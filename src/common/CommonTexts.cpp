@@ -29,25 +29,4 @@ const TStringTable& CommonStringTable()
     return table;
 }
 
-QString Format(const QString& text, const QStringList& args)
-{
-    // Each placeholder takes the next argument, so "Page %S out of %S" gets two values.
-    QString out;
-    out.reserve(text.size());
-    int next = 0;
-    for (int i = 0; i < text.size(); ++i) {
-        if (text.at(i) == u'%' && i + 1 < text.size() && (text.at(i + 1) == u'S' || text.at(i + 1) == u's')) {
-            if (next < args.size())
-                out += args.at(next);
-            ++next;
-            ++i;
-        } else {
-            out += text.at(i);
-        }
-    }
-    return out;
-}
-
-QString FormatText(const QString& id, const QStringList& args) { return Format(Text(id), args); }
-
 } // namespace Res

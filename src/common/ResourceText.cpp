@@ -1,5 +1,7 @@
 #include "common/ResourceText.h"
 
+#include <QStringList>
+
 namespace Res {
 
 namespace {
@@ -22,9 +24,17 @@ QString Text(const QString& id)
 
 QString Format(const QString& text, const QString& arg)
 {
-    QString out = text;
-    out.replace("%S", arg);
-    out.replace("%s", arg);
+    // One pass, so an argument that itself contains "%S" is left as it is.
+    QString out;
+    out.reserve(text.size() + arg.size());
+    for (int i = 0; i < text.size(); ++i) {
+        if (text.at(i) == u'%' && i + 1 < text.size() && (text.at(i + 1) == u'S' || text.at(i + 1) == u's')) {
+            out += arg;
+            ++i;
+        } else {
+            out += text.at(i);
+        }
+    }
     return out;
 }
 
@@ -37,5 +47,26 @@ QString Display(const QString& text)
     out.replace('\r', '\n');
     return out;
 }
+
+QString Format(const QString& text, const QStringList& args)
+{
+    // Each placeholder takes the next argument, so "Page %S out of %S" gets two values.
+    QString out;
+    out.reserve(text.size());
+    int next = 0;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text.at(i) == u'%' && i + 1 < text.size() && (text.at(i + 1) == u'S' || text.at(i + 1) == u's')) {
+            if (next < args.size())
+                out += args.at(next);
+            ++next;
+            ++i;
+        } else {
+            out += text.at(i);
+        }
+    }
+    return out;
+}
+
+QString FormatText(const QString& id, const QStringList& args) { return Format(Text(id), args); }
 
 } // namespace Res

@@ -79,3 +79,18 @@ TEST(ProductKeys, WriteReplacesOldValuesAndDeleteTakesAll)
 }
 
 } // namespace
+
+#include "common/ResourceText.h"
+
+namespace {
+
+TEST(ResourceTexts, FormatFillsPlaceholdersOnce)
+{
+    EXPECT_EQ(Res::Format("%S is not properly installed.\rProgram terminated", "Glimmora"),
+              "Glimmora is not properly installed.\rProgram terminated");
+    EXPECT_EQ(Res::Format("Photo %S not found", "50%s off %S.jpg"), "Photo 50%s off %S.jpg not found");
+    EXPECT_EQ(Res::Format("Page %S out of %S", QStringList{"1", "3"}), "Page 1 out of 3");
+    EXPECT_EQ(Res::Display("a\rb\r\nc"), "a\nb\nc");
+}
+
+} // namespace
