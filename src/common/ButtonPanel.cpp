@@ -8,11 +8,6 @@
 #include <QThread>
 #include <qdrawutil.h>
 
-QColor ColorFromTColor(unsigned color)
-{
-    return QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
-}
-
 namespace {
 
 bool StyleButtonPanel(QWidget* w, unsigned defaultColor, unsigned focusColor)

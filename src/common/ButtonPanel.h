@@ -1,4 +1,5 @@
 #pragma once
+#include "common/Colors.h"
 // The suite's own push buttons: a raised panel that lights up under the mouse and when it is
 // the button Enter presses, sinks while pressed, and can refuse clicks without being greyed.
 #include <QFrame>
@@ -8,7 +9,6 @@
 class QWidget;
 
 // A colour in the suite's 0x00BBGGRR form, as stored in settings and style tables.
-QColor ColorFromTColor(unsigned color);
 
 class TButtonPanel : public QFrame {
     Q_OBJECT

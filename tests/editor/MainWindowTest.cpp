@@ -5,6 +5,7 @@
 #include "common/SystemSettings.h"
 #include "editor/ImageEditor.h"
 #include "editor/MainWindow.h"
+#include "editor/ReopenList.h"
 #include "editor/Splash.h"
 #include "editor/VimoSettings.h"
 #include "support/DialogDriver.h"
@@ -15,6 +16,8 @@
 #include <QMenuBar>
 #include <QTest>
 #include <QToolButton>
+#include <QToolBar>
+#include <QStatusBar>
 #include <gtest/gtest.h>
 
 namespace {
@@ -150,6 +153,7 @@ TEST_F(MainWindowTest, ClosingActivatesTheNeighbourAndFeedsTheReopenList)
     TFMain main;
     main.OpenPhotoFiles({Photos[0], Photos[1], Photos[2]});
     main.ActivateDocument(main.Page(1)->Form);
+    main.UpdateActions(); // what the idle update does
     main.actClose->trigger();
     ASSERT_EQ(main.PageCount(), 2);
     EXPECT_EQ(main.ActivePage(), main.Page(1));
@@ -161,6 +165,7 @@ TEST_F(MainWindowTest, ClosingActivatesTheNeighbourAndFeedsTheReopenList)
     EXPECT_EQ(main.ReopenList().Entries(), QStringList({Photos[2], Photos[1]}));
 
     main.OpenPhotoFiles({Photos[3]});
+    main.UpdateActions();
     main.actCloseAll->trigger();
     EXPECT_EQ(main.PageCount(), 0);
     EXPECT_FALSE(main.CloseButton()->isVisible());

@@ -1,0 +1,243 @@
+// Image card load against djpeg on the same photos, printed as ratios.
+//   bench_card_load [CORPUS_DIR] [--repeats N]     the comparison (CORPUS_DIR/camera/*.jpg)
+//   bench_card_load --one FILE --mode low|high|none one load in a fresh process
+// Both sides are timed as whole processes (start to exit, medians over repeats); the
+// in-process times of our loads are printed beside them.
+#include "canvas/Codecs.h"
+#include "canvas/ImageCard.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QFileInfo>
+#include <QtGui/qtestsupport_gui.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+namespace {
+
+const QSize ThumbnailCard(164, 124);
+const QSize EditorCard(1204, 904);
+const QSize Screen(1920, 1080);
+
+double Median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+double TimeMs(const std::function<void()>& fn)
+{
+    QElapsedTimer t;
+    t.start();
+    fn();
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+double TimeProcess(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer t;
+    t.start();
+    p.start(program, args);
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        std::fprintf(stderr, "failed: %s %s\n", qPrintable(program), qPrintable(args.join(' ')));
+        return -1;
+    }
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+// Loads one photo the way the suite does: a shown card whose first paint loads it.
+int RunOne(const QString& file, const QString& mode)
+{
+    if (mode == "none") {
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
+    TClientImageCard::SetScreenSize(Screen);
+    TImageCard card;
+    const bool high = mode == "high";
+    card.SetHighQuality(high);
+    card.SetFilename(file);
+    card.resize(high ? EditorCard : ThumbnailCard);
+    card.show();
+    if (!QTest::qWaitForWindowExposed(card.windowHandle()))
+        return 2;
+    card.repaint();
+    const int code = card.Broken() || !card.Image() ? 1 : 0;
+    // The load is done; Qt's own teardown is no part of it.
+    std::fflush(nullptr);
+    std::_Exit(code);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+
+    const int profileAt = int(args.indexOf("--profile"));
+    if (profileAt >= 0 && profileAt + 1 < args.size()) {
+        const QString file = args[profileAt + 1];
+        for (int r = 0; r < 3; ++r) {
+            TDecodeResult full;
+            const double decode = TimeMs([&] { full = DecodeJpegFile(file); });
+            const QSize display = TClientImageCard::DisplaySizeFor(full.FullSize, Screen);
+            const double qtScale = TimeMs([&] {
+                (void)full.Image.scaled(display, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            });
+            TDecodeOptions fast;
+            fast.ScaleDenom = 8;
+            fast.Fast = true;
+            const double eighth = TimeMs([&] { (void)DecodeJpegFile(file, fast); });
+            std::printf("decode %.1f  qt smooth scale %.1f  1/8 fast decode %.1f\n", decode, qtScale, eighth);
+        }
+        return 0;
+    }
+
+    const int oneAt = int(args.indexOf("--one"));
+    if (oneAt >= 0 && oneAt + 1 < args.size()) {
+        const int modeAt = int(args.indexOf("--mode"));
+        return RunOne(args[oneAt + 1], modeAt >= 0 && modeAt + 1 < args.size() ? args[modeAt + 1] : "high");
+    }
+
+    QString corpus = "/work/corpus";
+    int repeats = 5;
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == "--repeats" && i + 1 < args.size())
+            repeats = std::max(1, args[++i].toInt());
+        else
+            corpus = args[i];
+    }
+    const QString djpeg = QStandardPaths::findExecutable("djpeg");
+    if (djpeg.isEmpty()) {
+        std::fprintf(stderr, "djpeg not found (libjpeg-turbo-progs)\n");
+        return 2;
+    }
+    QDir dir(corpus + "/camera");
+    QStringList photos;
+    for (const QString& name : dir.entryList({"*.jpg", "*.JPG"}, QDir::Files, QDir::Name))
+        photos << dir.filePath(name);
+    // Thumbnails refuse pictures above 11,520,000 pixels, so 12 MP camera photos would only
+    // show "Too large": the low-quality comparison runs on the packaged photos within it.
+    QDir mixedDir(corpus + "/mixed");
+    QStringList thumbs;
+    for (const QString& name : mixedDir.entryList({"*.jpg", "*.JPG"}, QDir::Files, QDir::Name)) {
+        QSize size;
+        if (ReadImageSize(mixedDir.filePath(name), size)
+            && qint64(size.width()) * size.height() <= TClientImageCard::MaxThumbnailPixels)
+            thumbs << mixedDir.filePath(name);
+    }
+    if (photos.isEmpty() || thumbs.isEmpty()) {
+        std::fprintf(stderr, "no photos in %s (make-corpus.sh %s)\n", qPrintable(corpus), qPrintable(corpus));
+        return 2;
+    }
+    const QString self = QCoreApplication::applicationFilePath();
+
+    std::printf("card_load: %d repeats per photo, medians in ms. Process times are wall clock from start to exit\n"
+                "of a fresh process; ours = bench_card_load --one FILE --mode low|high: offscreen Qt start-up, a shown\n"
+                "card whose first paint loads the photo, then an immediate exit (no Qt teardown).\n\n", repeats);
+
+    std::vector<double> startup;
+    for (int r = 0; r < repeats; ++r)
+        startup.push_back(TimeProcess(self, {"--one", "-", "--mode", "none"}));
+
+    TClientImageCard::SetScreenSize(Screen);
+    std::vector<double> lowAnchor, lowOurs, lowIn;
+    std::printf("(a) low quality, %lld photos from %s (thumbnail card %dx%d)\n", qlonglong(thumbs.size()),
+                qPrintable(mixedDir.path()), ThumbnailCard.width(), ThumbnailCard.height());
+    {
+        TImageCard card;
+        card.SetHighQuality(false);
+        card.resize(ThumbnailCard);
+        card.show();
+        if (!QTest::qWaitForWindowExposed(card.windowHandle()))
+            return 2;
+        card.repaint();
+        for (const QString& photo : thumbs) {
+            std::vector<double> a, o, in;
+            for (int r = 0; r < repeats; ++r) {
+                a.push_back(TimeProcess(djpeg, {"-scale", "1/8", "-dct", "fast", "-outfile", "/dev/null", photo}));
+                o.push_back(TimeProcess(self, {"--one", photo, "--mode", "low"}));
+                in.push_back(TimeMs([&] {
+                    card.SetFilename(photo);
+                    card.repaint();
+                }));
+            }
+            lowAnchor.push_back(Median(a));
+            lowOurs.push_back(Median(o));
+            lowIn.push_back(Median(in));
+            std::printf("  %-26s djpeg %6.1f   ours %6.1f   ours in-process %6.1f\n",
+                        qPrintable(QFileInfo(photo).fileName()), lowAnchor.back(), lowOurs.back(), lowIn.back());
+        }
+    }
+
+    std::vector<double> highAnchor, highScale, highOurs, highIn;
+    std::printf("\n(b) high quality, %lld photos from %s (editing card %dx%d, screen %dx%d)\n",
+                qlonglong(photos.size()), qPrintable(dir.path()), EditorCard.width(), EditorCard.height(),
+                Screen.width(), Screen.height());
+    {
+        TImageCard card;
+        card.resize(EditorCard);
+        card.show();
+        if (!QTest::qWaitForWindowExposed(card.windowHandle()))
+            return 2;
+        card.repaint();
+        for (const QString& photo : photos) {
+            std::vector<double> a, sc, o, in;
+            // The anchor's display copy: djpeg's picture smooth-scaled by Qt to the display size.
+            const TDecodeResult full = DecodeJpegFile(photo);
+            const QSize display = TClientImageCard::DisplaySizeFor(full.FullSize, Screen);
+            for (int r = 0; r < repeats; ++r) {
+                a.push_back(TimeProcess(djpeg, {"-outfile", "/dev/null", photo}));
+                sc.push_back(TimeMs([&] {
+                    (void)full.Image.scaled(display, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                }));
+                o.push_back(TimeProcess(self, {"--one", photo, "--mode", "high"}));
+                in.push_back(TimeMs([&] {
+                    card.SetFilename(photo);
+                    card.repaint();
+                }));
+            }
+            highAnchor.push_back(Median(a));
+            highScale.push_back(Median(sc));
+            highOurs.push_back(Median(o));
+            highIn.push_back(Median(in));
+            std::printf("  %-14s %dx%d -> %dx%d  djpeg %6.1f + scale %6.1f   ours %6.1f   ours in-process %6.1f\n",
+                        qPrintable(QFileInfo(photo).fileName()), full.FullSize.width(), full.FullSize.height(),
+                        display.width(), display.height(), highAnchor.back(), highScale.back(), highOurs.back(),
+                        highIn.back());
+        }
+    }
+
+    const double start = Median(startup);
+    const double la = Median(lowAnchor), lo = Median(lowOurs), li = Median(lowIn);
+    const double ha = Median(highAnchor) + Median(highScale), ho = Median(highOurs), hi = Median(highIn);
+    std::printf("\nour process start-up and exit alone (Qt offscreen, no card): %.1f ms\n", start);
+    std::printf("(a) low-quality card load vs djpeg -scale 1/8 -dct fast -outfile /dev/null:\n"
+                "    djpeg %.1f ms; ours as a process %.1f ms -> ratio %.2f (target <= 1.30)\n"
+                "    ours in-process %.1f ms -> ratio %.2f against the djpeg process\n",
+                la, lo, lo / la, li, li / la);
+    std::printf("(b) high-quality card load (full decode + display copy) vs djpeg -outfile /dev/null + Qt smooth scale\n"
+                "    of the decoded photo to the display size:\n"
+                "    anchor %.1f ms (djpeg %.1f + scale %.1f); ours as a process %.1f ms -> ratio %.2f (target <= 1.30)\n"
+                "    ours in-process %.1f ms -> ratio %.2f\n",
+                ha, Median(highAnchor), Median(highScale), ho, ho / ha, hi, hi / ha);
+    return 0;
+}

@@ -1,0 +1,63 @@
+// The editor's user interface for an import: progress window, collision question, count.
+#include "albums/AlbumImport.h"
+#include "albums/AlbumTexts.h"
+#include "common/MessageDialog.h"
+#include "common/ProgressDialog.h"
+
+#include <QMessageBox>
+#include <memory>
+
+TImportAnswer AskOverwriteInBox(const QString& photoName)
+{
+    QMessageBox box(QMessageBox::Question, AlbumTexts::ConfirmCaption(), AlbumTexts::OverwriteQuestion(photoName),
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel | QMessageBox::NoToAll | QMessageBox::YesToAll);
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return iaYes;
+    case QMessageBox::No:
+        return iaNo;
+    case QMessageBox::NoToAll:
+        return iaNoToAll;
+    case QMessageBox::YesToAll:
+        return iaYesToAll;
+    default:
+        return iaCancel;
+    }
+}
+
+TImportUi DefaultImportUi()
+{
+    auto progress = std::make_shared<std::unique_ptr<TProgressDialog>>();
+    TImportUi ui;
+    ui.AskOverwrite = AskOverwriteInBox;
+    ui.BeginProgress = [progress](int steps) {
+        *progress = std::make_unique<TProgressDialog>();
+        (*progress)->ShowCancel(false);
+        (*progress)->SetMax(steps);
+        (*progress)->SetText(AlbumTexts::ImportingPhotos());
+        (*progress)->Start();
+    };
+    ui.StepProgress = [progress] {
+        if (*progress)
+            (*progress)->Step();
+    };
+    ui.ShowProgress = [progress](bool visible) {
+        if (*progress)
+            (*progress)->setVisible(visible);
+    };
+    ui.EndProgress = [progress] { progress->reset(); };
+    ui.ReportCount = [](int count) { MessageDialog().Execute(AlbumTexts::ImportedCount(count), mkMessage, dbOK, 3); };
+    ui.ReportError = [](const QString& error) { QMessageBox::critical(nullptr, AlbumTexts::ErrorCaption(), error); };
+    return ui;
+}
+
+bool ImportPhotosIntoAlbum(const QString& selection, const QString& albumPath, TOverwriteQuestion ask)
+{
+    TImportUi ui = DefaultImportUi();
+    if (ask)
+        ui.AskOverwrite = std::move(ask);
+    ImportPhotos(selection, albumPath, ui);
+    return true;
+}

@@ -1,0 +1,550 @@
+// JPEG through the libjpeg API, BMP read through Qt and written by our own 24-bit writer.
+#include "canvas/Codecs.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <climits>
+#include <csetjmp>
+#include <cstdlib>
+#include <cstdio>
+#include <cstdint>
+#include <cstring>
+#include <stdexcept>
+#include <vector>
+
+#include <jpeglib.h>
+#include <sys/mman.h>
+
+namespace {
+
+// A progressive file with more scans than this is treated as damaged: a crafted file with
+// thousands of tiny scans would otherwise keep the decoder busy for minutes.
+constexpr int MaxProgressiveScans = 500;
+
+struct TJpegError {
+    jpeg_error_mgr Pub;
+    std::jmp_buf Jump;
+    char Message[JMSG_LENGTH_MAX];
+};
+
+[[noreturn]] void JpegErrorExit(j_common_ptr cinfo)
+{
+    auto* err = reinterpret_cast<TJpegError*>(cinfo->err);
+    (*cinfo->err->format_message)(cinfo, err->Message);
+    std::longjmp(err->Jump, 1);
+}
+
+void JpegEmitMessage(j_common_ptr cinfo, int level)
+{
+    // Warnings only count; nothing is printed.
+    if (level < 0)
+        cinfo->err->num_warnings++;
+}
+
+void JpegOutputMessage(j_common_ptr) {}
+
+void JpegProgress(j_common_ptr cinfo)
+{
+    if (!cinfo->is_decompressor)
+        return;
+    auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+    if (d->progressive_mode && d->input_scan_number > MaxProgressiveScans) {
+        auto* err = reinterpret_cast<TJpegError*>(cinfo->err);
+        std::snprintf(err->Message, sizeof err->Message, "too many scans");
+        std::longjmp(err->Jump, 1);
+    }
+}
+
+void InitError(TJpegError& err)
+{
+    jpeg_std_error(&err.Pub);
+    err.Pub.error_exit = JpegErrorExit;
+    err.Pub.emit_message = JpegEmitMessage;
+    err.Pub.output_message = JpegOutputMessage;
+    err.Message[0] = 0;
+}
+
+// The file's bytes, mapped when possible.
+class TFileBytes {
+public:
+    explicit TFileBytes(const QString& fileName) : FFile(fileName)
+    {
+        if (!FFile.open(QIODevice::ReadOnly))
+            return;
+        FSize = FFile.size();
+        if (FSize <= 0)
+            return;
+        FData = FFile.map(0, FSize);
+        if (!FData) {
+            FCopy = FFile.readAll();
+            FData = reinterpret_cast<uchar*>(FCopy.data());
+            FSize = FCopy.size();
+        }
+    }
+    bool Opened() const { return FFile.isOpen(); }
+    const uchar* Data() const { return FData; }
+    qint64 Size() const { return FData ? FSize : 0; }
+
+private:
+    QFile FFile;
+    QByteArray FCopy;
+    uchar* FData = nullptr;
+    qint64 FSize = 0;
+};
+
+// A full-size photo is written row by row into fresh memory, and faulting it in 4 KiB pages
+// costs more than decoding it on some machines; large pictures get huge-page-backed rows.
+constexpr size_t HugeImageBytes = size_t(8) << 20;
+constexpr size_t HugePage = size_t(2) << 20;
+
+struct TMapping {
+    void* Base;
+    size_t Size;
+};
+
+void FreeMapping(void* info)
+{
+    auto* mapping = static_cast<TMapping*>(info);
+    munmap(mapping->Base, mapping->Size);
+    delete mapping;
+}
+
+QImage AllocateRgb888(int width, int height)
+{
+    const qsizetype bpl = (qsizetype(width) * 3 + 3) & ~qsizetype(3);
+    const size_t bytes = size_t(bpl) * size_t(height);
+    if (bytes >= HugeImageBytes) {
+        const size_t size = bytes + HugePage;
+        void* base = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (base != MAP_FAILED) {
+            auto* rows = reinterpret_cast<uchar*>((reinterpret_cast<uintptr_t>(base) + HugePage - 1) & ~(HugePage - 1));
+            madvise(rows, bytes, MADV_HUGEPAGE);
+            return QImage(rows, width, height, bpl, QImage::Format_RGB888, FreeMapping, new TMapping{base, size});
+        }
+    }
+    return QImage(width, height, QImage::Format_RGB888);
+}
+
+// Adobe CMYK files store inverted values; others store plain CMYK.
+void CmykRowToRgb(const uchar* in, uchar* out, int width, bool inverted)
+{
+    for (int x = 0; x < width; ++x, in += 4, out += 3) {
+        int c = in[0], m = in[1], y = in[2], k = in[3];
+        if (!inverted) {
+            c = 255 - c;
+            m = 255 - m;
+            y = 255 - y;
+            k = 255 - k;
+        }
+        out[0] = uchar(c * k / 255);
+        out[1] = uchar(m * k / 255);
+        out[2] = uchar(y * k / 255);
+    }
+}
+
+// Everything libjpeg touches lives in this frame or in plain C structs, so the longjmp of
+// the error handler skips no destructor.
+TDecodeResult DecodeJpegBytes(const uchar* data, qint64 size, const TDecodeOptions& options)
+{
+    TDecodeResult result;
+    if (!data || size < 4 || data[0] != 0xFF || data[1] != 0xD8) {
+        result.Error = QStringLiteral("not a JPEG file");
+        return result;
+    }
+    const int denom = (options.ScaleDenom == 2 || options.ScaleDenom == 4 || options.ScaleDenom == 8)
+        ? options.ScaleDenom : 1;
+
+    QImage image;
+    std::vector<uchar> cmykRow;
+    jpeg_decompress_struct cinfo;
+    TJpegError err;
+    jpeg_progress_mgr progress;
+    std::memset(&progress, 0, sizeof progress);
+    progress.progress_monitor = JpegProgress;
+    InitError(err);
+    cinfo.err = &err.Pub;
+
+    if (setjmp(err.Jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        result.Image = QImage();
+        result.Status = TDecodeStatus::Error;
+        result.Error = QString::fromLatin1(err.Message);
+        return result;
+    }
+    jpeg_create_decompress(&cinfo);
+    cinfo.progress = &progress;
+    jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&cinfo, TRUE);
+    result.FullSize = QSize(int(cinfo.image_width), int(cinfo.image_height));
+
+    const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+    cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+    cinfo.scale_num = 1;
+    cinfo.scale_denom = unsigned(denom);
+    if (options.Fast) {
+        cinfo.dct_method = JDCT_IFAST;
+        cinfo.do_fancy_upsampling = FALSE;
+        cinfo.do_block_smoothing = FALSE;
+    } else {
+        cinfo.dct_method = JDCT_ISLOW;
+    }
+    jpeg_calc_output_dimensions(&cinfo);
+    if (qint64(cinfo.output_width) * qint64(cinfo.output_height) > options.MaxPixels) {
+        jpeg_destroy_decompress(&cinfo);
+        result.Status = TDecodeStatus::TooLarge;
+        result.Error = QStringLiteral("picture too large");
+        return result;
+    }
+
+    jpeg_start_decompress(&cinfo);
+    image = AllocateRgb888(int(cinfo.output_width), int(cinfo.output_height));
+    if (image.isNull()) {
+        jpeg_destroy_decompress(&cinfo);
+        result.Error = QStringLiteral("out of memory");
+        return result;
+    }
+    if (cmyk) {
+        cmykRow.resize(size_t(cinfo.output_width) * 4);
+        const bool inverted = cinfo.saw_Adobe_marker;
+        while (cinfo.output_scanline < cinfo.output_height) {
+            JSAMPROW row = cmykRow.data();
+            const int y = int(cinfo.output_scanline);
+            if (jpeg_read_scanlines(&cinfo, &row, 1) != 1)
+                break;
+            CmykRowToRgb(cmykRow.data(), image.scanLine(y), int(cinfo.output_width), inverted);
+        }
+    } else {
+        // Straight into the image's rows, several at a time.
+        JSAMPROW rows[16];
+        while (cinfo.output_scanline < cinfo.output_height) {
+            const int first = int(cinfo.output_scanline);
+            const int count = std::min<int>(16, int(cinfo.output_height) - first);
+            for (int i = 0; i < count; ++i)
+                rows[i] = image.scanLine(first + i);
+            if (jpeg_read_scanlines(&cinfo, rows, JDIMENSION(count)) == 0)
+                break;
+        }
+    }
+    jpeg_finish_decompress(&cinfo);
+    result.CorruptData = err.Pub.num_warnings > 0;
+    jpeg_destroy_decompress(&cinfo);
+    result.Image = std::move(image);
+    result.Status = TDecodeStatus::Ok;
+    return result;
+}
+
+bool ReadJpegSize(const uchar* data, qint64 size, QSize& out)
+{
+    if (!data || size < 4 || data[0] != 0xFF || data[1] != 0xD8)
+        return false;
+    jpeg_decompress_struct cinfo;
+    TJpegError err;
+    InitError(err);
+    cinfo.err = &err.Pub;
+    if (setjmp(err.Jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&cinfo, TRUE);
+    out = QSize(int(cinfo.image_width), int(cinfo.image_height));
+    jpeg_destroy_decompress(&cinfo);
+    return true;
+}
+
+struct TJpegDest {
+    unsigned char* Buffer = nullptr;
+    unsigned long Size = 0;
+    ~TJpegDest() { std::free(Buffer); }
+};
+
+// Rows of an RGB888 image handed to libjpeg; the image is converted first when needed.
+bool EncodeJpegBytes(const QImage& rgb, int quality, TJpegDest& dest, QString& error)
+{
+    jpeg_compress_struct cinfo;
+    TJpegError err;
+    InitError(err);
+    cinfo.err = &err.Pub;
+    if (setjmp(err.Jump)) {
+        jpeg_destroy_compress(&cinfo);
+        error = QString::fromLatin1(err.Message);
+        return false;
+    }
+    jpeg_create_compress(&cinfo);
+    jpeg_mem_dest(&cinfo, &dest.Buffer, &dest.Size);
+    cinfo.image_width = JDIMENSION(rgb.width());
+    cinfo.image_height = JDIMENSION(rgb.height());
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, quality, TRUE);
+    cinfo.optimize_coding = TRUE;
+    cinfo.dct_method = JDCT_ISLOW;
+    if (quality >= 100) {
+        for (int i = 0; i < cinfo.num_components; ++i) {
+            cinfo.comp_info[i].h_samp_factor = 1;
+            cinfo.comp_info[i].v_samp_factor = 1;
+        }
+    }
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        // libjpeg does not write through the row pointer.
+        JSAMPROW row = const_cast<uchar*>(rgb.constScanLine(int(cinfo.next_scanline)));
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    return true;
+}
+
+bool WriteBytes(const QString& fileName, const char* data, qint64 size, QString* error)
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    if (file.write(data, size) != size || !file.commit()) {
+        if (error)
+            *error = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    return true;
+}
+
+void PutLe16(QByteArray& out, int pos, quint16 v)
+{
+    out[pos] = char(v & 0xFF);
+    out[pos + 1] = char(v >> 8);
+}
+
+void PutLe32(QByteArray& out, int pos, quint32 v)
+{
+    for (int i = 0; i < 4; ++i)
+        out[pos + i] = char((v >> (8 * i)) & 0xFF);
+}
+
+// The name with its last extension replaced; a name without one gets Ext appended.
+QString ChangeFileExt(const QString& name, const QString& ext)
+{
+    const int slash = name.lastIndexOf(u'/');
+    const int dot = name.lastIndexOf(u'.');
+    if (dot > slash)
+        return name.left(dot) + ext;
+    return name + ext;
+}
+
+} // namespace
+
+TDecodeResult DecodeJpegData(const QByteArray& data, const TDecodeOptions& options)
+{
+    return DecodeJpegBytes(reinterpret_cast<const uchar*>(data.constData()), data.size(), options);
+}
+
+TDecodeResult DecodeJpegFile(const QString& fileName, const TDecodeOptions& options)
+{
+    TFileBytes bytes(fileName);
+    if (!bytes.Opened()) {
+        TDecodeResult result;
+        result.Error = QStringLiteral("cannot open file");
+        return result;
+    }
+    return DecodeJpegBytes(bytes.Data(), bytes.Size(), options);
+}
+
+// The size a bitmap file's header claims, read by hand: Qt's reader refuses large headers
+// outright, and the size has to be known to report a picture as too large.
+static bool ReadBmpHeaderSize(const QString& fileName, QSize& size)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray h = file.read(26);
+    if (h.size() < 26 || h[0] != 'B' || h[1] != 'M')
+        return false;
+    auto u16 = [&](int at) { return quint32(uchar(h[at])) | quint32(uchar(h[at + 1])) << 8; };
+    auto u32 = [&](int at) { return u16(at) | u16(at + 2) << 16; };
+    const quint32 infoSize = u32(14);
+    qint64 w = 0, hgt = 0;
+    if (infoSize == 12) { // the old core header
+        w = u16(18);
+        hgt = u16(20);
+    } else if (infoSize >= 40) {
+        w = qint32(u32(18));
+        hgt = qint32(u32(22));
+        hgt = hgt < 0 ? -hgt : hgt; // top-down rows
+    } else {
+        return false;
+    }
+    if (w <= 0 || hgt <= 0 || w > INT_MAX || hgt > INT_MAX)
+        return false;
+    size = QSize(int(w), int(hgt));
+    return true;
+}
+
+TDecodeResult DecodeBmpFile(const QString& fileName, qint64 maxPixels)
+{
+    TDecodeResult result;
+    QSize size;
+    if (!ReadBmpHeaderSize(fileName, size)) {
+        result.Error = QStringLiteral("not a BMP file");
+        return result;
+    }
+    result.FullSize = size;
+    if (qint64(size.width()) * size.height() > maxPixels) {
+        result.Status = TDecodeStatus::TooLarge;
+        result.Error = QStringLiteral("picture too large");
+        return result;
+    }
+    QImageReader reader(fileName, "bmp");
+    reader.setDecideFormatFromContent(false);
+    QImage image;
+    if (!reader.read(&image) || image.isNull()) {
+        result.Error = reader.errorString();
+        return result;
+    }
+    result.Image = image.convertToFormat(QImage::Format_RGB888);
+    result.Status = TDecodeStatus::Ok;
+    return result;
+}
+
+TImageKind ImageKindOf(const QString& fileName)
+{
+    char magic[2] = {0, 0};
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly) || file.read(magic, 2) != 2)
+        return TImageKind::Unknown;
+    if (uchar(magic[0]) == 0xFF && uchar(magic[1]) == 0xD8)
+        return TImageKind::Jpeg;
+    if (magic[0] == 'B' && magic[1] == 'M')
+        return TImageKind::Bmp;
+    return TImageKind::Unknown;
+}
+
+TDecodeResult DecodeImageFile(const QString& fileName, const TDecodeOptions& options)
+{
+    switch (ImageKindOf(fileName)) {
+    case TImageKind::Jpeg:
+        return DecodeJpegFile(fileName, options);
+    case TImageKind::Bmp:
+        return DecodeBmpFile(fileName, options.MaxPixels);
+    case TImageKind::Unknown:
+        break;
+    }
+    TDecodeResult result;
+    result.Error = QStringLiteral("not a JPEG or BMP file");
+    return result;
+}
+
+bool ReadImageSize(const QString& fileName, QSize& size)
+{
+    TFileBytes bytes(fileName);
+    if (bytes.Size() < 4)
+        return false;
+    if (bytes.Data()[0] == 0xFF && bytes.Data()[1] == 0xD8)
+        return ReadJpegSize(bytes.Data(), bytes.Size(), size);
+    if (bytes.Data()[0] == 'B' && bytes.Data()[1] == 'M')
+        return ReadBmpHeaderSize(fileName, size);
+    return false;
+}
+
+QByteArray EncodeJpegData(const QImage& image, int quality, QString* error)
+{
+    QString reason;
+    if (image.isNull() || image.width() <= 0 || image.height() <= 0) {
+        if (error)
+            *error = QStringLiteral("empty picture");
+        return {};
+    }
+    const QImage rgb = image.format() == QImage::Format_RGB888
+        ? image : image.convertToFormat(QImage::Format_RGB888);
+    TJpegDest dest;
+    if (!EncodeJpegBytes(rgb, std::clamp(quality, 1, 100), dest, reason)) {
+        if (error)
+            *error = reason;
+        return {};
+    }
+    return QByteArray(reinterpret_cast<const char*>(dest.Buffer), qsizetype(dest.Size));
+}
+
+bool EncodeJpegFile(const QImage& image, const QString& fileName, int quality, QString* error)
+{
+    const QByteArray data = EncodeJpegData(image, quality, error);
+    if (data.isEmpty())
+        return false;
+    return WriteBytes(fileName, data.constData(), data.size(), error);
+}
+
+bool WriteBmp24(const QImage& image, const QString& fileName, QString* error)
+{
+    if (image.isNull() || image.width() <= 0 || image.height() <= 0) {
+        if (error)
+            *error = QStringLiteral("empty picture");
+        return false;
+    }
+    const QImage rgb = image.format() == QImage::Format_RGB888
+        ? image : image.convertToFormat(QImage::Format_RGB888);
+    const int w = rgb.width(), h = rgb.height();
+    const qint64 stride = (qint64(w) * 3 + 3) & ~qint64(3);
+    const qint64 pixelBytes = stride * h;
+    constexpr int headerSize = 14 + 40;
+    if (pixelBytes + headerSize > 0xFFFFFFFFLL) {
+        if (error)
+            *error = QStringLiteral("picture too large for a bitmap file");
+        return false;
+    }
+    QByteArray out(qsizetype(headerSize + pixelBytes), '\0');
+    out[0] = 'B';
+    out[1] = 'M';
+    PutLe32(out, 2, quint32(headerSize + pixelBytes));
+    PutLe32(out, 10, headerSize);
+    PutLe32(out, 14, 40);
+    PutLe32(out, 18, quint32(w));
+    PutLe32(out, 22, quint32(h)); // positive: rows bottom-up
+    PutLe16(out, 26, 1);
+    PutLe16(out, 28, 24);
+    PutLe32(out, 30, 0); // no compression
+    PutLe32(out, 34, quint32(pixelBytes));
+    char* pixels = out.data() + headerSize;
+    for (int y = 0; y < h; ++y) {
+        const uchar* src = rgb.constScanLine(y);
+        char* dst = pixels + stride * (h - 1 - y);
+        for (int x = 0; x < w; ++x) {
+            dst[3 * x] = char(src[3 * x + 2]);
+            dst[3 * x + 1] = char(src[3 * x + 1]);
+            dst[3 * x + 2] = char(src[3 * x]);
+        }
+    }
+    return WriteBytes(fileName, out.constData(), out.size(), error);
+}
+
+void ConvertBmpToJpg(const QString& fileName)
+{
+    const QString source = ChangeFileExt(fileName, QStringLiteral(".bmp"));
+    const QString target = ChangeFileExt(fileName, QStringLiteral(".jpg"));
+    const TDecodeResult picture = DecodeImageFile(source);
+    if (!picture.Ok())
+        throw std::runtime_error((source + QStringLiteral(": ") + picture.Error).toStdString());
+    QString error;
+    if (!EncodeJpegFile(picture.Image, target, 90, &error))
+        throw std::runtime_error((target + QStringLiteral(": ") + error).toStdString());
+}
+
+void ConvertJpgToBmp(const QString& sourceName, const QString& destName)
+{
+    const QString source = ChangeFileExt(sourceName, QStringLiteral(".jpg"));
+    const QString target = ChangeFileExt(destName, QStringLiteral(".bmp"));
+    const TDecodeResult picture = DecodeImageFile(source);
+    if (!picture.Ok())
+        throw std::runtime_error((source + QStringLiteral(": ") + picture.Error).toStdString());
+    QString error;
+    if (!WriteBmp24(picture.Image, target, &error))
+        throw std::runtime_error((target + QStringLiteral(": ") + error).toStdString());
+}

@@ -1,0 +1,990 @@
+// The image card: loading, fitting, frame, highlight, caption strip and album icon.
+#include "canvas/ImageCard.h"
+
+#include "canvas/CanvasTexts.h"
+#include "canvas/CardObject.h"
+#include "canvas/Codecs.h"
+#include "common/SysOrvan.h"
+#include "platform/BusyCursor.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QSize GScreenSize;
+
+// Pictures shrink in these steps; 80-bit arithmetic keeps the results of the original
+// extended-precision computation.
+int TruncScaled(long long value, long double factor)
+{
+    return int(static_cast<long double>(value) * factor);
+}
+
+template <typename F, typename... A>
+void Call(const F& handler, A... args)
+{
+    // A copy, so a handler that replaces itself keeps running safely.
+    if (handler) {
+        const F copy = handler;
+        copy(args...);
+    }
+}
+
+// Averages K x K blocks: a cheap first reduction before the final smooth scale.
+QImage BoxShrink(const QImage& src, int k)
+{
+    const int w = src.width() / k, h = src.height() / k;
+    QImage out(w, h, QImage::Format_RGB888);
+    if (out.isNull())
+        return out;
+    std::vector<unsigned> sums(size_t(w) * 3);
+    const unsigned area = unsigned(k * k);
+    for (int y = 0; y < h; ++y) {
+        std::fill(sums.begin(), sums.end(), 0u);
+        for (int dy = 0; dy < k; ++dy) {
+            const uchar* row = src.constScanLine(y * k + dy);
+            unsigned* s = sums.data();
+            for (int x = 0; x < w; ++x, s += 3) {
+                const uchar* p = row + size_t(x) * k * 3;
+                unsigned r = 0, g = 0, b = 0;
+                for (int dx = 0; dx < k; ++dx, p += 3) {
+                    r += p[0];
+                    g += p[1];
+                    b += p[2];
+                }
+                s[0] += r;
+                s[1] += g;
+                s[2] += b;
+            }
+        }
+        uchar* dst = out.scanLine(y);
+        for (int i = 0; i < w * 3; ++i)
+            dst[i] = uchar((sums[size_t(i)] + area / 2) / area);
+    }
+    return out;
+}
+
+// The display copy: FullPicture drawn stretched into (0, 0, w, h), 24-bit.
+QImage ScaleForDisplay(const QImage& full, QSize size)
+{
+    if (full.size() == size)
+        return full.convertToFormat(QImage::Format_RGB888);
+    QImage source = full.format() == QImage::Format_RGB888 ? full : full.convertToFormat(QImage::Format_RGB888);
+    const int k = std::min(source.width() / std::max(1, size.width()), source.height() / std::max(1, size.height()));
+    if (k >= 2)
+        source = BoxShrink(source, k);
+    return source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+        .convertToFormat(QImage::Format_RGB888);
+}
+
+} // namespace
+
+
+// ---------------------------------------------------------------- TCardControl
+
+TCardControl::TCardControl(QWidget* parent) : QWidget(parent) {}
+
+void TCardControl::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (event->button() == Qt::LeftButton)
+        FClickPending = true;
+    Call(OnMouseDown, event->button(), event->modifiers(), event->position().toPoint());
+}
+
+void TCardControl::mouseMoveEvent(QMouseEvent* event)
+{
+    event->accept();
+    Call(OnMouseMove, event->modifiers(), event->position().toPoint());
+}
+
+void TCardControl::mouseReleaseEvent(QMouseEvent* event)
+{
+    event->accept();
+    const QPoint pos = event->position().toPoint();
+    QPointer<TCardControl> self(this);
+    if (event->button() == Qt::LeftButton && FClickPending) {
+        FClickPending = false;
+        if (rect().contains(pos))
+            Call(OnClick);
+        if (!self)
+            return;
+    }
+    Call(OnMouseUp, event->button(), event->modifiers(), pos);
+}
+
+void TCardControl::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    event->accept();
+    // The second press of a double-click makes no click of its own.
+    FClickPending = false;
+    QPointer<TCardControl> self(this);
+    Call(OnDblClick);
+    if (self)
+        Call(OnMouseDown, event->button(), event->modifiers(), event->position().toPoint());
+}
+
+// ---------------------------------------------------------------- TInnerPanel
+
+TInnerPanel::TInnerPanel(QWidget* parent) : TCardControl(parent) {}
+
+void TInnerPanel::SetText(const QString& text)
+{
+    FText = text;
+    update();
+}
+
+void TInnerPanel::SetColor(unsigned color)
+{
+    FColor = color;
+    update();
+}
+
+void TInnerPanel::SetHint(const QString& hint, bool show)
+{
+    FHint = hint;
+    setToolTip(show ? hint : QString());
+}
+
+void TInnerPanel::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), ColorFromTColor(FColor));
+    if (!FText.isEmpty())
+        p.drawText(rect(), Qt::AlignCenter, FText);
+}
+
+// ---------------------------------------------------------------- TPaintControl
+
+TPaintControl::TPaintControl(QWidget* parent) : TCardControl(parent) {}
+
+void TPaintControl::paintEvent(QPaintEvent*)
+{
+    if (OnPaint) {
+        QPainter p(this);
+        OnPaint(p);
+    }
+}
+
+// ---------------------------------------------------------------- TCardImage
+
+TCardImage::TCardImage(QWidget* parent) : TCardControl(parent) {}
+
+void TCardImage::SetPicture(const QImage& picture, bool isJpeg)
+{
+    FPicture = picture;
+    FIsJpeg = isJpeg;
+    UpdateMasked();
+    update();
+}
+
+void TCardImage::SetTransparent(bool on)
+{
+    if (FTransparent == on)
+        return;
+    FTransparent = on;
+    UpdateMasked();
+    update();
+}
+
+void TCardImage::UpdateMasked()
+{
+    FScaled = QImage();
+    if (!FTransparent || FIsJpeg || FPicture.isNull()) {
+        FMasked = QImage();
+        return;
+    }
+    FMasked = FPicture.convertToFormat(QImage::Format_ARGB32);
+    const QRgb key = FMasked.pixel(0, FMasked.height() - 1) | 0xFF000000u;
+    for (int y = 0; y < FMasked.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(FMasked.scanLine(y));
+        for (int x = 0; x < FMasked.width(); ++x)
+            if ((row[x] | 0xFF000000u) == key)
+                row[x] = 0;
+    }
+}
+
+void TCardImage::paintEvent(QPaintEvent*)
+{
+    if (FPicture.isNull() || width() <= 0 || height() <= 0)
+        return;
+    // The stretched picture is kept, so repaints of an unchanged card cost a blit.
+    if (FScaled.size() != size()) {
+        const QImage& source = FMasked.isNull() ? FPicture : FMasked;
+        FScaled = source.size() == size()
+            ? source.convertToFormat(FMasked.isNull() ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied)
+            : source.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                  .convertToFormat(FMasked.isNull() ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+    }
+    QPainter p(this);
+    p.drawImage(0, 0, FScaled);
+}
+
+// ---------------------------------------------------------------- TCardFrame
+
+TCardFrame::TCardFrame(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void TCardFrame::SetPenColor(const QColor& color)
+{
+    FPenColor = color;
+    update();
+}
+
+void TCardFrame::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setPen(QPen(FPenColor, 1, Qt::DotLine));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(0, 0, width() - 1, height() - 1);
+}
+
+// ---------------------------------------------------------------- TClientImageCard
+
+TClientImageCard::TClientImageCard(QWidget* parent) : QFrame(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+}
+
+TClientImageCard::~TClientImageCard()
+{
+    // The objects on the photo go first, while the card can still hear them leave.
+    delete FInnerPanel.data();
+}
+
+void TClientImageCard::SetScreenSize(QSize size)
+{
+    GScreenSize = size;
+}
+
+QSize TClientImageCard::ScreenSize()
+{
+    if (GScreenSize.isValid() && !GScreenSize.isEmpty())
+        return GScreenSize;
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        return screen->size();
+    return {1024, 768};
+}
+
+QSize TClientImageCard::DisplaySizeFor(QSize picture, QSize screen)
+{
+    if (picture.isEmpty() || screen.isEmpty())
+        return picture;
+    const QSize box = FitInBox(picture, screen.width(), screen.height());
+    long long w = box.width(), h = box.height();
+    while (w * h > MaxDisplayPixels) {
+        w = TruncScaled(w, 0.98L);
+        h = TruncScaled(h, 0.98L);
+    }
+    if (picture.width() < w && picture.height() < h)
+        return picture;
+    return {int(w), int(h)};
+}
+
+void TClientImageCard::SetFilename(const QString& name)
+{
+    FFilename = QString(name).remove(u'"');
+    if (FImage)
+        LoadImage();
+}
+
+void TClientImageCard::SetBorderSize(int size)
+{
+    FBorderSize = size;
+    if (FInnerPanel) {
+        PlaceInnerPanel();
+        FitImage();
+    }
+    update();
+}
+
+void TClientImageCard::SetTransparant(bool on)
+{
+    FTransparant = on;
+    if (FImage)
+        FImage->SetTransparent(on);
+}
+
+void TClientImageCard::SetHighQuality(bool on)
+{
+    FHighQuality = on;
+    ApplyQuality();
+}
+
+void TClientImageCard::SetBroken(bool on)
+{
+    FBroken = on;
+    update();
+}
+
+void TClientImageCard::SetSelected(bool on)
+{
+    FSelected = on;
+    if (FPaintLayer) {
+        if (on)
+            SetColor(SelectedColor);
+        else
+            SetParentColor();
+    }
+    // Also before the first paint: a deselected card must not keep a stale number.
+    if (!on)
+        SelectionNumber = 0;
+}
+
+void TClientImageCard::SetCaption(const QString& text)
+{
+    FCaptionText = text;
+}
+
+void TClientImageCard::SetImageText(const QString& text)
+{
+    if (FInnerPanel)
+        FInnerPanel->SetText(text);
+}
+
+QString TClientImageCard::ImageText() const
+{
+    return FInnerPanel ? FInnerPanel->Text() : QString();
+}
+
+QString TClientImageCard::PanelHint() const
+{
+    return FInnerPanel ? FInnerPanel->Hint() : QString();
+}
+
+void TClientImageCard::SetDoubleBuffer(bool on)
+{
+    if (FInnerPanel)
+        FInnerPanel->DoubleBuffered = on;
+}
+
+void TClientImageCard::DoSendToBack()
+{
+    if (FImage)
+        FImage->lower();
+    if (FFrame)
+        FFrame->lower();
+}
+
+void TClientImageCard::setVisible(bool visible)
+{
+    if (visible)
+        FitImage();
+    QFrame::setVisible(visible);
+}
+
+unsigned TClientImageCard::Color() const
+{
+    if (FColor)
+        return *FColor;
+    const QWidget* source = parentWidget() ? parentWidget() : this;
+    return TColorFromColor(source->palette().color(source->backgroundRole()));
+}
+
+void TClientImageCard::SetColor(unsigned color)
+{
+    FColor = color;
+    update();
+}
+
+void TClientImageCard::SetParentColor()
+{
+    FColor.reset();
+    update();
+}
+
+// ---------------------------------------------------------------- building
+
+void TClientImageCard::PlaceInnerPanel()
+{
+    if (!FInnerPanel)
+        return;
+    FInnerPanel->setGeometry(FBorderSize, FBorderSize, std::max(0, width() - 2 * FBorderSize),
+                             std::max(0, height() - 2 * FBorderSize));
+    if (FPaintLayer)
+        FPaintLayer->setGeometry(FInnerPanel->rect());
+}
+
+void TClientImageCard::BuildInnerControls()
+{
+    bool built = false;
+    if (!FInnerPanel) {
+        auto* panel = new TInnerPanel(this);
+        panel->hide();
+        panel->SetColor(Color());
+        panel->DoubleBuffered = !FHighQuality;
+        FInnerPanel = panel;
+        PlaceInnerPanel();
+        built = true;
+    }
+    if (!FPaintLayer) {
+        auto* layer = new TPaintControl(FInnerPanel);
+        layer->hide();
+        layer->OnDblClick = [this] { emit OnDblClick(); };
+        FPaintLayer = layer;
+        PlaceInnerPanel();
+    }
+    if (!FImage) {
+        auto* image = new TCardImage(FInnerPanel);
+        image->setGeometry(0, 0, 1600, 1200);
+        image->SetTransparent(FTransparant);
+        WireImage(image);
+        image->lower();
+        image->show();
+        FImage = image;
+    }
+    if (built) {
+        if (FSelected)
+            SetSelected(true);
+        FInnerPanel->show();
+    }
+}
+
+void TClientImageCard::WireImage(TCardImage* image)
+{
+    image->OnClick = [this] { emit OnClick(); };
+    image->OnDblClick = [this] { emit OnDblClick(); };
+    image->OnMouseDown = [this](Qt::MouseButton b, Qt::KeyboardModifiers m, QPoint p) { CardMouseDown(b, m, p); };
+    image->OnMouseMove = [this](Qt::KeyboardModifiers m, QPoint p) { CardMouseMove(m, p); };
+    image->OnMouseUp = [this](Qt::MouseButton b, Qt::KeyboardModifiers m, QPoint p) { CardMouseUp(b, m, p); };
+}
+
+void TClientImageCard::ReplaceImage(QSize size)
+{
+    if (!FInnerPanel)
+        BuildInnerControls();
+    auto* image = new TCardImage(FInnerPanel);
+    if (TCardImage* old = FImage) {
+        image->OnClick = old->OnClick;
+        image->OnDblClick = old->OnDblClick;
+        image->OnMouseDown = old->OnMouseDown;
+        image->OnMouseMove = old->OnMouseMove;
+        image->OnMouseUp = old->OnMouseUp;
+        // The old one may be inside its own event handler right now.
+        old->hide();
+        old->setParent(nullptr);
+        old->deleteLater();
+    } else {
+        WireImage(image);
+    }
+    image->SetTransparent(FTransparant);
+    const QSize panel = FInnerPanel->size();
+    image->setGeometry(panel.width() / 2 - size.width() / 2, panel.height() / 2 - size.height() / 2,
+                       size.width(), size.height());
+    // Objects on the photo stay in front of it.
+    image->lower();
+    if (FFrame)
+        FFrame->lower();
+    image->show();
+    FImage = image;
+}
+
+QImage TClientImageCard::DisplayPicture() const
+{
+    return FImage ? FImage->Picture() : QImage();
+}
+
+void TClientImageCard::SetDisplayPicture(const QImage& picture)
+{
+    if (!FImage)
+        ReplaceImage(picture.size());
+    FImage->SetPicture(picture.format() == QImage::Format_RGB888 ? picture
+                                                                 : picture.convertToFormat(QImage::Format_RGB888));
+}
+
+QImage& TClientImageCard::BackupBitmap()
+{
+    if (!FBackupBitmap)
+        FBackupBitmap = DisplayPicture();
+    return *FBackupBitmap;
+}
+
+// ---------------------------------------------------------------- loading
+
+bool TClientImageCard::CanLoad() const
+{
+    return isVisible() && isEnabled() && !FBroken && !FLoading;
+}
+
+void TClientImageCard::LoadImage()
+{
+    if (!CanLoad())
+        return;
+    struct TLoadingFlag {
+        bool& Flag;
+        explicit TLoadingFlag(bool& f) : Flag(f) { Flag = true; }
+        ~TLoadingFlag() { Flag = false; }
+    } loading(FLoading);
+    std::optional<TBusyCursor> busy;
+    if (FHighQuality && ShowBusyCursor)
+        busy.emplace();
+
+    BuildInnerControls();
+    const QFileInfo info(FFilename);
+    if (FFilename.isEmpty() || !info.exists() || info.isDir())
+        return;
+
+    bool tooLarge = false;
+    if (!LoadPicture(tooLarge)) {
+        ShowLoadError(tooLarge);
+        return;
+    }
+    FInnerPanel->SetHint(FHint.isEmpty() ? FileNameOfPath(FFilename).toUpper() : FHint, FShowHint);
+}
+
+bool TClientImageCard::LoadPicture(bool& tooLarge)
+{
+    FIsJpeg = FFilename.toUpper().contains(QStringLiteral(".JPG"));
+    const TImageKind kind = ImageKindOf(FFilename);
+    if (kind == TImageKind::Unknown)
+        return false;
+
+    if (FHighQuality) {
+        FullPicture = QImage();
+        TDecodeResult picture = DecodeImageFile(FFilename);
+        if (!picture.Ok()) {
+            tooLarge = picture.Status == TDecodeStatus::TooLarge;
+            return false;
+        }
+        FullPicture = std::move(picture.Image);
+        FullPictureIsJpeg = kind == TImageKind::Jpeg;
+        const QSize box = FitDisplayToPanel ? FInnerPanel->size() : ScreenSize();
+        const QSize display = DisplaySizeFor(FullPicture.size(), box);
+        if (display.isEmpty())
+            return false;
+        ReplaceImage(display);
+        FImage->SetPicture(ScaleForDisplay(FullPicture, display));
+        FDecodedScale = 0;
+        return true;
+    }
+
+    // Thumbnail: the picture's own size decides before anything is decoded.
+    FImage->SetTransparent(true);
+    QSize full;
+    if (!ReadImageSize(FFilename, full))
+        return false;
+    if (qint64(full.width()) * full.height() > MaxThumbnailPixels) {
+        FImage->setGeometry(FInnerPanel->rect());
+        tooLarge = true;
+        return false;
+    }
+    if (!DecodeIntoImage(kind, full))
+        return false;
+    FitImage();
+    ApplyQuality();
+    return true;
+}
+
+int TClientImageCard::ThumbnailScale(QSize full) const
+{
+    // The largest reduction that still leaves at least the fitted size on the card.
+    const QSize panel = FInnerPanel ? FInnerPanel->size() : size();
+    if (full.isEmpty() || panel.isEmpty())
+        return 8;
+    const double fit = std::min(double(panel.width()) / full.width(), double(panel.height()) / full.height());
+    for (int denom : {8, 4, 2})
+        if (denom * fit <= 1.0)
+            return denom;
+    return 1;
+}
+
+bool TClientImageCard::DecodeIntoImage(TImageKind kind, QSize full)
+{
+    TDecodeOptions options;
+    if (kind == TImageKind::Jpeg && !FHighQuality) {
+        options.ScaleDenom = ThumbnailScale(full);
+        options.Fast = true;
+    }
+    TDecodeResult picture = DecodeImageFile(FFilename, options);
+    if (!picture.Ok())
+        return false;
+    FImage->SetPicture(picture.Image, kind == TImageKind::Jpeg);
+    FDecodedScale = kind == TImageKind::Jpeg ? (FHighQuality ? 1 : options.ScaleDenom) : 0;
+    return true;
+}
+
+void TClientImageCard::ApplyQuality()
+{
+    // Only a JPEG held by the Image itself follows the quality: decoded at full size and
+    // best quality, or reduced and fast.
+    if (!FImage || !FImage->PictureIsJpeg() || FDecodedScale == 0 || FBroken)
+        return;
+    if ((FHighQuality && FDecodedScale == 1) || (!FHighQuality && FDecodedScale > 1))
+        return;
+    QSize full;
+    if (ReadImageSize(FFilename, full))
+        DecodeIntoImage(TImageKind::Jpeg, full);
+}
+
+void TClientImageCard::ShowLoadError(bool tooLarge)
+{
+    FBroken = true;
+    if (FPaintLayer)
+        FPaintLayer->hide();
+    if (TCardImage* image = FImage) {
+        FInnerPanel->OnMouseDown = image->OnMouseDown;
+        FInnerPanel->OnMouseMove = image->OnMouseMove;
+        FInnerPanel->OnMouseUp = image->OnMouseUp;
+        FImage = nullptr;
+        image->hide();
+        image->setParent(nullptr);
+        image->deleteLater();
+    }
+    FInnerPanel->OnClick = [this] { emit OnClick(); };
+    if (tooLarge) {
+        FInnerPanel->SetText(CanvasText::TooLarge());
+        FInnerPanel->SetHint(FileNameOfPath(FFilename).toUpper() + CanvasText::TooLargeHint(), true);
+    } else {
+        FInnerPanel->SetText(CanvasText::LoadError());
+        FInnerPanel->SetHint(FFilename.toUpper() + CanvasText::CannotOpenHint(), true);
+    }
+}
+
+// ---------------------------------------------------------------- fitting and frame
+
+void TClientImageCard::FitImage()
+{
+    if (FBroken || !FImage || !FInnerPanel || FImage->Picture().height() == 0)
+        return;
+    const long long pw = FImage->Picture().width(), ph = FImage->Picture().height();
+    const long long panelW = FInnerPanel->width(), panelH = FInnerPanel->height();
+    if (panelW <= 0 || panelH <= 0)
+        return;
+    long long bw = panelW, bh = panelH;
+    // A high-quality card never enlarges a photo smaller than its area.
+    if (FHighQuality && (pw < bw || ph < bh)) {
+        bw = pw;
+        bh = ph;
+    }
+    const long double percent = ph < pw ? static_cast<long double>(bw) / pw * 100 : static_cast<long double>(bh) / ph * 100;
+    long long w = static_cast<long long>(static_cast<long double>(pw) / 100 * percent);
+    long long h = static_cast<long long>(static_cast<long double>(ph) / 100 * percent);
+    // Always at least one pixel smaller than the panel.
+    while ((h >= panelH || w >= panelW) && (w > 0 || h > 0)) {
+        w = TruncScaled(w, 0.99L);
+        h = TruncScaled(h, 0.99L);
+    }
+    FImage->setGeometry(int(panelW / 2 - w / 2), int(panelH / 2 - h / 2), int(w), int(h));
+    UpdateFrame();
+}
+
+void TClientImageCard::UpdateFrame()
+{
+    if (!FHighQuality || !FInnerPanel)
+        return;
+    if (!FFrame)
+        FFrame = new TCardFrame(FInnerPanel);
+    FFrame->SetPenColor(FFrameColor == 1 ? QColor(Qt::red) : QColor(Qt::black));
+    if (FImage)
+        FFrame->setGeometry(FImage->geometry().adjusted(-1, -1, 1, 1));
+    FFrame->lower();
+    FFrame->setVisible(FFrameVisible);
+}
+
+void TClientImageCard::SetFrameColor(int color)
+{
+    if (color == FFrameColor)
+        return;
+    if (!FFrame && FInnerPanel)
+        FFrame = new TCardFrame(FInnerPanel);
+    FFrameColor = color;
+    UpdateFrame();
+}
+
+void TClientImageCard::SetFrameVisible(bool on)
+{
+    FFrameVisible = on;
+    if (FFrame)
+        FFrame->setVisible(on);
+}
+
+// ---------------------------------------------------------------- queries
+
+int TClientImageCard::ImageLeft() const { return FImage ? FImage->x() : 0; }
+int TClientImageCard::ImageTop() const { return FImage ? FImage->y() : 0; }
+int TClientImageCard::ImageWidth() const { return FImage ? FImage->width() : 0; }
+int TClientImageCard::ImageHeight() const { return FImage ? FImage->height() : 0; }
+
+QString TClientImageCard::ImageName() const
+{
+    return QFileInfo(FFilename).completeBaseName();
+}
+
+// ---------------------------------------------------------------- objects
+
+void TClientImageCard::AddCardObject(TCardObject* object)
+{
+    if (object && !FCardObjects.contains(object))
+        FCardObjects.append(object);
+}
+
+void TClientImageCard::RemoveCardObject(TCardObject* object)
+{
+    FCardObjects.removeAll(object);
+}
+
+// ---------------------------------------------------------------- painting and mouse
+
+bool TClientImageCard::PaintCard()
+{
+    if (FBroken)
+        return false;
+    if (!FImage)
+        LoadImage(); // builds the inner controls first; a failure leaves the card Broken
+    if (FBroken)
+        return false;
+    FitImage();
+    if (!FFrame && FFrameVisible)
+        UpdateFrame();
+    return true;
+}
+
+void TClientImageCard::paintEvent(QPaintEvent*)
+{
+    {
+        QPainter p(this);
+        p.fillRect(rect(), ColorFromTColor(Color()));
+    }
+    PaintCard();
+}
+
+void TClientImageCard::resizeEvent(QResizeEvent* event)
+{
+    QFrame::resizeEvent(event);
+    PlaceInnerPanel();
+}
+
+void TClientImageCard::enterEvent(QEnterEvent* event)
+{
+    QFrame::enterEvent(event);
+    if (FBorderSize == 0 || FSelected)
+        return;
+    FSavedColor = FColor;
+    if (FBorderSize > 0)
+        SetColor(MouseOverColor);
+}
+
+void TClientImageCard::leaveEvent(QEvent* event)
+{
+    QFrame::leaveEvent(event);
+    if (FBorderSize == 0)
+        return;
+    if (FSelected) {
+        SetColor(SelectedColor);
+    } else {
+        FColor = FSavedColor;
+        update();
+    }
+}
+
+void TClientImageCard::CardMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint pos)
+{
+    emit OnMouseDown(button, modifiers, pos);
+}
+
+void TClientImageCard::CardMouseMove(Qt::KeyboardModifiers modifiers, QPoint pos)
+{
+    emit OnMouseMove(modifiers, pos);
+}
+
+void TClientImageCard::CardMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint pos)
+{
+    emit OnMouseUp(button, modifiers, pos);
+}
+
+void TClientImageCard::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (event->button() == Qt::LeftButton)
+        FClickPending = true;
+    CardMouseDown(event->button(), event->modifiers(), event->position().toPoint());
+}
+
+void TClientImageCard::mouseMoveEvent(QMouseEvent* event)
+{
+    event->accept();
+    CardMouseMove(event->modifiers(), event->position().toPoint());
+}
+
+void TClientImageCard::mouseReleaseEvent(QMouseEvent* event)
+{
+    event->accept();
+    const QPoint pos = event->position().toPoint();
+    QPointer<TClientImageCard> self(this);
+    if (event->button() == Qt::LeftButton && FClickPending) {
+        FClickPending = false;
+        if (rect().contains(pos))
+            emit OnClick();
+        if (!self)
+            return;
+    }
+    CardMouseUp(event->button(), event->modifiers(), pos);
+}
+
+void TClientImageCard::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    event->accept();
+    FClickPending = false;
+    QPointer<TClientImageCard> self(this);
+    emit OnDblClick();
+    if (self)
+        CardMouseDown(event->button(), event->modifiers(), event->position().toPoint());
+}
+
+// ---------------------------------------------------------------- TImageCard
+
+TImageCard::TImageCard(QWidget* parent) : TClientImageCard(parent)
+{
+    // Parentless until the card is first shown selected.
+    auto* icon = new TCardImage(nullptr);
+    icon->OnClick = [this] { emit OnClick(); };
+    icon->OnDblClick = [this] { emit OnDblClick(); };
+    icon->OnMouseDown = [this](Qt::MouseButton b, Qt::KeyboardModifiers m, QPoint p) { emit OnMouseDown(b, m, p); };
+    FAlbumIcon = icon;
+}
+
+TImageCard::~TImageCard()
+{
+    if (FAlbumIcon && !FAlbumIcon->parent())
+        delete FAlbumIcon.data();
+}
+
+void TImageCard::SetAlbumImageName(const QString& name)
+{
+    FAlbumImageName = name;
+    if (!name.isEmpty() && FAlbumIcon)
+        FAlbumIcon->setToolTip(LastFolderName(name));
+}
+
+void TImageCard::SetCaption(const QString& text)
+{
+    if (text == FCaptionText)
+        return;
+    FCaptionText = text;
+    if (FInnerPanel) {
+        delete FCaptionLabel.data();
+        UpdateCaptionStrip();
+    }
+}
+
+void TImageCard::LoadImage()
+{
+    TClientImageCard::LoadImage();
+    if (!FBroken)
+        RouteClicks();
+}
+
+void TImageCard::CardClick()
+{
+    QPointer<TImageCard> self(this);
+    if (List)
+        emit SelectionToggleRequested(this);
+    if (self)
+        emit OnClick();
+}
+
+void TImageCard::RouteClicks()
+{
+    const auto click = [this] { CardClick(); };
+    const auto dblClick = [this] { emit OnDblClick(); };
+    if (FImage) {
+        FImage->OnClick = click;
+        FImage->OnDblClick = dblClick;
+        FImage->OnMouseDown = [this](Qt::MouseButton button, Qt::KeyboardModifiers, QPoint) {
+            if (button == Qt::RightButton)
+                CardClick();
+        };
+    }
+    if (FInnerPanel)
+        FInnerPanel->OnClick = click;
+    if (FPaintLayer) {
+        FPaintLayer->OnClick = click;
+        FPaintLayer->OnDblClick = dblClick;
+    }
+}
+
+void TImageCard::paintEvent(QPaintEvent*)
+{
+    {
+        QPainter p(this);
+        p.fillRect(rect(), ColorFromTColor(Color()));
+    }
+    if (!PaintCard()) {
+        if (FBroken && FInnerPanel)
+            FInnerPanel->OnClick = [this] { CardClick(); };
+        return;
+    }
+    UpdateCaptionStrip();
+    UpdateAlbumIcon();
+}
+
+void TImageCard::UpdateCaptionStrip()
+{
+    if (FCaptionText.isEmpty() || FCaptionLabel || !FInnerPanel)
+        return;
+    auto* label = new QLabel(FInnerPanel);
+    label->hide();
+    label->setFrameShape(QFrame::Box);
+    label->setLineWidth(1);
+    label->setAlignment(Qt::AlignCenter);
+    label->setAutoFillBackground(true);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    pal.setColor(QPalette::WindowText, Qt::black);
+    label->setPalette(pal);
+    QFont font = label->font();
+    font.setPointSize(6);
+    label->setFont(font);
+    label->setText(FCaptionText);
+    label->adjustSize();
+    const int maxWidth = width() - 2 * FBorderSize;
+    if (label->width() > maxWidth) {
+        QString text = FCaptionText + QStringLiteral("...");
+        label->setText(text);
+        label->adjustSize();
+        // One character fewer each round, until it fits or nothing but the dots is left.
+        while (label->width() > maxWidth && text.size() > 3) {
+            text = text.left(text.size() - 4) + QStringLiteral("...");
+            label->setText(text);
+            label->adjustSize();
+        }
+    }
+    if (label->width() < maxWidth)
+        label->resize(maxWidth, label->height());
+    label->move(0, height() - label->height() - 20);
+    label->show();
+    FCaptionLabel = label;
+}
+
+void TImageCard::UpdateAlbumIcon()
+{
+    if (FAlbumImageName.isEmpty() || !FAlbumIcon)
+        return;
+    if (FSelected && !FAlbumIcon->parent() && FInnerPanel) {
+        const TDecodeResult picture = DecodeImageFile(FAlbumImageName);
+        if (picture.Ok())
+            FAlbumIcon->SetPicture(picture.Image);
+        FAlbumIcon->setParent(FInnerPanel);
+    }
+    if (FSelected) {
+        FAlbumIcon->resize(50, 70);
+        FitImageToPicture(FAlbumIcon, FAlbumIcon->Picture().size());
+        FAlbumIcon->move((71 - FAlbumIcon->width()) / 2 + 26, (75 - FAlbumIcon->height()) / 2 + 16);
+        FAlbumIcon->show();
+    } else {
+        if (FCaptionLabel)
+            FCaptionLabel->show();
+        FAlbumIcon->hide();
+    }
+    FAlbumIcon->raise();
+}

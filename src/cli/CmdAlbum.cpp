@@ -1,0 +1,127 @@
+// glimmora-cli album: the album index and album folders of a program folder.
+#include "albums/AlbumImport.h"
+#include "albums/AlbumIndex.h"
+#include "albums/AlbumTexts.h"
+#include "cli/CliCommand.h"
+#include "common/SysOrvan.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTextStream>
+
+namespace {
+
+const char* const Usage = "usage: album --program-dir DIR list | create NAME | rename OLD NEW | delete NAME | "
+                          "find FOLDER | import ALBUM_FOLDER [--answer yes|no|cancel|yes-all|no-all] FILE...";
+
+TImportAnswer ParseAnswer(const QString& text)
+{
+    static const std::map<QString, TImportAnswer> answers { { "yes", iaYes }, { "no", iaNo }, { "cancel", iaCancel },
+        { "yes-all", iaYesToAll }, { "no-all", iaNoToAll } };
+    const auto it = answers.find(text);
+    if (it == answers.end())
+        throw TCliError { "--answer must be yes, no, cancel, yes-all or no-all: " + text, 2 };
+    return it->second;
+}
+
+void RequireName(const QString& name)
+{
+    if (name.trimmed().isEmpty())
+        throw TCliError { "an album needs a name", 2 };
+}
+
+int Import(TCliContext& c, QStringList args)
+{
+    QString answerText;
+    const bool answered = TakeOption(args, "--answer", answerText);
+    const TImportAnswer answer = answered ? ParseAnswer(answerText) : iaCancel;
+    if (args.size() < 2)
+        throw TCliError { Usage, 2 };
+    const QString album = args.takeFirst();
+    const QString albumPath
+        = album.contains(PathDelim) ? QDir(album).absolutePath() + PathDelim : AlbumFolderPath(album);
+    if (albumPath.isEmpty() || !QFileInfo(albumPath).isDir())
+        throw TCliError { "no album folder " + album };
+    QStringList files;
+    for (const QString& f : args)
+        files << QFileInfo(f).absoluteFilePath();
+
+    TImportUi ui;
+    QStringList unanswered;
+    ui.AskOverwrite = [&](const QString& photo) {
+        if (!answered)
+            unanswered << photo;
+        else
+            *c.Err << AlbumTexts::OverwriteQuestion(photo) << ' ' << answerText << '\n';
+        return answer;
+    };
+    ui.ReportCount = [&](int count) { *c.Out << AlbumTexts::ImportedCount(count) << '\n'; };
+    const TImportResult result = ImportPhotos(JoinSelectionText(files), albumPath, ui);
+    if (!result.Error.isEmpty())
+        throw TCliError { result.Error };
+    if (!unanswered.isEmpty())
+        throw TCliError { "photo " + unanswered.first() + " already exists; say --answer to overwrite or skip", 3 };
+    return 0;
+}
+
+int Run(TCliContext& c)
+{
+    QStringList args = c.Args;
+    QString programDir;
+    if (!TakeOption(args, "--program-dir", programDir))
+        throw TCliError { Usage, 2 };
+    if (!QFileInfo(programDir).isDir())
+        throw TCliError { "no folder " + programDir };
+    ProgramDir = QDir(programDir).absolutePath();
+    const QString verb = args.value(0);
+    const int n = int(args.size());
+
+    if (verb == "list" && n == 1) {
+        for (const TAlbumEntry& e : ReadAlbumIndex())
+            *c.Out << e.Name << '\t' << e.Folder << '\n';
+        return 0;
+    }
+    if (verb == "create" && n == 2) {
+        RequireName(args.at(1));
+        if (AlbumExists(args.at(1)))
+            throw TCliError { "album " + args.at(1) + " exists" };
+        const QString folder = CreateAlbum(args.at(1));
+        if (folder.isEmpty())
+            throw TCliError { "no album index in " + ProgramDir + " (list the albums once to create it)" };
+        *c.Out << folder << '\n';
+        return 0;
+    }
+    if (verb == "rename" && n == 3) {
+        RequireName(args.at(2));
+        if (!AlbumExists(args.at(1)))
+            throw TCliError { "no album " + args.at(1) };
+        if (AlbumExists(args.at(2)))
+            throw TCliError { "album " + args.at(2) + " exists" };
+        RenameAlbum(args.at(1), args.at(2));
+        return 0;
+    }
+    if (verb == "delete" && n == 2) {
+        if (!AlbumExists(args.at(1)))
+            throw TCliError { "no album " + args.at(1) };
+        DeleteAlbum(args.at(1));
+        return 0;
+    }
+    if (verb == "find" && n == 2) {
+        const QString name = FindAlbumName(args.at(1));
+        if (name.isEmpty())
+            throw TCliError { "no album in folder " + args.at(1) };
+        *c.Out << name << '\n';
+        return 0;
+    }
+    if (verb == "import")
+        return Import(c, args.mid(1));
+    throw TCliError { Usage, 2 };
+}
+
+const TCliCommand command("album",
+    "  album --program-dir DIR list | create NAME | rename OLD NEW | delete NAME | find FOLDER\n"
+    "  album --program-dir DIR import ALBUM_FOLDER [--answer yes|no|cancel|yes-all|no-all] FILE...\n"
+    "      the album index Album.avq and the album folders under DIR/Albums",
+    Run);
+
+} // namespace

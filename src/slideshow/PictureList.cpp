@@ -1,0 +1,360 @@
+#include "slideshow/PictureList.h"
+
+#include "albums/StoredNames.h"
+#include "common/SysOrvan.h"
+#include "slideshow/WavThread.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <limits>
+#include <optional>
+
+TInOutError::TInOutError(const QString& message)
+    : std::runtime_error(message.toStdString())
+{
+}
+
+namespace {
+
+constexpr qint64 CopyChunk = 64 * 1024;
+
+// The directory as read from the file: as much of the 60 800 bytes as there are.
+struct TDirectory {
+    QByteArray Bytes;
+    qint64 FileSize = 0;
+    QString Path;
+
+    TSlideEntry Record(int r) const
+    {
+        if (r < 1 || r > Slide::MaxRecord)
+            throw TInOutError(QStringLiteral("%1: no record %2").arg(Path).arg(r));
+        if (qint64(r + 1) * Slide::RecordSize > Bytes.size())
+            throw TInOutError(QStringLiteral("%1: read beyond end of file").arg(Path));
+        return DecodeSlideEntry(Bytes.constData() + qsizetype(r) * Slide::RecordSize);
+    }
+    // Where the entry's bytes lie; throws when they are not all inside the file.
+    qint64 DataOffset(const TSlideEntry& entry) const
+    {
+        const qint64 offset = qint64(entry.StartBlock) * Slide::BlockSize;
+        if (entry.StartBlock <= 0 || entry.Size < 0 || offset + entry.Size > FileSize)
+            throw TInOutError(QStringLiteral("%1: damaged slideshow").arg(Path));
+        return offset;
+    }
+};
+
+// Nothing when there is no container; throws when one exists but cannot be read.
+std::optional<TDirectory> ReadDirectory(const QString& path)
+{
+    QFile file(path);
+    if (!file.exists())
+        return std::nullopt;
+    if (!file.open(QIODevice::ReadOnly))
+        throw TInOutError(QStringLiteral("%1: %2").arg(path, file.errorString()));
+    TDirectory dir;
+    dir.Path = path;
+    dir.FileSize = file.size();
+    dir.Bytes = file.read(Slide::DirectorySize);
+    if (file.error() != QFileDevice::NoError)
+        throw TInOutError(QStringLiteral("%1: %2").arg(path, file.errorString()));
+    return dir;
+}
+
+TDirectory RequireDirectory(const QString& path)
+{
+    std::optional<TDirectory> dir = ReadDirectory(path);
+    if (!dir)
+        throw TInOutError(QStringLiteral("%1: file not found").arg(path));
+    return std::move(*dir);
+}
+
+// Copies exactly Count bytes from In's current position to Out.
+bool CopyBytes(QIODevice& in, QIODevice& out, qint64 count)
+{
+    QByteArray buffer(int(qMin(count, CopyChunk)), Qt::Uninitialized);
+    while (count > 0) {
+        const qint64 want = qMin(count, qint64(buffer.size()));
+        const qint64 got = in.read(buffer.data(), want);
+        if (got <= 0)
+            return false;
+        if (out.write(buffer.constData(), got) != got)
+            return false;
+        count -= got;
+    }
+    return true;
+}
+
+// The name as it reads back from a record, so a lookup finds names that were cut.
+QString StoredForm(const QString& name)
+{
+    return DecodeStoredName(EncodeStoredName(name, Slide::NameMax));
+}
+
+} // namespace
+
+TPictureList::TPictureList(const QString& containerPath)
+    : FContainerPath(containerPath)
+{
+}
+
+TPictureList::~TPictureList() = default;
+
+QString TPictureList::TempFolder() const
+{
+    return FTempFolder.isEmpty() ? QDir::tempPath() : FTempFolder;
+}
+
+int TPictureList::AppendPicture(const QString& sourcePath)
+{
+    QFile source(sourcePath);
+    if (!source.open(QIODevice::ReadOnly))
+        throw TInOutError(QStringLiteral("%1: %2").arg(sourcePath, source.errorString()));
+    const qint64 size = source.size();
+    if (size > std::numeric_limits<qint32>::max())
+        throw TInOutError(QStringLiteral("%1: file too large for a slideshow").arg(sourcePath));
+
+    if (!QFileInfo::exists(FContainerPath)) {
+        // A new container appears whole or not at all.
+        QSaveFile fresh(FContainerPath);
+        if (!fresh.open(QIODevice::WriteOnly)
+            || fresh.write(QByteArray(Slide::DirectorySize, '\0')) != Slide::DirectorySize || !fresh.commit())
+            throw TInOutError(QStringLiteral("%1: %2").arg(FContainerPath, fresh.errorString()));
+    }
+
+    QFile container(FContainerPath);
+    if (!container.open(QIODevice::ReadWrite))
+        throw TInOutError(QStringLiteral("%1: %2").arg(FContainerPath, container.errorString()));
+    const QByteArray directory = container.read(Slide::DirectorySize);
+    if (directory.size() != Slide::DirectorySize)
+        throw TInOutError(QStringLiteral("%1: read beyond end of file").arg(FContainerPath));
+
+    // The free record is found before anything is written: a full container stays as it was.
+    int record = 0;
+    for (int r = 1; r <= Slide::MaxRecord && record == 0; ++r) {
+        if (DecodeSlideEntry(directory.constData() + r * Slide::RecordSize).StartBlock == 0)
+            record = r;
+    }
+    if (record == 0)
+        throw TInOutError(QStringLiteral("%1: the slideshow is full").arg(FContainerPath));
+
+    const qint64 oldSize = container.size();
+    const qint64 padding = (Slide::BlockSize - oldSize % Slide::BlockSize) % Slide::BlockSize;
+    const qint64 startBlock = (oldSize + padding) / Slide::BlockSize;
+    if (startBlock > std::numeric_limits<qint32>::max())
+        throw TInOutError(QStringLiteral("%1: the slideshow is too large").arg(FContainerPath));
+
+    QByteArray recordBytes = directory.mid(record * Slide::RecordSize, Slide::RecordSize);
+    TSlideEntry entry;
+    entry.StartBlock = qint32(startBlock);
+    entry.Size = qint32(size);
+    entry.FileName = FileNameOfPath(sourcePath);
+    entry.SoundOf = FSoundLink;
+    EncodeSlideEntry(entry, recordBytes.data());
+
+    // Data first, record last: the record never points at bytes that are not there. Any
+    // failure cuts the file back to where it was.
+    const bool written = container.seek(oldSize) && container.write(QByteArray(padding, Slide::PadByte)) == padding
+        && CopyBytes(source, container, size) && container.flush() && container.seek(qint64(record) * Slide::RecordSize)
+        && container.write(recordBytes) == Slide::RecordSize && container.flush();
+    if (!written) {
+        const QString reason = container.errorString().isEmpty() ? source.errorString() : container.errorString();
+        container.seek(qint64(record) * Slide::RecordSize);
+        container.write(directory.constData() + record * Slide::RecordSize, Slide::RecordSize);
+        container.flush();
+        container.resize(oldSize);
+        throw TInOutError(QStringLiteral("%1: %2").arg(FContainerPath, reason));
+    }
+    return record;
+}
+
+int TPictureList::FindEntryByName(const QString& path) const
+{
+    const std::optional<TDirectory> dir = ReadDirectory(FContainerPath);
+    if (!dir)
+        return -1;
+    const QString wanted = StoredForm(FileNameOfPath(path));
+    for (int r = 1; r <= Slide::MaxRecord; ++r) {
+        const TSlideEntry entry = dir->Record(r);
+        if (entry.StartBlock == 0)
+            break;
+        if (entry.FileName == wanted)
+            return r - 1;
+    }
+    return -1;
+}
+
+QList<TSlideEntry> TPictureList::ReadEntries() const
+{
+    const std::optional<TDirectory> dir = ReadDirectory(FContainerPath);
+    QList<TSlideEntry> entries;
+    if (!dir)
+        return entries;
+    for (int r = 1; r <= Slide::MaxRecord; ++r) {
+        const TSlideEntry entry = dir->Record(r);
+        if (entry.Size == 0)
+            break;
+        entries.append(entry);
+    }
+    return entries;
+}
+
+QStringList TPictureList::ListEntryNames()
+{
+    FNames.clear();
+    for (const TSlideEntry& entry : ReadEntries())
+        FNames.append(entry.FileName);
+    return FNames;
+}
+
+int TPictureList::CountPictures() const
+{
+    const TDirectory dir = RequireDirectory(FContainerPath);
+    int count = 0;
+    for (int r = 1; r <= Slide::MaxRecord; ++r) {
+        const TSlideEntry entry = dir.Record(r);
+        if (entry.Size == 0)
+            break;
+        if (entry.IsPicture())
+            ++count;
+    }
+    return count;
+}
+
+void TPictureList::SelectPicture(int k)
+{
+    if (k < 0) {
+        FCurrentEntry = 0;
+        return;
+    }
+    const TDirectory dir = RequireDirectory(FContainerPath);
+    int picture = 0;
+    for (int r = 1; r <= Slide::MaxRecord; ++r) {
+        const TSlideEntry entry = dir.Record(r);
+        if (entry.Size == 0)
+            break;
+        if (entry.IsPicture() && picture++ == k) {
+            FCurrentEntry = r;
+            return;
+        }
+    }
+    throw TInOutError(QStringLiteral("%1: no picture %2").arg(FContainerPath).arg(k));
+}
+
+QString TPictureList::CurrentEntryName()
+{
+    if (FCurrentEntry == 0)
+        FCurrentEntry = 1;
+    return ListEntryNames().value(FCurrentEntry - 1);
+}
+
+QByteArray TPictureList::ReadEntryData(int record) const
+{
+    const TDirectory dir = RequireDirectory(FContainerPath);
+    const TSlideEntry entry = dir.Record(record);
+    QFile file(FContainerPath);
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(dir.DataOffset(entry)))
+        throw TInOutError(QStringLiteral("%1: %2").arg(FContainerPath, file.errorString()));
+    QByteArray data = file.read(entry.Size);
+    if (data.size() != entry.Size)
+        throw TInOutError(QStringLiteral("%1: read beyond end of file").arg(FContainerPath));
+    return data;
+}
+
+void TPictureList::ExtractEntry(int record)
+{
+    const std::optional<TDirectory> dir = ReadDirectory(FContainerPath);
+    if (!dir)
+        return;
+    const TSlideEntry entry = dir->Record(record);
+    if (entry.StartBlock == 0)
+        throw TInOutError(QStringLiteral("%1: record %2 holds no entry").arg(FContainerPath).arg(record));
+    const qint64 offset = dir->DataOffset(entry);
+    // The name comes from the file: it may only ever name a file inside the temporary folder.
+    QString name = PlainFileName(entry.FileName);
+    if (name.isEmpty())
+        name = QStringLiteral("entry%1").arg(record);
+    FExtractedFile = JoinPath(TempFolder(), name);
+
+    QFile in(FContainerPath);
+    if (!in.open(QIODevice::ReadOnly) || !in.seek(offset))
+        throw TInOutError(QStringLiteral("%1: %2").arg(FContainerPath, in.errorString()));
+    // Whatever was there (a link, too) is replaced, never written through.
+    QFile::remove(FExtractedFile);
+    QFile out(FExtractedFile);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        throw TInOutError(QStringLiteral("%1: %2").arg(FExtractedFile, out.errorString()));
+    if (!CopyBytes(in, out, entry.Size) || !out.flush()) {
+        const QString reason = out.errorString();
+        out.remove();
+        throw TInOutError(QStringLiteral("%1: %2").arg(FExtractedFile, reason));
+    }
+}
+
+int TPictureList::FindSoundOf(int record) const
+{
+    const std::optional<TDirectory> dir = ReadDirectory(FContainerPath);
+    if (!dir)
+        return -1;
+    for (int r = 1; r <= Slide::MaxRecord; ++r) {
+        const TSlideEntry entry = dir->Record(r);
+        if (entry.StartBlock == 0)
+            break;
+        if (entry.SoundOf == record)
+            return r - 1;
+    }
+    return -1;
+}
+
+TSoundPictureList::TSoundPictureList(const QString& containerPath)
+    : TPictureList(containerPath)
+{
+}
+
+TSoundPictureList::~TSoundPictureList()
+{
+    if (FSoundThread)
+        FSoundThread->Stop();
+}
+
+void TSoundPictureList::AppendPictureWithSound(const QString& picturePath, const QString& soundPath)
+{
+    const int picture = AppendPicture(picturePath);
+    if (soundPath.isEmpty())
+        return;
+    // Bound to the record just written, also when an earlier entry has the same name.
+    FSoundLink = picture;
+    try {
+        AppendPicture(soundPath);
+    } catch (...) {
+        FSoundLink = -1;
+        throw;
+    }
+    FSoundLink = -1;
+}
+
+void TSoundPictureList::ExtractEntry(int record)
+{
+    if (!QFileInfo::exists(ContainerPath()))
+        return;
+    TPictureList::ExtractEntry(record);
+    FSoundData.clear();
+    const int sound = FindSoundOf(record);
+    // Read straight into memory: no file of the sound is ever written.
+    FSoundData = sound >= 0 ? ReadEntryData(sound + 1) : QByteArray();
+}
+
+void TSoundPictureList::PlayCurrentSound()
+{
+    if (FSoundData.isEmpty())
+        return;
+    if (FSoundThread)
+        FSoundThread->Stop();
+    FSoundThread = std::make_unique<TWavThread>(FSoundData);
+    FSoundThread->start();
+}
+
+bool TSoundPictureList::IsSoundPlaying() const
+{
+    return FSoundThread && FSoundThread->isRunning();
+}

@@ -1,0 +1,84 @@
+#pragma once
+// Reader and writer of slideshow containers, shared by the editor and the player. Every
+// operation opens the container, does its work and closes it again.
+#include "slideshow/SlideEntry.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <stdexcept>
+
+class TWavThread;
+
+// A container that cannot be read or written as asked: damaged, truncated, full, or a source
+// file that cannot be read.
+class TInOutError : public std::runtime_error {
+public:
+    explicit TInOutError(const QString& message);
+};
+
+class TPictureList {
+public:
+    explicit TPictureList(const QString& containerPath = {});
+    virtual ~TPictureList();
+    TPictureList(const TPictureList&) = delete;
+    TPictureList& operator=(const TPictureList&) = delete;
+
+    QString ContainerPath() const { return FContainerPath; }
+    void SetContainerPath(const QString& path) { FContainerPath = path; }
+    // Where entries are extracted to (the system's temporary folder unless set).
+    QString TempFolder() const;
+    void SetTempFolder(const QString& folder) { FTempFolder = folder; }
+    QString ExtractedFile() const { return FExtractedFile; }
+    int CurrentEntry() const { return FCurrentEntry; }
+
+    // Writer side. Appends the file's bytes and its record; answers the record number.
+    // Throws TInOutError; a failed append leaves the container as it was.
+    int AppendPicture(const QString& sourcePath);
+    // 0-based index of the first entry whose name is the path's file name, or -1.
+    int FindEntryByName(const QString& path) const;
+
+    // Reader side.
+    QStringList ListEntryNames();
+    int CountPictures() const;
+    void SelectPicture(int k);
+    QString CurrentEntryName();
+    virtual void ExtractEntry(int record);
+    int FindSoundOf(int record) const;
+
+    // The records readers see: from record 1 up to the first with Size 0.
+    QList<TSlideEntry> ReadEntries() const;
+    // The entry's bytes, checked against the container.
+    QByteArray ReadEntryData(int record) const;
+
+protected:
+    qint32 FSoundLink = -1;
+
+private:
+    QString FContainerPath;
+    QString FTempFolder;
+    QString FExtractedFile;
+    int FCurrentEntry = 0;
+    QStringList FNames;
+};
+
+class TSoundPictureList : public TPictureList {
+public:
+    explicit TSoundPictureList(const QString& containerPath = {});
+    ~TSoundPictureList() override;
+
+    // The picture, then the sound (when given) as an entry bound to it.
+    void AppendPictureWithSound(const QString& picturePath, const QString& soundPath);
+    // Also loads the picture's sound into memory, or drops the one held.
+    void ExtractEntry(int record) override;
+    QByteArray SoundData() const { return FSoundData; }
+    // Plays the sound held in memory once, on its own thread; a sound still playing stops.
+    void PlayCurrentSound();
+    bool IsSoundPlaying() const;
+
+private:
+    QByteArray FSoundData;
+    std::unique_ptr<TWavThread> FSoundThread;
+};

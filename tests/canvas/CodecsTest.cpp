@@ -1,0 +1,305 @@
+#include "canvas/Codecs.h"
+#include "TestFiles.h"
+#include "support/Sandbox.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <stdexcept>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <jpeglib.h>
+
+namespace {
+
+struct TSampling {
+    int Components = 0;
+    int H[4] = {};
+    int V[4] = {};
+};
+
+TSampling ReadSampling(const QByteArray& jpeg)
+{
+    TSampling s;
+    jpeg_decompress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(jpeg.constData()), jpeg.size());
+    jpeg_read_header(&cinfo, TRUE);
+    s.Components = cinfo.num_components;
+    for (int i = 0; i < cinfo.num_components && i < 4; ++i) {
+        s.H[i] = cinfo.comp_info[i].h_samp_factor;
+        s.V[i] = cinfo.comp_info[i].v_samp_factor;
+    }
+    jpeg_destroy_decompress(&cinfo);
+    return s;
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+struct TBadInput {
+    const char* Name;
+    const char* File;
+    QByteArray (*Make)();
+    TDecodeStatus Status;
+    bool Corrupt;
+    QSize FullSize; // empty: not checked
+};
+
+QByteArray Truncated() { return TestJpeg(64, 48).left(TestJpeg(64, 48).size() / 2); }
+QByteArray CutInHeader() { return TestJpeg(64, 48).left(60); }
+QByteArray Empty() { return {}; }
+QByteArray ZeroWidthJpeg() { return JpegWithSize(TestJpeg(16, 16), 0, 16); }
+QByteArray HugeJpeg() { return JpegWithSize(TestJpeg(16, 16), 65500, 65500); }
+QByteArray HugeBmp() { return BmpHeader(65500, 65500); }
+QByteArray ZeroBmp() { return BmpHeader(0, 10); }
+QByteArray Text() { return "just some text, not a picture\n"; }
+QByteArray BmpData() { return TestBmp(5, 3); }
+QByteArray JpegData() { return TestJpeg(20, 10); }
+
+class BadInputTest : public ::testing::TestWithParam<TBadInput> {
+protected:
+    TSandbox Box;
+};
+
+TEST_P(BadInputTest, ComesBackAsAResult)
+{
+    const TBadInput& c = GetParam();
+    const QString path = Box.Path(c.File);
+    WriteFile(path, c.Make());
+    const TDecodeResult r = DecodeImageFile(path);
+    EXPECT_EQ(r.Status, c.Status) << c.Name << ": " << r.Error.toStdString();
+    EXPECT_EQ(r.CorruptData, c.Corrupt) << c.Name;
+    if (!c.FullSize.isEmpty()) {
+        EXPECT_EQ(r.FullSize, c.FullSize) << c.Name;
+    }
+    if (r.Ok()) {
+        EXPECT_EQ(r.Image.format(), QImage::Format_RGB888);
+    } else {
+        EXPECT_TRUE(r.Image.isNull());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codecs, BadInputTest,
+    ::testing::Values(
+        TBadInput{"truncated data", "cut.jpg", Truncated, TDecodeStatus::Ok, true, QSize(64, 48)},
+        TBadInput{"cut in header", "head.jpg", CutInHeader, TDecodeStatus::Error, false, {}},
+        TBadInput{"empty file", "empty.jpg", Empty, TDecodeStatus::Error, false, {}},
+        TBadInput{"zero width jpeg", "zero.jpg", ZeroWidthJpeg, TDecodeStatus::Error, false, {}},
+        TBadInput{"zero width bmp", "zero.bmp", ZeroBmp, TDecodeStatus::Error, false, {}},
+        TBadInput{"huge jpeg header", "huge.jpg", HugeJpeg, TDecodeStatus::TooLarge, false, QSize(65500, 65500)},
+        TBadInput{"huge bmp header", "huge.bmp", HugeBmp, TDecodeStatus::TooLarge, false, QSize(65500, 65500)},
+        TBadInput{"text file", "notes.jpg", Text, TDecodeStatus::Error, false, {}},
+        TBadInput{"bmp named jpg", "really-bmp.jpg", BmpData, TDecodeStatus::Ok, false, QSize(5, 3)},
+        TBadInput{"jpeg named bmp", "really-jpeg.bmp", JpegData, TDecodeStatus::Ok, false, QSize(20, 10)}),
+    [](const auto& info) {
+        std::string n = info.param.Name;
+        for (char& ch : n)
+            if (!isalnum(static_cast<unsigned char>(ch)))
+                ch = '_';
+        return n;
+    });
+
+TEST(Codecs, MissingFileIsAnError)
+{
+    EXPECT_EQ(DecodeImageFile("/nonexistent/x.jpg").Status, TDecodeStatus::Error);
+    QSize size;
+    EXPECT_FALSE(ReadImageSize("/nonexistent/x.jpg", size));
+}
+
+TEST(Codecs, ScaledDecodeRoundsSizesUp)
+{
+    const QByteArray jpeg = TestJpeg(100, 60);
+    const struct {
+        int Denom;
+        bool Fast;
+        QSize Size;
+    } cases[] = {{1, false, {100, 60}}, {2, false, {50, 30}}, {4, true, {25, 15}}, {8, true, {13, 8}}, {3, false, {100, 60}}};
+    for (const auto& c : cases) {
+        TDecodeOptions options;
+        options.ScaleDenom = c.Denom;
+        options.Fast = c.Fast;
+        const TDecodeResult r = DecodeJpegData(jpeg, options);
+        ASSERT_TRUE(r.Ok()) << c.Denom;
+        EXPECT_EQ(r.Image.size(), c.Size) << c.Denom;
+        EXPECT_EQ(r.FullSize, QSize(100, 60));
+    }
+}
+
+TEST(Codecs, PixelLimitAppliesToTheDecodedSize)
+{
+    const QByteArray jpeg = TestJpeg(80, 80);
+    TDecodeOptions options;
+    options.MaxPixels = 80 * 80 - 1;
+    EXPECT_EQ(DecodeJpegData(jpeg, options).Status, TDecodeStatus::TooLarge);
+    options.ScaleDenom = 2;
+    EXPECT_TRUE(DecodeJpegData(jpeg, options).Ok());
+}
+
+TEST(Codecs, ColourRoundTripStaysClose)
+{
+    QImage image(16, 16, QImage::Format_RGB888);
+    image.fill(QColor(200, 40, 90));
+    const TDecodeResult r = DecodeJpegData(EncodeJpegData(image, 100));
+    ASSERT_TRUE(r.Ok());
+    const QColor c = r.Image.pixelColor(8, 8);
+    EXPECT_NEAR(c.red(), 200, 3);
+    EXPECT_NEAR(c.green(), 40, 3);
+    EXPECT_NEAR(c.blue(), 90, 3);
+}
+
+TEST(Codecs, GreyscaleAndAdobeCmykDecodeToRgb)
+{
+    const TDecodeResult grey = DecodeJpegData(GreyJpeg(8, 8, 120));
+    ASSERT_TRUE(grey.Ok());
+    EXPECT_EQ(grey.Image.format(), QImage::Format_RGB888);
+    const QColor g = grey.Image.pixelColor(4, 4);
+    EXPECT_NEAR(g.red(), 120, 2);
+    EXPECT_EQ(g.red(), g.green());
+    EXPECT_EQ(g.green(), g.blue());
+
+    // Pure red as Adobe stores it: inverted CMYK.
+    const TDecodeResult cmyk = DecodeJpegData(AdobeCmykJpeg(8, 8, 255, 0, 0, 255));
+    ASSERT_TRUE(cmyk.Ok());
+    const QColor c = cmyk.Image.pixelColor(4, 4);
+    EXPECT_NEAR(c.red(), 255, 3);
+    EXPECT_NEAR(c.green(), 0, 3);
+    EXPECT_NEAR(c.blue(), 0, 3);
+}
+
+TEST(Codecs, QualityHundredTurnsChromaSubsamplingOff)
+{
+    QImage image(32, 32, QImage::Format_RGB888);
+    image.fill(Qt::darkCyan);
+    const TSampling full = ReadSampling(EncodeJpegData(image, 100));
+    ASSERT_EQ(full.Components, 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(full.H[i], 1) << i;
+        EXPECT_EQ(full.V[i], 1) << i;
+    }
+    const TSampling normal = ReadSampling(EncodeJpegData(image, 90));
+    EXPECT_EQ(normal.H[0], 2);
+    EXPECT_EQ(normal.V[0], 2);
+}
+
+TEST(Codecs, BmpWriterBytes)
+{
+    TSandbox box;
+    QImage image(3, 2, QImage::Format_RGB888);
+    image.setPixelColor(0, 0, QColor(1, 2, 3));
+    image.setPixelColor(1, 0, QColor(4, 5, 6));
+    image.setPixelColor(2, 0, QColor(7, 8, 9));
+    image.setPixelColor(0, 1, QColor(10, 11, 12));
+    image.setPixelColor(1, 1, QColor(13, 14, 15));
+    image.setPixelColor(2, 1, QColor(16, 17, 18));
+    const QString path = box.Path("small.bmp");
+    ASSERT_TRUE(WriteBmp24(image, path));
+    const QByteArray b = ReadAll(path);
+    ASSERT_EQ(b.size(), 54 + 2 * 12);
+    auto u16 = [&](int at) { return int(uchar(b[at])) | int(uchar(b[at + 1])) << 8; };
+    auto u32 = [&](int at) { return u16(at) | u16(at + 2) << 16; };
+    EXPECT_EQ(b.left(2), QByteArray("BM"));
+    EXPECT_EQ(u32(2), 78);    // file size
+    EXPECT_EQ(u32(10), 54);   // pixel offset
+    EXPECT_EQ(u32(14), 40);   // info header size
+    EXPECT_EQ(u32(18), 3);    // width
+    EXPECT_EQ(u32(22), 2);    // height, positive: bottom-up
+    EXPECT_EQ(u16(26), 1);    // planes
+    EXPECT_EQ(u16(28), 24);   // bits per pixel
+    EXPECT_EQ(u32(30), 0);    // no compression
+    EXPECT_EQ(u32(34), 24);   // pixel bytes
+    // Bottom row first, blue-green-red, each row padded to 12 bytes with zeros.
+    const QByteArray rows = b.mid(54);
+    const QByteArray expected = QByteArray::fromHex("0c0b0a" "0f0e0d" "121110" "000000"
+                                                    "030201" "060504" "090807" "000000");
+    EXPECT_EQ(rows.toHex(), expected.toHex());
+    // And it reads back as the same picture.
+    const TDecodeResult r = DecodeImageFile(path);
+    ASSERT_TRUE(r.Ok());
+    EXPECT_EQ(r.Image, image);
+}
+
+// Root writes anywhere, so the failure comes from a file-size limit instead of permissions.
+class TFileSizeLimit {
+public:
+    explicit TFileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &FOld);
+        FOldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = FOld;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~TFileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &FOld);
+        std::signal(SIGXFSZ, FOldHandler);
+    }
+
+private:
+    rlimit FOld{};
+    void (*FOldHandler)(int) = nullptr;
+};
+
+TEST(Codecs, FailedWriteLeavesTheOldFileIntact)
+{
+    TSandbox box;
+    const QString jpg = box.Path("keep.jpg");
+    const QString bmp = box.Path("keep.bmp");
+    WriteFile(jpg, "old jpeg");
+    WriteFile(bmp, "old bmp");
+    QImage big(300, 300, QImage::Format_RGB888);
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 300; ++x)
+            big.setPixelColor(x, y, QColor(x % 256, y % 256, (x * y) % 256));
+    {
+        TFileSizeLimit limit(1000);
+        QString error;
+        EXPECT_FALSE(EncodeJpegFile(big, jpg, 100, &error));
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_FALSE(WriteBmp24(big, bmp));
+    }
+    EXPECT_EQ(ReadAll(jpg), QByteArray("old jpeg"));
+    EXPECT_EQ(ReadAll(bmp), QByteArray("old bmp"));
+    EXPECT_FALSE(WriteBmp24(big, box.Path("no/such/folder/x.bmp")));
+    if (geteuid() != 0) {
+        QFile::setPermissions(box.ProgramFolder(), QFile::ReadOwner | QFile::ExeOwner);
+        EXPECT_FALSE(WriteBmp24(big, bmp));
+        QFile::setPermissions(box.ProgramFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        EXPECT_EQ(ReadAll(bmp), QByteArray("old bmp"));
+    }
+}
+
+TEST(Codecs, ConversionsReplaceTheExtension)
+{
+    TSandbox box;
+    WriteFile(box.Path("photo.bmp"), TestBmp(7, 5));
+    ConvertBmpToJpg(box.Path("photo.xyz"));
+    const TDecodeResult jpg = DecodeImageFile(box.Path("photo.jpg"));
+    ASSERT_TRUE(jpg.Ok());
+    EXPECT_EQ(jpg.Image.size(), QSize(7, 5));
+    EXPECT_EQ(ImageKindOf(box.Path("photo.jpg")), TImageKind::Jpeg);
+    EXPECT_TRUE(QFileInfo::exists(box.Path("photo.bmp")));
+
+    ConvertJpgToBmp(box.Path("photo"), box.Path("copy.png"));
+    EXPECT_EQ(ImageKindOf(box.Path("copy.bmp")), TImageKind::Bmp);
+    const TDecodeResult bmp = DecodeImageFile(box.Path("copy.bmp"));
+    ASSERT_TRUE(bmp.Ok());
+    EXPECT_EQ(bmp.Image, jpg.Image);
+
+    EXPECT_THROW(ConvertBmpToJpg(box.Path("missing.jpg")), std::runtime_error);
+    EXPECT_THROW(ConvertJpgToBmp(box.Path("missing.jpg"), box.Path("out.bmp")), std::runtime_error);
+    EXPECT_FALSE(QFileInfo::exists(box.Path("out.bmp")));
+}
+
+} // namespace

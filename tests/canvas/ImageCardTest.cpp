@@ -1,0 +1,292 @@
+#include "canvas/ImageCard.h"
+#include "TestFiles.h"
+#include "support/Sandbox.h"
+
+#include <QApplication>
+#include <QEnterEvent>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class ImageCardTest : public ::testing::Test {
+protected:
+    void SetUp() override { TClientImageCard::SetScreenSize({1024, 768}); }
+    void TearDown() override { TClientImageCard::SetScreenSize({}); }
+
+    // A shown card of that size whose first paint has run.
+    void ShowAndPaint(TClientImageCard& card, QSize size)
+    {
+        card.resize(size);
+        card.window()->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(card.window()));
+        card.repaint();
+    }
+
+    static void ExpectCentredWithFrame(const TClientImageCard& card)
+    {
+        const QRect image(card.ImageLeft(), card.ImageTop(), card.ImageWidth(), card.ImageHeight());
+        const QSize panel = card.InnerPanel()->size();
+        EXPECT_EQ(image.left(), panel.width() / 2 - image.width() / 2);
+        EXPECT_EQ(image.top(), panel.height() / 2 - image.height() / 2);
+        EXPECT_LT(image.width(), panel.width());
+        EXPECT_LT(image.height(), panel.height());
+        if (card.HighQuality()) {
+            ASSERT_NE(card.Frame(), nullptr);
+            EXPECT_EQ(card.Frame()->geometry(), image.adjusted(-1, -1, 1, 1));
+        }
+    }
+
+    TSandbox Box;
+};
+
+TEST_F(ImageCardTest, DisplaySizeOfTheEditingCanvas)
+{
+    const struct {
+        QSize Picture, Screen, Display;
+    } cases[] = {
+        {{3000, 2000}, {1024, 768}, {1024, 683}},
+        {{640, 480}, {1024, 768}, {640, 480}},
+        {{3000, 2000}, {1280, 1024}, {1084, 721}}, // 0.98 steps below 786,432 pixels
+        {{4000, 3000}, {1920, 1080}, {1015, 759}},
+        {{1024, 768}, {1024, 768}, {1024, 768}},   // exactly the cap: kept
+    };
+    for (const auto& c : cases) {
+        const QSize d = TClientImageCard::DisplaySizeFor(c.Picture, c.Screen);
+        EXPECT_EQ(d, c.Display) << c.Picture.width() << "x" << c.Picture.height();
+        EXPECT_LE(qint64(d.width()) * d.height(), TClientImageCard::MaxDisplayPixels);
+        EXPECT_LE(d.width(), c.Picture.width());
+        EXPECT_LE(d.height(), c.Picture.height());
+    }
+}
+
+TEST_F(ImageCardTest, HighQualityKeepsThePhotoAndShowsAReducedCopy)
+{
+    const QString photo = MakeTestPhoto(Box.Path("big.jpg"), 3000, 2000);
+    TImageCard card;
+    card.SetFilename(photo);
+    ShowAndPaint(card, {1200, 900});
+
+    EXPECT_FALSE(card.Broken());
+    EXPECT_TRUE(card.IsJpeg());
+    EXPECT_EQ(card.PictureWidth(), 3000);
+    EXPECT_EQ(card.PictureHeight(), 2000);
+    EXPECT_EQ(card.DisplayPicture().size(), QSize(1024, 683));
+    EXPECT_EQ(card.DisplayPicture().format(), QImage::Format_RGB888);
+    EXPECT_EQ(card.InnerPanel()->geometry(), QRect(2, 2, 1196, 896));
+    // Smaller than the panel: shown at its own size, centred.
+    EXPECT_EQ(QRect(card.ImageLeft(), card.ImageTop(), card.ImageWidth(), card.ImageHeight()),
+              QRect(86, 107, 1024, 683));
+    ExpectCentredWithFrame(card);
+    EXPECT_EQ(card.ImageName(), "big");
+    EXPECT_EQ(card.PanelHint(), "BIG.JPG");
+}
+
+TEST_F(ImageCardTest, FittingIntoASmallerCardLeavesAPixelFree)
+{
+    const QString photo = MakeTestPhoto(Box.Path("vga.jpg"), 640, 480);
+    TClientImageCard card;
+    card.SetFilename(photo);
+    ShowAndPaint(card, {400, 300});
+    ASSERT_FALSE(card.Broken());
+    EXPECT_EQ(card.DisplayPicture().size(), QSize(640, 480));
+    // Panel 396 x 296: 61.875 % gives 395 x 297 (truncated in 80-bit arithmetic), one 0.99
+    // step gives 391 x 294.
+    EXPECT_EQ(QRect(card.ImageLeft(), card.ImageTop(), card.ImageWidth(), card.ImageHeight()),
+              QRect(3, 1, 391, 294));
+    ExpectCentredWithFrame(card);
+
+    // A photo smaller than the panel is not enlarged.
+    card.SetFilename(MakeTestPhoto(Box.Path("tiny.bmp"), 100, 50));
+    card.FitImage();
+    EXPECT_FALSE(card.IsJpeg());
+    EXPECT_EQ(QRect(card.ImageLeft(), card.ImageTop(), card.ImageWidth(), card.ImageHeight()),
+              QRect(148, 123, 100, 50));
+    ExpectCentredWithFrame(card);
+
+    card.SetFrameColor(1);
+    EXPECT_EQ(card.Frame()->PenColor(), QColor(Qt::red));
+    card.SetFrameVisible(false);
+    EXPECT_FALSE(card.Frame()->isVisibleTo(card.InnerPanel()));
+}
+
+TEST_F(ImageCardTest, ThumbnailLimitUsesTheFullSize)
+{
+    WriteFile(Box.Path("limit.jpg"), JpegWithSize(TestJpeg(64, 64), 4000, 2880));
+    WriteFile(Box.Path("over.jpg"), JpegWithSize(TestJpeg(64, 64), 4001, 2880));
+
+    TImageCard fits;
+    fits.SetHighQuality(false);
+    fits.SetFilename(Box.Path("limit.jpg"));
+    ShowAndPaint(fits, {160, 120});
+    EXPECT_FALSE(fits.Broken());
+    EXPECT_EQ(fits.PictureWidth(), 0); // no full-size copy
+    EXPECT_EQ(fits.DisplayPicture().size(), QSize(500, 360)); // one eighth
+    EXPECT_EQ(fits.Frame(), nullptr);
+    ExpectCentredWithFrame(fits);
+
+    TImageCard over;
+    over.SetHighQuality(false);
+    over.SetFilename(Box.Path("over.jpg"));
+    ShowAndPaint(over, {160, 120});
+    EXPECT_TRUE(over.Broken());
+    EXPECT_EQ(over.ImageText(), "Too large");
+    EXPECT_EQ(over.PanelHint(), "OVER.JPG too large to edit");
+    EXPECT_EQ(over.Image(), nullptr);
+}
+
+TEST_F(ImageCardTest, ThumbnailDecodesNoSmallerThanTheCard)
+{
+    const QString photo = MakeTestPhoto(Box.Path("p.jpg"), 800, 600);
+    TImageCard card;
+    card.SetHighQuality(false);
+    card.SetFilename(photo);
+    ShowAndPaint(card, {404, 304}); // panel 400 x 300: half size still covers it
+    EXPECT_EQ(card.DisplayPicture().size(), QSize(400, 300));
+    EXPECT_EQ(card.InnerPanel()->DoubleBuffered, true);
+}
+
+TEST_F(ImageCardTest, BrokenCardShowsErrorAndDoesNotReload)
+{
+    WriteFile(Box.Path("bad.jpg"), "this is not a photo");
+    const QString good = MakeTestPhoto(Box.Path("good.jpg"), 64, 48);
+    TImageCard card;
+    card.SetFilename(Box.Path("bad.jpg"));
+    ShowAndPaint(card, {200, 150});
+    EXPECT_TRUE(card.Broken());
+    EXPECT_EQ(card.ImageText(), "ERROR");
+    EXPECT_EQ(card.PanelHint(), Box.Path("bad.jpg").toUpper() + " can not be opened");
+
+    card.SetFilename(good);
+    card.repaint();
+    EXPECT_TRUE(card.Broken());
+    EXPECT_EQ(card.Image(), nullptr);
+    EXPECT_EQ(card.PictureWidth(), 0);
+
+    card.SetBroken(false);
+    card.repaint();
+    EXPECT_FALSE(card.Broken());
+    EXPECT_EQ(card.PictureWidth(), 64);
+}
+
+TEST_F(ImageCardTest, QuotedAndMissingFiles)
+{
+    const QString photo = MakeTestPhoto(Box.Path("q.jpg"), 40, 30);
+    TClientImageCard card;
+    card.SetFilename('"' + photo + '"');
+    EXPECT_EQ(card.Filename(), photo);
+    ShowAndPaint(card, {100, 100});
+    EXPECT_EQ(card.PictureWidth(), 40);
+
+    card.SetFilename(Box.Path("gone.jpg"));
+    EXPECT_FALSE(card.Broken());
+    EXPECT_TRUE(card.ImageText().isEmpty());
+}
+
+TEST_F(ImageCardTest, HiddenCardDoesNotLoad)
+{
+    TClientImageCard card;
+    card.SetFilename(MakeTestPhoto(Box.Path("h.jpg"), 40, 30));
+    card.LoadImage();
+    EXPECT_EQ(card.InnerPanel(), nullptr);
+    EXPECT_EQ(card.PictureWidth(), 0);
+}
+
+TEST_F(ImageCardTest, ClickGoesToTheListFirstThenOnClick)
+{
+    TImageCard card;
+    card.SetHighQuality(false);
+    card.SetFilename(MakeTestPhoto(Box.Path("c.jpg"), 80, 60));
+    ShowAndPaint(card, {100, 80});
+    ASSERT_NE(card.Image(), nullptr);
+
+    QStringList order;
+    QObject::connect(&card, &TClientImageCard::SelectionToggleRequested, [&] { order << "list"; });
+    QObject::connect(&card, &TClientImageCard::OnClick, [&] { order << "click"; });
+    QTest::mouseClick(card.Image(), Qt::LeftButton);
+    EXPECT_EQ(order, QStringList({"click"})); // not in a list
+
+    order.clear();
+    card.List = reinterpret_cast<TImageCardList*>(&card); // only compared with null
+    QTest::mouseClick(card.Image(), Qt::LeftButton);
+    QTest::mousePress(card.Image(), Qt::RightButton);
+    EXPECT_EQ(order, QStringList({"list", "click", "list", "click"}));
+    card.List = nullptr;
+
+    QSignalSpy dbl(&card, &TClientImageCard::OnDblClick);
+    QTest::mouseDClick(card.Image(), Qt::LeftButton);
+    EXPECT_EQ(dbl.count(), 1);
+}
+
+TEST_F(ImageCardTest, ImageMouseEventsReachTheClientCardInImageCoordinates)
+{
+    TClientImageCard card;
+    card.SetFilename(MakeTestPhoto(Box.Path("m.jpg"), 80, 60));
+    ShowAndPaint(card, {300, 200});
+    QSignalSpy down(&card, &TClientImageCard::OnMouseDown);
+    QTest::mousePress(card.Image(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 7));
+    ASSERT_EQ(down.count(), 1);
+    EXPECT_EQ(down[0][2].toPoint(), QPoint(5, 7));
+    QTest::mouseRelease(card.Image(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 7));
+}
+
+TEST_F(ImageCardTest, BorderHighlight)
+{
+    QWidget parent;
+    QPalette pal = parent.palette();
+    pal.setColor(QPalette::Window, QColor(10, 20, 30));
+    parent.setPalette(pal);
+    TImageCard card;
+    card.setParent(&parent);
+    parent.resize(300, 300);
+    card.SetFilename(MakeTestPhoto(Box.Path("b.jpg"), 40, 30));
+    ShowAndPaint(card, {100, 80});
+    const unsigned parentColour = 0x1E140A;
+    QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&card, &leave); // wherever the platform's pointer was
+    EXPECT_EQ(card.Color(), parentColour);
+
+    QApplication::sendEvent(&card, &enter);
+    EXPECT_EQ(card.Color(), 0xFFB48Au);
+    QApplication::sendEvent(&card, &leave);
+    EXPECT_EQ(card.Color(), parentColour);
+
+    card.SetSelected(true);
+    EXPECT_EQ(card.Color(), 0xAF6D41u);
+    QApplication::sendEvent(&card, &enter);
+    EXPECT_EQ(card.Color(), 0xAF6D41u);
+    card.SelectionNumber = 3;
+    card.SetSelected(false);
+    EXPECT_EQ(card.SelectionNumber, 0);
+    // Never entered while unselected: leaving returns to the parent's colour.
+    QApplication::sendEvent(&card, &leave);
+    EXPECT_EQ(card.Color(), parentColour);
+
+    card.SetBorderSize(0);
+    QApplication::sendEvent(&card, &enter);
+    EXPECT_EQ(card.Color(), parentColour);
+    EXPECT_EQ(ColorFromTColor(0xAF6D41), QColor(0x41, 0x6D, 0xAF));
+}
+
+TEST_F(ImageCardTest, LongCaptionIsShortenedWithDots)
+{
+    TImageCard card;
+    card.SetHighQuality(false);
+    card.SetFilename(MakeTestPhoto(Box.Path("cap.jpg"), 40, 30));
+    card.SetCaption("A caption far too long to fit on a small thumbnail card at all");
+    ShowAndPaint(card, {80, 90});
+    ASSERT_NE(card.CaptionLabel(), nullptr);
+    const QString text = card.CaptionLabel()->text();
+    EXPECT_TRUE(text.endsWith("...")) << text.toStdString();
+    EXPECT_LE(card.CaptionLabel()->width(), 80 - 4);
+    EXPECT_EQ(card.CaptionLabel()->x(), 0);
+
+    card.SetCaption("ok");
+    ASSERT_NE(card.CaptionLabel(), nullptr);
+    EXPECT_EQ(card.CaptionLabel()->text(), "ok");
+    EXPECT_EQ(card.CaptionLabel()->width(), 76); // widened to the card's inner width
+}
+
+} // namespace

@@ -1,0 +1,125 @@
+#include "TestFiles.h"
+
+#include "canvas/Codecs.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include <jpeglib.h>
+
+QImage GradientImage(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB888);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixelColor(x, y, QColor(x * 255 / qMax(1, width - 1), y * 255 / qMax(1, height - 1), 128));
+    return image;
+}
+
+QByteArray TestJpeg(int width, int height)
+{
+    return EncodeJpegData(GradientImage(width, height), 90);
+}
+
+QByteArray TestBmp(int width, int height)
+{
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    GradientImage(width, height).save(&buffer, "BMP");
+    return data;
+}
+
+QByteArray JpegWithSize(QByteArray jpeg, int width, int height)
+{
+    for (int i = 2; i + 8 < jpeg.size(); ++i) {
+        const uchar m = uchar(jpeg[i + 1]);
+        if (uchar(jpeg[i]) == 0xFF && (m == 0xC0 || m == 0xC1 || m == 0xC2)) {
+            jpeg[i + 5] = char(height >> 8);
+            jpeg[i + 6] = char(height & 0xFF);
+            jpeg[i + 7] = char(width >> 8);
+            jpeg[i + 8] = char(width & 0xFF);
+            return jpeg;
+        }
+    }
+    return {};
+}
+
+QByteArray BmpHeader(int width, int height)
+{
+    QByteArray b(54, '\0');
+    auto put32 = [&](int at, quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            b[at + i] = char((v >> (8 * i)) & 0xFF);
+    };
+    b[0] = 'B';
+    b[1] = 'M';
+    const quint64 stride = (quint64(width) * 3 + 3) & ~quint64(3);
+    put32(2, quint32(54 + stride * quint64(height)));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, quint32(width));
+    put32(22, quint32(height));
+    b[26] = 1;
+    b[28] = 24;
+    return b;
+}
+
+namespace {
+
+QByteArray EncodeRaw(int width, int height, int components, J_COLOR_SPACE space, const std::vector<uchar>& pixel)
+{
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &out, &size);
+    cinfo.image_width = JDIMENSION(width);
+    cinfo.image_height = JDIMENSION(height);
+    cinfo.input_components = components;
+    cinfo.in_color_space = space;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 95, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<uchar> row(size_t(width) * size_t(components));
+    for (int x = 0; x < width; ++x)
+        for (int c = 0; c < components; ++c)
+            row[size_t(x * components + c)] = pixel[size_t(c)];
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&cinfo, &r, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    QByteArray result(reinterpret_cast<const char*>(out), qsizetype(size));
+    std::free(out);
+    return result;
+}
+
+} // namespace
+
+QByteArray GreyJpeg(int width, int height, int level)
+{
+    return EncodeRaw(width, height, 1, JCS_GRAYSCALE, {uchar(level)});
+}
+
+QByteArray AdobeCmykJpeg(int width, int height, int c, int m, int y, int k)
+{
+    return EncodeRaw(width, height, 4, JCS_CMYK, {uchar(c), uchar(m), uchar(y), uchar(k)});
+}
+
+void WriteFile(const QString& path, const QByteArray& data)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(data);
+}

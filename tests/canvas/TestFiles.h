@@ -1,0 +1,17 @@
+#pragma once
+// Small hand-made picture files for the canvas tests.
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+QImage GradientImage(int width, int height);
+QByteArray TestJpeg(int width, int height);
+QByteArray TestBmp(int width, int height);
+// The JPEG with its frame header claiming another size (the data no longer matches).
+QByteArray JpegWithSize(QByteArray jpeg, int width, int height);
+// A bitmap file header claiming that size, without pixel data.
+QByteArray BmpHeader(int width, int height);
+QByteArray GreyJpeg(int width, int height, int level);
+// Every pixel the given CMYK bytes, stored with an Adobe marker.
+QByteArray AdobeCmykJpeg(int width, int height, int c, int m, int y, int k);
+void WriteFile(const QString& path, const QByteArray& data);
