@@ -1,6 +1,6 @@
 #include "albums/AlbumIndex.h"
 
-#include "albums/AlbumSettings.h"
+#include "common/VimoSettings.h"
 #include "albums/StoredNames.h"
 #include "common/SysOrvan.h"
 #include "platform/SystemLocations.h"
@@ -216,10 +216,10 @@ void DeleteAlbum(const QString& name)
 
 QString CurrentAlbumPath()
 {
-    QString path = ReadVimoAlbum();
+    QString path = VimoSettings::Album();
     if (path.isEmpty()) {
         path = JoinPath(JoinPath(ProgramDir, QStringLiteral("Albums")), QStringLiteral("album1")) + PathDelim;
-        WriteVimoAlbum(path);
+        VimoSettings::SetAlbum(path);
     }
     QString resolved = SystemLocations::ResolveCasePath(path);
     if (!resolved.endsWith(PathDelim))

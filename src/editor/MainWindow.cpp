@@ -1,4 +1,5 @@
 #include "editor/MainWindow.h"
+#include "albums/AlbumIndex.h"
 #include "common/MessageDialog.h"
 #include "common/ProgressDialog.h"
 #include "common/ResourceText.h"
@@ -6,7 +7,7 @@
 #include "editor/DocumentForm.h"
 #include "editor/ImageEditor.h"
 #include "editor/ReopenList.h"
-#include "editor/VimoSettings.h"
+#include "common/VimoSettings.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -487,9 +488,7 @@ void TFMain::OpenPhoto()
 {
     // Photos are chosen with the desktop's file chooser for now; the folder is the current
     // album when there is one.
-    QString folder = JoinPath(ProgramDir, "Albums/album1");
-    if (!QFileInfo(folder).isDir())
-        folder = ProgramDir;
+    const QString folder = CurrentAlbumPath();
     const QStringList paths = QFileDialog::getOpenFileNames(
         this, "Open photo", folder, "Photos (*.jpg *.JPG *.jpeg *.JPEG *.bmp *.BMP);;All files (*)");
     if (paths.isEmpty())
@@ -526,13 +525,7 @@ void TFMain::OpenPhotoFiles(const QStringList& paths)
 
 bool TFMain::DoOpenPhoto(const QString& selectionText)
 {
-    QStringList paths;
-    for (const QString& item : selectionText.split("\",\"", Qt::SkipEmptyParts)) {
-        QString p = item;
-        p.remove('"');
-        if (!p.isEmpty())
-            paths << p;
-    }
+    const QStringList paths = SplitSelectionText(selectionText);
     bool first = true;
     for (const QString& path : paths) {
         QPointer<TFImageEditor> editor = NewImageEditor();
@@ -796,7 +789,8 @@ void TFMain::RebuildReopenMenu()
 {
     FReopenMenu->clear();
     for (const QString& fileName : FReopenList->Entries()) {
-        const QString caption = FileNameWithoutExtension(fileName) + "  -  [Album: " + "]";
+        const QString album = FindAlbumName(LastFolderName(FolderOfPath(fileName)));
+        const QString caption = FileNameWithoutExtension(fileName) + "  -  [Album: " + album + "]";
         QAction* item = FReopenMenu->addAction(caption);
         item->setData(fileName);
         connect(item, &QAction::triggered, this, [this, fileName] { ReopenMenuItemClick(fileName); });

@@ -1,5 +1,5 @@
 #include "editor/ReopenList.h"
-#include "editor/VimoSettings.h"
+#include "common/VimoSettings.h"
 
 bool TReopenList::Add(const QString& path)
 {

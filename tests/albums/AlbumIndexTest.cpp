@@ -1,5 +1,5 @@
 #include "albums/AlbumIndex.h"
-#include "albums/AlbumSettings.h"
+#include "common/VimoSettings.h"
 #include "common/SysOrvan.h"
 #include "support/Sandbox.h"
 
@@ -193,17 +193,17 @@ TEST_F(Albums, CurrentAlbumDefaultIsWrittenBack)
 {
     const QString expected = Box.ProgramFolder() + "/Albums/album1/";
     EXPECT_EQ(CurrentAlbumPath(), expected);
-    EXPECT_EQ(ReadVimoAlbum(), expected);
+    EXPECT_EQ(VimoSettings::Album(), expected);
     EXPECT_EQ(ReadIniValue(Box.Path("Vimo.ini"), "ALBUMS", "Album"), expected);
 
     QDir().mkpath(Box.Path("Albums/Album1")); // as installed: the folder spelled as the index does
     EXPECT_EQ(CurrentAlbumPath(), Box.ProgramFolder() + "/Albums/Album1/");
-    EXPECT_EQ(ReadVimoAlbum(), expected);
+    EXPECT_EQ(VimoSettings::Album(), expected);
     EXPECT_EQ(FindAlbumName(LastFolderName(CurrentAlbumPath())), "");
     ReadAlbumIndex();
     EXPECT_EQ(FindAlbumName(LastFolderName(CurrentAlbumPath())), "Example");
 
-    WriteVimoAlbum(Box.Path("Albums/Album7/"));
+    VimoSettings::SetAlbum(Box.Path("Albums/Album7/"));
     EXPECT_EQ(CurrentAlbumPath(), Box.Path("Albums/Album7/"));
 }
 

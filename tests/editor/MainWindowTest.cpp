@@ -1,3 +1,4 @@
+#include "albums/AlbumIndex.h"
 #include "canvas/ImageCard.h"
 #include "common/MessageDialog.h"
 #include "common/ResourceText.h"
@@ -7,7 +8,7 @@
 #include "editor/MainWindow.h"
 #include "editor/ReopenList.h"
 #include "editor/Splash.h"
-#include "editor/VimoSettings.h"
+#include "common/VimoSettings.h"
 #include "support/DialogDriver.h"
 #include "support/Sandbox.h"
 
@@ -270,6 +271,38 @@ TEST(Splash, PictureAndDisplayTime)
     WriteIniValue(box.Path("startup.ini"), "splash", "logo", box.Path("bad.jpg"));
     TFSplash broken;
     EXPECT_FALSE(broken.Showable());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, ReopenEntriesNameTheirAlbum)
+{
+    ReadAlbumIndex(); // creates the index with "Example" in Album1
+    const QString inAlbum = MakeTestPhoto(Box.Path("Albums/Album1/beach.jpg"), 40, 30);
+    TFMain main;
+    main.OpenPhotoFiles({inAlbum});
+    main.CloseAll();
+    ASSERT_EQ(main.ReopenMenu()->actions().size(), 1);
+    EXPECT_EQ(main.ReopenMenu()->actions().first()->text(), "beach  -  [Album: Example]");
+    // A photo that has gone: the not-found message, and the entry is dropped.
+    QFile::remove(inAlbum);
+    DialogDriver::AnswerNext("OK");
+    main.ReopenMenu()->actions().first()->trigger();
+    EXPECT_TRUE(DialogDriver::LastDialogText().contains("Photo beach not found. Photo has been deleted or removed"));
+    EXPECT_EQ(main.ReopenList().Count(), 0);
+    EXPECT_EQ(main.PageCount(), 0);
+}
+
+TEST_F(MainWindowTest, DoOpenPhotoTakesASelectionText)
+{
+    TFMain main;
+    EXPECT_FALSE(main.DoOpenPhoto(JoinSelectionText({Photos[0], Photos[1]})));
+    ASSERT_EQ(main.PageCount(), 2);
+    EXPECT_EQ(main.ActivePage(), main.Page(0)); // the first photo is activated
+    EXPECT_TRUE(main.Page(0)->Loaded);
+    EXPECT_FALSE(main.Page(1)->Loaded);
 }
 
 } // namespace

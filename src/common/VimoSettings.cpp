@@ -1,9 +1,10 @@
-#include "editor/VimoSettings.h"
+#include "common/VimoSettings.h"
 #include "common/SysOrvan.h"
+#include "platform/SystemLocations.h"
 
 namespace VimoSettings {
 
-QString FileName() { return JoinPath(ProgramDir, "Vimo.ini"); }
+QString FileName() { return SystemLocations::ResolveCase(ProgramDir, "Vimo.ini"); }
 
 bool ShowTip()
 {
@@ -21,5 +22,9 @@ void SetReopenFile(int n, const QString& path)
 {
     WriteIniValue(FileName(), "Reopen", "Filename" + QString::number(n), path);
 }
+
+QString Album() { return ReadIniValue(FileName(), "Albums", "album"); }
+
+void SetAlbum(const QString& albumPath) { WriteIniValue(FileName(), "Albums", "album", albumPath); }
 
 } // namespace VimoSettings
