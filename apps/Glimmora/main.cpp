@@ -7,6 +7,7 @@
 #include "platform/Fonts.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QThread>
 
 int main(int argc, char** argv)
@@ -19,7 +20,6 @@ int main(int argc, char** argv)
     TFSplash splash;
     splash.ShowSplash();
     QApplication::setApplicationName("Glimmora");
-    QApplication::setApplicationDisplayName("Glimmora");
     QApplication::setDesktopFileName("glimmora");
 
     int result = 0;
@@ -27,6 +27,9 @@ int main(int argc, char** argv)
         TFMain mainWindow;
         CreateMessageDialog();
         QThread::msleep(400);
+        // Without a window manager (a bare X server) maximising has no effect; fill the screen.
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            mainWindow.setGeometry(screen->availableGeometry());
         mainWindow.showMaximized();
         result = app.exec();
         DestroyMessageDialog();

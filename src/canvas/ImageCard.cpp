@@ -237,6 +237,8 @@ TCardFrame::TCardFrame(QWidget* parent) : QWidget(parent)
 
 void TCardFrame::SetPenColor(const QColor& color)
 {
+    if (FPenColor == color)
+        return;
     FPenColor = color;
     update();
 }
@@ -643,10 +645,10 @@ void TClientImageCard::ShowLoadError(bool tooLarge)
     FInnerPanel->OnClick = [this] { emit OnClick(); };
     if (tooLarge) {
         FInnerPanel->SetText(CanvasText::TooLarge());
-        FInnerPanel->SetHint(FileNameOfPath(FFilename).toUpper() + CanvasText::TooLargeHint(), true);
+        FInnerPanel->SetHint(CanvasText::TooLargeHint(FileNameOfPath(FFilename).toUpper()), true);
     } else {
         FInnerPanel->SetText(CanvasText::LoadError());
-        FInnerPanel->SetHint(FFilename.toUpper() + CanvasText::CannotOpenHint(), true);
+        FInnerPanel->SetHint(CanvasText::CannotOpenHint(FFilename.toUpper()), true);
     }
 }
 
@@ -687,8 +689,11 @@ void TClientImageCard::UpdateFrame()
     FFrame->SetPenColor(FFrameColor == 1 ? QColor(Qt::red) : QColor(Qt::black));
     if (FImage)
         FFrame->setGeometry(FImage->geometry().adjusted(-1, -1, 1, 1));
-    FFrame->lower();
-    FFrame->setVisible(FFrameVisible);
+    // Restacking repaints the panel; UpdateFrame runs from every paint, so only when needed.
+    if (FInnerPanel->children().value(0) != FFrame)
+        FFrame->lower();
+    if (FFrame->isVisibleTo(FInnerPanel) != FFrameVisible)
+        FFrame->setVisible(FFrameVisible);
 }
 
 void TClientImageCard::SetFrameColor(int color)

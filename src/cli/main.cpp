@@ -1,4 +1,5 @@
 #include "cli/CliCommand.h"
+#include "common/ResourceText.h"
 #include "common/SysOrvan.h"
 #include "platform/Fonts.h"
 
@@ -62,6 +63,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName("glimmora-cli");
     Fonts::InstallSubstitutions();
     SetStartupGlobals(2, "Glimmora");
+    Res::InstallStringTable(&Res::EditorStringTable());
 
     QTextStream out(stdout), err(stderr);
     QStringList args = QApplication::arguments().mid(1);

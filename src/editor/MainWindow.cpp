@@ -71,6 +71,30 @@ QString FileNameWithoutExtension(const QString& path)
     return dot >= 0 ? name.left(dot) : name;
 }
 
+// Pictures for the tool bars when the desktop offers no icon theme.
+QIcon FallbackIcon(const char* name)
+{
+    static const struct {
+        const char* Name;
+        QStyle::StandardPixmap Pixmap;
+    } map[] = {
+        {"document-new", QStyle::SP_FileIcon},
+        {"document-open", QStyle::SP_DialogOpenButton},
+        {"document-save", QStyle::SP_DialogSaveButton},
+        {"document-save-as", QStyle::SP_DriveFDIcon},
+        {"window-close", QStyle::SP_DialogCloseButton},
+        {"document-print", QStyle::SP_ComputerIcon},
+        {"help-contents", QStyle::SP_DialogHelpButton},
+        {"edit-delete", QStyle::SP_TrashIcon},
+        {"object-rotate-right", QStyle::SP_BrowserReload},
+        {"preferences-desktop-wallpaper", QStyle::SP_DesktopIcon},
+    };
+    for (const auto& m : map)
+        if (qstrcmp(m.Name, name) == 0)
+            return QApplication::style()->standardIcon(m.Pixmap);
+    return QApplication::style()->standardIcon(QStyle::SP_FileIcon);
+}
+
 QMessageBox::StandardButton Confirm(QWidget* parent, const QString& text, QMessageBox::StandardButtons buttons)
 {
     return QMessageBox::question(parent, QApplication::applicationName(), Res::Display(text), buttons);
@@ -164,7 +188,7 @@ void TFMain::CreateActions()
         action->setToolTip(spec.Hint[0] ? QString(spec.Hint) : QString(spec.Caption).remove('&'));
         action->setStatusTip(spec.Hint);
         if (spec.Icon)
-            action->setIcon(QIcon::fromTheme(spec.Icon));
+            action->setIcon(QIcon::fromTheme(spec.Icon, FallbackIcon(spec.Icon)));
         this->*spec.Field = action;
         if (spec.Handler)
             connect(action, &QAction::triggered, this, [this, h = spec.Handler] { (this->*h)(); });
@@ -288,20 +312,26 @@ void TFMain::CreateToolBars()
         return bar;
     };
     auto addButton = [](QToolBar* bar, QAction* action, const QString& caption = QString()) {
-        bar->addAction(action);
-        auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action));
-        if (button) {
-            button->setMinimumSize(50, 40);
-            if (!caption.isEmpty()) {
-                // The button shows its own short caption; the command keeps its caption.
-                auto* proxy = new QAction(action->icon(), caption, button);
-                proxy->setToolTip(action->toolTip());
-                connect(proxy, &QAction::triggered, action, &QAction::trigger);
-                connect(action, &QAction::changed, proxy, [proxy, action] { proxy->setEnabled(action->isEnabled()); });
-                proxy->setEnabled(action->isEnabled());
-                button->setDefaultAction(proxy);
-            }
+        if (caption.isEmpty()) {
+            bar->addAction(action);
+            if (QWidget* button = bar->widgetForAction(action))
+                button->setMinimumSize(50, 40);
+            return;
         }
+        // The button shows its own short caption while the command keeps its caption.
+        auto* button = new QToolButton(bar);
+        auto* proxy = new QAction(action->icon(), caption, button);
+        proxy->setToolTip(action->toolTip());
+        proxy->setEnabled(action->isEnabled());
+        connect(proxy, &QAction::triggered, action, &QAction::trigger);
+        connect(action, &QAction::changed, proxy, [proxy, action] { proxy->setEnabled(action->isEnabled()); });
+        button->setDefaultAction(proxy);
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        button->setAutoRaise(true);
+        button->setIconSize(bar->iconSize());
+        button->setMinimumSize(50, 40);
+        button->setObjectName(QString(action->objectName()).replace("act", "btn"));
+        bar->addWidget(button);
     };
 
     ToolBar2 = makeBar("ToolBar2");

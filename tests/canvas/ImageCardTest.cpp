@@ -290,3 +290,44 @@ TEST_F(ImageCardTest, LongCaptionIsShortenedWithDots)
 }
 
 } // namespace
+
+namespace {
+
+// Counts the paints a widget receives.
+class TPaintCounter : public QObject {
+public:
+    int Count = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++Count;
+        return false;
+    }
+};
+
+// Once a loaded card has been painted it stays quiet until something changes: a paint must
+// not schedule the next one.
+TEST(ImageCardPaint, ALoadedCardSettles)
+{
+    TClientImageCard::SetScreenSize({1024, 768});
+    TSandbox box;
+    TImageCard card;
+    card.SetFilename(MakeTestPhoto(box.Path("settle.jpg"), 800, 600));
+    card.resize(640, 480);
+    card.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
+    card.repaint();
+    QWidget object(card.InnerPanel()); // stands for a balloon on the photo
+    object.setGeometry(10, 10, 50, 40);
+    object.show();
+    QTest::qWait(50);
+    TPaintCounter counter;
+    card.installEventFilter(&counter);
+    card.InnerPanel()->installEventFilter(&counter);
+    object.installEventFilter(&counter);
+    QTest::qWait(300);
+    EXPECT_LE(counter.Count, 1);
+    TClientImageCard::SetScreenSize({});
+}
+
+} // namespace

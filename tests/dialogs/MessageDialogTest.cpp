@@ -2,6 +2,7 @@
 #include "common/MessageDialog.h"
 
 #include "support/DialogDriver.h"
+#include "support/Sandbox.h"
 
 #include <QApplication>
 #include <QDir>
@@ -10,17 +11,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString ArtifactsDir()
-{
-    QString dir = qEnvironmentVariable("GLIM_ARTIFACTS");
-    if (dir.isEmpty()) {
-        const QString build = qEnvironmentVariable("GLIM_BUILD_DIR");
-        dir = (build.isEmpty() ? QDir::currentPath() : build) + "/artifacts";
-    }
-    QDir().mkpath(dir);
-    return dir;
-}
 
 TDlgButton* ButtonByText(QWidget* dialog, const QString& text)
 {

@@ -157,11 +157,7 @@ TEST_F(SelectDirDialogTest, MissingStartFolderLeavesTheTreeWhereItWas)
 
 TEST_F(SelectDirDialogTest, ScreenshotForAPerson)
 {
-    QString dir = qEnvironmentVariable("GLIM_ARTIFACTS");
-    if (dir.isEmpty())
-        dir = (qEnvironmentVariableIsEmpty("GLIM_BUILD_DIR") ? QDir::currentPath() : qEnvironmentVariable("GLIM_BUILD_DIR")) +
-              "/artifacts";
-    QDir().mkpath(dir);
+    const QString dir = ArtifactsDir();
     TFSelectDirDialog dialog;
     dialog.SetPrompt("Select a slideshow");
     QImage shot;

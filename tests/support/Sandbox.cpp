@@ -74,3 +74,14 @@ QString MakeTestPhoto(const QString& path, int width, int height)
     writer.write(image);
     return path;
 }
+
+QString ArtifactsDir()
+{
+    QString dir = qEnvironmentVariable("GLIM_ARTIFACTS");
+    if (dir.isEmpty()) {
+        const QString build = qEnvironmentVariable("GLIM_BUILD_DIR");
+        dir = build.isEmpty() ? QDir::temp().filePath("glim-artifacts") : build + "/artifacts";
+    }
+    QDir().mkpath(dir);
+    return dir;
+}

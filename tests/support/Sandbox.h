@@ -26,3 +26,7 @@ private:
 
 // Writes a small real JPEG or BMP of the given size (a colour gradient) and returns its path.
 QString MakeTestPhoto(const QString& path, int width, int height);
+
+// Where pictures for a person to look at go: $GLIM_ARTIFACTS, else <build dir>/artifacts,
+// else a folder in the temporary folder. Created when missing.
+QString ArtifactsDir();

@@ -1,0 +1,424 @@
+#include "canvas/BitmapHelpers.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int Bpp = 3;
+
+// Makes Bitmap 24-bit in place (a no-op when it already is).
+void MakeRgb888(QImage& bitmap)
+{
+    if (bitmap.format() != QImage::Format_RGB888)
+        bitmap = bitmap.convertToFormat(QImage::Format_RGB888);
+}
+
+inline uchar* PixelAt(uchar* line, int x)
+{
+    return line + x * Bpp;
+}
+inline const uchar* PixelAt(const uchar* line, int x)
+{
+    return line + x * Bpp;
+}
+
+inline void CopyPixel(uchar* to, const uchar* from)
+{
+    to[0] = from[0];
+    to[1] = from[1];
+    to[2] = from[2];
+}
+
+inline void SwapPixels(uchar* a, uchar* b)
+{
+    std::swap(a[0], b[0]);
+    std::swap(a[1], b[1]);
+    std::swap(a[2], b[2]);
+}
+
+inline void StoreRgb(uchar* p, QRgb rgb)
+{
+    p[0] = uchar(qRed(rgb));
+    p[1] = uchar(qGreen(rgb));
+    p[2] = uchar(qBlue(rgb));
+}
+
+inline QRgb LoadRgb(const uchar* p)
+{
+    return qRgb(p[0], p[1], p[2]);
+}
+
+// The quarter turns read the source in square tiles so both images stay in cache.
+constexpr int Tile = 64;
+
+enum class TQuarterTurn { Clockwise, CounterClockwise };
+
+void RotateQuarter(QImage& bitmap, TQuarterTurn turn)
+{
+    if (bitmap.isNull())
+        return;
+    MakeRgb888(bitmap);
+    const int w = bitmap.width(), h = bitmap.height();
+    QImage turned(h, w, QImage::Format_RGB888);
+    if (turned.isNull())
+        throw std::bad_alloc();
+    const QImage& old = bitmap;
+    for (int ty = 0; ty < w; ty += Tile) {
+        const int yEnd = std::min(ty + Tile, w);
+        for (int tx = 0; tx < h; tx += Tile) {
+            const int xEnd = std::min(tx + Tile, h);
+            for (int y = ty; y < yEnd; ++y) {
+                uchar* to = turned.scanLine(y);
+                for (int x = tx; x < xEnd; ++x) {
+                    // clockwise: new (x, y) = old (y, H-1-x); counter-clockwise: old (W-1-y, x)
+                    const uchar* from = turn == TQuarterTurn::Clockwise ? PixelAt(old.constScanLine(h - 1 - x), y)
+                                                                        : PixelAt(old.constScanLine(x), w - 1 - y);
+                    CopyPixel(PixelAt(to, x), from);
+                }
+            }
+        }
+    }
+    bitmap = std::move(turned);
+}
+
+} // namespace
+
+void RotateBitmap90(QImage& bitmap)
+{
+    RotateQuarter(bitmap, TQuarterTurn::Clockwise);
+}
+
+void RotateBitmap270(QImage& bitmap)
+{
+    RotateQuarter(bitmap, TQuarterTurn::CounterClockwise);
+}
+
+void RotateBitmap180(QImage& bitmap)
+{
+    if (bitmap.isNull())
+        return;
+    MakeRgb888(bitmap);
+    const int w = bitmap.width(), h = bitmap.height();
+    // Swapping pixel pairs from both ends needs no second bitmap.
+    for (int y = 0; y < (h + 1) / 2; ++y) {
+        uchar* top = bitmap.scanLine(y);
+        uchar* bottom = bitmap.scanLine(h - 1 - y);
+        const int xEnd = (y == h - 1 - y) ? w / 2 : w;
+        for (int x = 0; x < xEnd; ++x)
+            SwapPixels(PixelAt(top, x), PixelAt(bottom, w - 1 - x));
+    }
+}
+
+void MirrorBitmap(QImage& bitmap)
+{
+    if (bitmap.isNull())
+        return;
+    MakeRgb888(bitmap);
+    const int w = bitmap.width();
+    for (int y = 0; y < bitmap.height(); ++y) {
+        uchar* line = bitmap.scanLine(y);
+        for (int x = 0; x < w / 2; ++x)
+            SwapPixels(PixelAt(line, x), PixelAt(line, w - 1 - x));
+    }
+}
+
+void FlipBitmap(QImage& bitmap)
+{
+    if (bitmap.isNull())
+        return;
+    MakeRgb888(bitmap);
+    const int h = bitmap.height();
+    const size_t rowBytes = size_t(bitmap.width()) * Bpp;
+    std::vector<uchar> row(rowBytes);
+    for (int y = 0; y < h / 2; ++y) {
+        uchar* top = bitmap.scanLine(y);
+        uchar* bottom = bitmap.scanLine(h - 1 - y);
+        std::memcpy(row.data(), top, rowBytes);
+        std::memcpy(top, bottom, rowBytes);
+        std::memcpy(bottom, row.data(), rowBytes);
+    }
+}
+
+namespace {
+
+// A 24-bit work copy of Source. When Source is Target itself, Target lets go of its
+// reference so the work image is changed in place instead of being copied.
+QImage TakeWorkCopy(const QImage& source, QImage& target)
+{
+    QImage work = source.format() == QImage::Format_RGB888 ? source : source.convertToFormat(QImage::Format_RGB888);
+    if (&source == &target)
+        target = QImage();
+    return work;
+}
+
+} // namespace
+
+void ThresholdBlackWhite(const QImage& source, const TPixelPick& pick, QImage& target)
+{
+    if (source.isNull())
+        return;
+    QImage work = TakeWorkCopy(source, target);
+    const int level = pick.Level;
+    const int w = work.width();
+    for (int y = 0; y < work.height(); ++y) {
+        uchar* p = work.scanLine(y);
+        for (int x = 0; x < w; ++x, p += Bpp) {
+            const uchar v = (p[0] > level && p[1] > level && p[2] > level) ? 255 : 0;
+            p[0] = p[1] = p[2] = v;
+        }
+    }
+    target = std::move(work);
+}
+
+QRgb TransparentKeyColor(const QImage& bitmap)
+{
+    if (bitmap.isNull())
+        return 0;
+    const QRgb p = bitmap.pixel(0, bitmap.height() - 1);
+    return qRgb(qRed(p), qGreen(p), qBlue(p));
+}
+
+void MakeColorTransparent(const QImage& source, const TPixelPick& pick, QImage& target)
+{
+    if (source.isNull())
+        return;
+    QImage work = TakeWorkCopy(source, target);
+    const int w = work.width(), h = work.height();
+    if (pick.X >= 0 && pick.Y >= 0 && pick.X < w && pick.Y < h) {
+        const uchar* keyPixel = PixelAt(work.constScanLine(h - 1), 0);
+        const uchar key[3] = { keyPixel[0], keyPixel[1], keyPixel[2] };
+        const uchar* pickPixel = PixelAt(work.constScanLine(pick.Y), pick.X);
+        const int pr = pickPixel[0], pg = pickPixel[1], pb = pickPixel[2];
+        const int level = pick.Level;
+        for (int y = 0; y < h; ++y) {
+            uchar* p = work.scanLine(y);
+            for (int x = 0; x < w; ++x, p += Bpp) {
+                if (std::abs(p[0] - pr) <= level && std::abs(p[1] - pg) <= level && std::abs(p[2] - pb) <= level)
+                    CopyPixel(p, key);
+            }
+        }
+    }
+    target = std::move(work);
+}
+
+QSize LimitPixelCount(QSize picture)
+{
+    // The cut is computed in extended precision and truncated, so the sizes of saved photos
+    // stay exactly what they always were.
+    constexpr long double factor = 0.99L;
+    qint64 w = picture.width(), h = picture.height();
+    while (w * h > MaxSavePixels) {
+        w = qint64(std::trunc(static_cast<long double>(w) * factor));
+        h = qint64(std::trunc(static_cast<long double>(h) * factor));
+    }
+    return QSize(int(w), int(h));
+}
+
+void DrawBitmapStretched(QPainter& canvas, const QRect& rect, const QImage& bitmap)
+{
+    if (bitmap.isNull())
+        return;
+    const QImage rgb
+        = bitmap.format() == QImage::Format_RGB888 ? bitmap : bitmap.convertToFormat(QImage::Format_RGB888);
+    canvas.save();
+    canvas.setCompositionMode(QPainter::CompositionMode_Source);
+    canvas.drawImage(rect, rgb, rgb.rect());
+    canvas.restore();
+}
+
+void FloodFillToBorder(QImage& bitmap, QPoint start, QRgb fillColor, QRgb borderColor)
+{
+    if (bitmap.isNull())
+        return;
+    MakeRgb888(bitmap);
+    const int w = bitmap.width(), h = bitmap.height();
+    if (start.x() < 0 || start.y() < 0 || start.x() >= w || start.y() >= h)
+        return;
+    const uchar border[3] = { uchar(qRed(borderColor)), uchar(qGreen(borderColor)), uchar(qBlue(borderColor)) };
+    auto isBorder = [&](const uchar* p) { return p[0] == border[0] && p[1] == border[1] && p[2] == border[2]; };
+    if (isBorder(PixelAt(bitmap.constScanLine(start.y()), start.x())))
+        return;
+
+    // A pixel may already carry the fill colour, so filled pixels are marked separately.
+    std::vector<quint64> done((size_t(w) * h + 63) / 64, 0);
+    auto isDone = [&](int x, int y) {
+        const size_t i = size_t(y) * w + x;
+        return (done[i >> 6] >> (i & 63)) & 1u;
+    };
+    auto markDone = [&](int x, int y) {
+        const size_t i = size_t(y) * w + x;
+        done[i >> 6] |= quint64(1) << (i & 63);
+    };
+    auto fillable = [&](const uchar* line, int x, int y) { return !isBorder(PixelAt(line, x)) && !isDone(x, y); };
+
+    struct TSeed {
+        int X, Y;
+    };
+    std::vector<TSeed> seeds { { start.x(), start.y() } };
+    while (!seeds.empty()) {
+        const TSeed seed = seeds.back();
+        seeds.pop_back();
+        uchar* line = bitmap.scanLine(seed.Y);
+        if (!fillable(line, seed.X, seed.Y))
+            continue;
+        int left = seed.X, right = seed.X;
+        while (left > 0 && fillable(line, left - 1, seed.Y))
+            --left;
+        while (right < w - 1 && fillable(line, right + 1, seed.Y))
+            ++right;
+        for (int x = left; x <= right; ++x) {
+            StoreRgb(PixelAt(line, x), fillColor);
+            markDone(x, seed.Y);
+        }
+        // One seed per run of fillable pixels in the rows above and below.
+        for (const int ny : { seed.Y - 1, seed.Y + 1 }) {
+            if (ny < 0 || ny >= h)
+                continue;
+            const uchar* next = bitmap.constScanLine(ny);
+            bool inRun = false;
+            for (int x = left; x <= right; ++x) {
+                const bool f = fillable(next, x, ny);
+                if (f && !inRun)
+                    seeds.push_back({ x, ny });
+                inRun = f;
+            }
+        }
+    }
+}
+
+namespace {
+
+// Contributions of source pixels to one target pixel along one axis (fixed point, the
+// weights of a target pixel sum to WeightOne).
+constexpr int WeightBits = 14;
+constexpr int WeightOne = 1 << WeightBits;
+
+struct TAxisWeights {
+    std::vector<int> First; // first source index per target index
+    std::vector<int> Count; // number of source indices
+    std::vector<int> Offset; // start of the weights in Weights
+    std::vector<int> Weights;
+};
+
+TAxisWeights AxisWeights(int sourceLength, int targetLength)
+{
+    TAxisWeights a;
+    a.First.resize(targetLength);
+    a.Count.resize(targetLength);
+    a.Offset.resize(targetLength);
+    const double scale = double(sourceLength) / targetLength;
+    for (int i = 0; i < targetLength; ++i) {
+        a.Offset[i] = int(a.Weights.size());
+        if (targetLength <= sourceLength) {
+            // Area average of the source interval [i * scale, (i + 1) * scale).
+            const double from = i * scale, to = (i + 1) * scale;
+            const int first = int(from);
+            const int last = std::min(sourceLength - 1, int(std::ceil(to)) - 1);
+            std::vector<double> w;
+            for (int s = first; s <= last; ++s)
+                w.push_back(std::min<double>(s + 1, to) - std::max<double>(s, from));
+            double total = 0;
+            for (double v : w)
+                total += v;
+            int sum = 0;
+            size_t largest = 0;
+            for (size_t k = 0; k < w.size(); ++k) {
+                const int v = int(w[k] / total * WeightOne + 0.5);
+                a.Weights.push_back(v);
+                sum += v;
+                if (w[k] > w[largest])
+                    largest = k;
+            }
+            // The rounding rest goes to the largest share, so the weights sum exactly to one
+            // and white stays white.
+            a.Weights[a.Offset[i] + largest] += WeightOne - sum;
+            a.First[i] = first;
+            a.Count[i] = int(w.size());
+        } else {
+            // Linear interpolation between the two nearest source centres.
+            double pos = (i + 0.5) * scale - 0.5;
+            pos = std::clamp(pos, 0.0, double(sourceLength - 1));
+            const int first = std::min(int(pos), sourceLength - 1);
+            const int far = int((pos - first) * WeightOne + 0.5);
+            a.First[i] = first;
+            if (far == 0 || first + 1 >= sourceLength) {
+                a.Count[i] = 1;
+                a.Weights.push_back(WeightOne);
+            } else {
+                a.Count[i] = 2;
+                a.Weights.push_back(WeightOne - far);
+                a.Weights.push_back(far);
+            }
+        }
+    }
+    return a;
+}
+
+} // namespace
+
+void StretchBitmapInto(const QImage& source, QImage& target)
+{
+    if (source.isNull() || target.isNull())
+        return;
+    MakeRgb888(target);
+    const QImage src
+        = source.format() == QImage::Format_RGB888 ? source : source.convertToFormat(QImage::Format_RGB888);
+    const int sw = src.width(), sh = src.height(), tw = target.width(), th = target.height();
+    const size_t rowBytes = size_t(tw) * Bpp;
+    if (sw == tw && sh == th) {
+        for (int y = 0; y < th; ++y)
+            std::memcpy(target.scanLine(y), src.constScanLine(y), rowBytes);
+        return;
+    }
+    const TAxisWeights wx = AxisWeights(sw, tw), wy = AxisWeights(sh, th);
+    const size_t srcValues = size_t(sw) * Bpp;
+    std::vector<quint32> column(srcValues); // one target row, vertically combined
+    std::vector<quint16> narrow(srcValues); // the same with 8 fraction bits
+    for (int y = 0; y < th; ++y) {
+        std::fill(column.begin(), column.end(), 0u);
+        const int* wgt = &wy.Weights[wy.Offset[y]];
+        for (int k = 0; k < wy.Count[y]; ++k) {
+            const uchar* line = src.constScanLine(wy.First[y] + k);
+            const quint32 w = quint32(wgt[k]);
+            for (size_t v = 0; v < srcValues; ++v)
+                column[v] += w * line[v];
+        }
+        for (size_t v = 0; v < srcValues; ++v)
+            narrow[v] = quint16(column[v] >> (WeightBits - 8));
+        uchar* out = target.scanLine(y);
+        for (int x = 0; x < tw; ++x) {
+            const int* hw = &wx.Weights[wx.Offset[x]];
+            const quint16* in = &narrow[size_t(wx.First[x]) * Bpp];
+            quint32 r = 0, g = 0, b = 0;
+            for (int k = 0; k < wx.Count[x]; ++k, in += Bpp) {
+                r += quint32(hw[k]) * in[0];
+                g += quint32(hw[k]) * in[1];
+                b += quint32(hw[k]) * in[2];
+            }
+            constexpr int shift = WeightBits + 8;
+            constexpr quint32 half = 1u << (shift - 1);
+            out[0] = uchar(std::min<quint32>(255, (r + half) >> shift));
+            out[1] = uchar(std::min<quint32>(255, (g + half) >> shift));
+            out[2] = uchar(std::min<quint32>(255, (b + half) >> shift));
+            out += Bpp;
+        }
+    }
+}
+
+QImage StretchBitmap(const QImage& source, QSize size)
+{
+    if (size.isEmpty())
+        return QImage();
+    QImage target(size, QImage::Format_RGB888);
+    if (target.isNull())
+        return QImage();
+    if (source.isNull())
+        target.fill(Qt::white);
+    else
+        StretchBitmapInto(source, target);
+    return target;
+}

@@ -1,0 +1,56 @@
+#pragma once
+// Pixel routines on 24-bit bitmaps (QImage::Format_RGB888), shared by the card, the picture
+// objects, the image-operation dialogs, the overview and printing. They keep no state, work
+// through scan lines and touch each pixel once. A null source does nothing. A bitmap in
+// another format is made 24-bit first.
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+class QPainter;
+
+// A pixel of the source picture and a colour distance or threshold (0..255 per channel).
+struct TPixelPick {
+    int X = 0;
+    int Y = 0;
+    int Level = 0;
+};
+
+// Turned clockwise; the 90 and 270 degree turns swap width and height.
+void RotateBitmap90(QImage& bitmap);
+void RotateBitmap180(QImage& bitmap);
+void RotateBitmap270(QImage& bitmap);
+// Left to right.
+void MirrorBitmap(QImage& bitmap);
+// Upside down (row order reversed).
+void FlipBitmap(QImage& bitmap);
+
+// Target := a 24-bit copy where a pixel is white when all three channels are above
+// Pick.Level, else black. Source and target may be the same image.
+void ThresholdBlackWhite(const QImage& source, const TPixelPick& pick, QImage& target);
+// Target := a 24-bit copy in which every pixel within Pick.Level of pixel (X, Y) in each
+// channel takes the transparency key colour (the bottom-left pixel). A pick outside the
+// picture changes no pixel.
+void MakeColorTransparent(const QImage& source, const TPixelPick& pick, QImage& target);
+// The transparency key colour of a bitmap: its bottom-left pixel.
+QRgb TransparentKeyColor(const QImage& bitmap);
+
+// Both sides cut to 99 % (truncated) until width x height <= MaxSavePixels.
+inline constexpr qint64 MaxSavePixels = 1'920'000;
+QSize LimitPixelCount(QSize picture);
+
+// The bitmap (made 24-bit) copied stretched onto Rect of the painter's device.
+void DrawBitmapStretched(QPainter& canvas, const QRect& rect, const QImage& bitmap);
+
+// Fills the 4-connected area around Start that holds no pixel of BorderColor with FillColor
+// (colours as 0xRRGGBB). Nothing happens when Start lies outside or on the border colour.
+void FloodFillToBorder(QImage& bitmap, QPoint start, QRgb fillColor, QRgb borderColor);
+
+// Draws Source (any format) stretched over the whole of Target (24-bit, kept at its size):
+// area averaging where a side shrinks, linear interpolation where it grows. Works row by
+// row, so no full-size intermediate copy is made.
+void StretchBitmapInto(const QImage& source, QImage& target);
+// A new 24-bit bitmap of Size with Source drawn stretched over it; null when Size is empty
+// or the memory cannot be had.
+QImage StretchBitmap(const QImage& source, QSize size);

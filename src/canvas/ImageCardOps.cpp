@@ -1,0 +1,467 @@
+// The card's operations that change or write the photo: saving with every object flattened
+// into the pixels, turning, mirroring, black and white, a blank photo, a background colour
+// and resizing. They work on a high-quality card, whose FullPicture holds the photo.
+#include "canvas/BitmapHelpers.h"
+#include "canvas/CardObject.h"
+#include "canvas/Codecs.h"
+#include "canvas/ImageCard.h"
+#include "common/ResourceText.h"
+#include "common/MessageDialog.h"
+#include "common/ProgressDialog.h"
+#include "common/SysOrvan.h"
+#include "platform/BusyCursor.h"
+#include "platform/SystemLocations.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPointer>
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <memory>
+
+namespace {
+
+QString SavingText() { return Res::Text("SavingPhotoWait"); }
+QString EnlargeQuestion() { return Res::Text("TextTooSmall"); }
+
+// Work files in the program folder.
+QString SaveBitmapFile()
+{
+    return JoinPath(ProgramDir, QStringLiteral("SAVETMP.BMP"));
+}
+QString TurnBitmapFile()
+{
+    return JoinPath(ProgramDir, QStringLiteral("$$tmp.bmp"));
+}
+QString TurnJpegFile()
+{
+    return JoinPath(ProgramDir, QStringLiteral("$$tmp.jpg"));
+}
+
+// Enlarged saves stop growing at twice the normal size in each direction, so an object whose
+// text never fits cannot make the rounds run until memory runs out.
+constexpr qint64 MaxEnlargedPixels = 4 * MaxSavePixels;
+
+bool IsJpegName(const QString& name)
+{
+    return QFileInfo(name).suffix().compare(QLatin1String("JPG"), Qt::CaseInsensitive) == 0
+        && !QFileInfo(name).fileName().isEmpty();
+}
+
+// The full-resolution colour photo while black and white is on, so switching it off gives
+// the photo back at its own size. A child of the card, so it goes with it.
+class TColorPictureKeeper : public QObject {
+public:
+    explicit TColorPictureKeeper(QObject* card)
+        : QObject(card)
+    {
+        setObjectName(Name());
+    }
+    static QString Name() { return QStringLiteral("glimColorPicture"); }
+    QImage Picture;
+};
+
+TColorPictureKeeper* ColorKeeper(const QObject* card)
+{
+    return dynamic_cast<TColorPictureKeeper*>(
+        card->findChild<QObject*>(TColorPictureKeeper::Name(), Qt::FindDirectChildrenOnly));
+}
+
+QImage AsRgb888(QImage image)
+{
+    if (!image.isNull() && image.format() != QImage::Format_RGB888)
+        image = image.convertToFormat(QImage::Format_RGB888);
+    return image;
+}
+
+// The photo stretched to Size (24-bit), turned black and white when asked.
+QImage MakeOutput(const QImage& photo, QSize size, bool blackWhite, int threshold)
+{
+    QImage output = StretchBitmap(photo, size);
+    if (!output.isNull() && blackWhite)
+        ThresholdBlackWhite(output, { 0, 0, threshold }, output);
+    return output;
+}
+
+// Bitmap file -> JPEG of quality 100; the target is replaced only when the whole file is written.
+bool BitmapToJpeg(const QString& bitmapFile, const QString& jpegFile, QString& error)
+{
+    const TDecodeResult bitmap = DecodeImageFile(bitmapFile);
+    if (!bitmap.Ok()) {
+        error = bitmapFile + QStringLiteral(": ") + bitmap.Error;
+        return false;
+    }
+    if (!EncodeJpegFile(bitmap.Image, jpegFile, 100, &error)) {
+        error = jpegFile + QStringLiteral(": ") + error;
+        return false;
+    }
+    return true;
+}
+
+// Objects in drawing order: creation order, or ascending Sequence (ties in creation order,
+// so an object with a duplicate or out-of-range Sequence is still drawn).
+QList<TCardObject*> DrawingOrder(const QList<TCardObject*>& objects, bool sequenceOrder)
+{
+    QList<TCardObject*> order = objects;
+    if (sequenceOrder)
+        std::stable_sort(order.begin(), order.end(),
+            [](const TCardObject* a, const TCardObject* b) { return a->Sequence() < b->Sequence(); });
+    return order;
+}
+
+} // namespace
+
+bool TClientImageCard::BitmapFileToJpeg(const QString& bitmapFile, const QString& jpegFile)
+{
+    QString error;
+    return BitmapToJpeg(bitmapFile, jpegFile, error);
+}
+
+bool TClientImageCard::SaveToFile(const QString& name)
+{
+    if (!FImage)
+        LoadImage();
+    return Save(name);
+}
+
+bool TClientImageCard::SaveToNewFile(const QString& name)
+{
+    // The file is replaced by a rename once the new one is complete; deleting it first would
+    // lose it when the save fails.
+    return Save(name);
+}
+
+bool TClientImageCard::Save(const QString& name)
+{
+    FLastError.clear();
+    if (FullPicture.isNull()) {
+        FLastError = QStringLiteral("There is no photo to save");
+        return false;
+    }
+    TBusyCursor busy;
+    const QPointer<TClientImageCard> self(this);
+
+    // Parentless, so closing the card's window while the gauge lets events through cannot
+    // free it under us.
+    std::unique_ptr<TProgressDialog> progress;
+    const QList<TCardObject*> order = DrawingOrder(FCardObjects, SequenceOrder);
+    if (ShowProgress) {
+        progress = std::make_unique<TProgressDialog>();
+        progress->SetMax(int(order.size()));
+        progress->SetText(SavingText());
+        progress->Start();
+    }
+    // An object deleted while events run during the save is skipped.
+    QList<QPointer<QWidget>> alive;
+    for (TCardObject* object : order)
+        alive.append(QPointer<QWidget>(object->ObjectWidget()));
+
+    const bool jpeg = IsJpegName(name);
+    const QString writePath = jpeg ? SaveBitmapFile() : name;
+    const QSize displaySize(ImageWidth(), ImageHeight());
+    const QPoint imageOrigin(ImageLeft(), ImageTop());
+    const QSize cardSize = size();
+
+    auto scaleFor = [&](QSize outputSize) {
+        TOutputScale scale;
+        scale.Fx = displaySize.width() > 0 ? double(outputSize.width()) / displaySize.width() : 1.0;
+        scale.Fy = displaySize.height() > 0 ? double(outputSize.height()) / displaySize.height() : 1.0;
+        scale.ImageOrigin = imageOrigin;
+        scale.CardSize = cardSize;
+        scale.OutputSize = outputSize;
+        return scale;
+    };
+
+    // The rounds: whether every text stays readable decides the size. Drawing does not change
+    // that answer, so the photo is drawn once, at the size the rounds end with.
+    QSize outputSize = LimitPixelCount(FullPicture.size());
+    bool enlarging = false, asked = false, done = true;
+    do {
+        done = true;
+        const TOutputScale scale = scaleFor(outputSize);
+        for (qsizetype i = 0; i < order.size(); ++i) {
+            if (progress) {
+                progress->Step();
+                if (!self)
+                    return false;
+            }
+            if (!alive.at(i) || order.at(i)->TextFitsForOutput(scale))
+                continue;
+            if (enlarging) {
+                done = false;
+            } else if (!asked) {
+                asked = true;
+                const bool yes = AskEnlarge
+                    ? AskEnlarge()
+                    : MessageDialog().Execute(EnlargeQuestion(), mkAttention, dbYes | dbNo, 0) == drYes;
+                if (!self)
+                    return false;
+                if (yes) {
+                    enlarging = true;
+                    done = false;
+                }
+            }
+        }
+        if (!done) {
+            const QSize next(int(outputSize.width() * 1.1), int(outputSize.height() * 1.1));
+            if (qint64(next.width()) * next.height() > MaxEnlargedPixels)
+                break;
+            outputSize = next;
+        }
+    } while (!done);
+
+    QImage output = MakeOutput(FullPicture, outputSize, FBlackWhite, Threshold);
+    if (output.isNull()) {
+        FLastError
+            = QStringLiteral("Not enough memory for a %1 x %2 photo").arg(outputSize.width()).arg(outputSize.height());
+        return false;
+    }
+    {
+        const TOutputScale scale = scaleFor(outputSize);
+        QPainter painter(&output);
+        for (qsizetype i = 0; i < order.size(); ++i) {
+            if (!alive.at(i))
+                continue;
+            painter.save();
+            order.at(i)->DrawForOutput(painter, scale);
+            painter.restore();
+        }
+    }
+
+    QString error;
+    if (!WriteBmp24(output, writePath, &error)) {
+        FLastError = writePath + QStringLiteral(": ") + error;
+        return false;
+    }
+    if (jpeg) {
+        // The intermediate bitmap holds exactly the output's pixels, so the JPEG is encoded
+        // from the output still in memory instead of reading the bitmap back.
+        const bool encoded = EncodeJpegFile(output, name, 100, &error);
+        QFile::remove(writePath);
+        if (!encoded) {
+            FLastError = name + QStringLiteral(": ") + error;
+            return false;
+        }
+    }
+    return true;
+}
+
+namespace {
+
+enum class TTurn { None, Rotate90, Rotate180, Rotate270, Mirror, Flip };
+
+void ApplyTurn(QImage& bitmap, TTurn turn)
+{
+    switch (turn) {
+    case TTurn::Rotate90:
+        RotateBitmap90(bitmap);
+        break;
+    case TTurn::Rotate180:
+        RotateBitmap180(bitmap);
+        break;
+    case TTurn::Rotate270:
+        RotateBitmap270(bitmap);
+        break;
+    case TTurn::Mirror:
+        MirrorBitmap(bitmap);
+        break;
+    case TTurn::Flip:
+        FlipBitmap(bitmap);
+        break;
+    case TTurn::None:
+        break;
+    }
+}
+
+} // namespace
+
+// Turns or mirrors the photo, the colour backup and the kept colour photo alike. The photo
+// goes through "$$tmp.bmp" and "$$tmp.jpg" in the program folder, so FullPicture is a JPEG
+// again afterwards; the bitmap stays behind.
+static void TurnPhoto(TClientImageCard* card, QImage& fullPicture, bool& fullPictureIsJpeg,
+    std::optional<QImage>& backup, QString& lastError, TTurn turn)
+{
+    lastError.clear();
+    if (fullPicture.isNull())
+        return;
+    QImage b = AsRgb888(std::move(fullPicture));
+    fullPicture = QImage();
+    ApplyTurn(b, turn);
+    if (backup)
+        ApplyTurn(*backup, turn);
+    if (TColorPictureKeeper* keeper = ColorKeeper(card))
+        ApplyTurn(keeper->Picture, turn);
+
+    QString error;
+    const QString bitmapFile = TurnBitmapFile(), jpegFile = TurnJpegFile();
+    bool reloaded = false;
+    if (WriteBmp24(b, bitmapFile, &error)) {
+        try {
+            ConvertBmpToJpg(bitmapFile);
+            TDecodeResult turned = DecodeJpegFile(jpegFile);
+            if (turned.Ok()) {
+                fullPicture = std::move(turned.Image);
+                fullPictureIsJpeg = true;
+                reloaded = true;
+            } else {
+                error = jpegFile + QStringLiteral(": ") + turned.Error;
+            }
+        } catch (const std::exception& e) {
+            error = QString::fromUtf8(e.what());
+        }
+        QFile::remove(jpegFile);
+    } else {
+        error = bitmapFile + QStringLiteral(": ") + error;
+    }
+    if (!reloaded) {
+        // The turn still holds in memory; only the work files could not be used.
+        fullPicture = b;
+        fullPictureIsJpeg = false;
+        lastError = error;
+    }
+    // The display copy keeps the display size rather than a second full-size copy.
+    const QSize display = TClientImageCard::DisplaySizeFor(b.size(), TClientImageCard::ScreenSize());
+    card->SetDisplayPicture(display == b.size() ? b : StretchBitmap(b, display));
+    card->FitImage();
+    card->update();
+}
+
+void TClientImageCard::RotateImage(int degrees)
+{
+    const TTurn turn = degrees == 90 ? TTurn::Rotate90
+        : degrees == 180             ? TTurn::Rotate180
+        : degrees == 270             ? TTurn::Rotate270
+                                     : TTurn::None;
+    TurnPhoto(this, FullPicture, FullPictureIsJpeg, FBackupBitmap, FLastError, turn);
+}
+
+void TClientImageCard::FlipImage(char axis)
+{
+    const TTurn turn = axis == 'H' ? TTurn::Mirror : axis == 'V' ? TTurn::Flip : TTurn::None;
+    TurnPhoto(this, FullPicture, FullPictureIsJpeg, FBackupBitmap, FLastError, turn);
+}
+
+void TClientImageCard::SetBlackWhite(bool on)
+{
+    FLastError.clear();
+    FBlackWhite = on;
+    TColorPictureKeeper* keeper = ColorKeeper(this);
+    if (on) {
+        if (FullPicture.isNull())
+            return;
+        // The threshold always applies to the colour photo, so a new threshold is not
+        // applied to an already black-and-white picture.
+        if (!keeper) {
+            keeper = new TColorPictureKeeper(this);
+            keeper->Picture = AsRgb888(FullPicture);
+        }
+        QImage bw;
+        ThresholdBlackWhite(keeper->Picture, { 0, 0, Threshold }, bw);
+        FullPicture = bw;
+        FullPictureIsJpeg = false;
+        SetDisplayPicture(bw);
+    } else {
+        if (HasBackupBitmap())
+            SetDisplayPicture(BackupBitmap());
+        else if (keeper)
+            SetDisplayPicture(keeper->Picture);
+        if (keeper) {
+            FullPicture = std::move(keeper->Picture);
+            delete keeper;
+        } else if (HasBackupBitmap()) {
+            FullPicture = AsRgb888(BackupBitmap());
+        }
+        FullPictureIsJpeg = false;
+    }
+    update();
+}
+
+void TClientImageCard::NewImage(int width, int height)
+{
+    FLastError.clear();
+    if (width <= 0 || height <= 0) {
+        FLastError = QStringLiteral("A new photo needs a width and a height");
+        return;
+    }
+    QImage photo(width, height, QImage::Format_RGB888);
+    if (photo.isNull()) {
+        FLastError = QStringLiteral("Not enough memory for a %1 x %2 photo").arg(width).arg(height);
+        return;
+    }
+    BuildInnerControls();
+    delete ColorKeeper(this);
+    // A new bitmap holds no pure blue, so filling up to blue from the centre whitens it all.
+    photo.fill(Qt::white);
+    FullPicture = photo;
+    FullPictureIsJpeg = false;
+    FInnerPanel->setGeometry(0, 0, this->width(), this->height());
+    const QSize display = DisplaySizeFor(QSize(width, height), ScreenSize());
+    ReplaceImage(display);
+    QImage shown(display, QImage::Format_RGB888);
+    shown.fill(Qt::white);
+    SetDisplayPicture(shown);
+    FitImage();
+    UpdateFrame();
+}
+
+void TClientImageCard::SetBackgroundColor(unsigned color)
+{
+    FLastError.clear();
+    FBackgroundColor = color;
+    const QRgb fill = ColorFromTColor(color).rgb();
+    const QRgb black = qRgb(0, 0, 0);
+    QImage shown = DisplayPicture();
+    if (!shown.isNull()) {
+        FloodFillToBorder(shown, QPoint(1, 1), fill, black);
+        SetDisplayPicture(shown);
+    }
+    if (!FullPicture.isNull()) {
+        FloodFillToBorder(FullPicture, QPoint(1, 1), fill, black);
+        FullPictureIsJpeg = false;
+    }
+    if (TColorPictureKeeper* keeper = ColorKeeper(this))
+        FloodFillToBorder(keeper->Picture, QPoint(1, 1), fill, black);
+    update();
+}
+
+void TClientImageCard::ResizeImage(int width, int height)
+{
+    FLastError.clear();
+    if (FullPicture.isNull())
+        return;
+    if (width <= 0 || height <= 0) {
+        FLastError = QStringLiteral("A photo needs a width and a height");
+        return;
+    }
+    QImage resized = StretchBitmap(FullPicture, QSize(width, height));
+    if (resized.isNull()) {
+        FLastError = QStringLiteral("Not enough memory for a %1 x %2 photo").arg(width).arg(height);
+        return;
+    }
+    if (TColorPictureKeeper* keeper = ColorKeeper(this))
+        keeper->Picture = StretchBitmap(keeper->Picture, QSize(width, height));
+    const QString file = SystemLocations::TempBitmapFile();
+    QString error;
+    if (!WriteBmp24(resized, file, &error)) {
+        FLastError = file + QStringLiteral(": ") + error;
+        return;
+    }
+    const QString previous = FFilename;
+    const QSize wanted(width, height);
+    FullPicture = QImage(); // the load below brings the photo back at its new size
+    SetFilename(file);
+    FFilename = previous;
+    if (FullPicture.size() != wanted) {
+        // A card that is not on screen does not load; it takes the new photo directly.
+        FullPicture = std::move(resized);
+        FIsJpeg = false;
+        const QSize display = DisplaySizeFor(wanted, ScreenSize());
+        ReplaceImage(display);
+        SetDisplayPicture(StretchBitmap(FullPicture, display));
+    }
+    FullPictureIsJpeg = false;
+    FitImage();
+    DoSendToBack();
+}

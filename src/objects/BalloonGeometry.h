@@ -1,0 +1,81 @@
+#pragma once
+// The pure geometry of balloons: the size model with its pointer strip, the pointer and
+// thought-bubble points, the stress outline and the text boxes. No window code here, so the
+// tests and the command-line tools use it directly.
+#include "objects/BalloonTypes.h"
+
+#include <QPoint>
+#include <QPolygon>
+#include <QRect>
+#include <QSize>
+
+// Everything about an object's shape that the painters and the size model read.
+struct TBalloonShape {
+    int Width = 200;
+    int Height = 100;
+    int LineWidth = 1;
+    int CornerDegree = 60;          // diameter of the corner rounding of a talk balloon
+    TBalloonType Type = btTalk;
+    TBalloonFocus Focus = bfNone;
+    double FocusSize = 20.0;        // pointer length, strip width, spike depth
+    // The strip on each side reserved for the pointer: 0 or FocusSize.
+    double FocusLeft = 0.0;
+    double FocusTop = 0.0;
+    double FocusRight = 0.0;
+    double FocusBottom = 0.0;
+    double ScalePerc = 1.0;         // above 1 while drawn enlarged into a saved photo
+
+    int Fs() const { return static_cast<int>(FocusSize); }
+    int Lm() const { return static_cast<int>(FocusLeft); }
+    int Tm() const { return static_cast<int>(FocusTop); }
+    int Rm() const { return static_cast<int>(FocusRight); }
+    int Bm() const { return static_cast<int>(FocusBottom); }
+};
+
+// Moves the pointer strip to NewFocus. Position and the shape's Width/Height are the
+// object's bounds (strip included); the body keeps its place and size. While the object is
+// being created (Initial) nothing is removed first and a left strip does not grow the bounds.
+void ChangeFocus(TBalloonShape& shape, QPoint& position, TBalloonFocus newFocus, bool initial = false);
+
+// Where the pointer meets the body (Base1, Base2) and its point (Tip), relative to the
+// object. AreaHeight is the height value of the draw area (the bottom edge for the three
+// bottom directions). Valid is false for bfNone.
+struct TTailPoints {
+    QPoint Base1;
+    QPoint Base2;
+    QPoint Tip;
+    bool Valid = false;
+};
+TTailPoints ComputeTail(const TBalloonShape& shape, int areaHeight);
+
+// A box given by two opposite corners as the painter receives them (they may be reversed).
+struct TCornerBox {
+    QPoint A;
+    QPoint B;
+    QRect Normalized() const; // the covered pixels: min corner inclusive, max corner exclusive
+};
+
+// The two thought bubbles of a think balloon, in canvas coordinates for a draw area whose
+// origin is Origin. Valid only for the four diagonal directions.
+struct TThoughtBubbles {
+    TCornerBox Large;
+    TCornerBox Small;
+    bool Valid = false;
+};
+TThoughtBubbles ComputeThoughtBubbles(const TBalloonShape& shape, QPoint origin, int areaHeight);
+
+// The 25 points of the stress outline for Area (origin and object size) and spike depth.
+QPolygon StressPolygon(const QRect& area, int spike);
+
+// The text box (width p, height q) the painter lays the text out in; swapped for the two
+// quarter turns.
+QSize DrawTextBox(const TBalloonShape& shape, TRotateType rotate);
+// The text box of the readability test used when saving.
+QSize FitTextBox(const TBalloonShape& shape);
+
+// The talk body's corners (x1, y1) - (x2, y2) for an area whose origin has already been moved
+// by the line width; x2 and y2 are exclusive like every box here.
+TCornerBox TalkBodyBox(const TBalloonShape& shape, QPoint movedOrigin);
+// The think body's ellipse box and the text frame's rectangle for an area origin.
+TCornerBox ThinkBodyBox(const TBalloonShape& shape, QPoint origin);
+TCornerBox TextFrameBox(const TBalloonShape& shape, QPoint origin);

@@ -1,0 +1,252 @@
+#include "objects/ImageBalloon.h"
+
+#include "canvas/BitmapHelpers.h"
+#include "canvas/Codecs.h"
+#include "canvas/ImageCard.h"
+#include "common/MessageDialog.h"
+#include "common/ProgressDialog.h"
+#include "objects/ObjectTexts.h"
+#include "objects/PictureRules.h"
+
+#include <QMessageBox>
+#include <QPainter>
+
+#include <algorithm>
+
+TImageBaloon::TImageBaloon(TClientImageCard* card)
+    : TClientTextBalloon(card)
+{
+    FTransparent = false;
+    FLevel = 25;
+    PickX = PickY = 1;
+    SetBorderVisible(false);
+}
+
+void TImageBaloon::SetSourceBitmap(const QImage& picture)
+{
+    FSource = picture.isNull() ? QImage() : picture.convertToFormat(QImage::Format_RGB888);
+    FPicture = FSource;
+    FPictureChanged = true;
+    ++FPictureVersion;
+    Repaint();
+}
+
+void TImageBaloon::SetTransparent(bool on)
+{
+    TClientTextBalloon::SetTransparent(on);
+    FPictureChanged = true;
+    ++FPictureVersion;
+    if (BlackWhite()) {
+        FHolderTransparent = false;
+        return;
+    }
+    FHolderTransparent = on;
+    if (on) {
+        if (!FSource.isNull())
+            MakeColorTransparent(FSource, TPixelPick{PickX, PickY, FLevel}, FPicture);
+    } else {
+        FPicture = FSource;
+    }
+    Repaint();
+}
+
+void TImageBaloon::SetBlackWhite(bool on)
+{
+    FPictureChanged = true;
+    ++FPictureVersion;
+    TClientTextBalloon::SetBlackWhite(on);
+    if (on)
+        SetTransparent(false); // the two modes exclude each other
+    if (on) {
+        if (!FSource.isNull())
+            ThresholdBlackWhite(FSource, TPixelPick{0, 0, FLevel}, FPicture);
+    } else {
+        FPicture = FSource;
+    }
+    Repaint();
+}
+
+void TImageBaloon::FlipPicture(char axis)
+{
+    FPictureChanged = true;
+    ++FPictureVersion;
+    if (axis == 'H') {
+        MirrorBitmap(FPicture);
+        MirrorBitmap(FSource);
+    } else if (axis == 'V') {
+        FlipBitmap(FPicture);
+        FlipBitmap(FSource);
+    }
+}
+
+void TImageBaloon::RotatePicture90()
+{
+    FPictureChanged = true;
+    ++FPictureVersion;
+    RotateBitmap90(FPicture);
+    RotateBitmap90(FSource);
+    setGeometry(QuarterTurnBounds(geometry()));
+    Repaint();
+}
+
+void TImageBaloon::FitToPicture()
+{
+    if (FPicture.isNull())
+        return;
+    resize(FitSizeToPicture(size(), FPicture.size()));
+}
+
+void TImageBaloon::PaintObject(QPainter& painter)
+{
+    if (!MouseIsDown())
+        TClientTextBalloon::PaintObject(painter);
+    painter.setBrush(Qt::NoBrush);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    const int w = width(), h = height();
+    int b = 0;
+    if (BorderVisible()) {
+        painter.setPen(QPen(LineColor(), 1, Qt::SolidLine));
+        painter.drawRect(QRect(0, 0, w - 1, h - 1));
+        b = 1;
+    }
+    if (FPicture.isNull()) {
+        if (!Printing()) {
+            painter.setPen(QPen(LineColor(), 1, Qt::DashLine));
+            painter.drawRect(QRect(b, b, w - 2 * b - 1, h - 2 * b - 1));
+            QFont font(QStringLiteral("MS Sans Serif"));
+            font.setPixelSize(8); // 6 points
+            painter.setFont(font);
+            painter.setPen(LineColor());
+            painter.drawText(QPoint(2, 1 + QFontMetrics(font).ascent()), ObjectText::EmptyPicture());
+        }
+        return;
+    }
+    const QSize inner(w - 2 * b, h - 2 * b);
+    if (inner.isEmpty())
+        return;
+    if (FPaintCopyKey != FPictureVersion || FPaintCopySize != inner || FPaintCopyTransparent != Transparent()) {
+        FPaintCopy = DrawnPicture(FPicture, Transparent())
+                         .scaled(inner, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        FPaintCopySize = inner;
+        FPaintCopyTransparent = Transparent();
+        FPaintCopyKey = FPictureVersion;
+    }
+    painter.drawImage(QPoint(b, b), FPaintCopy);
+}
+
+void TImageBaloon::DrawForOutput(QPainter& output, const TOutputScale& scale) const
+{
+    QRect area;
+    const TBalloonShape s = OutputShape(scale, area);
+    const int b = BorderVisible() ? 1 : 0;
+    output.save();
+    const QRect inner(area.x() + b, area.y() + b, area.width() - 2 * b, area.height() - 2 * b);
+    if (!FPicture.isNull() && !inner.isEmpty()) {
+        output.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        output.drawImage(inner, DrawnPicture(FPicture, Transparent()));
+    }
+    if (b) {
+        output.setRenderHint(QPainter::Antialiasing, true);
+        output.setBrush(Qt::NoBrush);
+        output.setPen(QPen(LineColor(), std::clamp(s.LineWidth, 1, 2), Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        output.drawRect(QRectF(area).adjusted(0.5, 0.5, -0.5, -0.5));
+    }
+    output.restore();
+}
+
+QStringList SelectionTextPaths(const QString& selection)
+{
+    QStringList paths;
+    QString item;
+    bool quoted = false, any = false;
+    for (qsizetype i = 0; i < selection.size(); ++i) {
+        const QChar ch = selection.at(i);
+        if (ch == u'"') {
+            if (quoted && i + 1 < selection.size() && selection.at(i + 1) == u'"') {
+                item += u'"';
+                ++i;
+            } else {
+                quoted = !quoted;
+            }
+            any = true;
+        } else if (ch == u',' && !quoted) {
+            if (any || !item.trimmed().isEmpty())
+                paths << item.trimmed();
+            item.clear();
+            any = false;
+        } else {
+            item += ch;
+        }
+    }
+    if (any || !item.trimmed().isEmpty())
+        paths << item.trimmed();
+    paths.removeAll(QString());
+    return paths;
+}
+
+namespace {
+
+// Steps 4-7 of inserting one file; false when the file cannot be used.
+bool LoadInsertedPicture(TImageBaloon* object, const QString& file, TClientImageCard* card)
+{
+    const TDecodeResult decoded = DecodeImageFile(file);
+    if (!decoded.Ok() || decoded.Image.isNull())
+        return false;
+    const QSize target = InsertedPictureSize(decoded.Image.size(), QSize(card->ImageWidth(), card->ImageHeight()),
+                                             QSize(card->PictureWidth(), card->PictureHeight()));
+    if (target.isEmpty())
+        return false;
+    object->SetSourceBitmap(
+        decoded.Image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB888));
+    object->resize(200, 200);
+    object->FitToPicture();
+    int w = object->width(), h = object->height();
+    while ((h > card->ImageHeight() || w > card->ImageWidth()) && (w > 0 || h > 0)) {
+        h = static_cast<int>(h * 0.99);
+        w = static_cast<int>(w * 0.99);
+    }
+    object->resize(w, h);
+    object->move(card->ImageLeft(), card->ImageTop());
+    object->SetTransparent(false);
+    object->PictureFile = file;
+    return true;
+}
+
+} // namespace
+
+QList<TImageBaloon*> AddPictureObjects(const QString& selection, TClientImageCard* card)
+{
+    QList<TImageBaloon*> result;
+    if (!card)
+        return result;
+    const QStringList files = SelectionTextPaths(selection);
+    TProgressDialog progress(card->window());
+    progress.ShowCancel(true);
+    progress.SetMax(static_cast<int>(files.size()));
+    progress.SetText(ObjectText::AddingPictures());
+    progress.Start();
+    for (const QString& file : files) {
+        progress.Step();
+        if (progress.Cancelled()) {
+            const auto answer = QMessageBox::question(&progress, QString(), ObjectText::CancelImport(),
+                                                      QMessageBox::Yes | QMessageBox::No);
+            if (answer == QMessageBox::Yes)
+                break;
+            progress.SetCancelled(false);
+        }
+        auto* object = new TImageBaloon(card);
+        object->hide();
+        const QWidget* area = object->parentWidget() ? object->parentWidget() : card;
+        object->move(area->width() / 2 - object->width() / 2, area->height() / 2 - object->height() / 2);
+        object->SetBalloonFocus(bfNone);
+        if (!LoadInsertedPicture(object, file, card)) {
+            delete object;
+            MessageDialog().Execute(ObjectText::CannotOpenPicture(), mkError, dbOK, 3);
+            continue;
+        }
+        object->show();
+        object->update();
+        result << object;
+    }
+    return result;
+}

@@ -1,0 +1,64 @@
+#pragma once
+// Picture objects: photos inserted into the photo being edited, with colour-key
+// transparency, black and white, mirroring and quarter turns.
+#include "objects/TextBalloon.h"
+
+#include <QImage>
+#include <QList>
+#include <QString>
+
+class TImageBaloon : public TClientTextBalloon {
+    Q_OBJECT
+public:
+    explicit TImageBaloon(TClientImageCard* card);
+
+    // The picture as imported; transparency and black and white never change it.
+    const QImage& SourceBitmap() const { return FSource; }
+    // The picture as shown (transparency or black and white applied).
+    const QImage& Picture() const { return FPicture; }
+    // Imports Picture (kept as a 24-bit copy) and shows it unchanged.
+    void SetSourceBitmap(const QImage& picture);
+    bool PictureChanged() const { return FPictureChanged; }
+
+    QString PictureFile;
+    int Level() const { return FLevel; }
+    void SetLevel(int level) { FLevel = level; }
+    int PickX = 1;  // the pixel whose colour becomes see-through
+    int PickY = 1;
+
+    void SetTransparent(bool on) override;
+    void SetBlackWhite(bool on) override;
+    // 'H' mirrors left to right, 'V' turns upside down; the caller repaints.
+    void FlipPicture(char axis);
+    // A quarter turn clockwise of the picture and of the object about its centre.
+    void RotatePicture90();
+    // Gives the object the picture's aspect.
+    void FitToPicture();
+
+    void DrawForOutput(QPainter& output, const TOutputScale& scale) const override;
+    bool TextFitsForOutput(const TOutputScale&) const override { return true; }
+
+protected:
+    void PaintObject(QPainter& painter) override;
+
+private:
+    QImage FSource;
+    QImage FPicture;
+    int FLevel = 25;
+    bool FHolderTransparent = false;
+    bool FPictureChanged = false;
+    // The picture stretched to the inner size, rebuilt when any of these change.
+    QImage FPaintCopy;
+    QSize FPaintCopySize;
+    bool FPaintCopyTransparent = false;
+    qint64 FPaintCopyKey = -1;
+    qint64 FPictureVersion = 0;
+};
+
+// Turns the chosen photo files (a selection text: full paths in double quotes, separated
+// by commas) into hidden-then-shown picture objects on Card, in order. A file that cannot
+// be opened is reported and skipped; the user may cancel between files.
+QList<TImageBaloon*> AddPictureObjects(const QString& selection, TClientImageCard* card);
+
+// The paths of a selection text, in order.
+QStringList SelectionTextPaths(const QString& selection);

@@ -1,0 +1,25 @@
+#pragma once
+// Scene files: objects placed on a photo from a settings-style text file, for rendering
+// from the command line. One section per object in stacking order ([object1], [object2],
+// ...; the list ends at the first section without a "type"). Positions and lengths are in
+// the photo's own pixels. Keys:
+//   type       talk | think | stress | text | picture
+//   left, top, width, height   bounds, pointer strip included
+//   focus      none | topleft | top | topright | left | right | bottomleft | bottom | bottomright
+//   focussize, linewidth, corner   lengths
+//   text       the text; "|" breaks the line
+//   fill, line, fontcolor   #RRGGBB (fill makes the object filled)
+//   border     1 | 0
+//   rotate     0 | 90 | 180 | 270 (clockwise, text fields)
+//   font, bold, italic
+//   sequence   stacking order in a saved photo (default: the section's place)
+//   pictures:  file (relative to the scene file's folder), transparent, level, pickx, picky
+//              (a pixel of the picture file), blackwhite
+// Missing keys keep the objects' defaults.
+#include <QString>
+
+class TImageCard;
+
+// Places the scene's objects on Card, whose photo must be loaded. Returns "" on success,
+// otherwise a message naming the section and key; no object of the scene stays then.
+QString PlaceSceneObjects(TImageCard* card, const QString& sceneFile);

@@ -1,0 +1,450 @@
+#include "objects/TextBalloon.h"
+
+#include "canvas/ImageCard.h"
+
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+int Trunc(double v) { return static_cast<int>(v); }
+
+// Objects live on the card's inner panel; before the card has built it, on the card.
+QWidget* ObjectParent(TClientImageCard* card)
+{
+    if (!card)
+        return nullptr;
+    if (card->InnerPanel())
+        return card->InnerPanel();
+    return card;
+}
+
+// A child of the card that goes before any object parented directly on the card: a card
+// being destroyed has already dropped its object list by the time those objects go.
+QObject* CardAliveToken(TClientImageCard* card)
+{
+    static const QString name = QStringLiteral("glim_objects_card_alive");
+    if (QObject* token = card->findChild<QObject*>(name, Qt::FindDirectChildrenOnly))
+        return token;
+    auto* token = new QObject(card);
+    token->setObjectName(name);
+    return token;
+}
+
+// Repaint after the last key of a burst of typing.
+constexpr int TypingDelayMs = 1000;
+
+} // namespace
+
+TClientTextBalloon::TClientTextBalloon(TClientImageCard* card)
+    : QWidget()
+    , FCard(card)
+{
+    if (card) {
+        FCardAlive = CardAliveToken(card);
+        setParent(ObjectParent(card));
+    }
+    setFocusPolicy(Qt::ClickFocus);
+    FModified = true;
+    FLook.PaintLock = false;
+    FShape.LineWidth = 1;
+    FInitialFocus = true;
+    resize(200, 100);
+    FLook.Font = QFont(QStringLiteral("Comic Sans MS"));
+    FShape.Type = btTalk;
+    FShape.CornerDegree = 60;
+    FShape.FocusSize = 20.0;
+    FBalloonFocusVisible = true;
+    FShape.FocusLeft = FShape.FocusTop = FShape.FocusRight = FShape.FocusBottom = 0.0;
+    FShape.Focus = bfRight; // during creation no strip is removed first
+    SetBalloonFocus(bfRight);
+    FLook.BorderVisible = true;
+    FLook.BalloonColor = Qt::white;
+    FLook.ColorSet = false;
+    ScalePerc = 1.0;
+    FLook.LineColor = Qt::black;
+    FLook.LineColorSet = false;
+    FTransparent = true;
+    if (card)
+        card->AddCardObject(this);
+}
+
+TClientTextBalloon::~TClientTextBalloon()
+{
+    // A card being destroyed has cleared the pointer already and needs no news.
+    if (FCardAlive && FCard)
+        FCard->RemoveCardObject(this);
+}
+
+void TClientTextBalloon::SetLineWidth(int width)
+{
+    if (width == FShape.LineWidth)
+        return;
+    FShape.LineWidth = width;
+    Repaint();
+    SetModified(true);
+}
+
+void TClientTextBalloon::SetCornerDegree(int degree)
+{
+    if (degree == FShape.CornerDegree)
+        return;
+    FShape.CornerDegree = degree;
+    Repaint();
+    SetModified(true);
+}
+
+void TClientTextBalloon::ApplyFocus(TBalloonFocus focus)
+{
+    TBalloonShape s = Shape();
+    QPoint position = pos();
+    ChangeFocus(s, position, focus, FInitialFocus);
+    FShape.Focus = s.Focus;
+    FShape.FocusLeft = s.FocusLeft;
+    FShape.FocusTop = s.FocusTop;
+    FShape.FocusRight = s.FocusRight;
+    FShape.FocusBottom = s.FocusBottom;
+    setGeometry(position.x(), position.y(), std::max(0, s.Width), std::max(0, s.Height));
+    MarkTextDirty();
+    Repaint();
+    FInitialFocus = false;
+    SetModified(true);
+}
+
+void TClientTextBalloon::SetBalloonFocus(TBalloonFocus focus) { ApplyFocus(focus); }
+
+void TClientTextBalloon::SetBalloonFocusVisible(bool on)
+{
+    if (on == FBalloonFocusVisible)
+        return;
+    FBalloonFocusVisible = on;
+    SetBalloonFocus(bfNone);
+}
+
+void TClientTextBalloon::SetBalloonFocusSize(double size)
+{
+    if (size == FShape.FocusSize)
+        return;
+    FShape.FocusSize = std::trunc(size);
+    ApplyFocus(FShape.Focus);
+}
+
+void TClientTextBalloon::DiscardTypingTimer()
+{
+    if (!FTypingTimer)
+        return;
+    FTypingTimer->stop();
+    FTypingTimer->deleteLater();
+    FTypingTimer = nullptr;
+}
+
+void TClientTextBalloon::TypingTimerFired()
+{
+    DiscardTypingTimer();
+    Repaint();
+}
+
+void TClientTextBalloon::SetText(const QString& text)
+{
+    if (text == FLook.Text) {
+        DiscardTypingTimer();
+        return;
+    }
+    const qsizetype oldLength = FLook.Text.size();
+    FLook.Text = text;
+    SetModified(true);
+    if (std::abs(text.size() - oldLength) < 2) {
+        // Typing: one repaint a second after the last key.
+        if (!FTypingTimer) {
+            FTypingTimer = new QTimer(this);
+            FTypingTimer->setSingleShot(true);
+            connect(FTypingTimer, &QTimer::timeout, this, &TClientTextBalloon::TypingTimerFired);
+        }
+        FTypingTimer->start(TypingDelayMs);
+    } else {
+        DiscardTypingTimer();
+        Repaint();
+    }
+}
+
+void TClientTextBalloon::SetFont(const QFont& font)
+{
+    if (font == FLook.Font)
+        return;
+    FLook.Font = font;
+    // Another face wraps differently: the cached layout no longer holds.
+    MarkTextDirty();
+}
+
+void TClientTextBalloon::SetFontColor(const QColor& color)
+{
+    if (color == FLook.FontColor)
+        return;
+    FLook.FontColor = color;
+    Repaint();
+    SetModified(true);
+}
+
+void TClientTextBalloon::SetBalloonType(TBalloonType type)
+{
+    if (type == FShape.Type)
+        return;
+    FShape.Type = type;
+    MarkTextDirty();
+    if (type == btScreem)
+        SetBalloonFocus(bfNone);
+    if (type == btText)
+        SetBalloonFocusSize(0.0);
+    Repaint();
+    SetModified(true);
+}
+
+void TClientTextBalloon::SetBalloonColor(const QColor& color)
+{
+    if (FLook.ColorSet && color == FLook.BalloonColor)
+        return;
+    FLook.BalloonColor = color;
+    FLook.ColorSet = true;
+    Repaint();
+    SetModified(true);
+}
+
+void TClientTextBalloon::SetLineColor(const QColor& color)
+{
+    FLook.LineColorSet = true;
+    if (color == FLook.LineColor)
+        return;
+    FLook.LineColor = color;
+    Repaint();
+    SetModified(true);
+}
+
+void TClientTextBalloon::SetTransparent(bool on)
+{
+    FTransparent = on;
+    FLook.ColorSet = !on;
+    Repaint();
+}
+
+void TClientTextBalloon::SetBlackWhite(bool on)
+{
+    FBlackWhite = on;
+    Repaint();
+}
+
+void TClientTextBalloon::SetBorderVisible(bool on)
+{
+    if (on == FLook.BorderVisible)
+        return;
+    FLook.BorderVisible = on;
+    const QRect g = geometry();
+    if (on)
+        setGeometry(g.x() - 1, g.y() - 1, g.width() + 2, g.height() + 2);
+    else
+        setGeometry(g.x() + 1, g.y() + 1, std::max(0, g.width() - 2), std::max(0, g.height() - 2));
+    Repaint();
+}
+
+void TClientTextBalloon::SetPrinting(bool on) { FLook.Printing = on; }
+
+void TClientTextBalloon::SetModified(bool on)
+{
+    if (FLook.PaintLock)
+        return;
+    FModified = on;
+}
+
+void TClientTextBalloon::SetPaintLock(bool on)
+{
+    FLook.PaintLock = on;
+    MarkTextDirty();
+}
+
+TBalloonShape TClientTextBalloon::Shape() const
+{
+    TBalloonShape s = FShape;
+    s.Width = width();
+    s.Height = height();
+    s.ScalePerc = ScalePerc;
+    return s;
+}
+
+TBalloonData TClientTextBalloon::Data() const
+{
+    TBalloonData d;
+    d.Shape = Shape();
+    d.Look = FLook;
+    d.Look.MouseIsDown = FMouseIsDown;
+    return d;
+}
+
+TTailPoints TClientTextBalloon::TailPoints() const { return ComputeTail(Shape(), height()); }
+
+bool TClientTextBalloon::TextFit() const
+{
+    const QSize box = FitTextBox(Shape());
+    return FindFontSize(FLook.Text, FLook.Font, box.width(), box.height()).Fits();
+}
+
+TBalloonShape TClientTextBalloon::OutputShape(const TOutputScale& scale, QRect& area) const
+{
+    TBalloonShape s = Shape();
+    const double fx = scale.Fx, fy = scale.Fy;
+    const QPoint origin = scale.ImageOrigin;
+    int left, top;
+    if (fx != 1.0 || fy != 1.0) {
+        // The pointer follows the photo's scale along its longer side.
+        const bool landscape = scale.OutputSize.width() > scale.OutputSize.height();
+        const double tail = s.FocusSize * (landscape ? fx : fy);
+        if (tail != s.FocusSize) {
+            s.FocusSize = std::trunc(tail);
+            QPoint unused;
+            ChangeFocus(s, unused, s.Focus);
+        }
+        s.Width = Trunc(width() * fx);
+        s.Height = Trunc(height() * fy);
+        left = Trunc((x() - origin.x()) * fx);
+        top = Trunc((y() - origin.y()) * fy);
+        const double k = std::max(fx, fy);
+        s.CornerDegree = Trunc(s.CornerDegree * k);
+        s.LineWidth = std::max(1, Trunc(s.LineWidth * k));
+        s.ScalePerc = k;
+    } else {
+        left = x() - origin.x();
+        top = y() - origin.y();
+    }
+    area = QRect(left, top, s.Width, s.Height);
+    return s;
+}
+
+bool TClientTextBalloon::TextFitsForOutput(const TOutputScale& scale) const
+{
+    QRect area;
+    const QSize box = FitTextBox(OutputShape(scale, area));
+    return FindFontSize(FLook.Text, FLook.Font, box.width(), box.height()).Fits();
+}
+
+void TClientTextBalloon::paintEvent(QPaintEvent*)
+{
+    if (FLook.PaintLock)
+        return;
+    QPainter painter(this);
+    PaintObject(painter);
+}
+
+void TClientTextBalloon::PaintObject(QPainter& painter)
+{
+    PrepareBalloonPainter(painter, Data(), FShape.LineWidth);
+}
+
+void TClientTextBalloon::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint at = event->position().toPoint();
+    if (HookProc)
+        HookProc(hmMouseDown);
+    FMouseIsDown = true;
+    FDown = at;
+    if (OnMouseDown)
+        OnMouseDown(this, event->button(), event->modifiers(), at);
+    if (event->button() == Qt::RightButton && PopupMenu) {
+        if (OnMouseUp)
+            OnMouseUp(this, event->button(), event->modifiers(), at);
+        PopupMenu->popup(mapToGlobal(at));
+        FMouseIsDown = false;
+    }
+    event->accept();
+}
+
+void TClientTextBalloon::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint at = event->position().toPoint();
+    if (FMouseIsDown && AllowDragging) {
+        SetModified(true);
+        int left = at.x() + x() - FDown.x();
+        int top = at.y() + y() - FDown.y();
+        if (QWidget* parent = parentWidget()) {
+            left = std::max(0, std::min(left, parent->width() - width()));
+            top = std::max(0, std::min(top, parent->height() - height()));
+        }
+        move(left, top);
+    }
+    if (OnMouseMove)
+        OnMouseMove(this, event->modifiers(), at);
+    event->accept();
+}
+
+void TClientTextBalloon::mouseReleaseEvent(QMouseEvent* event)
+{
+    const QPoint at = event->position().toPoint();
+    const bool wasDown = FMouseIsDown;
+    FMouseIsDown = false;
+    if (OnMouseUp)
+        OnMouseUp(this, event->button(), event->modifiers(), at);
+    Repaint();
+    if (wasDown && OnClick && rect().contains(at))
+        OnClick(this);
+    event->accept();
+}
+
+void TClientTextBalloon::keyPressEvent(QKeyEvent* event)
+{
+    const QString text = event->text();
+    if (text.isEmpty() || !OnKeypress) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    for (QChar ch : text)
+        OnKeypress(this, ch);
+}
+
+// --- TTextBaloon ---
+
+TTextBaloon::TTextBaloon(TClientImageCard* card)
+    : TClientTextBalloon(card)
+{
+}
+
+void TTextBaloon::SetRotateType(TRotateType type)
+{
+    const auto quarter = [](TRotateType t) { return t == rt90 || t == rt270; };
+    if (quarter(FLook.RotateType))
+        resize(height(), width());
+    FLook.RotateType = type;
+    if (quarter(type))
+        resize(height(), width());
+    Repaint();
+}
+
+void TTextBaloon::PaintObject(QPainter& painter)
+{
+    TClientTextBalloon::PaintObject(painter);
+    if (FPainting)
+        return;
+    FPainting = true;
+    const TBalloonData data = Data();
+    PrepareBalloonPainter(painter, data, FShape.LineWidth);
+    DrawBalloon(painter, data, FLayout, QRect(0, 0, width(), height()));
+    FPainting = false;
+}
+
+void TTextBaloon::DrawForOutput(QPainter& output, const TOutputScale& scale) const
+{
+    TBalloonData data;
+    QRect area;
+    data.Shape = OutputShape(scale, area);
+    data.Look = FLook;
+    data.Look.PaintLock = true;   // what a saved photo shows: no editing aids
+    data.Look.MouseIsDown = false;
+    TTextLayout layout;           // the on-screen cache stays as it is
+    output.save();
+    PrepareBalloonPainter(output, data, std::min(data.Shape.LineWidth, 2));
+    DrawBalloon(output, data, layout, area);
+    output.restore();
+}

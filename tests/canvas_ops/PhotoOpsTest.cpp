@@ -1,0 +1,504 @@
+// The card's photo operations: saving (size, format, objects, enlargement, failures),
+// turning, black and white, blank photos, background colour and resizing.
+#include "canvas/BitmapHelpers.h"
+#include "canvas/CardObject.h"
+#include "canvas/Codecs.h"
+#include "canvas/ImageCard.h"
+#include "common/SysOrvan.h"
+#include "platform/SystemLocations.h"
+#include "support/Sandbox.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+namespace {
+
+const QRgb Red = qRgb(255, 0, 0), Green = qRgb(0, 255, 0), Blue = qRgb(0, 0, 255), Yellow = qRgb(255, 255, 0);
+
+// Four solid quadrants: red top-left, green top-right, blue bottom-left, yellow bottom-right.
+QImage Quadrants(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB888);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y, y < h / 2 ? (x < w / 2 ? Red : Green) : (x < w / 2 ? Blue : Yellow));
+    return image;
+}
+
+QString WriteBmp(const QString& path, const QImage& image)
+{
+    QString error;
+    EXPECT_TRUE(WriteBmp24(image, path, &error)) << error.toStdString();
+    return path;
+}
+
+QByteArray Head(const QString& file, int n = 2)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.read(n) : QByteArray();
+}
+
+QByteArray Bytes(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool Near(QRgb a, QRgb b, int tolerance = 40)
+{
+    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance
+        && std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+QImage Decoded(const QString& file)
+{
+    TDecodeResult r = DecodeImageFile(file);
+    EXPECT_TRUE(r.Ok()) << file.toStdString() << ": " << r.Error.toStdString();
+    return r.Image;
+}
+
+// An object that fills its rectangle (in inner-panel coordinates) with one colour, and whose
+// text fits once the output is at least MinFitWidth wide.
+class TFakeObject : public TCardObject {
+public:
+    TFakeObject(QRect rect, QRgb colour, int sequence)
+        : Rect(rect)
+        , Colour(colour)
+        , Seq(sequence)
+    {
+    }
+    QWidget* ObjectWidget() override { return &Widget; }
+    int Sequence() const override { return Seq; }
+    void DrawForOutput(QPainter& output, const TOutputScale& scale) const override
+    {
+        const int left = int((Rect.left() - scale.ImageOrigin.x()) * scale.Fx);
+        const int top = int((Rect.top() - scale.ImageOrigin.y()) * scale.Fy);
+        output.fillRect(QRect(left, top, int(Rect.width() * scale.Fx), int(Rect.height() * scale.Fy)), QColor(Colour));
+        ++Draws;
+    }
+    bool TextFitsForOutput(const TOutputScale& scale) const override
+    {
+        Sizes.append(scale.OutputSize);
+        return scale.OutputSize.width() >= MinFitWidth;
+    }
+    QWidget Widget;
+    QRect Rect;
+    QRgb Colour;
+    int Seq;
+    int MinFitWidth = 0;
+    mutable int Draws = 0;
+    mutable QList<QSize> Sizes;
+};
+
+class PhotoOps : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TClientImageCard::SetScreenSize(QSize(1024, 768));
+        Card.resize(1024, 768);
+        Card.ShowProgress = false;
+        Card.AskEnlarge = [this] {
+            ++Asked;
+            return AnswerYes;
+        };
+        Card.show();
+    }
+    void TearDown() override { TClientImageCard::SetScreenSize(QSize()); }
+
+    void Load(const QString& file)
+    {
+        Card.SetFilename(file);
+        Card.LoadImage();
+        ASSERT_FALSE(Card.Broken());
+        ASSERT_FALSE(Card.FullPicture.isNull());
+    }
+    void LoadQuadrants(int w, int h) { Load(WriteBmp(Sandbox.Path("photo.bmp"), Quadrants(w, h))); }
+
+    TSandbox Sandbox;
+    TImageCard Card;
+    int Asked = 0;
+    bool AnswerYes = false;
+};
+
+} // namespace
+
+TEST_F(PhotoOps, SaveSizeAndFormatByExtension)
+{
+    struct TCase {
+        QSize Photo;
+        const char* Name;
+        const char* Magic;
+        QSize Saved;
+    };
+    const TCase cases[] = {
+        { { 1601, 1200 }, "out.jpg", "\xFF\xD8", { 1584, 1188 } },
+        { { 1601, 1200 }, "OUT.JPG", "\xFF\xD8", { 1584, 1188 } },
+        { { 2000, 1500 }, "mixed.Jpg", "\xFF\xD8", { 1594, 1193 } },
+        { { 1600, 1200 }, "out.bmp", "BM", { 1600, 1200 } },
+        { { 1600, 1200 }, "out.jpeg", "BM", { 1600, 1200 } },
+        { { 1600, 1200 }, "noextension", "BM", { 1600, 1200 } },
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        LoadQuadrants(c.Photo.width(), c.Photo.height());
+        const QString target = Sandbox.Path(c.Name);
+        ASSERT_TRUE(Card.Save(target)) << Card.LastError().toStdString();
+        EXPECT_EQ(Head(target), QByteArray(c.Magic));
+        QSize size;
+        ASSERT_TRUE(ReadImageSize(target, size));
+        EXPECT_EQ(size, c.Saved);
+        EXPECT_FALSE(QFile::exists(Sandbox.Path("SAVETMP.BMP")));
+        QFile::remove(target);
+    }
+}
+
+TEST_F(PhotoOps, BitmapSaveAtOwnSizeKeepsEveryPixel)
+{
+    QImage photo = Quadrants(64, 48);
+    photo.setPixel(5, 7, qRgb(1, 2, 3));
+    Load(WriteBmp(Sandbox.Path("photo.bmp"), photo));
+    ASSERT_TRUE(Card.Save(Sandbox.Path("copy.bmp")));
+    EXPECT_EQ(Decoded(Sandbox.Path("copy.bmp")), photo);
+}
+
+TEST_F(PhotoOps, JpegSaveIsOfBestQuality)
+{
+    LoadQuadrants(64, 48);
+    ASSERT_TRUE(Card.Save(Sandbox.Path("copy.jpg")));
+    const QImage saved = Decoded(Sandbox.Path("copy.jpg"));
+    for (const QPoint p : { QPoint(10, 10), QPoint(50, 10), QPoint(10, 40), QPoint(50, 40) })
+        EXPECT_TRUE(Near(saved.pixel(p), Quadrants(64, 48).pixel(p), 3)) << p.x() << "," << p.y();
+}
+
+TEST_F(PhotoOps, BlackWhiteSaveIsPureBlackAndWhite)
+{
+    LoadQuadrants(64, 48);
+    Card.Threshold = 128;
+    Card.BackupBitmap();
+    Card.SetBlackWhite(true);
+    ASSERT_TRUE(Card.Save(Sandbox.Path("bw.bmp")));
+    const QImage saved = Decoded(Sandbox.Path("bw.bmp"));
+    // Only yellow has two channels above the threshold, but none has all three.
+    for (int y = 0; y < saved.height(); ++y)
+        for (int x = 0; x < saved.width(); ++x)
+            ASSERT_EQ(saved.pixel(x, y), qRgb(0, 0, 0)) << x << "," << y;
+}
+
+namespace {
+
+// Lets writes beyond Limit bytes fail as on a full disk, for the lifetime of the object.
+class TFileSizeLimit {
+public:
+    explicit TFileSizeLimit(rlim_t limit)
+    {
+        getrlimit(RLIMIT_FSIZE, &FOld);
+        FOldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = FOld;
+        small.rlim_cur = limit;
+        setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~TFileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &FOld);
+        std::signal(SIGXFSZ, FOldHandler);
+    }
+
+private:
+    rlimit FOld {};
+    void (*FOldHandler)(int) = nullptr;
+};
+
+} // namespace
+
+TEST_F(PhotoOps, FailedSaveKeepsThePreviousFile)
+{
+    LoadQuadrants(800, 600);
+    for (const char* name : { "kept.bmp", "kept.jpg" }) {
+        SCOPED_TRACE(name);
+        const QString target = Sandbox.Path(name);
+        {
+            QFile old(target);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("previous photo");
+        }
+        bool saved = true;
+        {
+            const TFileSizeLimit diskFull(64 * 1024);
+            saved = Card.Save(target);
+        }
+        EXPECT_FALSE(saved);
+        EXPECT_FALSE(Card.LastError().isEmpty());
+        EXPECT_EQ(Bytes(target), QByteArray("previous photo"));
+        EXPECT_FALSE(QFile::exists(Sandbox.Path("SAVETMP.BMP")));
+    }
+    // Nothing but the photo and the two kept files is left behind.
+    EXPECT_EQ(QDir(Sandbox.ProgramFolder()).entryList(QDir::Files).size(), 3);
+}
+
+TEST_F(PhotoOps, JpegSaveFailsCleanlyWhenTheWorkBitmapCannotBeWritten)
+{
+    LoadQuadrants(64, 48);
+    ASSERT_TRUE(QDir(Sandbox.ProgramFolder()).mkdir("SAVETMP.BMP"));
+    EXPECT_FALSE(Card.Save(Sandbox.Path("out.jpg")));
+    EXPECT_FALSE(QFile::exists(Sandbox.Path("out.jpg")));
+    EXPECT_TRUE(Card.LastError().contains("SAVETMP.BMP"));
+}
+
+TEST_F(PhotoOps, SaveToNewFileReplacesAnExistingFile)
+{
+    LoadQuadrants(64, 48);
+    const QString target = Sandbox.Path("new.bmp");
+    {
+        QFile old(target);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    ASSERT_TRUE(Card.SaveToNewFile(target));
+    EXPECT_EQ(Decoded(target), Quadrants(64, 48));
+}
+
+TEST_F(PhotoOps, ObjectsAreDrawnAtTheOutputScale)
+{
+    LoadQuadrants(2000, 1500); // displayed 1024 x 768, saved 1594 x 1193
+    ASSERT_GT(Card.ImageWidth(), 0);
+    const QRect shown(Card.ImageLeft(), Card.ImageTop(), Card.ImageWidth() / 2, Card.ImageHeight() / 2);
+    TFakeObject object(shown, qRgb(10, 20, 30), 0);
+    Card.AddCardObject(&object);
+    ASSERT_TRUE(Card.Save(Sandbox.Path("objects.bmp")));
+    const QImage saved = Decoded(Sandbox.Path("objects.bmp"));
+    ASSERT_EQ(saved.size(), QSize(1594, 1193));
+    // The object covers the top-left quarter of the photo, whatever the display size was.
+    EXPECT_EQ(saved.pixel(2, 2), qRgb(10, 20, 30));
+    EXPECT_EQ(saved.pixel(1594 / 2 - 3, 1193 / 2 - 3), qRgb(10, 20, 30));
+    EXPECT_EQ(saved.pixel(1594 / 2 + 3, 1193 / 2 + 3), Yellow);
+    EXPECT_EQ(object.Draws, 1);
+    Card.RemoveCardObject(&object);
+}
+
+TEST_F(PhotoOps, SequenceOrderDecidesWhichObjectLiesOnTop)
+{
+    LoadQuadrants(400, 300);
+    const QRect area(Card.ImageLeft(), Card.ImageTop(), Card.ImageWidth(), Card.ImageHeight());
+    TFakeObject first(area, Red, 1); // created first, but one up in the sequence
+    TFakeObject second(area, Blue, 0);
+    Card.AddCardObject(&first);
+    Card.AddCardObject(&second);
+    struct TCase {
+        bool SequenceOrder;
+        QRgb OnTop;
+    };
+    for (const TCase c : { TCase { false, Blue }, TCase { true, Red } }) {
+        Card.SequenceOrder = c.SequenceOrder;
+        ASSERT_TRUE(Card.Save(Sandbox.Path("order.bmp")));
+        EXPECT_EQ(Decoded(Sandbox.Path("order.bmp")).pixel(200, 150), c.OnTop) << c.SequenceOrder;
+    }
+    Card.RemoveCardObject(&first);
+    Card.RemoveCardObject(&second);
+}
+
+TEST_F(PhotoOps, EnlargementRounds)
+{
+    LoadQuadrants(2000, 1500);
+    struct TCase {
+        int MinFitWidth;
+        bool Answer;
+        int ExpectedAsks;
+        QSize Saved;
+        int Rounds;
+    };
+    const TCase cases[] = {
+        { 0, true, 0, { 1594, 1193 }, 1 }, // fits at once: no question
+        { 1900, false, 1, { 1594, 1193 }, 1 }, // declined: normal size
+        { 1900, true, 1, { 1928, 1443 }, 3 }, // 1594 x 1193 -> 1753 x 1312 -> 1928 x 1443
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.MinFitWidth * 10 + c.Answer);
+        TFakeObject small(QRect(Card.ImageLeft() + 5, Card.ImageTop() + 5, 20, 10), Green, 0);
+        TFakeObject other(QRect(Card.ImageLeft() + 50, Card.ImageTop() + 50, 20, 10), Blue, 1);
+        small.MinFitWidth = other.MinFitWidth = c.MinFitWidth;
+        Card.AddCardObject(&small);
+        Card.AddCardObject(&other);
+        Asked = 0;
+        AnswerYes = c.Answer;
+        ASSERT_TRUE(Card.Save(Sandbox.Path("big.bmp")));
+        EXPECT_EQ(Asked, c.ExpectedAsks);
+        QSize size;
+        ASSERT_TRUE(ReadImageSize(Sandbox.Path("big.bmp"), size));
+        EXPECT_EQ(size, c.Saved);
+        // Every object is drawn into the photo once, at the final size.
+        EXPECT_EQ(small.Sizes.size(), c.Rounds);
+        EXPECT_EQ(small.Sizes.last(), c.Saved);
+        EXPECT_EQ(small.Draws, 1);
+        EXPECT_EQ(other.Draws, 1);
+        Card.RemoveCardObject(&small);
+        Card.RemoveCardObject(&other);
+    }
+}
+
+TEST_F(PhotoOps, EnlargementStopsGrowingAtItsCap)
+{
+    LoadQuadrants(400, 300);
+    TFakeObject never(QRect(Card.ImageLeft(), Card.ImageTop(), 10, 10), Green, 0);
+    never.MinFitWidth = 1'000'000;
+    Card.AddCardObject(&never);
+    AnswerYes = true;
+    ASSERT_TRUE(Card.Save(Sandbox.Path("capped.bmp")));
+    QSize size;
+    ASSERT_TRUE(ReadImageSize(Sandbox.Path("capped.bmp"), size));
+    EXPECT_LE(qint64(size.width()) * size.height(), 4 * MaxSavePixels);
+    EXPECT_GT(qint64(size.width() * 1.1) * qint64(size.height() * 1.1), 4 * MaxSavePixels);
+    EXPECT_EQ(Asked, 1);
+    Card.RemoveCardObject(&never);
+}
+
+TEST_F(PhotoOps, RotationTurnsThePhotoAndLeavesTheBitmapBehind)
+{
+    LoadQuadrants(80, 60);
+    Card.RotateImage(90);
+    EXPECT_TRUE(Card.LastError().isEmpty()) << Card.LastError().toStdString();
+    ASSERT_EQ(QSize(Card.PictureWidth(), Card.PictureHeight()), QSize(60, 80));
+    // Clockwise: the red top-left quadrant is now top-right, blue bottom-left is top-left.
+    EXPECT_TRUE(Near(Card.FullPicture.pixel(45, 15), Red));
+    EXPECT_TRUE(Near(Card.FullPicture.pixel(15, 15), Blue));
+    EXPECT_TRUE(Near(Card.DisplayPicture().pixel(45, 15), Red));
+    EXPECT_TRUE(QFile::exists(Sandbox.Path("$$tmp.bmp")));
+    EXPECT_FALSE(QFile::exists(Sandbox.Path("$$tmp.jpg")));
+
+    Card.RotateImage(270);
+    ASSERT_EQ(QSize(Card.PictureWidth(), Card.PictureHeight()), QSize(80, 60));
+    const QImage original = Quadrants(80, 60);
+    for (const QPoint p : { QPoint(15, 10), QPoint(65, 10), QPoint(15, 50), QPoint(65, 50) })
+        EXPECT_TRUE(Near(Card.FullPicture.pixel(p), original.pixel(p))) << p.x() << "," << p.y();
+}
+
+TEST_F(PhotoOps, FlipAndMirror)
+{
+    struct TCase {
+        char Axis;
+        QRgb TopLeft;
+    };
+    for (const TCase c : { TCase { 'H', Green }, TCase { 'V', Blue }, TCase { 'X', Red } }) {
+        LoadQuadrants(80, 60);
+        Card.FlipImage(c.Axis);
+        EXPECT_TRUE(Near(Card.FullPicture.pixel(10, 10), c.TopLeft)) << c.Axis;
+        EXPECT_EQ(QSize(Card.PictureWidth(), Card.PictureHeight()), QSize(80, 60));
+    }
+}
+
+TEST_F(PhotoOps, RotationWithBlackAndWhiteOnTurnsTheColourBackupToo)
+{
+    LoadQuadrants(1200, 900); // displayed at 1024 x 768
+    Card.Threshold = 100;
+    Card.BackupBitmap();
+    Card.SetBlackWhite(true);
+    EXPECT_TRUE(Card.BlackWhite());
+    EXPECT_EQ(Card.FullPicture.pixel(100, 100), qRgb(0, 0, 0));
+    Card.RotateImage(90);
+    EXPECT_EQ(Card.BackupBitmap().size(), QSize(768, 1024));
+    Card.SetBlackWhite(false);
+    EXPECT_FALSE(Card.BlackWhite());
+    // The colour photo comes back turned, and at its own size.
+    EXPECT_EQ(QSize(Card.PictureWidth(), Card.PictureHeight()), QSize(900, 1200));
+    EXPECT_TRUE(Near(Card.FullPicture.pixel(700, 100), Red));
+    EXPECT_TRUE(Near(Card.DisplayPicture().pixel(600, 100), Red));
+    EXPECT_TRUE(Near(Card.DisplayPicture().pixel(100, 100), Blue));
+}
+
+TEST_F(PhotoOps, ThresholdChangesApplyToTheColourPhoto)
+{
+    QImage grey(40, 30, QImage::Format_RGB888);
+    grey.fill(qRgb(150, 150, 150));
+    Load(WriteBmp(Sandbox.Path("grey.bmp"), grey));
+    Card.Threshold = 100;
+    Card.SetBlackWhite(true);
+    EXPECT_EQ(Card.FullPicture.pixel(5, 5), qRgb(255, 255, 255));
+    Card.Threshold = 200;
+    Card.SetBlackWhite(true);
+    EXPECT_EQ(Card.FullPicture.pixel(5, 5), qRgb(0, 0, 0));
+    Card.Threshold = 100;
+    Card.SetBlackWhite(true);
+    EXPECT_EQ(Card.FullPicture.pixel(5, 5), qRgb(255, 255, 255));
+}
+
+TEST_F(PhotoOps, NewImageIsWhiteAndFitted)
+{
+    Card.NewImage(3000, 2000);
+    ASSERT_TRUE(Card.LastError().isEmpty());
+    EXPECT_EQ(QSize(Card.PictureWidth(), Card.PictureHeight()), QSize(3000, 2000));
+    EXPECT_EQ(Card.DisplayPicture().size(), QSize(1024, 683));
+    EXPECT_EQ(Card.InnerPanel()->geometry(), QRect(0, 0, 1024, 768));
+    QImage white(3000, 2000, QImage::Format_RGB888);
+    white.fill(Qt::white);
+    EXPECT_EQ(Card.FullPicture, white);
+    ASSERT_TRUE(Card.Save(Sandbox.Path("blank.bmp")));
+    QSize size;
+    ASSERT_TRUE(ReadImageSize(Sandbox.Path("blank.bmp"), size));
+    EXPECT_EQ(size, LimitPixelCount(QSize(3000, 2000)));
+}
+
+TEST_F(PhotoOps, BackgroundColourFillsUpToBlack)
+{
+    // White photo with a black ring around a white middle.
+    QImage photo(60, 40, QImage::Format_RGB888);
+    photo.fill(Qt::white);
+    {
+        QPainter p(&photo);
+        p.setPen(Qt::NoPen);
+        p.fillRect(QRect(20, 10, 20, 20), Qt::black);
+        p.fillRect(QRect(24, 14, 12, 12), Qt::white);
+    }
+    Load(WriteBmp(Sandbox.Path("ring.bmp"), photo));
+    Card.SetBackgroundColor(0x00FF0000); // blue as 0x00BBGGRR
+    EXPECT_EQ(Card.BackgroundColor(), 0x00FF0000u);
+    EXPECT_EQ(Card.FullPicture.pixel(1, 1), Blue);
+    EXPECT_EQ(Card.FullPicture.pixel(59, 39), Blue);
+    EXPECT_EQ(Card.FullPicture.pixel(21, 11), qRgb(0, 0, 0));
+    EXPECT_EQ(Card.FullPicture.pixel(30, 20), qRgb(255, 255, 255));
+    EXPECT_EQ(Card.DisplayPicture().pixel(1, 1), Blue);
+}
+
+TEST_F(PhotoOps, ResizeGoesThroughTheTemporaryBitmap)
+{
+    const QString photo = WriteBmp(Sandbox.Path("photo.bmp"), Quadrants(80, 60));
+    Load(photo);
+    Card.ResizeImage(40, 50);
+    EXPECT_TRUE(Card.LastError().isEmpty()) << Card.LastError().toStdString();
+    EXPECT_EQ(QSize(Card.PictureWidth(), Card.PictureHeight()), QSize(40, 50));
+    EXPECT_EQ(Card.Filename(), photo);
+    EXPECT_FALSE(Card.IsJpeg());
+    EXPECT_TRUE(QFile::exists(SystemLocations::TempBitmapFile()));
+    EXPECT_TRUE(Near(Card.FullPicture.pixel(5, 5), Red));
+    EXPECT_TRUE(Near(Card.FullPicture.pixel(35, 45), Yellow));
+    ASSERT_TRUE(Card.Save(Sandbox.Path("resized.bmp")));
+    QSize size;
+    ASSERT_TRUE(ReadImageSize(Sandbox.Path("resized.bmp"), size));
+    EXPECT_EQ(size, QSize(40, 50));
+}
+
+TEST_F(PhotoOps, BitmapFileToJpeg)
+{
+    const QString bitmap = WriteBmp(Sandbox.Path("in.bmp"), Quadrants(32, 24));
+    const QString jpeg = Sandbox.Path("out.jpg");
+    ASSERT_TRUE(TClientImageCard::BitmapFileToJpeg(bitmap, jpeg));
+    EXPECT_EQ(Head(jpeg), QByteArray("\xFF\xD8"));
+    const QByteArray before = Bytes(jpeg);
+    EXPECT_FALSE(TClientImageCard::BitmapFileToJpeg(Sandbox.Path("missing.bmp"), jpeg));
+    EXPECT_EQ(Bytes(jpeg), before);
+}
+
+TEST_F(PhotoOps, SaveWithProgressShownLeavesNoWindowBehind)
+{
+    LoadQuadrants(64, 48);
+    TFakeObject object(QRect(Card.ImageLeft(), Card.ImageTop(), 10, 10), Green, 0);
+    Card.AddCardObject(&object);
+    Card.ShowProgress = true;
+    ASSERT_TRUE(Card.Save(Sandbox.Path("progress.jpg")));
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(w->isVisible() && w->inherits("TProgressDialog"));
+    Card.RemoveCardObject(&object);
+}

@@ -1,0 +1,181 @@
+// Drawing objects into a saved photo: scaled place and size, pointer, pen cap, the fit test
+// at the output size, pictures with border and transparency, and no change on screen.
+#include "ObjectTestSupport.h"
+#include "objects/ImageBalloon.h"
+#include "objects/TextBalloon.h"
+
+#include <QPainter>
+
+using namespace ObjectTest;
+
+namespace {
+
+const QColor Fill(255, 240, 120);
+
+} // namespace
+
+class OutputTest : public CardTest {
+protected:
+    TOutputScale Scale(double f) const
+    {
+        TOutputScale s;
+        s.Fx = s.Fy = f;
+        s.ImageOrigin = QPoint(Card.ImageLeft(), Card.ImageTop());
+        s.CardSize = Card.size();
+        s.OutputSize = QSize(int(Card.ImageWidth() * f), int(Card.ImageHeight() * f));
+        return s;
+    }
+    QImage Output(const TCardObject& o, double f)
+    {
+        const TOutputScale s = Scale(f);
+        QImage image(s.OutputSize, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        o.DrawForOutput(p, s);
+        return image;
+    }
+};
+
+TEST_F(OutputTest, TalkBalloonIsDrawnScaledWithoutChangingTheObject)
+{
+    TTextBaloon o(&Card);
+    o.move(Card.ImageLeft() + 100, Card.ImageTop() + 50);
+    o.resize(200, 100);
+    o.SetBalloonFocus(bfBottom); // 180 x 120, body 180 x 100
+    o.SetBalloonColor(Fill);
+    o.SetLineWidth(5);
+    o.SetText(QStringLiteral("Hi"));
+    RenderWidget(&o); // lays the text out on screen
+    const QRect before = o.geometry();
+    const TTextLayout layout = o.Layout();
+
+    const QImage out = Output(o, 2.0);
+    EXPECT_EQ(o.geometry(), before);
+    EXPECT_EQ(o.BalloonFocusSize(), 20.0);
+    EXPECT_EQ(o.FocusBottom(), 20.0);
+    EXPECT_EQ(o.LineWidth(), 5);
+    EXPECT_EQ(o.CornerDegree(), 60);
+    EXPECT_EQ(o.ScalePerc, 1.0);
+    EXPECT_FALSE(o.PaintLock());
+    EXPECT_EQ(o.Layout().FontSize, layout.FontSize);
+    EXPECT_EQ(o.Layout().Positions, layout.Positions);
+
+    // Body at (200, 100)-(560, 300) in the output, pointer strip 40 below it.
+    EXPECT_TRUE(Near(out.pixel(300, 130), Fill.rgb(), 10));
+    EXPECT_TRUE(Near(out.pixel(380, 320), Fill.rgb(), 10)); // inside the pointer
+    EXPECT_TRUE(Near(out.pixel(190, 200), qRgb(255, 255, 255), 10));
+    EXPECT_TRUE(Near(out.pixel(300, 330), qRgb(255, 255, 255), 10));
+    // The pen is capped at 2 pixels however wide the scaled line.
+    int dark = 0;
+    for (int x = 195; x < 230; ++x)
+        dark += IsDark(out.pixel(x, 200)) ? 1 : 0;
+    EXPECT_GE(dark, 1);
+    EXPECT_LE(dark, 3);
+    // The text is drawn, larger than on screen.
+    const QRect text = BoundsOfColour(out, QColor(Qt::black), 60).intersected(QRect(230, 120, 300, 160));
+    EXPECT_FALSE(text.isEmpty());
+    SaveArtifact(out.copy(150, 50, 500, 350), QStringLiteral("output-talk-2x.png"));
+}
+
+TEST_F(OutputTest, UnscaledObjectsKeepTheirPlaceRelativeToThePhoto)
+{
+    TTextBaloon o(&Card);
+    o.SetBalloonType(btText);
+    o.SetBalloonFocus(bfNone);
+    o.setGeometry(Card.ImageLeft() + 10, Card.ImageTop() + 20, 100, 50);
+    o.SetBalloonColor(Fill);
+    const QImage out = Output(o, 1.0);
+    EXPECT_TRUE(Near(out.pixel(10, 20), Fill.rgb(), 10));   // filled to the edge, no outline
+    EXPECT_TRUE(Near(out.pixel(109, 69), Fill.rgb(), 10));
+    EXPECT_TRUE(Near(out.pixel(110, 70), qRgb(255, 255, 255), 10));
+    // An unfilled text field without a line colour leaves no frame in the photo.
+    o.SetTransparent(true);
+    const QImage plain = Output(o, 1.0);
+    EXPECT_EQ(CountColour(plain, plain.rect(), Qt::white, 0), plain.width() * plain.height());
+}
+
+TEST_F(OutputTest, TextFitIsTestedAtTheOutputSize)
+{
+    TTextBaloon o(&Card);
+    o.resize(200, 100);
+    o.SetBalloonFocus(bfBottom);
+    QString many;
+    for (int i = 0; i < 60; ++i)
+        many += QStringLiteral("word ");
+    o.SetText(many);
+    EXPECT_FALSE(o.TextFitsForOutput(Scale(1.0)));
+    EXPECT_TRUE(o.TextFitsForOutput(Scale(4.0)));
+    o.SetText(QStringLiteral("Hi"));
+    EXPECT_TRUE(o.TextFitsForOutput(Scale(1.0)));
+}
+
+TEST_F(OutputTest, PictureWithBorderAndTransparency)
+{
+    QImage picture = SolidImage(20, 10, Qt::green);
+    picture.setPixel(1, 1, qRgb(255, 0, 255));
+    for (int x = 10; x < 20; ++x)
+        for (int y = 0; y < 10; ++y)
+            picture.setPixel(x, y, qRgb(255, 0, 255));
+    picture.setPixel(0, 9, qRgb(0, 0, 255)); // key colour
+    TImageBaloon o(&Card);
+    o.SetSourceBitmap(picture);
+    o.SetBorderVisible(true);
+    o.SetLineColor(Qt::red);
+    o.setGeometry(Card.ImageLeft() + 50, Card.ImageTop() + 40, 100, 50);
+    const QImage out = Output(o, 2.0);
+    EXPECT_TRUE(Near(out.pixel(100, 80), qRgb(255, 0, 0), 60));   // the frame's corner
+    EXPECT_TRUE(Near(out.pixel(150, 80), qRgb(255, 0, 0), 60));
+    EXPECT_TRUE(Near(out.pixel(140, 130), qRgb(0, 255, 0), 10));  // picture, left half
+    EXPECT_TRUE(Near(out.pixel(250, 130), qRgb(255, 0, 255), 10)); // right half
+    EXPECT_EQ(o.geometry(), QRect(Card.ImageLeft() + 50, Card.ImageTop() + 40, 100, 50));
+
+    o.SetTransparent(true); // picks the magenta at (1, 1)
+    const QImage keyed = Output(o, 2.0);
+    EXPECT_TRUE(Near(keyed.pixel(250, 130), qRgb(255, 255, 255), 10));
+    EXPECT_TRUE(Near(keyed.pixel(140, 130), qRgb(0, 255, 0), 10));
+}
+
+TEST_F(OutputTest, SavedPhotoCarriesEveryKindOfObject)
+{
+    LoadPhoto(DecodeImageFile(MakeTestPhoto(Sandbox.Path("gradient.bmp"), 1024, 768)).Image);
+    const int ox = Card.ImageLeft(), oy = Card.ImageTop();
+    auto* talk = new TTextBaloon(&Card);
+    talk->setGeometry(ox + 40, oy + 40, 200, 100);
+    talk->SetBalloonFocus(bfBottom);
+    talk->SetBalloonColor(Qt::white);
+    talk->SetText(QStringLiteral("Saved with the photo!"));
+    auto* think = new TTextBaloon(&Card);
+    think->SetBalloonType(btThink);
+    think->setGeometry(ox + 600, oy + 60, 240, 130);
+    think->SetBalloonFocus(bfBottomLeft);
+    think->SetBalloonColor(QColor(230, 240, 255));
+    think->SetText(QStringLiteral("I wonder..."));
+    auto* stress = new TTextBaloon(&Card);
+    stress->SetBalloonType(btScreem);
+    stress->setGeometry(ox + 330, oy + 420, 320, 160);
+    stress->SetBalloonColor(QColor(255, 220, 0));
+    stress->SetFontColor(QColor(200, 0, 0));
+    stress->SetText(QStringLiteral("KAPOW!"));
+    auto* text = new TTextBaloon(&Card);
+    text->SetBalloonType(btText);
+    text->SetBalloonFocus(bfNone);
+    text->setGeometry(ox + 40, oy + 650, 300, 80);
+    text->SetFontColor(Qt::white);
+    text->SetText(QStringLiteral("A caption without a frame"));
+    auto* picture = new TImageBaloon(&Card);
+    picture->SetSourceBitmap(SolidImage(60, 40, QColor(0, 160, 80)));
+    picture->SetBorderVisible(true);
+    picture->setGeometry(ox + 800, oy + 500, 120, 80);
+
+    const QString file = Sandbox.Path("saved.bmp");
+    ASSERT_TRUE(Card.Save(file)) << Card.LastError().toStdString();
+    const TDecodeResult saved = DecodeImageFile(file);
+    ASSERT_TRUE(saved.Ok());
+    ASSERT_EQ(saved.Image.size(), QSize(1024, 768));
+    EXPECT_TRUE(Near(saved.Image.pixel(140, 80), qRgb(255, 255, 255), 10) ||
+                IsDark(saved.Image.pixel(140, 80))); // the talk body (or its text)
+    EXPECT_TRUE(Near(saved.Image.pixel(370, 445), qRgb(255, 220, 0), 10)); // the stress balloon
+    EXPECT_TRUE(Near(saved.Image.pixel(860, 540), qRgb(0, 160, 80), 10));
+    EXPECT_TRUE(Near(saved.Image.pixel(800, 500), qRgb(0, 0, 0), 60)); // the picture's frame
+    SaveArtifact(saved.Image, QStringLiteral("saved-photo-with-objects.png"));
+}

@@ -1,0 +1,136 @@
+// Scene files: objects placed from a settings-style file in the photo's own pixels.
+#include "ObjectTestSupport.h"
+#include "objects/ImageBalloon.h"
+#include "objects/SceneFile.h"
+
+#include <QFile>
+
+using namespace ObjectTest;
+
+class SceneTest : public CardTest {
+protected:
+    void SetUp() override
+    {
+        CardTest::SetUp();
+        // A 2048 x 1536 photo shown at half size.
+        LoadPhoto(SolidImage(2048, 1536, QColor(120, 170, 210)));
+        ASSERT_EQ(Card.ImageWidth(), 1024);
+    }
+    QString Write(const QString& name, const QString& text)
+    {
+        const QString path = Sandbox.Path(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text.toUtf8());
+        return path;
+    }
+    QList<TClientTextBalloon*> Objects() const
+    {
+        QList<TClientTextBalloon*> list;
+        for (TCardObject* o : Card.CardObjects())
+            list << dynamic_cast<TClientTextBalloon*>(o);
+        return list;
+    }
+};
+
+TEST_F(SceneTest, PlacesEveryKindInOrder)
+{
+    ASSERT_TRUE(WriteBmp24(SolidImage(300, 200, QColor(0, 128, 0)), Sandbox.Path("pic.bmp")));
+    const QString scene = Write("scene.ini",
+        "[object1]\ntype=picture\nfile=pic.bmp\nleft=1400\ntop=1000\nwidth=400\nheight=300\nborder=1\n"
+        "[object2]\ntype=talk\nleft=200\ntop=100\nwidth=600\nheight=400\nfocus=bottom\nfocussize=60\n"
+        "text=Hello|world\nfill=#FFFF80\nline=#202020\nlinewidth=4\ncorner=80\nfont=Arial\nbold=1\nfontcolor=#C00000\n"
+        "[object3]\ntype=think\nleft=1000\ntop=100\nwidth=600\nheight=400\nfocus=bottomleft\ntext=Hmm\n"
+        "[object4]\ntype=stress\nleft=200\ntop=900\nwidth=700\nheight=400\ntext=BANG\nsequence=7\nfill=#FFE000\n"
+        "[object5]\ntype=text\nleft=1850\ntop=100\nwidth=150\nheight=1000\nrotate=90\nborder=0\ntext=Going down\n");
+    ASSERT_EQ(PlaceSceneObjects(&Card, scene), QString());
+    const QList<TClientTextBalloon*> objects = Objects();
+    ASSERT_EQ(objects.size(), 5);
+    const int ox = Card.ImageLeft(), oy = Card.ImageTop();
+
+    auto* picture = dynamic_cast<TImageBaloon*>(objects[0]);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->geometry(), QRect(ox + 700, oy + 500, 200, 150));
+    EXPECT_TRUE(picture->BorderVisible());
+    EXPECT_EQ(picture->SourceBitmap().size(), QSize(2048, 1365).boundedTo(QSize(1600, 1066)));
+
+    auto* talk = dynamic_cast<TTextBaloon*>(objects[1]);
+    ASSERT_NE(talk, nullptr);
+    EXPECT_EQ(talk->BalloonType(), btTalk);
+    EXPECT_EQ(talk->geometry(), QRect(ox + 100, oy + 50, 300, 200));
+    EXPECT_EQ(talk->BalloonFocus(), bfBottom);
+    EXPECT_EQ(talk->BalloonFocusSize(), 30.0);
+    EXPECT_EQ(talk->FocusBottom(), 30.0);
+    EXPECT_EQ(talk->Text(), QStringLiteral("Hello\nworld"));
+    EXPECT_TRUE(talk->ColorSet());
+    EXPECT_EQ(talk->BalloonColor(), QColor(0xFF, 0xFF, 0x80));
+    EXPECT_EQ(talk->LineColor(), QColor(0x20, 0x20, 0x20));
+    EXPECT_EQ(talk->LineWidth(), 2);
+    EXPECT_EQ(talk->CornerDegree(), 40);
+    EXPECT_EQ(talk->Font().family(), QStringLiteral("Arial"));
+    EXPECT_TRUE(talk->Font().bold());
+    EXPECT_EQ(talk->FontColor(), QColor(0xC0, 0, 0));
+    EXPECT_EQ(talk->Sequence(), 1);
+
+    auto* think = dynamic_cast<TTextBaloon*>(objects[2]);
+    EXPECT_EQ(think->BalloonType(), btThink);
+    EXPECT_EQ(think->BalloonFocus(), bfBottomLeft);
+    EXPECT_FALSE(think->ColorSet());
+    auto* stress = dynamic_cast<TTextBaloon*>(objects[3]);
+    EXPECT_EQ(stress->BalloonType(), btScreem);
+    EXPECT_EQ(stress->Sequence(), 7);
+    auto* text = dynamic_cast<TTextBaloon*>(objects[4]);
+    EXPECT_EQ(text->BalloonType(), btText);
+    EXPECT_EQ(text->RotateType(), rt270); // 90 degrees clockwise
+    EXPECT_EQ(text->geometry(), QRect(ox + 925, oy + 50, 75, 500));
+    EXPECT_FALSE(text->BorderVisible());
+    for (TClientTextBalloon* o : objects)
+        EXPECT_TRUE(o->isVisible());
+
+    const QString file = Sandbox.Path("scene-out.bmp");
+    ASSERT_TRUE(Card.Save(file));
+    const TDecodeResult saved = DecodeImageFile(file);
+    ASSERT_TRUE(saved.Ok());
+    SaveArtifact(saved.Image.scaled(saved.Image.size() / 2, Qt::KeepAspectRatio, Qt::SmoothTransformation),
+                 QStringLiteral("scene-render.png"));
+}
+
+TEST_F(SceneTest, BadScenesNameTheSectionAndKey)
+{
+    struct TCase {
+        const char* Text;
+        const char* Expected;
+    };
+    const TCase cases[] = {
+        {"[object1]\ntype=talk\n[object2]\ntype=cloud\n", "[object2] type"},
+        {"[object1]\ntype=talk\nleft=ten\n", "[object1] left"},
+        {"[object1]\ntype=talk\nwidth=-5\n", "[object1] width"},
+        {"[object1]\ntype=talk\nfocus=up\n", "[object1] focus"},
+        {"[object1]\ntype=talk\nfill=yellow\n", "[object1] fill"},
+        {"[object1]\ntype=talk\nborder=yes\n", "[object1] border"},
+        {"[object1]\ntype=text\nrotate=45\n", "[object1] rotate"},
+        {"[object1]\ntype=picture\nfile=missing.jpg\n", "[object1] file"},
+        {"[object1]\ntype=picture\n", "[object1] file"},
+        {"[object1]\ntype=picture\nfile=not-a-picture.txt\n", "[object1] file"},
+        {"[object1]\ntype=talk\nlinewidth=0\n", "[object1] linewidth"},
+    };
+    Write("not-a-picture.txt", "hello");
+    for (const TCase& c : cases) {
+        const int before = static_cast<int>(Card.CardObjects().size());
+        const QString message = PlaceSceneObjects(&Card, Write("bad.ini", c.Text));
+        EXPECT_TRUE(message.startsWith(QString::fromUtf8(c.Expected))) << message.toStdString();
+        EXPECT_EQ(Card.CardObjects().size(), before) << c.Expected; // nothing of it stays
+    }
+    EXPECT_FALSE(PlaceSceneObjects(&Card, Sandbox.Path("none.ini")).isEmpty());
+}
+
+TEST_F(SceneTest, MissingKeysKeepTheDefaults)
+{
+    ASSERT_EQ(PlaceSceneObjects(&Card, Write("min.ini", "[object1]\ntype=talk\n")), QString());
+    ASSERT_EQ(Card.CardObjects().size(), 1);
+    auto* o = dynamic_cast<TTextBaloon*>(Card.CardObjects().first());
+    EXPECT_EQ(o->geometry(), QRect(Card.ImageLeft(), Card.ImageTop(), 220, 100));
+    EXPECT_EQ(o->BalloonFocus(), bfRight);
+    EXPECT_TRUE(o->BorderVisible());
+    EXPECT_EQ(o->Sequence(), 0);
+}
