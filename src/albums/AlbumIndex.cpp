@@ -169,7 +169,8 @@ QString CreateAlbum(const QString& name)
     while (FindByFolder(*index, AlbumFolderName(number)) >= 0)
         ++number;
     const QString folder = AlbumFolderName(number);
-    QDir(AlbumsFolder()).mkdir(folder);
+    // The Albums folder itself may not exist yet in a fresh program folder.
+    QDir().mkpath(AlbumsFolder() + PathDelim + folder);
 
     const int entry = index->Count();
     index->Bytes.append(QByteArray(AlbumEntrySize, '\0'));
