@@ -5,23 +5,13 @@
 
 #include <QDir>
 #include <QFile>
+#include "support/Files.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
-QByteArray ReadFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
-void WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 QByteArray Entry(const QByteArray& name, const QByteArray& folder)
 {

@@ -8,24 +8,14 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include "support/Files.h"
+
 #include <gtest/gtest.h>
 #include <vector>
 
 namespace {
 
-QByteArray ReadFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
-void WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 class Import : public ::testing::Test {
 protected:

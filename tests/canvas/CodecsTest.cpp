@@ -4,6 +4,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include "support/Files.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -229,27 +231,6 @@ TEST(Codecs, BmpWriterBytes)
     EXPECT_EQ(r.Image, image);
 }
 
-// Root writes anywhere, so the failure comes from a file-size limit instead of permissions.
-class TFileSizeLimit {
-public:
-    explicit TFileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &FOld);
-        FOldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = FOld;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~TFileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &FOld);
-        std::signal(SIGXFSZ, FOldHandler);
-    }
-
-private:
-    rlimit FOld{};
-    void (*FOldHandler)(int) = nullptr;
-};
 
 TEST(Codecs, FailedWriteLeavesTheOldFileIntact)
 {

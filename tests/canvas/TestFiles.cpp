@@ -115,11 +115,3 @@ QByteArray AdobeCmykJpeg(int width, int height, int c, int m, int y, int k)
 {
     return EncodeRaw(width, height, 4, JCS_CMYK, {uchar(c), uchar(m), uchar(y), uchar(k)});
 }
-
-void WriteFile(const QString& path, const QByteArray& data)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly))
-        f.write(data);
-}

@@ -1,4 +1,5 @@
 #pragma once
+#include "support/Files.h"
 // Small hand-made picture files for the canvas tests.
 #include <QByteArray>
 #include <QImage>
@@ -14,4 +15,3 @@ QByteArray BmpHeader(int width, int height);
 QByteArray GreyJpeg(int width, int height, int level);
 // Every pixel the given CMYK bytes, stored with an Adobe marker.
 QByteArray AdobeCmykJpeg(int width, int height, int c, int m, int y, int k);
-void WriteFile(const QString& path, const QByteArray& data);

@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QPainter>
 #include <csignal>
+#include "support/Files.h"
+
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -191,27 +193,6 @@ TEST_F(PhotoOps, BlackWhiteSaveIsPureBlackAndWhite)
 
 namespace {
 
-// Lets writes beyond Limit bytes fail as on a full disk, for the lifetime of the object.
-class TFileSizeLimit {
-public:
-    explicit TFileSizeLimit(rlim_t limit)
-    {
-        getrlimit(RLIMIT_FSIZE, &FOld);
-        FOldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = FOld;
-        small.rlim_cur = limit;
-        setrlimit(RLIMIT_FSIZE, &small);
-    }
-    ~TFileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &FOld);
-        std::signal(SIGXFSZ, FOldHandler);
-    }
-
-private:
-    rlimit FOld {};
-    void (*FOldHandler)(int) = nullptr;
-};
 
 } // namespace
 

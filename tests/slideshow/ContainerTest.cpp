@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QtEndian>
 #include <csignal>
+#include "support/Files.h"
+
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -18,20 +20,6 @@ QByteArray Pattern(int size, int seed)
     return bytes;
 }
 
-QString WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-    return path;
-}
-
-QByteArray ReadFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 qint32 I32(const QByteArray& b, qint64 at)
 {
