@@ -306,3 +306,50 @@ TEST_F(MainWindowTest, DoOpenPhotoTakesASelectionText)
 }
 
 } // namespace
+
+#include "objects/TextBalloon.h"
+
+namespace {
+
+// Objects made from code live on the photo page's card and go into the saved photo.
+TEST_F(MainWindowTest, ABalloonOnAPhotoPage)
+{
+    TFMain main;
+    main.resize(900, 700);
+    main.show();
+    const QString photo = MakeTestPhoto(Box.Path("photos/wide.bmp"), 800, 600);
+    main.OpenPhotoFiles({photo});
+    auto* editor = qobject_cast<TFImageEditor*>(main.ActiveDocument());
+    ASSERT_NE(editor, nullptr);
+    TImageCard* card = editor->ImageCard();
+    QTRY_VERIFY(card->PictureWidth() == 800);
+    auto* balloon = new TTextBaloon(card);
+    balloon->SetBalloonType(btTalk);
+    balloon->SetText("Hello");
+    balloon->move(card->ImageLeft() + 10, card->ImageTop() + 10);
+    balloon->show();
+    EXPECT_EQ(balloon->parentWidget(), card->InnerPanel());
+    EXPECT_TRUE(balloon->isVisible());
+    ASSERT_EQ(card->CardObjects().size(), 1);
+    card->ShowProgress = false;
+    ASSERT_TRUE(card->Save(Box.Path("out.bmp")));
+    // The saved photo differs from the original where the balloon stands, and only there.
+    const QImage saved = QImage(Box.Path("out.bmp")).convertToFormat(QImage::Format_RGB32);
+    const QImage original = QImage(photo).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(saved.size(), original.size());
+    const double f = 800.0 / card->ImageWidth();
+    const QRect area(int((balloon->x() - card->ImageLeft()) * f), int((balloon->y() - card->ImageTop()) * f),
+                     int(balloon->width() * f), int(balloon->height() * f));
+    int inside = 0, outside = 0;
+    for (int y = 0; y < saved.height(); ++y)
+        for (int x = 0; x < saved.width(); ++x)
+            if (saved.pixel(x, y) != original.pixel(x, y))
+                ++(area.adjusted(-3, -3, 3, 3).contains(x, y) ? inside : outside);
+    EXPECT_GT(inside, 100);
+    EXPECT_EQ(outside, 0);
+    main.ShowStatus(2, "Save photo completed");
+    EXPECT_EQ(main.StatusText(1), "Save photo completed");
+    QTRY_COMPARE_WITH_TIMEOUT(main.StatusText(1), QString(), 3000); // the action timer clears it
+}
+
+} // namespace
