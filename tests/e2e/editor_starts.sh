@@ -62,4 +62,28 @@ sleep 1
 if xwininfo -root -tree | grep -qF '"Error message"'; then echo "unexpected error dialog"; exit 1; fi
 if command -v import >/dev/null; then import -window root "$artifacts/e2e-editor.png" || true; fi
 kill -0 "$app_pid" || { echo "editor ended"; exit 1; }
+
+# 3. Open a photo the way a user does: Ctrl+O, type its path in the file chooser, Enter.
+if command -v xdotool >/dev/null && command -v convert >/dev/null; then
+  photo="$work/photos/Sunny day.jpg"
+  mkdir -p "$work/photos"
+  convert -size 1600x1200 gradient:skyblue-orange "$photo"
+  win=$(xdotool search --name "^Glimmora v1.6$" | head -1)
+  xdotool windowfocus --sync "$win" 2>/dev/null || true
+  xdotool mousemove --window "$win" 400 300 click 1 2>/dev/null || true
+  xdotool key --clearmodifiers ctrl+o
+  wait_for_window "Open photo" 20 || { echo "the file chooser did not open"; exit 1; }
+  sleep 0.5
+  xdotool type --delay 5 "$photo"
+  xdotool key Return
+  # The page's tab and the Window menu take the photo's name; the chooser closes.
+  for _ in $(seq 100); do
+    xwininfo -root -tree | grep -qF '"Open photo"' || break
+    sleep 0.1
+  done
+  if xwininfo -root -tree | grep -qF '"Open photo"'; then echo "the file chooser did not close"; exit 1; fi
+  sleep 1.5
+  if command -v import >/dev/null; then import -window root "$artifacts/e2e-photo-open.png" || true; fi
+  kill -0 "$app_pid" || { echo "editor ended after opening a photo"; exit 1; }
+fi
 echo "editor started; screenshots in $artifacts"
