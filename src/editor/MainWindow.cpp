@@ -53,7 +53,7 @@ enum TEnableRule {
     erAlbumSelected,
 };
 
-struct TActionSpec {
+struct TCommandEntry {
     QAction* TFMain::*Field;
     const char* Name;
     const char* Caption;
@@ -103,14 +103,14 @@ QMessageBox::StandardButton Confirm(QWidget* parent, const QString& text, QMessa
 } // namespace
 
 // The action list: every command, its caption, hint and enabling rule.
-static const TActionSpec GActionSpecs[] = {
+static const TCommandEntry GCommands[] = {
     {&TFMain::actNewDesktop, "actNewDesktop", "New photo...", "Create a new photo", erAlways, nullptr, "document-new"},
     {&TFMain::actOpen, "actOpen", "Open photo...", "Open an existing photo", erAlways, &TFMain::OpenPhoto, "document-open"},
     {&TFMain::actSave, "actSave", "Save", "Save photo", erPhotoWithFileName, nullptr, "document-save"},
     {&TFMain::actSaveAs, "actSaveAs", "Save as...", "Save photo as", erPhotoWindow, nullptr, "document-save-as"},
     {&TFMain::actSaveAsBackground, "actSaveAsBackground", "Activate background", "", erPhotoWindow, nullptr, "preferences-desktop-wallpaper"},
-    {&TFMain::actClose, "actClose", "Close", "Close current window", erAnyPage, nullptr, "window-close"},
-    {&TFMain::actCloseAll, "actCloseAll", "Close all", "", erAnyPage, nullptr, nullptr},
+    {&TFMain::actClose, "actClose", "Close", "Close current window", erAnyPage, &TFMain::actCloseExecute, "window-close"},
+    {&TFMain::actCloseAll, "actCloseAll", "Close all", "", erAnyPage, &TFMain::actCloseAllExecute, nullptr},
     {&TFMain::actPrint, "actPrint", "Print...", "Print current photo", erPhotoWindow, nullptr, "document-print"},
     {&TFMain::actDeleteObject, "actDeleteObject", "Delete object", "Depete object from photo", erPhotoWithObject, nullptr, "edit-delete"},
     {&TFMain::actSendToBack, "actSendToBack", "Send to back", "", erPhotoWithObject, nullptr, nullptr},
@@ -139,7 +139,7 @@ static const TActionSpec GActionSpecs[] = {
     {&TFMain::actAlbumImport, "actAlbumImport", "Import photos...", "Open selected album", erAlbumSelected, nullptr, nullptr},
     {&TFMain::actSendPhoto, "actSendPhoto", "Send photos...", "", erAlways, nullptr, nullptr},
     {&TFMain::actSendSlideshow, "actSendSlideshow", "Send slideshow...", "", erAlways, nullptr, nullptr},
-    {&TFMain::actHelp, "actHelp", "Help", "Help", erAlways, nullptr, "help-contents"},
+    {&TFMain::actHelp, "actHelp", "Help", "Help", erAlways, &TFMain::actHelpExecute, "help-contents"},
 };
 
 TFMain::TFMain(QWidget* parent)
@@ -182,20 +182,17 @@ TFMain::~TFMain()
 
 void TFMain::CreateActions()
 {
-    for (const TActionSpec& spec : GActionSpecs) {
-        auto* action = new QAction(spec.Caption, this);
-        action->setObjectName(spec.Name);
-        action->setToolTip(spec.Hint[0] ? QString(spec.Hint) : QString(spec.Caption).remove('&'));
-        action->setStatusTip(spec.Hint);
-        if (spec.Icon)
-            action->setIcon(QIcon::fromTheme(spec.Icon, FallbackIcon(spec.Icon)));
-        this->*spec.Field = action;
-        if (spec.Handler)
-            connect(action, &QAction::triggered, this, [this, h = spec.Handler] { (this->*h)(); });
+    for (const TCommandEntry& entry : GCommands) {
+        auto* action = new QAction(entry.Caption, this);
+        action->setObjectName(entry.Name);
+        action->setToolTip(entry.Hint[0] ? QString(entry.Hint) : QString(entry.Caption).remove('&'));
+        action->setStatusTip(entry.Hint);
+        if (entry.Icon)
+            action->setIcon(QIcon::fromTheme(entry.Icon, FallbackIcon(entry.Icon)));
+        this->*entry.Field = action;
+        if (entry.Handler)
+            connect(action, &QAction::triggered, this, [this, h = entry.Handler] { (this->*h)(); });
     }
-    connect(actClose, &QAction::triggered, this, &TFMain::actCloseExecute);
-    connect(actCloseAll, &QAction::triggered, this, &TFMain::actCloseAllExecute);
-    connect(actHelp, &QAction::triggered, this, &TFMain::actHelpExecute);
     actNewDesktop->setShortcut(QKeySequence::New);
     actOpen->setShortcut(QKeySequence::Open);
     actSave->setShortcut(QKeySequence::Save);
@@ -217,8 +214,8 @@ void TFMain::CreateActions()
 QList<QAction*> TFMain::Actions() const
 {
     QList<QAction*> list;
-    for (const TActionSpec& spec : GActionSpecs)
-        list << this->*spec.Field;
+    for (const TCommandEntry& entry : GCommands)
+        list << this->*entry.Field;
     return list;
 }
 
@@ -767,9 +764,9 @@ void TFMain::UpdateActions()
     auto* editor = qobject_cast<TFImageEditor*>(ActiveDocument());
     const bool hasObject = photo && editor && editor->HasSelectedObject();
     const bool hasFileName = photo && editor && !editor->FileName().isEmpty();
-    for (const TActionSpec& spec : GActionSpecs) {
+    for (const TCommandEntry& entry : GCommands) {
         bool on = false;
-        switch (spec.Rule) {
+        switch (entry.Rule) {
         case erAlways: on = true; break;
         case erAnyPage: on = PageCount() > 0; break;
         case erPhotoWindow: on = photo; break;
@@ -781,9 +778,8 @@ void TFMain::UpdateActions()
         case erAlbumSelected: on = false; break;
         }
         // A command whose window the program does not have yet stays disabled.
-        const bool available = spec.Handler || spec.Field == &TFMain::actClose ||
-                               spec.Field == &TFMain::actCloseAll || spec.Field == &TFMain::actHelp;
-        QAction* action = this->*spec.Field;
+        const bool available = entry.Handler != nullptr;
+        QAction* action = this->*entry.Field;
         if (action->isEnabled() != (on && available))
             action->setEnabled(on && available);
     }

@@ -111,6 +111,11 @@ public:
     void ShowStatus(int kind, const QString& text);
     QString StatusText(int panel) const;
 
+    // Command handlers.
+    void actCloseExecute();
+    void actCloseAllExecute();
+    void actHelpExecute();
+
     // The command update: enables every command by the rules of the active document.
     void UpdateActions();
 
@@ -141,10 +146,6 @@ private:
     void RebuildReopenMenu();
     void ReopenMenuItemClick(const QString& fileName);
 
-    void actOpenExecute();
-    void actCloseExecute();
-    void actCloseAllExecute();
-    void actHelpExecute();
     void actAboutExecute();
 
     QTabWidget* FPageControl = nullptr;
