@@ -158,6 +158,7 @@ TFMain::TFMain(QWidget* parent)
     CreateToolBars();
     CreatePageControl();
     CreateStatusBar();
+    CreatePopupMenus();
 
     // Main window creation.
     FActivated = false;
@@ -294,6 +295,24 @@ void TFMain::CreateMenus()
     help->addAction(actHelp);
     help->addSeparator();
     help->addAction(actAbout);
+}
+
+void TFMain::CreatePopupMenus()
+{
+    FPopupMenu1 = new QMenu(this);
+    FPopupMenu1->setObjectName("PopupMenu1");
+    FPopupMenu1->addAction(actClose);
+    FPopupMenu1->addSeparator();
+    FPopupMenu1->addAction(actRotate);
+    FPopupMenu1->addAction(actScalePhoto);
+    FPopupMenu1->addSeparator();
+    QMenu* insert = FPopupMenu1->addMenu("Insert");
+    insert->addAction(actAddTalkBalloon);
+    insert->addAction(actAddScreemBalloon);
+    insert->addAction(actAddThinkBalloon);
+    insert->addAction(actAddTextBalloon);
+    insert->addAction(actAddPicture);
+    insert->addAction(actImportPhotos);
 }
 
 void TFMain::CreateToolBars()
@@ -577,6 +596,11 @@ bool TFMain::AddDocumentPage(TDocumentForm* window, const QString& path)
                 return false;
             }
         }
+    }
+    if (qobject_cast<TFImageEditor*>(window)) {
+        window->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(window, &QWidget::customContextMenuRequested, this,
+                [this, window](const QPoint& pos) { FPopupMenu1->popup(window->mapToGlobal(pos)); });
     }
     auto* page = new TFormTabSheet(window);
     page->Loaded = false;

@@ -124,6 +124,8 @@ public:
     QMenu* ReopenMenu() const { return FReopenMenu; }
 
     QToolButton* CloseButton() const { return FCloseButton; }
+    // The pop-up menu a photo editor window gets.
+    QMenu* PopupMenu1() const { return FPopupMenu1; }
     bool Activated() const { return FActivated; }
 
 protected:
@@ -137,6 +139,7 @@ private:
     void CreateToolBars();
     void CreatePageControl();
     void CreateStatusBar();
+    void CreatePopupMenus();
     void FirstActivation();
     TFImageEditor* NewImageEditor();
     TFormTabSheet* PageOf(TDocumentForm* window) const;
@@ -152,6 +155,7 @@ private:
     QToolButton* FCloseButton = nullptr;
     QMenu* FWindowMenu = nullptr;
     QMenu* FReopenMenu = nullptr;
+    QMenu* FPopupMenu1 = nullptr;
     QList<QLabel*> FStatusPanels;
     QTimer* tmrAction = nullptr;
     QToolBar* ToolBar1 = nullptr;

@@ -353,3 +353,40 @@ TEST_F(MainWindowTest, ABalloonOnAPhotoPage)
 }
 
 } // namespace
+
+#include <QContextMenuEvent>
+#include <QTextBrowser>
+
+namespace {
+
+TEST_F(MainWindowTest, PhotoPagesHaveTheirPopupMenuAndHelpOpensAtTheirTopic)
+{
+    TFMain main;
+    main.resize(800, 600);
+    main.show();
+    main.OpenPhotoFiles({Photos[0]});
+    auto* editor = qobject_cast<TFImageEditor*>(main.ActiveDocument());
+    ASSERT_NE(editor, nullptr);
+    QWidget* card = editor->ImageCard();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 20), card->mapToGlobal(QPoint(20, 20)));
+    QApplication::sendEvent(card, &event);
+    QTRY_VERIFY(main.PopupMenu1()->isVisible());
+    main.PopupMenu1()->close();
+    EXPECT_EQ(main.PopupMenu1()->actions().first(), main.actClose);
+
+    QFile::copy(qEnvironmentVariable("GLIM_SOURCE_DIR") + "/data/PhotoHelp.html", Box.Path("PhotoHelp.html"));
+    TFMain helped; // takes the help file of the program folder
+    helped.OpenPhotoFiles({Photos[1]});
+    helped.UpdateActions();
+    helped.actHelp->trigger();
+    QTextBrowser* help = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "HelpWindow" && w->isVisible())
+            help = qobject_cast<QTextBrowser*>(w);
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->source().toLocalFile().endsWith("PhotoHelp.html"));
+    EXPECT_TRUE(help->toPlainText().contains("Editing a photo"));
+    help->close();
+}
+
+} // namespace
