@@ -11,6 +11,10 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
+    if (qEnvironmentVariableIsEmpty("GLIM_SOURCE_DIR"))
+        qputenv("GLIM_SOURCE_DIR", GLIM_SOURCE_DIR_DEFAULT);
+    if (qEnvironmentVariableIsEmpty("GLIM_BUILD_DIR"))
+        qputenv("GLIM_BUILD_DIR", GLIM_BUILD_DIR_DEFAULT);
     TSandbox::InstallGlobal();
     QApplication app(argc, argv);
     // The suite's libraries speak with the editor's texts unless a test installs another table.
