@@ -4,8 +4,10 @@
 #include "common/MessageDialog.h"
 #include "common/ProgressDialog.h"
 
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <memory>
+#include <optional>
 
 TImportAnswer AskOverwriteInBox(const QString& photoName)
 {
@@ -27,9 +29,24 @@ TImportAnswer AskOverwriteInBox(const QString& photoName)
     }
 }
 
+namespace {
+
+// The normal pointer while the import waits for the user; the progress window's busy cursor
+// stays underneath and comes back afterwards.
+class TNormalCursor {
+public:
+    TNormalCursor() { QGuiApplication::setOverrideCursor(Qt::ArrowCursor); }
+    ~TNormalCursor() { QGuiApplication::restoreOverrideCursor(); }
+    TNormalCursor(const TNormalCursor&) = delete;
+    TNormalCursor& operator=(const TNormalCursor&) = delete;
+};
+
+} // namespace
+
 TImportUi DefaultImportUi()
 {
     auto progress = std::make_shared<std::unique_ptr<TProgressDialog>>();
+    auto asking = std::make_shared<std::optional<TNormalCursor>>();
     TImportUi ui;
     ui.AskOverwrite = AskOverwriteInBox;
     ui.BeginProgress = [progress](int steps) {
@@ -43,11 +60,18 @@ TImportUi DefaultImportUi()
         if (*progress)
             (*progress)->Step();
     };
-    ui.ShowProgress = [progress](bool visible) {
+    ui.ShowProgress = [progress, asking](bool visible) {
         if (*progress)
             (*progress)->setVisible(visible);
+        if (visible)
+            asking->reset();
+        else if (!*asking)
+            asking->emplace();
     };
-    ui.EndProgress = [progress] { progress->reset(); };
+    ui.EndProgress = [progress, asking] {
+        asking->reset();
+        progress->reset();
+    };
     ui.ReportCount = [](int count) { MessageDialog().Execute(AlbumTexts::ImportedCount(count), mkMessage, dbOK, 3); };
     ui.ReportError = [](const QString& error) { QMessageBox::critical(nullptr, AlbumTexts::ErrorCaption(), error); };
     return ui;

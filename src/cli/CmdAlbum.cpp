@@ -24,6 +24,15 @@ TImportAnswer ParseAnswer(const QString& text)
     return it->second;
 }
 
+// A name from the index goes on one line of tab-separated output.
+QString OneField(QString text)
+{
+    for (QChar& c : text)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            c = u'?';
+    return text;
+}
+
 void RequireName(const QString& name)
 {
     if (name.trimmed().isEmpty())
@@ -78,7 +87,7 @@ int Run(TCliContext& c)
 
     if (verb == "list" && n == 1) {
         for (const TAlbumEntry& e : ReadAlbumIndex())
-            *c.Out << e.Name << '\t' << e.Folder << '\n';
+            *c.Out << OneField(e.Name) << '\t' << OneField(e.Folder) << '\n';
         return 0;
     }
     if (verb == "create" && n == 2) {
@@ -110,7 +119,7 @@ int Run(TCliContext& c)
         const QString name = FindAlbumName(args.at(1));
         if (name.isEmpty())
             throw TCliError { "no album in folder " + args.at(1) };
-        *c.Out << name << '\n';
+        *c.Out << OneField(name) << '\n';
         return 0;
     }
     if (verb == "import")

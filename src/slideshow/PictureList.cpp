@@ -10,6 +10,7 @@
 #include <QSaveFile>
 #include <limits>
 #include <optional>
+#include <sys/stat.h>
 
 TInOutError::TInOutError(const QString& message)
     : std::runtime_error(message.toStdString())
@@ -59,6 +60,24 @@ std::optional<TDirectory> ReadDirectory(const QString& path)
     if (file.error() != QFileDevice::NoError)
         throw TInOutError(QStringLiteral("%1: %2").arg(path, file.errorString()));
     return dir;
+}
+
+// As ReadDirectory, but a container that cannot be opened at all counts as missing too.
+std::optional<TDirectory> ReadDirectoryIfOpens(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    file.close();
+    return ReadDirectory(path);
+}
+
+// Path is the container's own file, not merely a link to it (a link is replaced, not followed).
+bool SameFile(const QString& path, const QString& container)
+{
+    struct stat a, b;
+    return ::lstat(QFile::encodeName(path).constData(), &a) == 0
+        && ::stat(QFile::encodeName(container).constData(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 TDirectory RequireDirectory(const QString& path)
@@ -170,7 +189,7 @@ int TPictureList::AppendPicture(const QString& sourcePath)
 
 int TPictureList::FindEntryByName(const QString& path) const
 {
-    const std::optional<TDirectory> dir = ReadDirectory(FContainerPath);
+    const std::optional<TDirectory> dir = ReadDirectoryIfOpens(FContainerPath);
     if (!dir)
         return -1;
     const QString wanted = StoredForm(FileNameOfPath(path));
@@ -274,7 +293,11 @@ void TPictureList::ExtractEntry(int record)
     QString name = PlainFileName(entry.FileName);
     if (name.isEmpty())
         name = QStringLiteral("entry%1").arg(record);
-    FExtractedFile = JoinPath(TempFolder(), name);
+    const QString target = JoinPath(TempFolder(), name);
+    // An entry named like the container, extracted beside it, would replace the whole slideshow.
+    if (SameFile(target, FContainerPath))
+        throw TInOutError(QStringLiteral("%1: the entry would replace its own slideshow").arg(target));
+    FExtractedFile = target;
 
     QFile in(FContainerPath);
     if (!in.open(QIODevice::ReadOnly) || !in.seek(offset))
@@ -293,7 +316,7 @@ void TPictureList::ExtractEntry(int record)
 
 int TPictureList::FindSoundOf(int record) const
 {
-    const std::optional<TDirectory> dir = ReadDirectory(FContainerPath);
+    const std::optional<TDirectory> dir = ReadDirectoryIfOpens(FContainerPath);
     if (!dir)
         return -1;
     for (int r = 1; r <= Slide::MaxRecord; ++r) {
@@ -337,8 +360,9 @@ void TSoundPictureList::ExtractEntry(int record)
 {
     if (!QFileInfo::exists(ContainerPath()))
         return;
-    TPictureList::ExtractEntry(record);
+    // A failed extraction must not leave the previous picture's sound to be played.
     FSoundData.clear();
+    TPictureList::ExtractEntry(record);
     const int sound = FindSoundOf(record);
     // Read straight into memory: no file of the sound is ever written.
     FSoundData = sound >= 0 ? ReadEntryData(sound + 1) : QByteArray();

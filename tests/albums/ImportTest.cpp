@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include "support/Files.h"
 
@@ -149,9 +150,22 @@ TEST_F(Import, TheEditorsDialogs)
     EXPECT_TRUE(ImportPhotosIntoAlbum(JoinSelectionText({ Source("b.jpg", "b"), Source("c.jpg", "c") }), Album));
     EXPECT_TRUE(DialogDriver::LastDialogText().contains("2 photos succesfully imported"));
 
-    ImportPhotosIntoAlbum(
-        JoinSelectionText({ Source("a.jpg", "new") }), Album, [](const QString&) { return iaNoToAll; });
+    // While the question waits for the user the pointer is the normal one; the busy cursor of
+    // the progress window is back until the import ends, and gone afterwards.
+    std::vector<int> shapes;
+    auto shape = [] {
+        const QCursor* c = QGuiApplication::overrideCursor();
+        return c ? int(c->shape()) : -1;
+    };
+    DialogDriver::AnswerNext("OK");
+    ImportPhotosIntoAlbum(JoinSelectionText({ Source("a.jpg", "new"), Source("d.jpg", "d") }), Album,
+        [&](const QString&) {
+            shapes.push_back(shape());
+            return iaNoToAll;
+        });
+    shapes.push_back(shape());
     EXPECT_EQ(ReadFile(Album + "a.jpg"), "old");
+    EXPECT_EQ(shapes, (std::vector<int> { Qt::ArrowCursor, -1 }));
     DestroyMessageDialog();
 }
 

@@ -146,6 +146,10 @@ TEST(CliStorage, ContainerAndAlbumCommands)
     EXPECT_NE(r.Exit, 0); // a collision without an answer stops
     ASSERT_EQ(Cli({"album", "--program-dir", dir, "import", dir + "/Albums/Album2/", "--answer", "yes", photo}).Exit, 0);
     EXPECT_NE(Cli({"album", "--program-dir", dir, "rename", "Nowhere", "X"}).Exit, 0);
+    // A name with a tab or line break still lists as one line of two fields.
+    ASSERT_EQ(Cli({"album", "--program-dir", dir, "rename", "Holiday", "Sea\tside\ntrip"}).Exit, 0);
+    r = Cli({"album", "--program-dir", dir, "list"});
+    EXPECT_EQ(r.Out, "Example\tAlbum1\nSea?side?trip\tAlbum2\n");
 }
 
 } // namespace

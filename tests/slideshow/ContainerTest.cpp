@@ -372,4 +372,73 @@ TEST_F(Container, SingleByteAndUtf8Names)
     EXPECT_EQ(list.FindEntryByName(QString::fromUtf8("/p/日本.jpg")), 1);
 }
 
+TEST_F(Container, DirectoryOnlyAndEmptyFiles)
+{
+    // Exactly the 200 zeroed records: a valid container without entries.
+    WriteFile(Shw, QByteArray(60800, '\0'));
+    TPictureList list(Shw);
+    EXPECT_TRUE(list.ListEntryNames().isEmpty());
+    EXPECT_EQ(list.CountPictures(), 0);
+    EXPECT_EQ(list.FindEntryByName("a.jpg"), -1);
+    EXPECT_EQ(list.FindSoundOf(1), -1);
+    EXPECT_EQ(list.AppendPicture(Src("a.jpg", Pattern(10, 0))), 1);
+    const QByteArray c = ReadFile(Shw);
+    EXPECT_EQ(I32(Record(c, 1), 0), 122);
+    EXPECT_EQ(c.size(), 61010);
+
+    // A zero-length file is no container: every reader reports it, nothing is appended to it.
+    WriteFile(Shw, {});
+    EXPECT_THROW(list.ListEntryNames(), TInOutError);
+    EXPECT_THROW(list.CountPictures(), TInOutError);
+    EXPECT_THROW(list.SelectPicture(0), TInOutError);
+    EXPECT_THROW(list.FindEntryByName("a.jpg"), TInOutError);
+    QDir().mkpath(Box.Path("tmp"));
+    list.SetTempFolder(Box.Path("tmp"));
+    EXPECT_THROW(list.ExtractEntry(1), TInOutError);
+    EXPECT_THROW(list.AppendPicture(Src("b.jpg", Pattern(10, 0))), TInOutError);
+    EXPECT_EQ(ReadFile(Shw).size(), 0);
+}
+
+TEST_F(Container, LookupsInAContainerThatCannotBeOpenedAnswerNone)
+{
+    // A folder where the container should be: it exists but cannot be opened as a file.
+    QDir().mkpath(Shw);
+    TPictureList list(Shw);
+    EXPECT_EQ(list.FindEntryByName("a.jpg"), -1);
+    EXPECT_EQ(list.FindSoundOf(1), -1);
+    EXPECT_THROW(list.ListEntryNames(), TInOutError);
+    EXPECT_THROW(list.CountPictures(), TInOutError);
+}
+
+TEST_F(Container, AnEntryNeverReplacesItsOwnContainer)
+{
+    WriteFile(Shw, RawContainer({ { 122, 10, "show.SHW" } }, 10));
+    const QByteArray before = ReadFile(Shw);
+    TPictureList list(Shw);
+    list.SetTempFolder(Box.Path("SlideShow"));
+    EXPECT_THROW(list.ExtractEntry(1), TInOutError);
+    EXPECT_EQ(ReadFile(Shw), before);
+
+    // Through a link the container is safe as it is: the link is replaced, not written through.
+    QDir().mkpath(Box.Path("tmp"));
+    QFile::link(Shw, Box.Path("tmp/show.SHW"));
+    list.SetTempFolder(Box.Path("tmp"));
+    list.ExtractEntry(1);
+    EXPECT_EQ(ReadFile(Shw), before);
+    EXPECT_EQ(ReadFile(Box.Path("tmp/show.SHW")), Pattern(10, 8));
+}
+
+TEST_F(Container, AFailedExtractionDropsTheEarlierSound)
+{
+    const QByteArray wav = Pattern(50, 6);
+    TSoundPictureList list(Shw);
+    list.AppendPictureWithSound(Src("A.jpg", Pattern(100, 1)), Src("A.wav", wav));
+    QDir().mkpath(Box.Path("tmp"));
+    list.SetTempFolder(Box.Path("tmp"));
+    list.ExtractEntry(1);
+    ASSERT_EQ(list.SoundData(), wav);
+    EXPECT_THROW(list.ExtractEntry(3), TInOutError); // an unused record
+    EXPECT_TRUE(list.SoundData().isEmpty());
+}
+
 } // namespace
