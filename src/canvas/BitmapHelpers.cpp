@@ -324,18 +324,16 @@ TAxisWeights AxisWeights(int sourceLength, int targetLength)
             double total = 0;
             for (double v : w)
                 total += v;
-            int sum = 0;
-            size_t largest = 0;
+            // Rounded running sums: every weight stays non-negative however many source
+            // pixels share one target pixel, and they sum exactly to one, so white stays white.
+            double running = 0;
+            int previous = 0;
             for (size_t k = 0; k < w.size(); ++k) {
-                const int v = int(w[k] / total * WeightOne + 0.5);
-                a.Weights.push_back(v);
-                sum += v;
-                if (w[k] > w[largest])
-                    largest = k;
+                running += w[k];
+                const int upTo = k + 1 == w.size() ? WeightOne : int(running / total * WeightOne + 0.5);
+                a.Weights.push_back(upTo - previous);
+                previous = upTo;
             }
-            // The rounding rest goes to the largest share, so the weights sum exactly to one
-            // and white stays white.
-            a.Weights[a.Offset[i] + largest] += WeightOne - sum;
             a.First[i] = first;
             a.Count[i] = int(w.size());
         } else {

@@ -272,6 +272,7 @@ protected:
     // Gives the Image the card's default handlers (click to OnClick, mouse to the card).
     virtual void WireImage(TCardImage* image);
     void ApplyQuality();
+    QSize DisplayCopySize(QSize photo) const;
     void ShowLoadError(bool tooLarge);
     void PlaceInnerPanel();
 

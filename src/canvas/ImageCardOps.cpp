@@ -44,6 +44,13 @@ QString TurnJpegFile()
 // text never fits cannot make the rounds run until memory runs out.
 constexpr qint64 MaxEnlargedPixels = 4 * MaxSavePixels;
 
+// A new or resized photo is refused beyond the pixel limit of loading, so a mistyped size
+// cannot take all memory.
+bool TooManyPixels(int width, int height)
+{
+    return qint64(width) * qint64(height) > DefaultMaxPixels;
+}
+
 bool IsJpegName(const QString& name)
 {
     return QFileInfo(name).suffix().compare(QLatin1String("JPG"), Qt::CaseInsensitive) == 0
@@ -343,6 +350,18 @@ void TClientImageCard::FlipImage(char axis)
     TurnPhoto(this, FullPicture, FullPictureIsJpeg, FBackupBitmap, FLastError, turn);
 }
 
+// The size of the displayed picture for a photo of Photo's size: the present display copy's
+// size, or the size loading would give.
+QSize TClientImageCard::DisplayCopySize(QSize photo) const
+{
+    const QImage shown = DisplayPicture();
+    if (!shown.isNull() && !shown.size().isEmpty())
+        return shown.size();
+    const QSize box = FitDisplayToPanel && FInnerPanel ? FInnerPanel->size() : ScreenSize();
+    const QSize display = DisplaySizeFor(photo, box);
+    return display.isEmpty() ? photo : display;
+}
+
 void TClientImageCard::SetBlackWhite(bool on)
 {
     FLastError.clear();
@@ -357,16 +376,27 @@ void TClientImageCard::SetBlackWhite(bool on)
             keeper = new TColorPictureKeeper(this);
             keeper->Picture = AsRgb888(FullPicture);
         }
+        // The display copy stays at its display size rather than becoming a second full-size
+        // picture; it is thresholded after reducing so it is pure black and white too.
+        const QSize shown = DisplayCopySize(keeper->Picture.size());
         QImage bw;
         ThresholdBlackWhite(keeper->Picture, { 0, 0, Threshold }, bw);
         FullPicture = bw;
         FullPictureIsJpeg = false;
-        SetDisplayPicture(bw);
+        if (shown == bw.size()) {
+            SetDisplayPicture(bw);
+        } else {
+            QImage display = StretchBitmap(keeper->Picture, shown);
+            ThresholdBlackWhite(display, { 0, 0, Threshold }, display);
+            SetDisplayPicture(display);
+        }
     } else {
         if (HasBackupBitmap())
             SetDisplayPicture(BackupBitmap());
-        else if (keeper)
-            SetDisplayPicture(keeper->Picture);
+        else if (keeper) {
+            const QSize shown = DisplayCopySize(keeper->Picture.size());
+            SetDisplayPicture(shown == keeper->Picture.size() ? keeper->Picture : StretchBitmap(keeper->Picture, shown));
+        }
         if (keeper) {
             FullPicture = std::move(keeper->Picture);
             delete keeper;
@@ -383,6 +413,10 @@ void TClientImageCard::NewImage(int width, int height)
     FLastError.clear();
     if (width <= 0 || height <= 0) {
         FLastError = QStringLiteral("A new photo needs a width and a height");
+        return;
+    }
+    if (TooManyPixels(width, height)) {
+        FLastError = QStringLiteral("A %1 x %2 photo is too large").arg(width).arg(height);
         return;
     }
     QImage photo(width, height, QImage::Format_RGB888);
@@ -433,6 +467,10 @@ void TClientImageCard::ResizeImage(int width, int height)
         return;
     if (width <= 0 || height <= 0) {
         FLastError = QStringLiteral("A photo needs a width and a height");
+        return;
+    }
+    if (TooManyPixels(width, height)) {
+        FLastError = QStringLiteral("A %1 x %2 photo is too large").arg(width).arg(height);
         return;
     }
     QImage resized = StretchBitmap(FullPicture, QSize(width, height));

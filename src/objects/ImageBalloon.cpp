@@ -13,6 +13,11 @@
 
 #include <algorithm>
 
+namespace {
+// The largest stretched copy kept for painting (a 4096 x 4096 picture).
+constexpr qint64 MaxPaintCopyPixels = qint64(4096) * 4096;
+} // namespace
+
 TImageBaloon::TImageBaloon(TClientImageCard* card)
     : TClientTextBalloon(card)
 {
@@ -124,6 +129,15 @@ void TImageBaloon::PaintObject(QPainter& painter)
     const QSize inner(w - 2 * b, h - 2 * b);
     if (inner.isEmpty())
         return;
+    if (qint64(inner.width()) * inner.height() > MaxPaintCopyPixels) {
+        // Far larger than any screen: a stretched copy of the whole would not fit in memory,
+        // so the painter stretches only what the paint clip lets through.
+        FPaintCopy = QImage();
+        FPaintCopyKey = -1;
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        painter.drawImage(QRect(QPoint(b, b), inner), DrawnPicture(FPicture, Transparent()));
+        return;
+    }
     if (FPaintCopyKey != FPictureVersion || FPaintCopySize != inner || FPaintCopyTransparent != Transparent()) {
         FPaintCopy = DrawnPicture(FPicture, Transparent())
                          .scaled(inner, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

@@ -297,3 +297,17 @@ TEST(BitmapHelpers, StretchKeepsAUniformColourAtAnyRatio)
     EXPECT_EQ(StretchBitmap(source, QSize(7, 5)), source);
     EXPECT_TRUE(StretchBitmap(source, QSize(0, 5)).isNull());
 }
+
+TEST(BitmapHelpers, StretchKeepsAUniformColourAtExtremeReductions)
+{
+    // Tens of thousands of source pixels share one target pixel: each share rounds to a
+    // sliver of the weight, and the rest must not turn into a negative weight.
+    const QRgb colour = qRgb(200, 100, 30);
+    for (const int length : { 20000, 30000, 40000 }) {
+        QImage source(length, 1, QImage::Format_RGB888);
+        source.fill(colour);
+        const QImage target = StretchBitmap(source, QSize(1, 1));
+        ASSERT_FALSE(target.isNull());
+        EXPECT_EQ(target.pixel(0, 0), colour) << length;
+    }
+}

@@ -483,3 +483,42 @@ TEST_F(PhotoOps, SaveWithProgressShownLeavesNoWindowBehind)
         EXPECT_FALSE(w->isVisible() && w->inherits("TProgressDialog"));
     Card.RemoveCardObject(&object);
 }
+
+TEST_F(PhotoOps, AbsurdPhotoSizesAreRefusedAndKeepThePhoto)
+{
+    LoadQuadrants(80, 60);
+    const QImage before = Card.FullPicture;
+    for (const QSize size : { QSize(100000, 100000), QSize(0, 50), QSize(50, -3), QSize(2000000000, 2) }) {
+        Card.NewImage(size.width(), size.height());
+        EXPECT_FALSE(Card.LastError().isEmpty()) << size.width() << "x" << size.height();
+        Card.ResizeImage(size.width(), size.height());
+        EXPECT_FALSE(Card.LastError().isEmpty()) << size.width() << "x" << size.height();
+        EXPECT_EQ(Card.FullPicture, before);
+    }
+}
+
+TEST_F(PhotoOps, BlackAndWhiteKeepsTheDisplayCopyAtDisplaySize)
+{
+    // Light left half, dark right half.
+    QImage photo(2000, 1500, QImage::Format_RGB888);
+    photo.fill(qRgb(90, 90, 90));
+    QPainter(&photo).fillRect(QRect(0, 0, 1000, 1500), QColor(230, 220, 210));
+    Load(WriteBmp(Sandbox.Path("halves.bmp"), photo));
+    ASSERT_EQ(Card.DisplayPicture().size(), QSize(1024, 768)); // the display copy
+    Card.Threshold = 100;
+    Card.SetBlackWhite(true); // no backup asked for: the colour photo comes from the kept copy
+    EXPECT_EQ(Card.FullPicture.size(), QSize(2000, 1500));
+    const QImage shown = Card.DisplayPicture();
+    ASSERT_EQ(shown.size(), QSize(1024, 768));
+    for (int y = 0; y < shown.height(); y += 7)
+        for (int x = 0; x < shown.width(); x += 7) {
+            const QRgb p = shown.pixel(x, y);
+            ASSERT_TRUE(p == qRgb(0, 0, 0) || p == qRgb(255, 255, 255)) << x << "," << y;
+        }
+    EXPECT_EQ(shown.pixel(100, 100), qRgb(255, 255, 255));
+    EXPECT_EQ(shown.pixel(900, 600), qRgb(0, 0, 0));
+    Card.SetBlackWhite(false);
+    EXPECT_EQ(Card.DisplayPicture().size(), QSize(1024, 768));
+    EXPECT_TRUE(Near(Card.DisplayPicture().pixel(100, 100), qRgb(230, 220, 210), 3));
+    EXPECT_EQ(Card.FullPicture.size(), QSize(2000, 1500));
+}

@@ -1,0 +1,86 @@
+// Absurd input: huge or empty objects, long unbreakable text and extreme scene values must
+// neither crash, hang nor take unbounded memory, and a save still gives a proper photo.
+#include "ObjectTestSupport.h"
+#include "objects/ImageBalloon.h"
+#include "objects/SceneFile.h"
+#include "objects/TextBalloon.h"
+
+#include <QFile>
+
+using namespace ObjectTest;
+
+namespace {
+
+QString WriteText(const QString& path, const QString& text)
+{
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text.toUtf8());
+    return path;
+}
+
+} // namespace
+
+using RobustnessTest = CardTest;
+
+TEST_F(RobustnessTest, HugeObjectsPaintAndSave)
+{
+    // Far larger than the photo: a picture object's stretched paint copy of this size would
+    // need terabytes.
+    ASSERT_TRUE(WriteBmp24(SolidImage(30, 20, QColor(0, 128, 0)), Sandbox.Path("pic.bmp")));
+    const QString scene = WriteText(Sandbox.Path("huge.ini"),
+        "[object1]\ntype=picture\nfile=pic.bmp\nleft=0\ntop=0\nwidth=10000000\nheight=10000000\nborder=1\n"
+        "[object2]\ntype=talk\nleft=0\ntop=0\nwidth=10000000\nheight=10000000\nfocussize=10000000\n"
+        "linewidth=10000000\ncorner=10000000\ntext=Hi\n");
+    ASSERT_EQ(PlaceSceneObjects(&Card, scene), QString());
+    int asked = 0;
+    Card.AskEnlarge = [&] { ++asked; return false; };
+    const QImage shown = RenderWidget(&Card);
+    EXPECT_TRUE(Near(shown.pixel(Card.ImageLeft() + 300, Card.ImageTop() + 300), qRgb(0, 128, 0)));
+    ASSERT_TRUE(Card.Save(Sandbox.Path("huge.bmp")));
+    const TDecodeResult saved = DecodeImageFile(Sandbox.Path("huge.bmp"));
+    ASSERT_TRUE(saved.Ok());
+    EXPECT_EQ(saved.Image.size(), QSize(1024, 768));
+    EXPECT_TRUE(Near(saved.Image.pixel(300, 300), qRgb(0, 128, 0)));
+    EXPECT_EQ(asked, 1); // the talk balloon's text has no room at all
+}
+
+TEST_F(RobustnessTest, LongUnbreakableTextInANarrowBalloon)
+{
+    // Every character becomes a line of its own at every size tried.
+    auto* o = new TTextBaloon(&Card);
+    o->resize(60, 60);
+    o->SetText(QString(20000, u'W'));
+    o->show();
+    (void)RenderWidget(o);
+    EXPECT_FALSE(o->TextFit());
+    EXPECT_EQ(o->Layout().LineCount, 20000); // drawn at the smallest size, one letter a line
+    EXPECT_EQ(o->Layout().Lines.size(), MaxLayoutLines);
+}
+
+TEST_F(RobustnessTest, EmptyObjectsPaintAndSave)
+{
+    auto* text = new TTextBaloon(&Card);
+    text->SetBalloonFocus(bfNone);
+    text->resize(0, 0);
+    text->SetText("x");
+    auto* emptyText = new TTextBaloon(&Card);
+    emptyText->SetText(QString());
+    auto* picture = new TImageBaloon(&Card);
+    picture->resize(0, 0);
+    picture->SetSourceBitmap(SolidImage(5, 5, Qt::red));
+    picture->SetBorderVisible(true);
+    auto* noPicture = new TImageBaloon(&Card);
+    for (QWidget* w : { static_cast<QWidget*>(text), static_cast<QWidget*>(emptyText),
+                        static_cast<QWidget*>(picture), static_cast<QWidget*>(noPicture) })
+        w->show();
+    int asked = 0;
+    Card.AskEnlarge = [&] { ++asked; return true; }; // the text never fits: growth is capped
+    (void)RenderWidget(&Card);
+    ASSERT_TRUE(Card.Save(Sandbox.Path("zero.bmp")));
+    ASSERT_TRUE(Card.Save(Sandbox.Path("zero.jpg")));
+    EXPECT_EQ(asked, 2); // once per save
+    QSize size;
+    ASSERT_TRUE(ReadImageSize(Sandbox.Path("zero.bmp"), size));
+    EXPECT_LE(qint64(size.width()) * size.height(), 4 * qint64(1'920'000));
+}
