@@ -3,6 +3,7 @@
 //   bench_card_load --one FILE --mode low|high|none one load in a fresh process
 // Both sides are timed as whole processes (start to exit, medians over repeats); the
 // in-process times of our loads are printed beside them.
+#include "BenchUtil.h"
 #include "canvas/Codecs.h"
 #include "canvas/ImageCard.h"
 
@@ -27,15 +28,6 @@ namespace {
 const QSize ThumbnailCard(164, 124);
 const QSize EditorCard(1204, 904);
 const QSize Screen(1920, 1080);
-
-double Median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
 double TimeMs(const std::function<void()>& fn)
 {

@@ -3,6 +3,7 @@
 // both in one run. Also the peak memory of one save in a fresh process.
 //   bench_photo_save [FOLDER_OR_FILES...] [--reps N]   (default /work/corpus/camera)
 //   bench_photo_save --one FILE OUT                       one save, prints its peak memory
+#include "BenchUtil.h"
 #include "canvas/Codecs.h"
 #include "canvas/ImageCard.h"
 #include "common/SysOrvan.h"
@@ -29,15 +30,6 @@ long StatusKb(const char* key)
         if (line.startsWith(key))
             return line.mid(qstrlen(key)).trimmed().split(' ').first().toLong();
     return -1;
-}
-
-double Median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 struct TOurTimes {
