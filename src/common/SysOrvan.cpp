@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <sys/stat.h>
+#include <unistd.h>
 
 QString ProgramDir;
 unsigned ProductKind = 0;
@@ -122,10 +123,33 @@ QString FindFirstProgramFile(const QString& folder)
     return {};
 }
 
+namespace {
+
+// The path as lstat() must see it: trailing separators make the kernel follow a link.
+QByteArray NativeWithoutTrailingDelims(const QString& path)
+{
+    QString p = path;
+    while (p.size() > 1 && p.endsWith(PathDelim))
+        p.chop(1);
+    return QFile::encodeName(p);
+}
+
+bool IsSymLinkItself(const QString& path)
+{
+    struct stat st;
+    const QByteArray native = NativeWithoutTrailingDelims(path);
+    return ::lstat(native.constData(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+} // namespace
+
 bool DeleteFolder(const QString& folder)
 {
     if (folder.isEmpty())
         return false;
+    // A link handed over as the folder goes itself; its target is never entered.
+    if (IsSymLinkItself(folder))
+        return ::unlink(NativeWithoutTrailingDelims(folder).constData()) == 0;
     QString base = folder;
     if (!base.endsWith(PathDelim))
         base += PathDelim;
@@ -177,6 +201,9 @@ void ClearOne(const QString& path)
 
 bool ClearAttributes(const QString& folder, bool recursive)
 {
+    // A link handed over as the folder is left alone, and so is its target.
+    if (IsSymLinkItself(folder))
+        return true;
     QString base = folder;
     if (!base.endsWith(PathDelim))
         base += PathDelim;

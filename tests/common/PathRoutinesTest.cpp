@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -97,6 +98,47 @@ TEST(FileRoutines, DeleteFolderRemovesLinksNotTheirTargets)
     QFile::link(box.Path("keep"), box.Path("gone/dirlink"));
     EXPECT_TRUE(DeleteFolder(box.Path("gone")));
     EXPECT_TRUE(QFile::exists(box.Path("keep/precious.jpg")));
+    EXPECT_FALSE(QFileInfo::exists(box.Path("gone")));
+}
+
+// A link handed over as the folder itself is removed (DeleteFolder) or left alone
+// (ClearAttributes); its target, a folder or a file, is never entered or changed.
+TEST(FileRoutines, LinkAsTheArgumentIsNeverFollowed)
+{
+    struct TCase {
+        const char* Name;
+        bool ToFolder;
+        const char* Suffix; // how the caller spells the argument
+    };
+    const TCase cases[] = {
+        {"folder link", true, ""},
+        {"folder link, trailing separator", true, "/"},
+        {"file link", false, ""},
+        {"file link, trailing separator", false, "/"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TSandbox box;
+        QDir().mkpath(box.Path("target/inner"));
+        QFile(box.Path("target/precious.jpg")).open(QIODevice::WriteOnly);
+        QFile(box.Path("target/inner/deep.jpg")).open(QIODevice::WriteOnly);
+        for (const char* f : {"target/precious.jpg", "target/inner/deep.jpg"})
+            QFile::setPermissions(box.Path(f), QFile::ReadOwner);
+        const QString target = c.ToFolder ? box.Path("target") : box.Path("target/precious.jpg");
+        ASSERT_TRUE(QFile::link(target, box.Path("link")));
+        const QString argument = box.Path("link") + c.Suffix;
+
+        EXPECT_TRUE(ClearAttributes(argument, true));
+        EXPECT_FALSE(QFile::permissions(box.Path("target/precious.jpg")) & QFile::WriteOwner);
+        EXPECT_FALSE(QFile::permissions(box.Path("target/inner/deep.jpg")) & QFile::WriteOwner);
+        EXPECT_TRUE(QFileInfo(box.Path("link")).isSymLink());
+
+        EXPECT_TRUE(DeleteFolder(argument));
+        EXPECT_FALSE(QFileInfo(box.Path("link")).isSymLink()) << "the link itself goes";
+        EXPECT_TRUE(QFile::exists(box.Path("target/precious.jpg")));
+        EXPECT_TRUE(QFile::exists(box.Path("target/inner/deep.jpg")));
+        EXPECT_TRUE(QFileInfo(box.Path("target")).isDir());
+    }
 }
 
 TEST(FileRoutines, ClearAttributesStaysInsideAndSkipsLinks)
