@@ -329,5 +329,7 @@ QString ReadInstallPath(const QString& keyName)
 
 void RunProgram(const QString& target)
 {
-    Shell::OpenTarget(target);
+    // The caller goes on either way; the failure is at least told.
+    if (!Shell::OpenTarget(target))
+        qWarning("Cannot open %s: no program could be started for it", qUtf8Printable(target));
 }

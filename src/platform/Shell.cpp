@@ -1,6 +1,7 @@
 #include "platform/Shell.h"
 #include "platform/Registry.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -61,23 +62,20 @@ QString AssociatedCommand(const QString& target)
 
 } // namespace
 
-bool OpenTarget(const QString& target, const QString& workDir)
+namespace {
+
+// A program the kernel runs itself. The exec bit alone says nothing: every file on a
+// FAT, NTFS or CIFS mount carries it, and a document with a "#!" line would run.
+bool IsElfProgram(const QFileInfo& info)
 {
-    if (target.isEmpty())
+    if (!info.isFile() || !info.isExecutable())
         return false;
-    const QFileInfo info(target);
-    if (info.isFile() && info.isExecutable())
-        return StartDetached(info.absoluteFilePath(), {}, workDir);
-    const QString command = AssociatedCommand(target);
-    if (!command.isEmpty()) {
-        QStringList parts = SplitCommand(command, target);
-        if (!command.contains("%1"))
-            parts << target;
-        if (!parts.isEmpty()) {
-            const QString program = parts.takeFirst();
-            return StartDetached(program, parts, workDir);
-        }
-    }
+    QFile file(info.absoluteFilePath());
+    return file.open(QIODevice::ReadOnly) && file.read(4) == QByteArrayLiteral("\x7f" "ELF");
+}
+
+bool OpenWithDesktop(const QString& target, const QFileInfo& info, const QString& workDir)
+{
     const QString opener = QStandardPaths::findExecutable("xdg-open");
     if (opener.isEmpty())
         return false;
@@ -86,6 +84,30 @@ bool OpenTarget(const QString& target, const QString& workDir)
     if (arg.startsWith('-') && info.exists())
         arg = info.absoluteFilePath();
     return StartDetached(opener, {arg}, workDir);
+}
+
+} // namespace
+
+bool OpenTarget(const QString& target, const QString& workDir)
+{
+    if (target.isEmpty())
+        return false;
+    const QFileInfo info(target);
+    // Only a real program starts directly; one that will not start is still opened below.
+    if (IsElfProgram(info) && StartDetached(info.absoluteFilePath(), {}, workDir))
+        return true;
+    const QString command = AssociatedCommand(target);
+    if (!command.isEmpty()) {
+        QStringList parts = SplitCommand(command, target);
+        if (!command.contains("%1"))
+            parts << target;
+        if (!parts.isEmpty()) {
+            const QString program = parts.takeFirst();
+            if (StartDetached(program, parts, workDir))
+                return true;
+        }
+    }
+    return OpenWithDesktop(target, info, workDir);
 }
 
 } // namespace Shell

@@ -5,10 +5,11 @@
 
 namespace Shell {
 
-// Opens Target the way the desktop would: an executable starts directly, a document whose
-// extension the suite's registry maps to a program starts that program with the file as one
-// argument, anything else goes to xdg-open. WorkDir empty = inherit. Returns whether a
-// process could be started.
+// Opens Target the way the desktop would: a program (an ELF executable) starts directly, a
+// document whose extension the suite's registry maps to a program starts that program with
+// the file as one argument, anything else (a script or document with the exec bit, too) goes
+// to xdg-open. A start that fails falls back to the next way. WorkDir empty = inherit.
+// Returns whether a process could be started.
 bool OpenTarget(const QString& target, const QString& workDir = QString());
 
 // Starts Program with Arguments detached. Returns whether it started.
