@@ -1,8 +1,15 @@
 #include "platform/SystemLocations.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace SystemLocations {
 
@@ -19,9 +26,80 @@ QString Root()
 
 QString WindowsDir() { return Root() + "/Windows"; }
 QString RegistryDir() { return Root() + "/registry"; }
-QString TempDir() { return QDir::tempPath(); }
-QString UninstallTempDir() { return TempDir() + "/OrvanUninstall"; }
-QString TempBitmapFile() { return TempDir() + "/temp.bmp"; }
+namespace {
+
+// Makes Path a folder of the user's own, readable by nobody else; refuses a link, anything
+// that is not a folder and a folder that belongs to someone else.
+bool MakePrivateFolder(const QString& path, QString* error)
+{
+    const QByteArray native = QFile::encodeName(path);
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    // Opened without following a link, so the checks and the mode apply to what is used.
+    const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        if (error)
+            *error = errno == ELOOP || errno == ENOTDIR
+                         ? QStringLiteral("%1: not a folder of its own (a link or a file); refused").arg(path)
+                         : QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    struct stat st;
+    bool ok = ::fstat(fd, &st) == 0;
+    if (ok && st.st_uid != ::geteuid()) {
+        ok = false;
+        if (error)
+            *error = QStringLiteral("%1: belongs to another user; refused").arg(path);
+    } else if (ok && (st.st_mode & 0077) != 0 && ::fchmod(fd, 0700) != 0) {
+        ok = false;
+        if (error)
+            *error = QStringLiteral("%1: cannot be made private: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    ::close(fd);
+    return ok;
+}
+
+} // namespace
+
+QString TempDir(QString* error)
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    QString dir;
+    if (!runtime.isEmpty() && QFileInfo(runtime).isDir()) {
+        dir = QDir::cleanPath(runtime) + "/orvan";
+    } else {
+        QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
+        if (cache.isEmpty())
+            cache = QDir::homePath() + "/.cache";
+        const QString parent = QDir::cleanPath(cache) + "/orvan";
+        if (!QDir().mkpath(parent)) {
+            if (error)
+                *error = parent + QStringLiteral(": cannot be created");
+            return {};
+        }
+        dir = parent + "/tmp";
+    }
+    if (!MakePrivateFolder(dir, error))
+        return {};
+    return dir;
+}
+
+QString TempDir() { return TempDir(nullptr); }
+
+QString UninstallTempDir()
+{
+    const QString temp = TempDir();
+    return temp.isEmpty() ? QString() : temp + "/OrvanUninstall";
+}
+
+QString TempBitmapFile()
+{
+    const QString temp = TempDir();
+    return temp.isEmpty() ? QString() : temp + "/temp.bmp";
+}
 QString SendToDir() { return Root() + "/SendTo"; }
 QString QuickLaunchDir() { return Root() + "/QuickLaunch"; }
 

@@ -8,9 +8,15 @@ namespace SystemLocations {
 QString Root();
 QString WindowsDir();              // <root>/Windows
 QString RegistryDir();             // <root>/registry
-QString TempDir();                 // QDir::tempPath()
-QString UninstallTempDir();        // <temp>/OrvanUninstall
-QString TempBitmapFile();          // <temp>/temp.bmp
+// The suite's temporary folder, the user's own: $XDG_RUNTIME_DIR/orvan when that variable
+// names a folder, else $XDG_CACHE_HOME/orvan/tmp (~/.cache/orvan/tmp). Created owner-only
+// (0700) and made so when wider. Empty when it is a link, not a folder or not the user's
+// (then Error, when given, says why): its fixed names must never lie where another user
+// could plant them first, as in the shared /tmp.
+QString TempDir();
+QString TempDir(QString* error);
+QString UninstallTempDir();        // <temp>/OrvanUninstall, empty when <temp> is refused
+QString TempBitmapFile();          // <temp>/temp.bmp, empty when <temp> is refused
 QString DefaultInstallDir(const QString& product);
 QString SendToDir();               // <root>/SendTo
 QString QuickLaunchDir();          // <root>/QuickLaunch

@@ -2,6 +2,7 @@
 
 #include "albums/StoredNames.h"
 #include "common/SysOrvan.h"
+#include "platform/SystemLocations.h"
 #include "slideshow/WavThread.h"
 
 #include <QDir>
@@ -121,7 +122,7 @@ TPictureList::~TPictureList() = default;
 
 QString TPictureList::TempFolder() const
 {
-    return FTempFolder.isEmpty() ? QDir::tempPath() : FTempFolder;
+    return FTempFolder.isEmpty() ? SystemLocations::TempDir() : FTempFolder;
 }
 
 int TPictureList::AppendPicture(const QString& sourcePath)
@@ -293,7 +294,13 @@ void TPictureList::ExtractEntry(int record)
     QString name = PlainFileName(entry.FileName);
     if (name.isEmpty())
         name = QStringLiteral("entry%1").arg(record);
-    const QString target = JoinPath(TempFolder(), name);
+    QString folder = FTempFolder;
+    QString refused;
+    if (folder.isEmpty())
+        folder = SystemLocations::TempDir(&refused);
+    if (folder.isEmpty())
+        throw TInOutError(QStringLiteral("No temporary folder to extract to: %1").arg(refused));
+    const QString target = JoinPath(folder, name);
     // An entry named like the container, extracted beside it, would replace the whole slideshow.
     if (SameFile(target, FContainerPath))
         throw TInOutError(QStringLiteral("%1: the entry would replace its own slideshow").arg(target));

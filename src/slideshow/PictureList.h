@@ -28,7 +28,9 @@ public:
 
     QString ContainerPath() const { return FContainerPath; }
     void SetContainerPath(const QString& path) { FContainerPath = path; }
-    // Where entries are extracted to (the system's temporary folder unless set).
+    // Where entries are extracted to: the suite's temporary folder of the user unless set
+    // (SystemLocations::TempDir; empty when that folder is refused, and then extracting
+    // throws TInOutError saying why).
     QString TempFolder() const;
     void SetTempFolder(const QString& folder) { FTempFolder = folder; }
     QString ExtractedFile() const { return FExtractedFile; }

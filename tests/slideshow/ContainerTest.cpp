@@ -442,3 +442,36 @@ TEST_F(Container, AFailedExtractionDropsTheEarlierSound)
 }
 
 } // namespace
+
+namespace {
+
+// Without a folder of its own the reader extracts into the user's private temporary folder,
+// never into one where someone else planted a link first.
+TEST_F(Container, DefaultExtractionFolderIsTheUsersOwn)
+{
+    TPictureList list(Shw);
+    list.AppendPicture(Src("beach.jpg", Pattern(100, 3)));
+    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+    QDir().mkpath(Box.Path("run"));
+    QDir().mkpath(Box.Path("planted"));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(Box.Path("run")));
+
+    list.ExtractEntry(1);
+    EXPECT_EQ(list.ExtractedFile(), Box.Path("run/orvan/beach.jpg"));
+    EXPECT_EQ(ReadFile(Box.Path("run/orvan/beach.jpg")), Pattern(100, 3));
+    EXPECT_EQ(QFileInfo(Box.Path("run/orvan")).permissions() & 0x0077, 0); // nobody else's rights
+
+    QDir(Box.Path("run/orvan")).removeRecursively();
+    ASSERT_TRUE(QFile::link(Box.Path("planted"), Box.Path("run/orvan")));
+    EXPECT_EQ(list.TempFolder(), "");
+    try {
+        list.ExtractEntry(1);
+        ADD_FAILURE() << "extracted through a planted link";
+    } catch (const TInOutError& e) {
+        EXPECT_TRUE(QString(e.what()).contains(Box.Path("run/orvan"))) << e.what();
+    }
+    EXPECT_EQ(QDir(Box.Path("planted")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+    qputenv("XDG_RUNTIME_DIR", oldRuntime);
+}
+
+} // namespace
