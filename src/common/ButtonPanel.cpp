@@ -103,8 +103,18 @@ void TButtonPanel::SetActive(bool value)
 void TButtonPanel::SetDefault(bool value)
 {
     FDefault = value;
-    if (value && isEnabled() && isVisible() && focusPolicy() != Qt::NoFocus)
+    if (!value || !isEnabled() || focusPolicy() == Qt::NoFocus)
+        return;
+    if (isVisible()) {
         setFocus(Qt::OtherFocusReason); // announces the focus change to every panel of the form
+        return;
+    }
+    // Set while the form is still being built (dialogs set their default in their constructor):
+    // the panel becomes the form's focus widget, so it holds the focus, and Enter presses it,
+    // as soon as the form is shown. A panel hidden on its own stays out of it.
+    QWidget* form = window();
+    if (form != this && !form->isVisible() && isVisibleTo(form))
+        setFocus(Qt::OtherFocusReason);
 }
 
 void TButtonPanel::SetFocusColor(unsigned color)

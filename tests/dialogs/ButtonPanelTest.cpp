@@ -159,6 +159,60 @@ TEST(ButtonPanel, EnterPressesTheActivePanel)
     EXPECT_EQ(form.ClicksA, 1);
 }
 
+// A dialog that picks its default panel while it is built, before it is shown: "Cancel" comes
+// first in the focus chain, "OK" is the default.
+struct TDefaultBeforeShowCase {
+    const char* Name;
+    bool EditFirst;    // a text field ahead of the panels
+    bool HideOk;       // the default panel hidden on its own: it cannot take the focus
+};
+
+TEST(ButtonPanel, DefaultSetBeforeTheFormIsShownTakesEnter)
+{
+    const TDefaultBeforeShowCase cases[] = {
+        {"panels only", false, false},
+        {"a text field first", true, false},
+        {"default panel hidden", false, true},
+    };
+    for (const TDefaultBeforeShowCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QDialog dialog;
+        dialog.resize(300, 120);
+        if (c.EditFirst)
+            (new QLineEdit(&dialog))->setGeometry(10, 10, 120, 24);
+        auto* cancel = new TButtonPanel(&dialog);
+        cancel->setGeometry(10, 50, 100, 40);
+        cancel->SetCaption("Cancel");
+        auto* ok = new TButtonPanel(&dialog);
+        ok->setGeometry(150, 50, 100, 40);
+        ok->SetCaption("OK");
+        if (c.HideOk)
+            ok->hide();
+        ok->SetDefault(true);
+        int cancelClicks = 0, okClicks = 0;
+        QObject::connect(cancel, &TButtonPanel::OnClick, [&](TButtonPanel*) { ++cancelClicks; });
+        QObject::connect(ok, &TButtonPanel::OnClick, [&](TButtonPanel*) { ++okClicks; });
+
+        dialog.show();
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        if (c.HideOk) {
+            EXPECT_NE(focus, ok);
+            EXPECT_FALSE(ok->Active());
+            continue;
+        }
+        EXPECT_EQ(focus, ok) << "the default panel holds the focus once the form is shown";
+        EXPECT_TRUE(ok->Active());
+        EXPECT_FALSE(cancel->Active());
+        EXPECT_EQ(ok->Color(), ok->FocusColor());
+        QTest::keyClick(focus, Qt::Key_Return);
+        EXPECT_EQ(okClicks, 1);
+        EXPECT_EQ(cancelClicks, 0);
+    }
+}
+
 TEST(ButtonPanel, EnterWithNoActivePanelDoesNothing)
 {
     TForm form;
