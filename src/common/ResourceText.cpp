@@ -1,6 +1,7 @@
 #include "common/ResourceText.h"
 
 #include <QStringList>
+#include <QtGlobal>
 
 namespace Res {
 
@@ -10,17 +11,29 @@ const TStringTable* GTable = nullptr;
 
 void InstallStringTable(const TStringTable* table) { GTable = table; }
 
-QString Text(const QString& id)
+namespace {
+const QString* Find(const QString& id)
 {
     if (GTable) {
         const auto it = GTable->constFind(id);
         if (it != GTable->constEnd())
-            return it.value();
+            return &it.value();
     }
     const TStringTable& common = CommonStringTable();
     const auto it = common.constFind(id);
-    return it != common.constEnd() ? it.value() : id;
+    return it != common.constEnd() ? &it.value() : nullptr;
 }
+} // namespace
+
+QString Text(const QString& id)
+{
+    if (const QString* text = Find(id))
+        return *text;
+    qWarning("Text id \"%s\" is in no string table", qUtf8Printable(id));
+    return id;
+}
+
+bool HasText(const QString& id) { return Find(id) != nullptr; }
 
 QString Format(const QString& text, const QString& arg)
 {

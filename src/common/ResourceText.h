@@ -13,8 +13,14 @@ using TStringTable = QHash<QString, QString>;
 void InstallStringTable(const TStringTable* table);
 const TStringTable& CommonStringTable();
 
-// The text stored under Id, verbatim ("\r" kept). An unknown id gives the id itself.
+// The text stored under Id, verbatim ("\r" kept). An unknown id is a programming error: it
+// is reported with a warning and the id itself is shown.
 QString Text(const QString& id);
+// Whether Id is in the installed table or the common one.
+bool HasText(const QString& id);
+// Marks a literal as a text id where it is stored for a later Text call (command tables and
+// the like), so the check of the sources over every table finds it.
+constexpr const char* TextId(const char* id) { return id; }
 // The one formatting routine: "%S" replaced by Arg.
 QString Format(const QString& text, const QString& arg);
 QString FormatText(const QString& id, const QString& arg);

@@ -1,4 +1,5 @@
 #include "editor/ImageEditor.h"
+#include "canvas/CardObject.h"
 #include "canvas/ImageCard.h"
 #include "common/SysOrvan.h"
 
@@ -61,6 +62,33 @@ void TFImageEditor::FormActivate()
 }
 
 bool TFImageEditor::IsModified() const { return FPhotoChanged; }
+
+TCardObject* TFImageEditor::SelectedObject() const
+{
+    if (!FSelectedObject || !FSelectedWidget || !FImageCard->CardObjects().contains(FSelectedObject))
+        return nullptr;
+    return FSelectedObject;
+}
+
+void TFImageEditor::SelectObject(TCardObject* object)
+{
+    if (object && !FImageCard->CardObjects().contains(object))
+        object = nullptr; // only an object of this photo can be selected
+    FSelectedObject = object;
+    FSelectedWidget = object ? object->ObjectWidget() : nullptr;
+    UpdateFrameColor();
+}
+
+void TFImageEditor::UpdateFrameColor()
+{
+    const QRect image(FImageCard->ImageLeft(), FImageCard->ImageTop(), FImageCard->ImageWidth(),
+                      FImageCard->ImageHeight());
+    bool outside = false;
+    for (TCardObject* object : FImageCard->CardObjects())
+        if (QWidget* widget = object->ObjectWidget())
+            outside = outside || !image.contains(widget->geometry());
+    FImageCard->SetFrameColor(outside ? 1 : 0);
+}
 
 int TFImageEditor::FrameColor() const { return FImageCard->FrameColor(); }
 

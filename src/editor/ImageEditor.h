@@ -2,6 +2,9 @@
 // A photo editor window: one existing photo on a high-quality image card.
 #include "editor/DocumentForm.h"
 
+#include <QPointer>
+
+class TCardObject;
 class TImageCard;
 
 class TFImageEditor : public TDocumentForm {
@@ -20,7 +23,12 @@ public:
 
     bool IsModified() const;
     void MarkModified(bool on) { FPhotoChanged = on; }
-    bool HasSelectedObject() const { return false; }
+    // The object on the photo the object commands act on; none once it has left the card.
+    TCardObject* SelectedObject() const;
+    bool HasSelectedObject() const { return SelectedObject() != nullptr; }
+    void SelectObject(TCardObject* object);
+    // The card's frame turns red while any object reaches outside the displayed photo.
+    void UpdateFrameColor();
     int FrameColor() const;
 
     void FormClose() override;
@@ -32,6 +40,8 @@ private:
     void FormActivate();
 
     TImageCard* FImageCard = nullptr;
+    TCardObject* FSelectedObject = nullptr;
+    QPointer<QWidget> FSelectedWidget; // tells when the selected object is gone
     QString FFileName;
     QString FPhotoFolder;
     bool FFirstShow = false;

@@ -9,6 +9,7 @@
 #include "editor/ReopenList.h"
 #include "common/VimoSettings.h"
 
+#include <QAbstractButton>
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCloseEvent>
@@ -56,8 +57,8 @@ enum TEnableRule {
 struct TCommandEntry {
     QAction* TFMain::*Field;
     const char* Name;
-    const char* Caption;
-    const char* Hint;
+    const char* Caption; // text ids
+    const char* Hint;    // none: the caption serves as hint
     TEnableRule Rule;
     void (TFMain::*Handler)(); // none: the command's window is not part of the program yet
     const char* Icon;          // freedesktop icon name
@@ -95,51 +96,71 @@ QIcon FallbackIcon(const char* name)
     return QApplication::style()->standardIcon(QStyle::SP_FileIcon);
 }
 
+// The platform's message box, its buttons captioned from the string table.
+QMessageBox::StandardButton PlatformBox(QWidget* parent, QMessageBox::Icon icon, const QString& text,
+                                        QMessageBox::StandardButtons buttons)
+{
+    QMessageBox box(icon, QApplication::applicationName(), Res::Display(text), buttons, parent);
+    static const struct {
+        QMessageBox::StandardButton Button;
+        const char* Caption;
+    } captions[] = {
+        {QMessageBox::Yes, Res::TextId("Yes")},
+        {QMessageBox::No, Res::TextId("No")},
+        {QMessageBox::Cancel, Res::TextId("Cancel")},
+        {QMessageBox::Ok, Res::TextId("OK")},
+    };
+    for (const auto& c : captions)
+        if (QAbstractButton* button = box.button(c.Button))
+            button->setText(Res::Text(c.Caption));
+    return QMessageBox::StandardButton(box.exec());
+}
+
 QMessageBox::StandardButton Confirm(QWidget* parent, const QString& text, QMessageBox::StandardButtons buttons)
 {
-    return QMessageBox::question(parent, QApplication::applicationName(), Res::Display(text), buttons);
+    return PlatformBox(parent, QMessageBox::Question, text, buttons);
 }
 
 } // namespace
 
 // The action list: every command, its caption, hint and enabling rule.
 static const TCommandEntry GCommands[] = {
-    {&TFMain::actNewDesktop, "actNewDesktop", "New photo...", "Create a new photo", erAlways, nullptr, "document-new"},
-    {&TFMain::actOpen, "actOpen", "Open photo...", "Open an existing photo", erAlways, &TFMain::OpenPhoto, "document-open"},
-    {&TFMain::actSave, "actSave", "Save", "Save photo", erPhotoWithFileName, nullptr, "document-save"},
-    {&TFMain::actSaveAs, "actSaveAs", "Save as...", "Save photo as", erPhotoWindow, nullptr, "document-save-as"},
-    {&TFMain::actSaveAsBackground, "actSaveAsBackground", "Activate background", "", erPhotoWindow, nullptr, "preferences-desktop-wallpaper"},
-    {&TFMain::actClose, "actClose", "Close", "Close current window", erAnyPage, &TFMain::actCloseExecute, "window-close"},
-    {&TFMain::actCloseAll, "actCloseAll", "Close all", "", erAnyPage, &TFMain::actCloseAllExecute, nullptr},
-    {&TFMain::actPrint, "actPrint", "Print...", "Print current photo", erPhotoWindow, nullptr, "document-print"},
-    {&TFMain::actDeleteObject, "actDeleteObject", "Delete object", "Depete object from photo", erPhotoWithObject, nullptr, "edit-delete"},
-    {&TFMain::actSendToBack, "actSendToBack", "Send to back", "", erPhotoWithObject, nullptr, nullptr},
-    {&TFMain::actBringToFront, "actBringToFront", "Bring to front", "", erPhotoWithObject, nullptr, nullptr},
-    {&TFMain::actBackGroundColor, "actBackGroundColor", "Background color...", "", erNewPhoto, nullptr, nullptr},
-    {&TFMain::actBlackWhite, "actBlackWhite", "Black and white...", "", erPhotoEditor, nullptr, nullptr},
-    {&TFMain::actRotate, "actRotate", "Swap and rotate...", "", erPhotoWindow, nullptr, "object-rotate-right"},
-    {&TFMain::actScalePhoto, "actScalePhoto", "Photo size...", "", erPhotoWindow, nullptr, nullptr},
-    {&TFMain::actAddTalkBalloon, "actAddTalkBalloon", "Talkballoon", "Add talkballoon to photo", erPhotoWindow, nullptr, nullptr},
-    {&TFMain::actAddThinkBalloon, "actAddThinkBalloon", "Thinkballoon", "Add thinkballoon to photo", erPhotoWindow, nullptr, nullptr},
-    {&TFMain::actAddScreemBalloon, "actAddScreemBalloon", "Stressballoon", "Add stressballoon to photo", erPhotoWindow, nullptr, nullptr},
-    {&TFMain::actAddTextBalloon, "actAddTextBalloon", "Text", "Add text to photo", erPhotoWindow, nullptr, nullptr},
-    {&TFMain::actImportPhotos, "actImportPhotos", "Photos...", "Import photos into current photo", erPhotoWindow, nullptr, nullptr},
-    {&TFMain::actAddPicture, "actAddPicture", "From file...", "Import other image files to photo", erPhotoWindow, nullptr, nullptr},
-    {&TFMain::actPreviewPhoto, "actPreviewPhoto", "Preview current photo", "", erPhotoWindow, nullptr, nullptr},
-    {&TFMain::actSendCurrentPicture, "actSendCurrentPicture", "Send picture...", "", erPhotoWindow, nullptr, nullptr},
-    {&TFMain::actViewSlideShow, "actViewSlideShow", "Slideshow...", "", erAlways, nullptr, nullptr},
-    {&TFMain::actNewSlideshow, "actNewSlideshow", "&Slideshow...", "", erAlways, nullptr, nullptr},
-    {&TFMain::actNewScreensaver, "actNewScreensaver", "Screensaver...", "", erAlways, nullptr, nullptr},
-    {&TFMain::actContactSheet, "actContactSheet", "Contactsheet...", "", erAlways, nullptr, nullptr},
-    {&TFMain::actAlbumMaintain, "actAlbumMaintain", "Manage...", "", erAlways, nullptr, nullptr},
-    {&TFMain::actAlbumOpen, "actAlbumOpen", "Open...", "", erAlbumSelected, nullptr, nullptr},
-    {&TFMain::actAlbumNew, "actAlbumNew", "New...", "Create new album", erAlbumPage, nullptr, nullptr},
-    {&TFMain::actAlbumDelete, "actAlbumDelete", "Delete...", "Delete selected album", erAlbumSelected, nullptr, nullptr},
-    {&TFMain::actAlbumRename, "actAlbumRename", "Rename...", "Rename selected album", erAlbumSelected, nullptr, nullptr},
-    {&TFMain::actAlbumImport, "actAlbumImport", "Import photos...", "Open selected album", erAlbumSelected, nullptr, nullptr},
-    {&TFMain::actSendPhoto, "actSendPhoto", "Send photos...", "", erAlways, nullptr, nullptr},
-    {&TFMain::actSendSlideshow, "actSendSlideshow", "Send slideshow...", "", erAlways, nullptr, nullptr},
-    {&TFMain::actHelp, "actHelp", "Help", "Help", erAlways, &TFMain::actHelpExecute, "help-contents"},
+    {&TFMain::actNewDesktop, "actNewDesktop", Res::TextId("ActNewDesktop"), Res::TextId("ActNewDesktopHint"), erAlways, nullptr, "document-new"},
+    {&TFMain::actOpen, "actOpen", Res::TextId("ActOpen"), Res::TextId("ActOpenHint"), erAlways, &TFMain::OpenPhoto, "document-open"},
+    {&TFMain::actSave, "actSave", Res::TextId("ActSave"), Res::TextId("ActSaveHint"), erPhotoWithFileName, nullptr, "document-save"},
+    {&TFMain::actSaveAs, "actSaveAs", Res::TextId("ActSaveAs"), Res::TextId("ActSaveAsHint"), erPhotoWindow, nullptr, "document-save-as"},
+    {&TFMain::actSaveAsBackground, "actSaveAsBackground", Res::TextId("ActSaveAsBackground"), nullptr, erPhotoWindow, nullptr, "preferences-desktop-wallpaper"},
+    {&TFMain::actClose, "actClose", Res::TextId("ActClose"), Res::TextId("ActCloseHint"), erAnyPage, &TFMain::actCloseExecute, "window-close"},
+    {&TFMain::actCloseAll, "actCloseAll", Res::TextId("ActCloseAll"), nullptr, erAnyPage, &TFMain::actCloseAllExecute, nullptr},
+    {&TFMain::actPrint, "actPrint", Res::TextId("ActPrint"), Res::TextId("ActPrintHint"), erPhotoWindow, nullptr, "document-print"},
+    {&TFMain::actDeleteObject, "actDeleteObject", Res::TextId("ActDeleteObject"), Res::TextId("ActDeleteObjectHint"), erPhotoWithObject, nullptr, "edit-delete"},
+    {&TFMain::actSendToBack, "actSendToBack", Res::TextId("ActSendToBack"), nullptr, erPhotoWithObject, nullptr, nullptr},
+    {&TFMain::actBringToFront, "actBringToFront", Res::TextId("ActBringToFront"), nullptr, erPhotoWithObject, nullptr, nullptr},
+    {&TFMain::actBackGroundColor, "actBackGroundColor", Res::TextId("ActBackGroundColor"), nullptr, erNewPhoto, nullptr, nullptr},
+    {&TFMain::actBlackWhite, "actBlackWhite", Res::TextId("ActBlackWhite"), nullptr, erPhotoEditor, nullptr, nullptr},
+    {&TFMain::actRotate, "actRotate", Res::TextId("ActRotate"), nullptr, erPhotoWindow, nullptr, "object-rotate-right"},
+    {&TFMain::actScalePhoto, "actScalePhoto", Res::TextId("ActScalePhoto"), nullptr, erPhotoWindow, nullptr, nullptr},
+    {&TFMain::actAddTalkBalloon, "actAddTalkBalloon", Res::TextId("ActAddTalkBalloon"), Res::TextId("ActAddTalkBalloonHint"), erPhotoWindow, nullptr, nullptr},
+    {&TFMain::actAddThinkBalloon, "actAddThinkBalloon", Res::TextId("ActAddThinkBalloon"), Res::TextId("ActAddThinkBalloonHint"), erPhotoWindow, nullptr, nullptr},
+    {&TFMain::actAddScreemBalloon, "actAddScreemBalloon", Res::TextId("ActAddScreemBalloon"), Res::TextId("ActAddScreemBalloonHint"), erPhotoWindow, nullptr, nullptr},
+    {&TFMain::actAddTextBalloon, "actAddTextBalloon", Res::TextId("ActAddTextBalloon"), Res::TextId("ActAddTextBalloonHint"), erPhotoWindow, nullptr, nullptr},
+    {&TFMain::actImportPhotos, "actImportPhotos", Res::TextId("ActImportPhotos"), Res::TextId("ActImportPhotosHint"), erPhotoWindow, nullptr, nullptr},
+    {&TFMain::actAddPicture, "actAddPicture", Res::TextId("ActAddPicture"), Res::TextId("ActAddPictureHint"), erPhotoWindow, nullptr, nullptr},
+    {&TFMain::actPreviewPhoto, "actPreviewPhoto", Res::TextId("ActPreviewPhoto"), nullptr, erPhotoWindow, nullptr, nullptr},
+    {&TFMain::actSendCurrentPicture, "actSendCurrentPicture", Res::TextId("ActSendCurrentPicture"), nullptr, erPhotoWindow, nullptr, nullptr},
+    {&TFMain::actViewSlideShow, "actViewSlideShow", Res::TextId("ActViewSlideShow"), nullptr, erAlways, nullptr, nullptr},
+    {&TFMain::actNewSlideshow, "actNewSlideshow", Res::TextId("ActNewSlideshow"), nullptr, erAlways, nullptr, nullptr},
+    {&TFMain::actNewScreensaver, "actNewScreensaver", Res::TextId("ActNewScreensaver"), nullptr, erAlways, nullptr, nullptr},
+    {&TFMain::actContactSheet, "actContactSheet", Res::TextId("ActContactSheet"), nullptr, erAlways, nullptr, nullptr},
+    {&TFMain::actAlbumMaintain, "actAlbumMaintain", Res::TextId("ActAlbumMaintain"), nullptr, erAlways, nullptr, nullptr},
+    {&TFMain::actAlbumOpen, "actAlbumOpen", Res::TextId("ActAlbumOpen"), nullptr, erAlbumSelected, nullptr, nullptr},
+    {&TFMain::actAlbumNew, "actAlbumNew", Res::TextId("ActAlbumNew"), Res::TextId("ActAlbumNewHint"), erAlbumPage, nullptr, nullptr},
+    {&TFMain::actAlbumDelete, "actAlbumDelete", Res::TextId("ActAlbumDelete"), Res::TextId("ActAlbumDeleteHint"), erAlbumSelected, nullptr, nullptr},
+    {&TFMain::actAlbumRename, "actAlbumRename", Res::TextId("ActAlbumRename"), Res::TextId("ActAlbumRenameHint"), erAlbumSelected, nullptr, nullptr},
+    {&TFMain::actAlbumImport, "actAlbumImport", Res::TextId("ActAlbumImport"), Res::TextId("ActAlbumImportHint"), erAlbumSelected, nullptr, nullptr},
+    {&TFMain::actSendPhoto, "actSendPhoto", Res::TextId("ActSendPhoto"), nullptr, erAlways, nullptr, nullptr},
+    {&TFMain::actSendSlideshow, "actSendSlideshow", Res::TextId("ActSendSlideshow"), nullptr, erAlways, nullptr, nullptr},
+    {&TFMain::actHelp, "actHelp", Res::TextId("ActHelp"), Res::TextId("ActHelpHint"), erAlways, &TFMain::actHelpExecute, "help-contents"},
 };
 
 TFMain::TFMain(QWidget* parent)
@@ -147,7 +168,7 @@ TFMain::TFMain(QWidget* parent)
     , FReopenList(new TReopenList)
 {
     setObjectName("FMain");
-    setWindowTitle("Glimmora v1.6");
+    setWindowTitle(Res::Text("MainCaption"));
     setMinimumSize(664, 544);
     QFont f("MS Sans Serif");
     f.setPointSize(8);
@@ -184,10 +205,12 @@ TFMain::~TFMain()
 void TFMain::CreateActions()
 {
     for (const TCommandEntry& entry : GCommands) {
-        auto* action = new QAction(entry.Caption, this);
+        const QString caption = Res::Text(entry.Caption);
+        const QString hint = entry.Hint ? Res::Text(entry.Hint) : QString();
+        auto* action = new QAction(caption, this);
         action->setObjectName(entry.Name);
-        action->setToolTip(entry.Hint[0] ? QString(entry.Hint) : QString(entry.Caption).remove('&'));
-        action->setStatusTip(entry.Hint);
+        action->setToolTip(!hint.isEmpty() ? hint : QString(caption).remove('&'));
+        action->setStatusTip(hint);
         if (entry.Icon)
             action->setIcon(QIcon::fromTheme(entry.Icon, FallbackIcon(entry.Icon)));
         this->*entry.Field = action;
@@ -203,11 +226,11 @@ void TFMain::CreateActions()
     actHelp->setShortcut(QKeySequence::HelpContents);
     actDeleteObject->setShortcut(QKeySequence::Delete);
 
-    actExit = new QAction("Exit", this);
+    actExit = new QAction(Res::Text("MenuExit"), this);
     actExit->setObjectName("Exit1");
     actExit->setShortcut(QKeySequence::Quit);
     connect(actExit, &QAction::triggered, this, &QWidget::close);
-    actAbout = new QAction("About...", this);
+    actAbout = new QAction(Res::Text("MenuAbout"), this);
     actAbout->setObjectName("About1");
     connect(actAbout, &QAction::triggered, this, &TFMain::actAboutExecute);
 }
@@ -223,10 +246,10 @@ QList<QAction*> TFMain::Actions() const
 void TFMain::CreateMenus()
 {
     QMenuBar* bar = menuBar();
-    QMenu* file = bar->addMenu("File");
+    QMenu* file = bar->addMenu(Res::Text("MenuFile"));
     file->addAction(actNewDesktop);
     file->addAction(actOpen);
-    FReopenMenu = file->addMenu("Reopen photo");
+    FReopenMenu = file->addMenu(Res::Text("MenuReopenPhoto"));
     file->addSeparator();
     file->addAction(actSave);
     file->addAction(actSaveAs);
@@ -239,7 +262,7 @@ void TFMain::CreateMenus()
     file->addAction(actExit);
     connect(file, &QMenu::aboutToShow, this, [this] { FReopenMenu->setEnabled(FReopenList->Count() > 0); });
 
-    QMenu* edit = bar->addMenu("Edit");
+    QMenu* edit = bar->addMenu(Res::Text("MenuEdit"));
     edit->addAction(actDeleteObject);
     edit->addSeparator();
     edit->addAction(actSendToBack);
@@ -250,7 +273,7 @@ void TFMain::CreateMenus()
     edit->addAction(actRotate);
     edit->addAction(actScalePhoto);
 
-    QMenu* insert = bar->addMenu("Insert");
+    QMenu* insert = bar->addMenu(Res::Text("MenuInsert"));
     insert->addAction(actAddTalkBalloon);
     insert->addAction(actAddScreemBalloon);
     insert->addAction(actAddThinkBalloon);
@@ -258,17 +281,17 @@ void TFMain::CreateMenus()
     insert->addAction(actImportPhotos);
     insert->addAction(actAddPicture);
 
-    QMenu* view = bar->addMenu("View");
+    QMenu* view = bar->addMenu(Res::Text("MenuView"));
     view->addAction(actViewSlideShow);
     view->addSeparator();
     view->addAction(actPreviewPhoto);
 
-    QMenu* create = bar->addMenu("Create");
+    QMenu* create = bar->addMenu(Res::Text("MenuCreate"));
     create->addAction(actNewSlideshow);
     create->addAction(actNewScreensaver);
     create->addAction(actContactSheet);
 
-    QMenu* album = bar->addMenu("Album");
+    QMenu* album = bar->addMenu(Res::Text("MenuAlbum"));
     album->addAction(actAlbumMaintain);
     album->addSeparator();
     album->addAction(actAlbumOpen);
@@ -278,20 +301,20 @@ void TFMain::CreateMenus()
     album->addSeparator();
     album->addAction(actAlbumImport);
 
-    QMenu* email = bar->addMenu("Email");
+    QMenu* email = bar->addMenu(Res::Text("MenuEmail"));
     email->addAction(actSendPhoto);
     email->addAction(actSendSlideshow);
     email->addSeparator();
-    QAction* sendCurrent = email->addAction("Send current photo");
+    QAction* sendCurrent = email->addAction(Res::Text("MenuSendCurrentPhoto"));
     sendCurrent->setObjectName("SendCurrentPhoto1");
     // The item carries its own caption but follows the command's state and trigger.
     connect(sendCurrent, &QAction::triggered, actSendCurrentPicture, &QAction::trigger);
     connect(actSendCurrentPicture, &QAction::changed, sendCurrent,
             [sendCurrent, this] { sendCurrent->setEnabled(actSendCurrentPicture->isEnabled()); });
 
-    FWindowMenu = bar->addMenu("Window");
+    FWindowMenu = bar->addMenu(Res::Text("MenuWindow"));
 
-    QMenu* help = bar->addMenu("Help");
+    QMenu* help = bar->addMenu(Res::Text("MenuHelp"));
     help->addAction(actHelp);
     help->addSeparator();
     help->addAction(actAbout);
@@ -306,7 +329,7 @@ void TFMain::CreatePopupMenus()
     FPopupMenu1->addAction(actRotate);
     FPopupMenu1->addAction(actScalePhoto);
     FPopupMenu1->addSeparator();
-    QMenu* insert = FPopupMenu1->addMenu("Insert");
+    QMenu* insert = FPopupMenu1->addMenu(Res::Text("MenuInsert"));
     insert->addAction(actAddTalkBalloon);
     insert->addAction(actAddScreemBalloon);
     insert->addAction(actAddThinkBalloon);
@@ -318,7 +341,7 @@ void TFMain::CreatePopupMenus()
 void TFMain::CreateToolBars()
 {
     auto makeBar = [this](const char* name) {
-        auto* bar = new QToolBar(name, this);
+        auto* bar = new QToolBar(this);
         bar->setObjectName(name);
         bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         bar->setMovable(false);
@@ -327,7 +350,8 @@ void TFMain::CreateToolBars()
         addToolBar(Qt::TopToolBarArea, bar);
         return bar;
     };
-    auto addButton = [](QToolBar* bar, QAction* action, const QString& caption = QString()) {
+    auto addButton = [](QToolBar* bar, QAction* action, const char* captionId = nullptr) {
+        const QString caption = captionId ? Res::Text(captionId) : QString();
         if (caption.isEmpty()) {
             bar->addAction(action);
             if (QWidget* button = bar->widgetForAction(action))
@@ -351,11 +375,11 @@ void TFMain::CreateToolBars()
     };
 
     ToolBar2 = makeBar("ToolBar2");
-    addButton(ToolBar2, actNewDesktop, "New");
-    addButton(ToolBar2, actOpen, "Open");
+    addButton(ToolBar2, actNewDesktop, Res::TextId("New"));
+    addButton(ToolBar2, actOpen, Res::TextId("Open"));
     addButton(ToolBar2, actClose);
     ToolBar2->addSeparator();
-    addButton(ToolBar2, actSave, "Save");
+    addButton(ToolBar2, actSave, Res::TextId("Save"));
     addButton(ToolBar2, actSaveAs);
     ToolBar2->addSeparator();
     addButton(ToolBar2, actPrint);
@@ -371,13 +395,13 @@ void TFMain::CreateToolBars()
     addButton(tbrAlbum, actAlbumRename);
     tbrAlbum->hide();
     ToolBar1 = makeBar("ToolBar1");
-    addButton(ToolBar1, actAddTalkBalloon, "Talk");
-    addButton(ToolBar1, actAddScreemBalloon, "Stress");
-    addButton(ToolBar1, actAddThinkBalloon, "Think");
-    addButton(ToolBar1, actAddTextBalloon, "Text");
-    addButton(ToolBar1, actImportPhotos, "Photos");
+    addButton(ToolBar1, actAddTalkBalloon, Res::TextId("Talk"));
+    addButton(ToolBar1, actAddScreemBalloon, Res::TextId("Stress"));
+    addButton(ToolBar1, actAddThinkBalloon, Res::TextId("Think"));
+    addButton(ToolBar1, actAddTextBalloon, Res::TextId("Text"));
+    addButton(ToolBar1, actImportPhotos, Res::TextId("Photos"));
     addButton(ToolBar1, actAddPicture);
-    addButton(ToolBar1, actDeleteObject, "Delete");
+    addButton(ToolBar1, actDeleteObject, Res::TextId("Delete"));
     ToolBar1->hide();
 }
 
@@ -394,11 +418,11 @@ void TFMain::CreatePageControl()
 
     FCloseButton = new QToolButton(this);
     FCloseButton->setObjectName("btnClose");
-    FCloseButton->setText("X");
+    FCloseButton->setText(Res::Text("CloseButtonCaption"));
     QFont bold = FCloseButton->font();
     bold.setBold(true);
     FCloseButton->setFont(bold);
-    FCloseButton->setToolTip("Close current photo");
+    FCloseButton->setToolTip(Res::Text("ClosePhotoHint"));
     FCloseButton->setAutoRaise(true);
     FCloseButton->setFixedSize(18, 18);
     FCloseButton->hide();
@@ -448,6 +472,13 @@ void TFMain::ShowStatus(int kind, const QString& text)
 QString TFMain::StatusText(int panel) const
 {
     return panel >= 0 && panel < FStatusPanels.size() ? FStatusPanels[panel]->text() : QString();
+}
+
+QMenu* TFMain::createPopupMenu()
+{
+    // The program decides which tool bars show (the object bar and the album bar follow the
+    // page), so the main window offers no menu to switch them.
+    return nullptr;
 }
 
 // ---- Start-up ----
@@ -536,7 +567,8 @@ void TFMain::OpenPhoto()
     // album when there is one.
     const QString folder = CurrentAlbumPath();
     const QStringList paths = QFileDialog::getOpenFileNames(
-        this, "Open photo", folder, "Photos (*.jpg *.JPG *.jpeg *.JPEG *.bmp *.BMP);;All files (*)");
+        this, Res::Text("OpenPhotoCaption"), folder,
+        Res::Text("Photos") + " (*.jpg *.JPG *.jpeg *.JPEG *.bmp *.BMP);;" + Res::Text("AllFiles") + " (*)");
     if (paths.isEmpty())
         return;
     OpenPhotoFiles(paths);
@@ -830,7 +862,8 @@ void TFMain::actHelpExecute()
 
 void TFMain::actAboutExecute()
 {
-    QMessageBox::about(this, "About Glimmora", "<b>Glimmora v1.6</b><p>Have fun with your photos.</p>");
+    QMessageBox::about(this, Res::Text("About"),
+                       "<b>" + AppName.toHtmlEscaped() + "</b><p>" + Res::Text("Version").toHtmlEscaped() + "</p>");
 }
 
 // ---- Reopen list ----
@@ -840,7 +873,7 @@ void TFMain::RebuildReopenMenu()
     FReopenMenu->clear();
     for (const QString& fileName : FReopenList->Entries()) {
         const QString album = FindAlbumName(LastFolderName(FolderOfPath(fileName)));
-        const QString caption = FileNameWithoutExtension(fileName) + "  -  [Album: " + album + "]";
+        const QString caption = Res::FormatText("ReopenCaption", QStringList{FileNameWithoutExtension(fileName), album});
         QAction* item = FReopenMenu->addAction(caption);
         item->setData(fileName);
         connect(item, &QAction::triggered, this, [this, fileName] { ReopenMenuItemClick(fileName); });
@@ -854,8 +887,8 @@ void TFMain::ReopenMenuItemClick(const QString& fileName)
         AddDocumentPage(editor, fileName);
         ActivateDocument(editor);
     } else {
-        QMessageBox::critical(this, QApplication::applicationName(),
-                              Res::FormatText("PhotoNotFound", FileNameWithoutExtension(fileName)));
+        PlatformBox(this, QMessageBox::Critical, Res::FormatText("PhotoNotFound", FileNameWithoutExtension(fileName)),
+                    QMessageBox::Ok);
     }
     FReopenList->Remove(fileName);
     RebuildReopenMenu();

@@ -127,6 +127,7 @@ public:
     // The pop-up menu a photo editor window gets.
     QMenu* PopupMenu1() const { return FPopupMenu1; }
     bool Activated() const { return FActivated; }
+    QMenu* createPopupMenu() override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -216,33 +216,6 @@ TEST_F(MainWindowTest, MissingInstallationEndsTheProgram)
     EXPECT_TRUE(DialogDriver::LastDialogText().contains("Program terminated"));
 }
 
-TEST_F(MainWindowTest, EveryCommandCanBeTriggered)
-{
-    TFMain main;
-    main.show();
-    QTRY_VERIFY(main.Activated());
-    main.OpenPhotoFiles({Photos[0]});
-    main.UpdateActions();
-    for (QAction* action : main.Actions()) {
-        SCOPED_TRACE(action->objectName().toStdString());
-        if (!action->isEnabled())
-            continue;
-        if (action == main.actOpen)
-            DialogDriver::AnswerNext("Cancel");
-        const int before = main.PageCount();
-        action->trigger();
-        QApplication::processEvents();
-        if (action == main.actOpen)
-            EXPECT_EQ(main.PageCount(), before);
-        main.UpdateActions();
-    }
-    EXPECT_EQ(main.PageCount(), 0); // Close or Close all took the page
-    DialogDriver::AnswerNext("OK");
-    main.actAbout->trigger();
-    main.actExit->trigger();
-    EXPECT_FALSE(main.isVisible());
-}
-
 TEST(Splash, PictureAndDisplayTime)
 {
     TSandbox box;
@@ -354,10 +327,37 @@ TEST_F(MainWindowTest, ABalloonOnAPhotoPage)
 
 } // namespace
 
+#include <QAbstractTextDocumentLayout>
 #include <QContextMenuEvent>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QTextBrowser>
 
 namespace {
+
+QTextBrowser* OpenHelpWindow()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "HelpWindow" && w->isVisible())
+            return qobject_cast<QTextBrowser*>(w);
+    return nullptr;
+}
+
+QStringList AnchorsOf(const QTextBlock& block)
+{
+    QStringList names;
+    for (auto it = block.begin(); !it.atEnd(); ++it)
+        names << it.fragment().charFormat().anchorNames();
+    return names;
+}
+
+QTextBlock BlockWithAnchor(QTextDocument* document, const QString& name)
+{
+    for (QTextBlock b = document->begin(); b.isValid(); b = b.next())
+        if (AnchorsOf(b).contains(name))
+            return b;
+    return {};
+}
 
 TEST_F(MainWindowTest, PhotoPagesHaveTheirPopupMenuAndHelpOpensAtTheirTopic)
 {
@@ -375,18 +375,228 @@ TEST_F(MainWindowTest, PhotoPagesHaveTheirPopupMenuAndHelpOpensAtTheirTopic)
     EXPECT_EQ(main.PopupMenu1()->actions().first(), main.actClose);
 
     QFile::copy(qEnvironmentVariable("GLIM_SOURCE_DIR") + "/data/PhotoHelp.html", Box.Path("PhotoHelp.html"));
-    TFMain helped; // takes the help file of the program folder
-    helped.OpenPhotoFiles({Photos[1]});
-    helped.UpdateActions();
-    helped.actHelp->trigger();
-    QTextBrowser* help = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == "HelpWindow" && w->isVisible())
-            help = qobject_cast<QTextBrowser*>(w);
-    ASSERT_NE(help, nullptr);
-    EXPECT_TRUE(help->source().toLocalFile().endsWith("PhotoHelp.html"));
-    EXPECT_TRUE(help->toPlainText().contains("Editing a photo"));
-    help->close();
+    // Help from a photo page shows the photo topic's own section at the top of the window;
+    // without a page it shows the contents. The window is kept small so the page must scroll.
+    const struct {
+        const char* Name;
+        bool PhotoPage;
+        const char* Anchor;     // the section that must start at the top of the window
+        const char* FirstLine;  // that section's first paragraph begins so
+    } cases[] = {
+        {"no page", false, "contents", "Editing a photo"},
+        {"photo page", true, "topic-14", "Each photo you open gets a page of its own"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TFMain helped; // takes the help file of the program folder
+        if (c.PhotoPage)
+            helped.OpenPhotoFiles({Photos[1]});
+        helped.UpdateActions();
+        helped.actHelp->trigger();
+        QTextBrowser* help = OpenHelpWindow();
+        ASSERT_NE(help, nullptr);
+        EXPECT_TRUE(help->source().toLocalFile().endsWith("PhotoHelp.html"));
+        help->resize(360, 140);
+        helped.actHelp->trigger(); // again, now that the page cannot fit
+        ASSERT_EQ(OpenHelpWindow(), help);
+        const QTextBlock top = help->cursorForPosition(QPoint(4, 4)).block();
+        EXPECT_TRUE(AnchorsOf(top).contains(c.Anchor)) << "top line: " << top.text().toStdString();
+        EXPECT_TRUE(top.next().text().startsWith(c.FirstLine)) << top.next().text().toStdString();
+        // The section starts exactly at the top: the scroll position is its anchor's place.
+        const QTextBlock anchored = BlockWithAnchor(help->document(), c.Anchor);
+        ASSERT_TRUE(anchored.isValid());
+        const int y = qRound(help->document()->documentLayout()->blockBoundingRect(anchored).top());
+        // The contents stand at the very top of the page; the photo topic lies below them.
+        EXPECT_EQ(help->verticalScrollBar()->value(), c.PhotoPage ? y : 0);
+        if (c.PhotoPage)
+            EXPECT_GT(y, 0);
+        help->close();
+        QApplication::processEvents();
+    }
+}
+
+} // namespace
+
+#include <map>
+
+namespace {
+
+// What a command needs before it can run.
+enum TNeeds {
+    nNothing,        // always available
+    nPage,           // any page
+    nPhotoPage,      // a photo page (its photo has a file name)
+    nSelectedObject, // a photo page with a selected object on it
+    nNewPhotoPage,   // a new-photo page
+    nAlbumPage,      // the album management page
+    nSelectedAlbum,  // the album management page with an album selected
+};
+
+// The states of the editor this test can bring about, each richer than the one before.
+enum TEditorState { esNoPage, esPhotoPage, esSelectedObject };
+
+bool Satisfies(TEditorState state, TNeeds needs)
+{
+    switch (needs) {
+    case nNothing: return true;
+    case nPage:
+    case nPhotoPage: return state >= esPhotoPage;
+    case nSelectedObject: return state >= esSelectedObject;
+    default: return false; // the editor has no new-photo or album management page yet
+    }
+}
+
+const std::map<QString, TNeeds> CommandNeeds = {
+    {"actNewDesktop", nNothing},          {"actOpen", nNothing},
+    {"actSave", nPhotoPage},              {"actSaveAs", nPhotoPage},
+    {"actSaveAsBackground", nPhotoPage},  {"actClose", nPage},
+    {"actCloseAll", nPage},               {"actPrint", nPhotoPage},
+    {"actDeleteObject", nSelectedObject}, {"actSendToBack", nSelectedObject},
+    {"actBringToFront", nSelectedObject}, {"actBackGroundColor", nNewPhotoPage},
+    {"actBlackWhite", nPhotoPage},        {"actRotate", nPhotoPage},
+    {"actScalePhoto", nPhotoPage},        {"actAddTalkBalloon", nPhotoPage},
+    {"actAddThinkBalloon", nPhotoPage},   {"actAddScreemBalloon", nPhotoPage},
+    {"actAddTextBalloon", nPhotoPage},    {"actImportPhotos", nPhotoPage},
+    {"actAddPicture", nPhotoPage},        {"actPreviewPhoto", nPhotoPage},
+    {"actSendCurrentPicture", nPhotoPage}, {"actViewSlideShow", nNothing},
+    {"actNewSlideshow", nNothing},        {"actNewScreensaver", nNothing},
+    {"actContactSheet", nNothing},        {"actAlbumMaintain", nNothing},
+    {"actAlbumOpen", nSelectedAlbum},     {"actAlbumNew", nAlbumPage},
+    {"actAlbumDelete", nSelectedAlbum},   {"actAlbumRename", nSelectedAlbum},
+    {"actAlbumImport", nSelectedAlbum},   {"actSendPhoto", nNothing},
+    {"actSendSlideshow", nNothing},       {"actHelp", nNothing},
+};
+
+// Commands whose windows the editor does not have yet: they stay disabled in every state.
+// A command leaves this list when its window arrives.
+const QStringList ExpectedDisabled = {
+    "actNewDesktop",                                               // new-photo page
+    "actSave", "actSaveAs", "actSaveAsBackground", "actPrint",     // saving, background, printing
+    "actDeleteObject", "actSendToBack", "actBringToFront",          // object commands
+    "actBackGroundColor", "actBlackWhite", "actRotate", "actScalePhoto", // photo dialogs
+    "actAddTalkBalloon", "actAddThinkBalloon", "actAddScreemBalloon", "actAddTextBalloon",
+    "actImportPhotos", "actAddPicture",                            // photo overview, explorer
+    "actPreviewPhoto", "actSendCurrentPicture",                    // preview, e-mail
+    "actViewSlideShow", "actNewSlideshow", "actNewScreensaver",    // slideshow windows
+    "actContactSheet",                                             // contact sheet
+    "actAlbumMaintain", "actAlbumOpen", "actAlbumNew", "actAlbumDelete", "actAlbumRename",
+    "actAlbumImport",                                              // album management page
+    "actSendPhoto", "actSendSlideshow",                            // e-mail
+};
+
+class CommandTest : public MainWindowTest {
+protected:
+    // A main window, shown and activated, in State.
+    std::unique_ptr<TFMain> MakeMain(TEditorState state)
+    {
+        auto main = std::make_unique<TFMain>();
+        main->resize(800, 600);
+        main->show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return main->Activated(); }));
+        if (state >= esPhotoPage) {
+            main->OpenPhotoFiles({Photos[0]});
+            EXPECT_EQ(main->ActiveDocumentKind(), dkPhotoEditor);
+        }
+        if (state >= esSelectedObject) {
+            auto* editor = qobject_cast<TFImageEditor*>(main->ActiveDocument());
+            auto* balloon = new TTextBaloon(editor->ImageCard());
+            balloon->SetText("Hi");
+            balloon->show();
+            editor->SelectObject(balloon);
+            EXPECT_TRUE(editor->HasSelectedObject());
+        }
+        main->UpdateActions();
+        return main;
+    }
+};
+
+TEST_F(CommandTest, EveryCommandIsEnabledExactlyWhenItCanRun)
+{
+    {
+        TFMain main;
+        QStringList names;
+        for (QAction* action : main.Actions()) {
+            names << action->objectName();
+            EXPECT_TRUE(CommandNeeds.count(action->objectName())) << "add " << action->objectName().toStdString()
+                                                                   << " to the table of needs";
+        }
+        EXPECT_EQ(names.size(), int(CommandNeeds.size()));
+        for (const QString& name : ExpectedDisabled)
+            EXPECT_TRUE(names.contains(name)) << name.toStdString();
+    }
+    for (TEditorState state : {esNoPage, esPhotoPage, esSelectedObject}) {
+        SCOPED_TRACE(testing::Message() << "state " << int(state));
+        auto main = MakeMain(state);
+        for (QAction* action : main->Actions()) {
+            const QString name = action->objectName();
+            if (ExpectedDisabled.contains(name))
+                EXPECT_FALSE(action->isEnabled())
+                    << name.toStdString() << " is enabled: take it off the expected-disabled list";
+            else
+                EXPECT_EQ(action->isEnabled(), Satisfies(state, CommandNeeds.at(name))) << name.toStdString();
+        }
+    }
+    // A command needing a page the editor cannot show yet is necessarily still waiting.
+    for (const auto& [name, needs] : CommandNeeds)
+        if (needs >= nNewPhotoPage)
+            EXPECT_TRUE(ExpectedDisabled.contains(name)) << name.toStdString();
+}
+
+TEST_F(CommandTest, EveryEnabledCommandCanBeTriggered)
+{
+    // How a command's outcome is checked, and the answer for a dialog it opens.
+    struct TOutcome {
+        QString Answer; // a button to press in the dialog the command opens
+        std::function<void(TFMain&)> Check;
+    };
+    const std::map<QString, TOutcome> outcomes = {
+        {"actOpen", {"Cancel", [](TFMain& m) { EXPECT_EQ(m.PageCount(), 0); }}},
+        {"actClose", {{}, [this](TFMain& m) {
+             EXPECT_EQ(m.PageCount(), 0);
+             EXPECT_EQ(m.ReopenList().Entries().value(0), Photos[0]);
+         }}},
+        {"actCloseAll", {{}, [](TFMain& m) { EXPECT_EQ(m.PageCount(), 0); }}},
+        {"actHelp", {{}, [](TFMain&) {
+             QTextBrowser* help = OpenHelpWindow();
+             ASSERT_NE(help, nullptr);
+             help->close();
+         }}},
+    };
+    int triggered = 0;
+    for (const auto& [name, needs] : CommandNeeds) {
+        if (ExpectedDisabled.contains(name))
+            continue;
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_TRUE(Satisfies(esSelectedObject, needs)) << "the test cannot bring about what it needs";
+        const TEditorState state = needs == nSelectedObject ? esSelectedObject
+                                   : needs == nNothing      ? esNoPage
+                                                            : esPhotoPage;
+        auto main = MakeMain(state);
+        QAction* action = main->findChild<QAction*>(name);
+        ASSERT_NE(action, nullptr);
+        ASSERT_TRUE(action->isEnabled());
+        const auto outcome = outcomes.find(name);
+        ASSERT_NE(outcome, outcomes.end()) << "say how to check the outcome of " << name.toStdString();
+        if (!outcome->second.Answer.isEmpty())
+            DialogDriver::AnswerNext(outcome->second.Answer);
+        action->trigger();
+        QApplication::processEvents();
+        DialogDriver::CancelPending();
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "a dialog was left open";
+        outcome->second.Check(*main);
+        main->UpdateActions();
+        ++triggered;
+    }
+    EXPECT_EQ(triggered, int(CommandNeeds.size()) - ExpectedDisabled.size());
+
+    // The menu items outside the command list.
+    auto main = MakeMain(esPhotoPage);
+    DialogDriver::AnswerNext("OK");
+    main->actAbout->trigger();
+    EXPECT_TRUE(DialogDriver::LastDialogText().contains("Version 1.6"));
+    main->actExit->trigger();
+    EXPECT_FALSE(main->isVisible());
+    EXPECT_EQ(main->PageCount(), 0);
 }
 
 } // namespace

@@ -12,14 +12,17 @@ namespace DialogDriver {
 namespace {
 
 QString GLastText;
+int GGeneration = 0; // answers still waiting from an older generation give up
 
-void WhenModal(std::function<void(QWidget*)> fn, int attemptsLeft = 500)
+void WhenModal(std::function<void(QWidget*)> fn, int attemptsLeft = 500, int generation = GGeneration)
 {
-    QTimer::singleShot(10, [fn, attemptsLeft]() {
+    QTimer::singleShot(10, [fn, attemptsLeft, generation]() {
+        if (generation != GGeneration)
+            return;
         QWidget* w = QApplication::activeModalWidget();
         if (!w || !w->isVisible()) {
             if (attemptsLeft > 0)
-                WhenModal(fn, attemptsLeft - 1);
+                WhenModal(fn, attemptsLeft - 1, generation);
             return;
         }
         QStringList texts{w->windowTitle()};
@@ -65,5 +68,7 @@ void PressKeyInNext(int key)
 void InspectNext(std::function<void(QWidget*)> fn) { WhenModal(std::move(fn)); }
 
 QString LastDialogText() { return GLastText; }
+
+void CancelPending() { ++GGeneration; }
 
 } // namespace DialogDriver

@@ -16,5 +16,7 @@ void PressKeyInNext(int key);
 void InspectNext(std::function<void(QWidget*)> fn);
 // The texts of the last dialog answered (its window title and label texts joined by '\n').
 QString LastDialogText();
+// Drops every answer still waiting for its dialog (after an action that opened none).
+void CancelPending();
 
 } // namespace DialogDriver
