@@ -2,6 +2,8 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <atomic>
+#include <new>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -9,6 +11,17 @@
 namespace {
 
 constexpr int Bpp = 3;
+
+std::atomic<qint64> GMemoryLimit { 0 };
+
+// A new 24-bit bitmap, null when the memory limit or the machine refuses it.
+QImage NewRgb888(int width, int height)
+{
+    const qint64 limit = GMemoryLimit.load();
+    if (limit > 0 && qint64(width) * height * Bpp > limit)
+        return QImage();
+    return QImage(width, height, QImage::Format_RGB888);
+}
 
 // Makes Bitmap 24-bit in place (a no-op when it already is).
 void MakeRgb888(QImage& bitmap)
@@ -61,12 +74,14 @@ void RotateQuarter(QImage& bitmap, TQuarterTurn turn)
 {
     if (bitmap.isNull())
         return;
-    MakeRgb888(bitmap);
-    const int w = bitmap.width(), h = bitmap.height();
-    QImage turned(h, w, QImage::Format_RGB888);
+    // Bitmap stays as it is until the turned copy is complete.
+    const QImage old = bitmap.format() == QImage::Format_RGB888 ? bitmap : bitmap.convertToFormat(QImage::Format_RGB888);
+    if (old.isNull())
+        throw std::bad_alloc();
+    const int w = old.width(), h = old.height();
+    QImage turned = NewRgb888(h, w);
     if (turned.isNull())
         throw std::bad_alloc();
-    const QImage& old = bitmap;
     for (int ty = 0; ty < w; ty += Tile) {
         const int yEnd = std::min(ty + Tile, w);
         for (int tx = 0; tx < h; tx += Tile) {
@@ -86,6 +101,16 @@ void RotateQuarter(QImage& bitmap, TQuarterTurn turn)
 }
 
 } // namespace
+
+void SetBitmapMemoryLimit(qint64 bytes)
+{
+    GMemoryLimit.store(std::max<qint64>(0, bytes));
+}
+
+qint64 BitmapMemoryLimit()
+{
+    return GMemoryLimit.load();
+}
 
 void RotateBitmap90(QImage& bitmap)
 {
@@ -411,7 +436,7 @@ QImage StretchBitmap(const QImage& source, QSize size)
 {
     if (size.isEmpty())
         return QImage();
-    QImage target(size, QImage::Format_RGB888);
+    QImage target = NewRgb888(size.width(), size.height());
     if (target.isNull())
         return QImage();
     if (source.isNull())

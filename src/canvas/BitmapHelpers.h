@@ -17,7 +17,15 @@ struct TPixelPick {
     int Level = 0;
 };
 
-// Turned clockwise; the 90 and 270 degree turns swap width and height.
+// New bitmaps made here (the quarter turns and StretchBitmap) larger than this many bytes
+// fail as when memory runs out: a quarter turn throws std::bad_alloc and leaves the bitmap
+// as it was, a stretch gives a null bitmap. 0, the default, sets no limit but the machine's.
+// A program can cap the memory of one picture with it; it is how running out is shown.
+void SetBitmapMemoryLimit(qint64 bytes);
+qint64 BitmapMemoryLimit();
+
+// Turned clockwise; the 90 and 270 degree turns swap width and height. A quarter turn needs
+// a second bitmap and throws std::bad_alloc, with Bitmap unchanged, when it cannot be had.
 void RotateBitmap90(QImage& bitmap);
 void RotateBitmap180(QImage& bitmap);
 void RotateBitmap270(QImage& bitmap);

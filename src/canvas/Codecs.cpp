@@ -29,6 +29,7 @@ struct TJpegError {
     jpeg_error_mgr Pub;
     std::jmp_buf Jump;
     char Message[JMSG_LENGTH_MAX];
+    char FirstWarning[JMSG_LENGTH_MAX]; // the decoder's first complaint about the data
 };
 
 [[noreturn]] void JpegErrorExit(j_common_ptr cinfo)
@@ -40,9 +41,14 @@ struct TJpegError {
 
 void JpegEmitMessage(j_common_ptr cinfo, int level)
 {
-    // Warnings only count; nothing is printed.
-    if (level < 0)
+    // Warnings count and the first is kept for the caller; nothing is printed.
+    if (level < 0) {
+        if (cinfo->err->num_warnings == 0) {
+            auto* err = reinterpret_cast<TJpegError*>(cinfo->err);
+            (*cinfo->err->format_message)(cinfo, err->FirstWarning);
+        }
         cinfo->err->num_warnings++;
+    }
 }
 
 void JpegOutputMessage(j_common_ptr) {}
@@ -66,6 +72,7 @@ void InitError(TJpegError& err)
     err.Pub.emit_message = JpegEmitMessage;
     err.Pub.output_message = JpegOutputMessage;
     err.Message[0] = 0;
+    err.FirstWarning[0] = 0;
 }
 
 // The file's bytes, mapped when possible.
@@ -231,6 +238,8 @@ TDecodeResult DecodeJpegBytes(const uchar* data, qint64 size, const TDecodeOptio
     }
     jpeg_finish_decompress(&cinfo);
     result.CorruptData = err.Pub.num_warnings > 0;
+    if (result.CorruptData)
+        result.Warning = QString::fromLocal8Bit(err.FirstWarning);
     jpeg_destroy_decompress(&cinfo);
     result.Image = std::move(image);
     result.Status = TDecodeStatus::Ok;

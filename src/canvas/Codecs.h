@@ -22,6 +22,7 @@ struct TDecodeResult {
     QImage Image;               // Format_RGB888 on success
     QSize FullSize;             // the picture's own size when the header could be read
     bool CorruptData = false;   // the decoder warned about damaged data but produced a picture
+    QString Warning;            // with CorruptData: the decoder's first warning ("Premature end of JPEG file")
     QString Error;              // a short reason when Status != Ok
     bool Ok() const { return Status == TDecodeStatus::Ok; }
 };

@@ -21,6 +21,14 @@ namespace {
 
 QSize GScreenSize;
 
+// What a load that decoded a damaged file says about it; empty for a sound file.
+QString DamageText(const TDecodeResult& picture)
+{
+    if (!picture.CorruptData)
+        return QString();
+    return picture.Warning.isEmpty() ? QStringLiteral("the file is damaged") : picture.Warning;
+}
+
 // Pictures shrink in these steps; 80-bit arithmetic keeps the results of the original
 // extended-precision computation.
 int TruncScaled(long long value, long double factor)
@@ -547,6 +555,7 @@ void TClientImageCard::LoadImage()
 bool TClientImageCard::LoadPicture(bool& tooLarge)
 {
     FIsJpeg = FFilename.toUpper().contains(QStringLiteral(".JPG"));
+    FPictureDamage.clear();
     const TImageKind kind = ImageKindOf(FFilename);
     if (kind == TImageKind::Unknown)
         return false;
@@ -560,6 +569,7 @@ bool TClientImageCard::LoadPicture(bool& tooLarge)
         }
         FullPicture = std::move(picture.Image);
         FullPictureIsJpeg = kind == TImageKind::Jpeg;
+        FPictureDamage = DamageText(picture);
         const QSize box = FitDisplayToPanel ? FInnerPanel->size() : ScreenSize();
         const QSize display = DisplaySizeFor(FullPicture.size(), box);
         if (display.isEmpty())
@@ -610,6 +620,7 @@ bool TClientImageCard::DecodeIntoImage(TImageKind kind, QSize full)
     TDecodeResult picture = DecodeImageFile(FFilename, options);
     if (!picture.Ok())
         return false;
+    FPictureDamage = DamageText(picture);
     FImage->SetPicture(picture.Image, kind == TImageKind::Jpeg);
     FDecodedScale = kind == TImageKind::Jpeg ? (FHighQuality ? 1 : options.ScaleDenom) : 0;
     return true;

@@ -148,6 +148,10 @@ public:
     void SetSelected(bool on);
     bool Loading() const { return FLoading; }
     bool IsJpeg() const { return FIsJpeg; }
+    // The last load read a damaged file: what could be decoded is shown, and PictureDamage
+    // holds the decoder's complaint ("Premature end of JPEG file").
+    bool PictureDamaged() const { return !FPictureDamage.isEmpty(); }
+    QString PictureDamage() const { return FPictureDamage; }
     QString CaptionText() const { return FCaptionText; }
     virtual void SetCaption(const QString& text);
     virtual void SetImageText(const QString& text);
@@ -233,8 +237,12 @@ public:
     bool SaveToFile(const QString& name);
     bool SaveToNewFile(const QString& name);
     static bool BitmapFileToJpeg(const QString& bitmapFile, const QString& jpegFile);
-    void RotateImage(int degrees);
-    void FlipImage(char axis);
+    // False when memory for the turn ran out: the photo is kept as it was and LastError
+    // says why. True with a LastError when only the work files could not be used.
+    bool RotateImage(int degrees);
+    bool FlipImage(char axis);
+    // Off gives back the colour photo at the photo's present size; off without a switch
+    // on before changes nothing.
     void SetBlackWhite(bool on);
     void NewImage(int width, int height);
     void SetBackgroundColor(unsigned color);
@@ -309,6 +317,7 @@ private:
     bool FShowHint = false;
     bool FClickPending = false;
     int FDecodedScale = 0; // the Image's JPEG decode scale; 0 when it holds no JPEG
+    QString FPictureDamage;
     QList<TCardObject*> FCardObjects;
 };
 

@@ -14,6 +14,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPointer>
 #include <algorithm>
@@ -106,6 +107,16 @@ bool BitmapToJpeg(const QString& bitmapFile, const QString& jpegFile, QString& e
     }
     return true;
 }
+
+// The normal pointer while the user is asked something during a busy operation; the busy
+// cursor underneath comes back afterwards.
+class TNormalCursor {
+public:
+    TNormalCursor() { QGuiApplication::setOverrideCursor(Qt::ArrowCursor); }
+    ~TNormalCursor() { QGuiApplication::restoreOverrideCursor(); }
+    TNormalCursor(const TNormalCursor&) = delete;
+    TNormalCursor& operator=(const TNormalCursor&) = delete;
+};
 
 // Objects in drawing order: creation order, or ascending Sequence (ties in creation order,
 // so an object with a duplicate or out-of-range Sequence is still drawn).
@@ -200,9 +211,12 @@ bool TClientImageCard::Save(const QString& name)
                 done = false;
             } else if (!asked) {
                 asked = true;
-                const bool yes = AskEnlarge
-                    ? AskEnlarge()
-                    : MessageDialog().Execute(EnlargeQuestion(), mkAttention, dbYes | dbNo, 0) == drYes;
+                bool yes = false;
+                {
+                    const TNormalCursor asking;
+                    yes = AskEnlarge ? AskEnlarge()
+                                     : MessageDialog().Execute(EnlargeQuestion(), mkAttention, dbYes | dbNo, 0) == drYes;
+                }
                 if (!self)
                     return false;
                 if (yes) {
@@ -259,6 +273,11 @@ namespace {
 
 enum class TTurn { None, Rotate90, Rotate180, Rotate270, Mirror, Flip };
 
+bool TurnsInPlace(TTurn turn)
+{
+    return turn == TTurn::Rotate180 || turn == TTurn::Mirror || turn == TTurn::Flip;
+}
+
 void ApplyTurn(QImage& bitmap, TTurn turn)
 {
     switch (turn) {
@@ -282,24 +301,117 @@ void ApplyTurn(QImage& bitmap, TTurn turn)
     }
 }
 
+// Turns Bitmap, or leaves it exactly as it was and returns false when the memory for the
+// turn cannot be had. A quarter turn builds a second bitmap while the first is kept; the
+// other turns swap pixels in place, on pixels this bitmap alone holds (a copy first when the
+// display copy shares them), so they need no second full-size bitmap.
+bool TurnKeepingOnFailure(QImage& bitmap, TTurn turn) noexcept
+{
+    if (bitmap.isNull() || turn == TTurn::None)
+        return true;
+    QImage work;
+    try {
+        if (bitmap.format() != QImage::Format_RGB888) {
+            work = bitmap.convertToFormat(QImage::Format_RGB888);
+            if (work.isNull())
+                return false;
+        } else if (TurnsInPlace(turn)) {
+            work = std::move(bitmap);
+            bitmap = QImage();
+            if (!work.isDetached()) {
+                QImage own = work.copy();
+                if (own.isNull()) {
+                    bitmap = std::move(work);
+                    return false;
+                }
+                work = std::move(own);
+            }
+        } else {
+            work = bitmap;
+        }
+        // A quarter turn throws before it changes Work; an in-place turn can only fail
+        // before its first pixel moves (the row buffer of the flip).
+        ApplyTurn(work, turn);
+        bitmap = std::move(work);
+        return true;
+    } catch (const std::bad_alloc&) {
+        if (bitmap.isNull())
+            bitmap = std::move(work);
+        return false;
+    }
+}
+
+QString NoMemoryToTurn(QSize size)
+{
+    return QStringLiteral("Not enough memory to turn the %1 x %2 photo; the photo is unchanged")
+        .arg(size.width())
+        .arg(size.height());
+}
+
 } // namespace
 
 // Turns or mirrors the photo, the colour backup and the kept colour photo alike. The photo
 // goes through "$$tmp.bmp" and "$$tmp.jpg" in the program folder, so FullPicture is a JPEG
-// again afterwards; the bitmap stays behind.
-static void TurnPhoto(TClientImageCard* card, QImage& fullPicture, bool& fullPictureIsJpeg,
+// again afterwards; the bitmap stays behind. When memory runs out on the way, the photo, the
+// kept colour photo and the backup all stay as they were and the result is false, with the
+// reason in LastError.
+static bool TurnPhoto(TClientImageCard* card, QImage& fullPicture, bool& fullPictureIsJpeg,
     std::optional<QImage>& backup, QString& lastError, TTurn turn)
 {
     lastError.clear();
-    if (fullPicture.isNull())
-        return;
-    QImage b = AsRgb888(std::move(fullPicture));
-    fullPicture = QImage();
-    ApplyTurn(b, turn);
-    if (backup)
-        ApplyTurn(*backup, turn);
-    if (TColorPictureKeeper* keeper = ColorKeeper(card))
-        ApplyTurn(keeper->Picture, turn);
+    if (fullPicture.isNull() || turn == TTurn::None)
+        return true;
+    const QSize before = fullPicture.size();
+    TColorPictureKeeper* keeper = ColorKeeper(card);
+    QImage* const targets[] = { &fullPicture, keeper ? &keeper->Picture : nullptr, backup ? &*backup : nullptr };
+    constexpr int Count = 3;
+    // Every picture is turned before any is replaced. A quarter turn leaves its target in
+    // place and makes a new bitmap; an in-place turn takes its target's pixels, so a picture
+    // turned in place is turned back when a later one fails (these turns undo themselves).
+    const bool inPlace = TurnsInPlace(turn);
+    QImage work[Count];
+    bool turned[Count] = {};
+    bool ok = true;
+    for (int i = 0; i < Count && ok; ++i) {
+        if (!targets[i])
+            continue;
+        if (inPlace) {
+            work[i] = std::move(*targets[i]);
+            *targets[i] = QImage();
+        } else {
+            work[i] = *targets[i];
+        }
+        turned[i] = TurnKeepingOnFailure(work[i], turn);
+        ok = turned[i];
+        if (!ok && inPlace)
+            *targets[i] = std::move(work[i]);
+    }
+    QImage display;
+    if (ok) {
+        // The display copy keeps the display size rather than a second full-size copy.
+        const QImage& b = work[0];
+        const QSize shown = TClientImageCard::DisplaySizeFor(b.size(), TClientImageCard::ScreenSize());
+        display = shown == b.size() ? b : StretchBitmap(b, shown);
+        ok = !display.isNull();
+    }
+    if (!ok) {
+        for (int i = 0; i < Count; ++i) {
+            if (!targets[i] || !turned[i] || !inPlace)
+                continue;
+            try {
+                ApplyTurn(work[i], turn);
+            } catch (const std::bad_alloc&) {
+                // Only the flip's one-row buffer can fail here; the picture stays turned.
+            }
+            *targets[i] = std::move(work[i]);
+        }
+        lastError = NoMemoryToTurn(before);
+        return false;
+    }
+    for (int i = 1; i < Count; ++i)
+        if (targets[i])
+            *targets[i] = std::move(work[i]);
+    QImage b = std::move(work[0]);
 
     QString error;
     const QString bitmapFile = TurnBitmapFile(), jpegFile = TurnJpegFile();
@@ -307,13 +419,13 @@ static void TurnPhoto(TClientImageCard* card, QImage& fullPicture, bool& fullPic
     if (WriteBmp24(b, bitmapFile, &error)) {
         try {
             ConvertBmpToJpg(bitmapFile);
-            TDecodeResult turned = DecodeJpegFile(jpegFile);
-            if (turned.Ok()) {
-                fullPicture = std::move(turned.Image);
+            TDecodeResult turnedPhoto = DecodeJpegFile(jpegFile);
+            if (turnedPhoto.Ok()) {
+                fullPicture = std::move(turnedPhoto.Image);
                 fullPictureIsJpeg = true;
                 reloaded = true;
             } else {
-                error = jpegFile + QStringLiteral(": ") + turned.Error;
+                error = jpegFile + QStringLiteral(": ") + turnedPhoto.Error;
             }
         } catch (const std::exception& e) {
             error = QString::fromUtf8(e.what());
@@ -324,30 +436,29 @@ static void TurnPhoto(TClientImageCard* card, QImage& fullPicture, bool& fullPic
     }
     if (!reloaded) {
         // The turn still holds in memory; only the work files could not be used.
-        fullPicture = b;
+        fullPicture = std::move(b);
         fullPictureIsJpeg = false;
         lastError = error;
     }
-    // The display copy keeps the display size rather than a second full-size copy.
-    const QSize display = TClientImageCard::DisplaySizeFor(b.size(), TClientImageCard::ScreenSize());
-    card->SetDisplayPicture(display == b.size() ? b : StretchBitmap(b, display));
+    card->SetDisplayPicture(display);
     card->FitImage();
     card->update();
+    return true;
 }
 
-void TClientImageCard::RotateImage(int degrees)
+bool TClientImageCard::RotateImage(int degrees)
 {
     const TTurn turn = degrees == 90 ? TTurn::Rotate90
         : degrees == 180             ? TTurn::Rotate180
         : degrees == 270             ? TTurn::Rotate270
                                      : TTurn::None;
-    TurnPhoto(this, FullPicture, FullPictureIsJpeg, FBackupBitmap, FLastError, turn);
+    return TurnPhoto(this, FullPicture, FullPictureIsJpeg, FBackupBitmap, FLastError, turn);
 }
 
-void TClientImageCard::FlipImage(char axis)
+bool TClientImageCard::FlipImage(char axis)
 {
     const TTurn turn = axis == 'H' ? TTurn::Mirror : axis == 'V' ? TTurn::Flip : TTurn::None;
-    TurnPhoto(this, FullPicture, FullPictureIsJpeg, FBackupBitmap, FLastError, turn);
+    return TurnPhoto(this, FullPicture, FullPictureIsJpeg, FBackupBitmap, FLastError, turn);
 }
 
 // The size of the displayed picture for a photo of Photo's size: the present display copy's
@@ -390,20 +501,22 @@ void TClientImageCard::SetBlackWhite(bool on)
             ThresholdBlackWhite(display, { 0, 0, Threshold }, display);
             SetDisplayPicture(display);
         }
-    } else {
-        if (HasBackupBitmap())
-            SetDisplayPicture(BackupBitmap());
-        else if (keeper) {
-            const QSize shown = DisplayCopySize(keeper->Picture.size());
-            SetDisplayPicture(shown == keeper->Picture.size() ? keeper->Picture : StretchBitmap(keeper->Picture, shown));
+    } else if (keeper) {
+        // The kept colour photo follows every turn and resize, so it always has the photo's
+        // present size; the display copy is made from it at the present display size.
+        // Without a switch on before there is nothing to give back and nothing changes.
+        const QSize shown = DisplayCopySize(keeper->Picture.size());
+        const QImage display
+            = shown == keeper->Picture.size() ? keeper->Picture : StretchBitmap(keeper->Picture, shown);
+        if (display.isNull()) {
+            FBlackWhite = true;
+            FLastError = QStringLiteral("Not enough memory to show the photo in colour");
+            return;
         }
-        if (keeper) {
-            FullPicture = std::move(keeper->Picture);
-            delete keeper;
-        } else if (HasBackupBitmap()) {
-            FullPicture = AsRgb888(BackupBitmap());
-        }
+        FullPicture = std::move(keeper->Picture);
         FullPictureIsJpeg = false;
+        delete keeper;
+        SetDisplayPicture(display);
     }
     update();
 }
@@ -473,21 +586,34 @@ void TClientImageCard::ResizeImage(int width, int height)
         FLastError = QStringLiteral("A %1 x %2 photo is too large").arg(width).arg(height);
         return;
     }
-    QImage resized = StretchBitmap(FullPicture, QSize(width, height));
-    if (resized.isNull()) {
+    const QSize wanted(width, height);
+    // While black and white is on, the kept colour photo is resized too and the photo is
+    // made again from it, so it stays pure black and white and switching off gives back
+    // the colour photo at the new size.
+    TColorPictureKeeper* keeper = ColorKeeper(this);
+    QImage colour, resized;
+    if (keeper) {
+        colour = StretchBitmap(keeper->Picture, wanted);
+        if (!colour.isNull() && FBlackWhite)
+            ThresholdBlackWhite(colour, { 0, 0, Threshold }, resized);
+        else
+            resized = StretchBitmap(FullPicture, wanted);
+    } else {
+        resized = StretchBitmap(FullPicture, wanted);
+    }
+    if (resized.isNull() || (keeper && colour.isNull())) {
         FLastError = QStringLiteral("Not enough memory for a %1 x %2 photo").arg(width).arg(height);
         return;
     }
-    if (TColorPictureKeeper* keeper = ColorKeeper(this))
-        keeper->Picture = StretchBitmap(keeper->Picture, QSize(width, height));
     const QString file = SystemLocations::TempBitmapFile();
     QString error;
     if (!WriteBmp24(resized, file, &error)) {
         FLastError = file + QStringLiteral(": ") + error;
         return;
     }
+    if (keeper)
+        keeper->Picture = std::move(colour);
     const QString previous = FFilename;
-    const QSize wanted(width, height);
     FullPicture = QImage(); // the load below brings the photo back at its new size
     SetFilename(file);
     FFilename = previous;
@@ -500,6 +626,21 @@ void TClientImageCard::ResizeImage(int width, int height)
         SetDisplayPicture(StretchBitmap(FullPicture, display));
     }
     FullPictureIsJpeg = false;
+    if (keeper && FBlackWhite) {
+        // As when switching on: reduced from the colour photo, then made pure black and white.
+        QImage shown = StretchBitmap(keeper->Picture, DisplayCopySize(wanted));
+        if (!shown.isNull()) {
+            ThresholdBlackWhite(shown, { 0, 0, Threshold }, shown);
+            SetDisplayPicture(shown);
+        }
+    }
+    // The colour backup shows the resized photo too, at the new display size.
+    if (FBackupBitmap) {
+        const QImage& source = keeper ? keeper->Picture : FullPicture;
+        const QImage backup = StretchBitmap(source, DisplayCopySize(source.size()));
+        if (!backup.isNull())
+            FBackupBitmap = backup;
+    }
     FitImage();
     DoSendToBack();
 }

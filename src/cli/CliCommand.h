@@ -16,15 +16,21 @@ struct TCliContext {
 
 using TCliRun = std::function<int(TCliContext&)>;
 
+// What a command needs of Qt: a command that draws (widgets, fonts) runs in a GUI
+// application; every other runs in a plain core application, without a display platform.
+enum class TCliNeeds { Core, Gui };
+
 class TCliCommand {
 public:
     // Usage is one or more lines shown by "glimmora-cli help".
     TCliCommand(const char* name, const char* usage, TCliRun run);
+    TCliCommand(const char* name, const char* usage, TCliRun run, TCliNeeds needs);
 
     static const std::map<QString, const TCliCommand*>& All();
     QString Name;
     QString Usage;
     TCliRun Run;
+    TCliNeeds Needs = TCliNeeds::Core;
 };
 
 // Thrown by commands for a clear message and a non-zero exit.

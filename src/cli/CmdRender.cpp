@@ -16,11 +16,13 @@
 namespace {
 
 const char* const Usage = "  render INPUT OUTPUT [--screen WxH] [--rotate 90|180|270] [--flip H|V] [--bw THRESHOLD]\n"
-                          "         [--resize WxH] [--enlarge yes|no] [--scene SCENE.ini]\n"
+                          "         [--resize WxH] [--enlarge yes|no] [--scene SCENE.ini] [--allow-damaged]\n"
                           "      opens INPUT as the editor does (display copy for a WxH screen, default 1024x768),\n"
                           "      applies --rotate, --flip, --bw and --resize in the order given, places the scene's\n"
-                          "      objects and saves OUTPUT (JPEG for .jpg, else BMP); --enlarge answers the question\n"
-                          "      whether to save larger when text would become too small (default no)";
+                          "      objects (drawn in the order of their sequence keys) and saves OUTPUT (JPEG for .jpg,\n"
+                          "      else BMP); --enlarge answers the question whether to save larger when text would\n"
+                          "      become too small (default no). A damaged INPUT is refused and nothing is written,\n"
+                          "      unless --allow-damaged saves what could be read";
 
 QSize ParseSize(const QString& text, const QString& what)
 {
@@ -66,11 +68,13 @@ void Apply(TImageCard& card, const TOperation& op, QTextStream& out)
 {
     if (op.Name == "rotate") {
         const int degrees = ParseInt(op.Value, "--rotate");
-        card.RotateImage(degrees);
+        if (!card.RotateImage(degrees))
+            throw TCliError { "--rotate failed: " + card.LastError() };
         out << "rotated " << degrees << " degrees clockwise";
     } else if (op.Name == "flip") {
         const QString axis = op.Value.toUpper();
-        card.FlipImage(axis == "H" ? 'H' : 'V');
+        if (!card.FlipImage(axis == "H" ? 'H' : 'V'))
+            throw TCliError { "--flip failed: " + card.LastError() };
         out << (axis == "H" ? "mirrored left to right" : "turned upside down");
     } else if (op.Name == "bw") {
         const int threshold = ParseInt(op.Value, "--bw");
@@ -93,12 +97,16 @@ int Run(TCliContext& c)
     QStringList positional;
     std::vector<TOperation> operations;
     QSize screen(1024, 768);
-    bool enlarge = false;
+    bool enlarge = false, allowDamaged = false;
     QString scene;
     for (int i = 0; i < c.Args.size(); ++i) {
         const QString arg = c.Args.at(i);
         if (!arg.startsWith("--")) {
             positional << arg;
+            continue;
+        }
+        if (arg == "--allow-damaged") {
+            allowDamaged = true;
             continue;
         }
         if (i + 1 >= c.Args.size())
@@ -132,6 +140,7 @@ int Run(TCliContext& c)
     TImageCard card;
     card.resize(screen);
     card.ShowProgress = false;
+    card.SequenceOrder = true; // objects are drawn in the order of their sequence keys, as the editor does
     card.AskEnlarge = [&] {
         *c.Out << "text would become too small to read; saving larger: " << (enlarge ? "yes" : "no") << "\n";
         return enlarge;
@@ -143,6 +152,13 @@ int Run(TCliContext& c)
         throw TCliError { card.PanelHint().isEmpty() ? input + " can not be opened" : card.PanelHint() };
     if (card.FullPicture.isNull())
         throw TCliError { "cannot open " + input };
+    if (card.PictureDamaged()) {
+        if (!allowDamaged)
+            throw TCliError { input + " is damaged (" + card.PictureDamage() + "); " + output
+                + " is not written (--allow-damaged saves what could be read)" };
+        *c.Err << "glimmora-cli render: warning: " << input << " is damaged (" << card.PictureDamage()
+               << "); saving what could be read\n";
+    }
     *c.Out << "loaded " << input << ": " << SizeText(card.FullPicture.size()) << ", shown at "
            << SizeText(QSize(card.ImageWidth(), card.ImageHeight())) << " for a " << SizeText(screen) << " screen\n";
 
@@ -169,6 +185,6 @@ int Run(TCliContext& c)
     return 0;
 }
 
-const TCliCommand command("render", Usage, Run);
+const TCliCommand command("render", Usage, Run, TCliNeeds::Gui);
 
 } // namespace

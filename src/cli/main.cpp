@@ -4,8 +4,10 @@
 #include "platform/Fonts.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QTextStream>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -22,10 +24,38 @@ void PrintUsage(QTextStream& out)
         out << command->Usage << "\n";
 }
 
+QtMessageHandler GQtHandler = nullptr;
+
+// A command-line tool prints only its own messages. Qt notes on standard error that it
+// falls back to a runtime folder of its own when XDG_RUNTIME_DIR is missing (cron, ssh);
+// the command line keeps no files there, so those notes are dropped. Everything else goes
+// on as Qt would print it.
+void FilterQtMessages(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("QStandardPaths: ")))
+        return;
+    if (GQtHandler)
+        GQtHandler(type, context, message);
+}
+
+// The command named on the command line (argv[1]), or null.
+const TCliCommand* CommandOf(int argc, char** argv)
+{
+    if (argc < 2)
+        return nullptr;
+    const auto it = Registry().find(QString::fromLocal8Bit(argv[1]));
+    return it == Registry().end() ? nullptr : it->second;
+}
+
 } // namespace
 
 TCliCommand::TCliCommand(const char* name, const char* usage, TCliRun run)
-    : Name(QString::fromUtf8(name)), Usage(QString::fromUtf8(usage)), Run(std::move(run))
+    : TCliCommand(name, usage, std::move(run), TCliNeeds::Core)
+{
+}
+
+TCliCommand::TCliCommand(const char* name, const char* usage, TCliRun run, TCliNeeds needs)
+    : Name(QString::fromUtf8(name)), Usage(QString::fromUtf8(usage)), Run(std::move(run)), Needs(needs)
 {
     Registry()[Name] = this;
 }
@@ -55,32 +85,38 @@ int ParseInt(const QString& text, const QString& what)
 
 int main(int argc, char** argv)
 {
-    // The command line works without a display: the offscreen platform draws just as well.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
-        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setApplicationName("glimmora-cli");
-    Fonts::InstallSubstitutions();
+    GQtHandler = qInstallMessageHandler(FilterQtMessages);
+    const TCliCommand* command = CommandOf(argc, argv);
+    std::unique_ptr<QCoreApplication> app;
+    if (command && command->Needs == TCliNeeds::Gui) {
+        // The command line works without a display: the offscreen platform draws just as well.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+            qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QApplication>(argc, argv);
+        Fonts::InstallSubstitutions();
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    QCoreApplication::setApplicationName("glimmora-cli");
     SetStartupGlobals(2, "Glimmora");
     Res::InstallStringTable(&Res::EditorStringTable());
 
     QTextStream out(stdout), err(stderr);
-    QStringList args = QApplication::arguments().mid(1);
+    QStringList args = QCoreApplication::arguments().mid(1);
     if (args.isEmpty() || args.first() == "help" || args.first() == "--help" || args.first() == "-h") {
         PrintUsage(out);
         return args.isEmpty() ? 2 : 0;
     }
     const QString name = args.takeFirst();
-    const auto it = Registry().find(name);
-    if (it == Registry().end()) {
+    if (!command) {
         err << "glimmora-cli: unknown command '" << name << "'\n";
         PrintUsage(err);
         return 2;
     }
     TCliContext context{args, &out, &err};
     try {
-        return it->second->Run(context);
+        return command->Run(context);
     } catch (const TCliError& e) {
         out.flush();
         err << "glimmora-cli " << name << ": " << e.Message << "\n";

@@ -6,13 +6,21 @@
 #include "canvas/ImageCard.h"
 #include "common/SysOrvan.h"
 #include "platform/SystemLocations.h"
+#include "support/DialogDriver.h"
 #include "support/Sandbox.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QDir>
 #include <QFile>
 #include <QPainter>
 #include <csignal>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
 #include "support/Files.h"
 
 #include <gtest/gtest.h>
@@ -386,8 +394,11 @@ TEST_F(PhotoOps, RotationWithBlackAndWhiteOnTurnsTheColourBackupToo)
     // The colour photo comes back turned, and at its own size.
     EXPECT_EQ(QSize(Card.PictureWidth(), Card.PictureHeight()), QSize(900, 1200));
     EXPECT_TRUE(Near(Card.FullPicture.pixel(700, 100), Red));
-    EXPECT_TRUE(Near(Card.DisplayPicture().pixel(600, 100), Red));
-    EXPECT_TRUE(Near(Card.DisplayPicture().pixel(100, 100), Blue));
+    // The display copy has the turned photo's display size.
+    const QImage shown = Card.DisplayPicture();
+    EXPECT_EQ(shown.size(), TClientImageCard::DisplaySizeFor(QSize(900, 1200), QSize(1024, 768)));
+    EXPECT_TRUE(Near(shown.pixel(shown.width() * 3 / 4, shown.height() / 10), Red));
+    EXPECT_TRUE(Near(shown.pixel(shown.width() / 8, shown.height() / 10), Blue));
 }
 
 TEST_F(PhotoOps, ThresholdChangesApplyToTheColourPhoto)
@@ -521,4 +532,170 @@ TEST_F(PhotoOps, BlackAndWhiteKeepsTheDisplayCopyAtDisplaySize)
     EXPECT_EQ(Card.DisplayPicture().size(), QSize(1024, 768));
     EXPECT_TRUE(Near(Card.DisplayPicture().pixel(100, 100), qRgb(230, 220, 210), 3));
     EXPECT_EQ(Card.FullPicture.size(), QSize(2000, 1500));
+}
+
+namespace {
+
+// A card on a 1024 x 768 screen of its own, so no state of an earlier case carries over.
+std::unique_ptr<TImageCard> FreshCard()
+{
+    auto card = std::make_unique<TImageCard>();
+    card->resize(1024, 768);
+    card->ShowProgress = false;
+    card->AskEnlarge = [] { return false; };
+    card->show();
+    return card;
+}
+
+// The pixel at a fraction of the picture's width and height.
+QRgb At(const QImage& image, double fx, double fy)
+{
+    return image.pixel(int(fx * image.width()), int(fy * image.height()));
+}
+
+// Sets the bitmap memory limit for its lifetime.
+class TMemoryLimit {
+public:
+    explicit TMemoryLimit(qint64 bytes) { SetBitmapMemoryLimit(bytes); }
+    ~TMemoryLimit() { SetBitmapMemoryLimit(0); }
+};
+
+} // namespace
+
+TEST_F(PhotoOps, BlackAndWhiteOffGivesBackTheColourPhotoAtItsPresentSize)
+{
+    // A light left half and a dark right half: white and black in black and white.
+    const QRgb light = qRgb(250, 200, 200), dark = qRgb(20, 40, 160);
+    QImage photo(1280, 960, QImage::Format_RGB888); // shown at 1024 x 768
+    photo.fill(dark);
+    QPainter(&photo).fillRect(QRect(0, 0, 640, 960), QColor(light));
+    const QString file = WriteBmp(Sandbox.Path("halves.bmp"), photo);
+
+    enum TStep { On, Off, Resize };
+    struct TCase {
+        const char* Name;
+        std::vector<TStep> Steps;
+        bool BlackWhite;
+        QSize Photo;
+    };
+    const QSize own(1280, 960), resized(960, 1280); // resized: shown at 576 x 768
+    const TCase cases[] = {
+        { "on", { On }, true, own },
+        { "on, off", { On, Off }, false, own },
+        { "off without on", { Off }, false, own },
+        { "on, resize", { On, Resize }, true, resized },
+        { "on, resize, off", { On, Resize, Off }, false, resized },
+        { "resize, on, off", { Resize, On, Off }, false, resized },
+        { "on, off, resize, off", { On, Off, Resize, Off }, false, resized },
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::unique_ptr<TImageCard> card = FreshCard();
+        card->SetFilename(file);
+        card->LoadImage();
+        ASSERT_EQ(card->FullPicture.size(), own);
+        card->Threshold = 128;
+        for (const TStep step : c.Steps) {
+            if (step == Resize) {
+                card->ResizeImage(resized.width(), resized.height());
+            } else {
+                card->BackupBitmap(); // as the black-and-white dialog does, for its preview
+                card->SetBlackWhite(step == On);
+            }
+            ASSERT_TRUE(card->LastError().isEmpty()) << card->LastError().toStdString();
+        }
+        EXPECT_EQ(card->BlackWhite(), c.BlackWhite);
+        EXPECT_EQ(card->FullPicture.size(), c.Photo);
+        const QImage shown = card->DisplayPicture();
+        EXPECT_EQ(shown.size(), TClientImageCard::DisplaySizeFor(c.Photo, QSize(1024, 768)));
+        ASSERT_TRUE(card->Save(Sandbox.Path("bw.bmp"))) << card->LastError().toStdString();
+        const QImage saved = Decoded(Sandbox.Path("bw.bmp"));
+        EXPECT_EQ(saved.size(), LimitPixelCount(c.Photo));
+        // Screen, photo and saved file agree: both halves in colour, or white and black.
+        const QRgb left = c.BlackWhite ? qRgb(255, 255, 255) : light;
+        const QRgb right = c.BlackWhite ? qRgb(0, 0, 0) : dark;
+        for (const QImage& picture : { shown, card->FullPicture, saved }) {
+            EXPECT_TRUE(Near(At(picture, 0.25, 0.5), left, 12)) << QColor(At(picture, 0.25, 0.5)).name().toStdString();
+            EXPECT_TRUE(Near(At(picture, 0.75, 0.5), right, 12)) << QColor(At(picture, 0.75, 0.5)).name().toStdString();
+        }
+    }
+}
+
+TEST_F(PhotoOps, ATurnThatRunsOutOfMemoryKeepsThePhotoAndSaysSo)
+{
+    const QString file = WriteBmp(Sandbox.Path("photo.bmp"), Quadrants(400, 300));
+    struct TCase {
+        const char* Name;
+        bool BlackWhite;
+        std::function<bool(TImageCard&)> Turn;
+    };
+    const TCase cases[] = {
+        { "rotate 90", false, [](TImageCard& c) { return c.RotateImage(90); } },
+        { "rotate 270", false, [](TImageCard& c) { return c.RotateImage(270); } },
+        { "rotate 90 in black and white", true, [](TImageCard& c) { return c.RotateImage(90); } },
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::unique_ptr<TImageCard> card = FreshCard();
+        card->SetFilename(file);
+        card->LoadImage();
+        card->Threshold = 100;
+        if (c.BlackWhite)
+            card->SetBlackWhite(true);
+        const QImage photo = card->FullPicture.copy(), shown = card->DisplayPicture().copy();
+        bool turned = true;
+        {
+            // Less than one more copy of the photo can be had.
+            const TMemoryLimit limit(qint64(400) * 300 * 3 - 1);
+            EXPECT_NO_THROW(turned = c.Turn(*card));
+        }
+        EXPECT_FALSE(turned);
+        EXPECT_TRUE(card->LastError().contains("memory")) << card->LastError().toStdString();
+        EXPECT_EQ(card->FullPicture, photo);
+        EXPECT_EQ(card->DisplayPicture(), shown);
+        if (c.BlackWhite) {
+            // The colour photo kept for switching off is unturned too.
+            card->SetBlackWhite(false);
+            EXPECT_EQ(card->FullPicture.size(), QSize(400, 300));
+            EXPECT_TRUE(Near(card->FullPicture.pixel(50, 50), Red));
+        }
+        // With memory enough, the same turn works.
+        EXPECT_TRUE(c.Turn(*card)) << card->LastError().toStdString();
+        EXPECT_EQ(card->FullPicture.size(), QSize(300, 400));
+    }
+}
+
+TEST_F(PhotoOps, TheEnlargementQuestionShowsTheNormalPointer)
+{
+    LoadQuadrants(400, 300);
+    TFakeObject never(QRect(Card.ImageLeft(), Card.ImageTop(), 10, 10), Green, 0);
+    never.MinFitWidth = 1'000'000;
+    Card.AddCardObject(&never);
+    const auto pointer = [] {
+        const QCursor* c = QGuiApplication::overrideCursor();
+        return c ? c->shape() : Qt::ArrowCursor;
+    };
+    for (const bool ownQuestion : { true, false }) {
+        SCOPED_TRACE(ownQuestion ? "AskEnlarge" : "message dialog");
+        std::optional<Qt::CursorShape> asking;
+        if (ownQuestion) {
+            Card.AskEnlarge = [&] {
+                asking = pointer();
+                return false;
+            };
+        } else {
+            Card.AskEnlarge = nullptr;
+            DialogDriver::InspectNext([&](QWidget* dialog) {
+                asking = pointer();
+                for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>())
+                    if (b->text().remove(u'&') == u"No")
+                        b->click();
+            });
+        }
+        ASSERT_TRUE(Card.Save(Sandbox.Path("asked.bmp"))) << Card.LastError().toStdString();
+        ASSERT_TRUE(asking.has_value());
+        EXPECT_NE(*asking, Qt::WaitCursor);
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr); // every cursor restored
+    }
+    Card.RemoveCardObject(&never);
 }

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <gtest/gtest.h>
 
 namespace {
@@ -16,9 +17,11 @@ struct TRun {
     QString Err;
 };
 
-TRun Cli(const QStringList& args, const QString& workDir = QString())
+TRun Cli(const QStringList& args, const QString& workDir = QString(), const QProcessEnvironment& env = {})
 {
     QProcess p;
+    if (!env.isEmpty())
+        p.setProcessEnvironment(env);
     p.setProgram(GLIM_CLI_PATH);
     p.setArguments(args);
     if (!workDir.isEmpty())
@@ -150,6 +153,130 @@ TEST(CliStorage, ContainerAndAlbumCommands)
     ASSERT_EQ(Cli({"album", "--program-dir", dir, "rename", "Holiday", "Sea\tside\ntrip"}).Exit, 0);
     r = Cli({"album", "--program-dir", dir, "list"});
     EXPECT_EQ(r.Out, "Example\tAlbum1\nSea?side?trip\tAlbum2\n");
+}
+
+// Writes the first Percent per cent of File's bytes to Cut, as a download or copy that
+// stopped half-way leaves it.
+QString CutShort(const QString& file, const QString& cut, int percent)
+{
+    QFile in(file), out(cut);
+    EXPECT_TRUE(in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly));
+    const QByteArray all = in.readAll();
+    out.write(all.left(all.size() * percent / 100));
+    return cut;
+}
+
+TEST(CliRender, ADamagedPhotoIsRefusedUnlessAllowed)
+{
+    TSandbox box;
+    const QString cut = CutShort(MakeTestPhoto(box.Path("whole.jpg"), 400, 300), box.Path("cut.jpg"), 50);
+    const QString out = box.Path("out.bmp");
+    TRun r = Cli({"render", cut, out}, box.ProgramFolder());
+    EXPECT_NE(r.Exit, 0);
+    EXPECT_TRUE(r.Err.contains("cut.jpg") && r.Err.contains("damaged")) << r.Err.toStdString();
+    EXPECT_FALSE(QFile::exists(out));
+    EXPECT_FALSE(QFile::exists(box.Path("SAVETMP.BMP")));
+
+    // Allowed: what could be read is saved, with a warning; the rest is the decoder's grey.
+    r = Cli({"render", cut, out, "--allow-damaged"}, box.ProgramFolder());
+    ASSERT_EQ(r.Exit, 0) << r.Err.toStdString();
+    EXPECT_TRUE(r.Err.contains("warning") && r.Err.contains("damaged")) << r.Err.toStdString();
+    const TDecodeResult saved = DecodeBmpFile(out);
+    ASSERT_TRUE(saved.Ok());
+    EXPECT_EQ(saved.Image.size(), QSize(400, 300));
+
+    // A sound photo says nothing on standard error.
+    r = Cli({"render", box.Path("whole.jpg"), box.Path("whole.bmp")}, box.ProgramFolder());
+    ASSERT_EQ(r.Exit, 0) << r.Err.toStdString();
+    EXPECT_EQ(r.Err.toStdString(), "");
+}
+
+TEST(CliRender, SceneObjectsAreDrawnInSequenceOrder)
+{
+    TSandbox box;
+    QImage grey(300, 200, QImage::Format_RGB888);
+    grey.fill(qRgb(128, 128, 128));
+    const QString photo = box.Path("grey.bmp");
+    ASSERT_TRUE(WriteBmp24(grey, photo));
+    // Four filled text fields in file order. The first two overlap at (100, 60) with their
+    // sequence opposite to the file order; the last two share a sequence number and overlap
+    // at (200, 150), so the file order decides between them.
+    const struct {
+        int Left, Top, Sequence;
+        const char* Fill;
+    } objects[] = {
+        { 50, 20, 2, "#FF0000" },
+        { 80, 40, 1, "#0000FF" },
+        { 150, 120, 3, "#00FF00" },
+        { 180, 130, 3, "#FFFF00" },
+    };
+    const QString scene = box.Path("scene.ini");
+    int n = 0;
+    for (const auto& o : objects) {
+        const QString section = QStringLiteral("object%1").arg(++n);
+        WriteIniValue(scene, section, "type", "text");
+        WriteIniValue(scene, section, "left", QString::number(o.Left));
+        WriteIniValue(scene, section, "top", QString::number(o.Top));
+        WriteIniValue(scene, section, "width", "80");
+        WriteIniValue(scene, section, "height", "50");
+        WriteIniValue(scene, section, "fill", o.Fill);
+        WriteIniValue(scene, section, "sequence", QString::number(o.Sequence));
+    }
+    const TRun r = Cli({"render", photo, box.Path("out.bmp"), "--scene", scene}, box.ProgramFolder());
+    ASSERT_EQ(r.Exit, 0) << r.Err.toStdString();
+    const TDecodeResult out = DecodeBmpFile(box.Path("out.bmp"));
+    ASSERT_TRUE(out.Ok());
+    const struct {
+        QPoint At;
+        QRgb Colour;
+    } expected[] = {
+        { { 100, 60 }, qRgb(255, 0, 0) },   // sequence 2 over sequence 1, though earlier in the file
+        { { 60, 25 }, qRgb(255, 0, 0) },    // the first alone
+        { { 150, 85 }, qRgb(0, 0, 255) },   // the second alone
+        { { 200, 150 }, qRgb(255, 255, 0) }, // a tie: the later in the file on top
+        { { 155, 125 }, qRgb(0, 255, 0) },
+        { { 10, 190 }, qRgb(128, 128, 128) },
+    };
+    for (const auto& e : expected) {
+        const QRgb got = out.Image.pixel(e.At);
+        EXPECT_EQ(QColor(got).name().toStdString(), QColor(e.Colour).name().toStdString()) << e.At.x() << "," << e.At.y();
+    }
+}
+
+TEST(CliOutput, OnlyItsOwnMessagesAndNoDisplayForCommandsThatDrawNothing)
+{
+    TSandbox box;
+    const QString photo = MakeTestPhoto(box.Path("in.jpg"), 64, 48);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("XDG_RUNTIME_DIR");
+    TRun r = Cli({"render", photo, box.Path("out.jpg"), "--rotate", "90"}, box.ProgramFolder(), env);
+    ASSERT_EQ(r.Exit, 0) << r.Err.toStdString();
+    EXPECT_EQ(r.Err.toStdString(), "");
+    EXPECT_TRUE(QFile::exists(box.Path("out.jpg")));
+
+    // A display platform that cannot be loaded stops a GUI application at once; the commands
+    // that draw nothing do not start one.
+    env.insert("QT_QPA_PLATFORM", "no-such-platform");
+    const QString shw = box.Path("show.SHW");
+    r = Cli({"shw", "append", shw, photo}, box.ProgramFolder(), env);
+    EXPECT_EQ(r.Exit, 0);
+    EXPECT_EQ(r.Err.toStdString(), "");
+    r = Cli({"shw", "list", shw}, box.ProgramFolder(), env);
+    EXPECT_EQ(r.Exit, 0);
+    EXPECT_EQ(r.Err.toStdString(), "");
+    EXPECT_TRUE(r.Out.contains("in.jpg")) << r.Out.toStdString();
+    const QString dir = box.Path("prog");
+    QDir().mkpath(dir);
+    r = Cli({"album", "--program-dir", dir, "list"}, box.ProgramFolder(), env);
+    EXPECT_EQ(r.Exit, 0);
+    EXPECT_EQ(r.Err.toStdString(), "");
+    r = Cli({"help"}, box.ProgramFolder(), env);
+    EXPECT_EQ(r.Exit, 0);
+    EXPECT_EQ(r.Err.toStdString(), "");
+    // The one that draws does need it, and says so.
+    r = Cli({"render", photo, box.Path("never.jpg")}, box.ProgramFolder(), env);
+    EXPECT_NE(r.Exit, 0);
+    EXPECT_FALSE(QFile::exists(box.Path("never.jpg")));
 }
 
 } // namespace
