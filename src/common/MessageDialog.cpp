@@ -30,7 +30,8 @@ constexpr int LabelHeight = 41;
 constexpr QSize PictureSize(33, 37);
 
 // Caption ids and result codes by button index (bit number); index 4 is not offered.
-const char* const ButtonTextIds[ButtonCount] = {"Yes", "No", "Cancel", "OK", "", ""};
+const char* const ButtonTextIds[ButtonCount] = {Res::TextId("Yes"), Res::TextId("No"), Res::TextId("Cancel"),
+                                                 Res::TextId("OK"), "", ""};
 constexpr int ButtonResults[ButtonCount] = {drYes, drNo, drCancel, drOK, drNone, drCustom};
 
 QPointer<TMessageDialog> GMessageDialog;

@@ -600,3 +600,36 @@ TEST_F(CommandTest, EveryEnabledCommandCanBeTriggered)
 }
 
 } // namespace
+
+namespace {
+
+// Every text the main window shows comes from the string tables: menus, commands, tool bar
+// captions, the close button and the caption.
+TEST_F(MainWindowTest, EveryTextOfTheMainWindowComesFromTheStringTable)
+{
+    QSet<QString> texts;
+    for (const Res::TStringTable* table : {&Res::EditorStringTable(), &Res::CommonStringTable()})
+        for (const QString& value : *table)
+            texts << value;
+    TFMain main;
+    EXPECT_TRUE(texts.contains(main.windowTitle()));
+    int checked = 0;
+    for (QAction* action : main.findChildren<QAction*>()) {
+        if (action->isSeparator() || action->text().isEmpty())
+            continue;
+        EXPECT_TRUE(texts.contains(action->text())) << action->text().toStdString();
+        EXPECT_TRUE(action->statusTip().isEmpty() || texts.contains(action->statusTip()))
+            << action->statusTip().toStdString();
+        ++checked;
+    }
+    EXPECT_GT(checked, 50) << "commands, menus and tool bar buttons";
+    EXPECT_TRUE(texts.contains(main.CloseButton()->text()));
+    EXPECT_TRUE(texts.contains(main.CloseButton()->toolTip()));
+    EXPECT_EQ(main.CloseButton()->toolTip(), "Close current photo");
+    EXPECT_EQ(main.actOpen->text(), "Open photo...");
+    EXPECT_EQ(main.actExit->text(), "Exit");
+    // The tool bars follow the pages; no menu switches them.
+    EXPECT_EQ(main.createPopupMenu(), nullptr);
+}
+
+} // namespace
