@@ -12,6 +12,11 @@ int Run(TCliContext& c)
     if (c.Args.size() < 2)
         throw TCliError{"usage: productkey write NAME FOLDER | read NAME | delete NAME", 2};
     const QString verb = c.Args.at(0), name = c.Args.at(1);
+    // A name that is not one key below the maker's key would reach another key (every
+    // product's, for "/"): refused before anything is read or changed.
+    QString invalid;
+    if (!IsValidProductKeyName(name, &invalid))
+        throw TCliError{invalid, 2};
     if (verb == "write" && c.Args.size() == 3) {
         WriteProductKey(name, c.Args.at(2));
         *c.Out << "product key " << name << " written, Path=" << c.Args.at(2) << "\n";

@@ -1,4 +1,5 @@
 #include "common/SysOrvan.h"
+#include "common/SystemSettings.h"
 #include "platform/Registry.h"
 #include "platform/Shell.h"
 
@@ -322,7 +323,7 @@ QString ProductKeyPath(const QString& keyName)
 
 QString ReadInstallPath(const QString& keyName)
 {
-    if (keyName.isEmpty())
+    if (!IsValidProductKeyName(keyName))
         return {};
     return Registry::ReadString(THive::LocalMachine, ProductKeyPath(keyName), "Path").value_or(QString());
 }

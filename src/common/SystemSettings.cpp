@@ -4,23 +4,38 @@
 
 #include <stdexcept>
 
+bool IsValidProductKeyName(const QString& keyName, QString* error)
+{
+    QString reason;
+    if (keyName.isEmpty())
+        reason = QStringLiteral("the name is empty");
+    else if (keyName.contains('/') || keyName.contains('\\'))
+        reason = QStringLiteral("the name holds a separator ('/' or '\\')");
+    else if (!Registry::IsValidKeyPath(keyName))
+        reason = QStringLiteral("the name holds a control character");
+    if (error)
+        *error = reason.isEmpty() ? QString() : QStringLiteral("invalid product key name \"%1\": %2").arg(keyName, reason);
+    return reason.isEmpty();
+}
+
 bool ProductKeyExists(const QString& keyName)
 {
-    return Registry::KeyExists(THive::LocalMachine, ProductKeyPath(keyName));
+    return IsValidProductKeyName(keyName) && Registry::KeyExists(THive::LocalMachine, ProductKeyPath(keyName));
 }
 
 void DeleteProductKey(const QString& keyName)
 {
-    if (keyName.isEmpty())
+    if (!IsValidProductKeyName(keyName))
         return;
     Registry::DeleteKey(THive::LocalMachine, ProductKeyPath(keyName));
 }
 
 void WriteProductKey(const QString& keyName, const QString& installFolder)
 {
-    DeleteProductKey(keyName);
+    QString error;
+    if (!IsValidProductKeyName(keyName, &error))
+        throw std::runtime_error(error.toStdString());
     const QString key = ProductKeyPath(keyName);
-    if (!Registry::WriteString(THive::LocalMachine, key, "Version", "1.6") ||
-        !Registry::WriteString(THive::LocalMachine, key, "Path", installFolder))
+    if (!Registry::ReplaceKey(THive::LocalMachine, key, {{"Version", "1.6"}, {"Path", installFolder}}))
         throw std::runtime_error("Cannot write the registry key " + key.toStdString());
 }

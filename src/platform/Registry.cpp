@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <cctype>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -36,6 +37,26 @@ QString NormalKey(QString key)
     return key;
 }
 
+// A key path as a caller names it: components separated by '\\' ('/' counts as one too),
+// none of them empty (a leading, trailing or doubled separator would land on another key, a
+// parent even) and none holding a control character (the hive names keys on one line).
+// The empty path is the hive's root: it can be read and listed, never written or deleted.
+bool ValidKeyPath(const QString& key, bool rootAllowed)
+{
+    if (key.isEmpty())
+        return rootAllowed;
+    QString path = key;
+    path.replace('/', '\\');
+    for (const QString& part : path.split('\\')) {
+        if (part.isEmpty())
+            return false;
+        for (QChar c : part)
+            if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+                return false;
+    }
+    return true;
+}
+
 bool SameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 bool IsBelow(const QString& path, const QString& key)
@@ -44,14 +65,31 @@ bool IsBelow(const QString& path, const QString& key)
            SameName(path.left(key.size()), key);
 }
 
+// Values and value names are quoted; what the one-line text form cannot hold is escaped the
+// way other text registries on Linux do: \\ and \" as always, \n and \r for line breaks,
+// \xHHHH for any other control character and for a UTF-16 half that UTF-8 cannot carry.
+// A hive written before these escapes existed never holds them (a backslash was always
+// doubled), so it reads as before.
 QString Escape(const QString& s)
 {
     QString out;
     out.reserve(s.size() + 8);
-    for (QChar c : s) {
-        if (c == '\\' || c == '"')
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s.at(i);
+        const bool pairedSurrogate = (c.isHighSurrogate() && i + 1 < s.size() && s.at(i + 1).isLowSurrogate()) ||
+                                     (c.isLowSurrogate() && i > 0 && s.at(i - 1).isHighSurrogate());
+        if (c == '\\' || c == '"') {
             out += '\\';
-        out += c;
+            out += c;
+        } else if (c == '\n') {
+            out += QStringLiteral("\\n");
+        } else if (c == '\r') {
+            out += QStringLiteral("\\r");
+        } else if ((c.unicode() < 0x20 && c != '\t') || c.unicode() == 0x7F || (c.isSurrogate() && !pairedSurrogate)) {
+            out += QStringLiteral("\\x%1").arg(c.unicode(), 4, 16, QChar('0'));
+        } else {
+            out += c;
+        }
     }
     return out;
 }
@@ -69,7 +107,21 @@ bool ReadQuoted(const QString& line, int& pos, QString& out)
         if (c == '\\') {
             if (pos >= line.size())
                 return false;
-            out += line.at(pos++);
+            const QChar e = line.at(pos++);
+            bool hex = e == 'x' && pos + 4 <= line.size();
+            for (int k = 0; hex && k < 4; ++k)
+                hex = isxdigit(line.at(pos + k).toLatin1()) != 0;
+            const ushort code = hex ? line.mid(pos, 4).toUShort(nullptr, 16) : 0;
+            if (e == 'n') {
+                out += '\n';
+            } else if (e == 'r') {
+                out += '\r';
+            } else if (hex) {
+                out += QChar(code);
+                pos += 4;
+            } else {
+                out += e; // \\, \" and anything unknown stand for the character itself
+            }
         } else if (c == '"') {
             return true;
         } else {
@@ -212,6 +264,28 @@ TRegKey& EnsureKey(THiveData& data, const QString& key)
     return data.back();
 }
 
+void SetValue(TRegKey& key, const QString& name, const QString& value)
+{
+    for (auto& v : key.Values)
+        if (SameName(v.Name, name)) {
+            v.Data = value;
+            return;
+        }
+    key.Values.push_back({name, value});
+}
+
+// Takes the key and everything below it; a parent only implied by the key stays listed.
+void RemoveKeyTree(THiveData& data, const QString& path)
+{
+    std::erase_if(data, [&](const TRegKey& k) { return SameName(k.Path, path) || IsBelow(k.Path, path); });
+    const int cut = path.lastIndexOf('\\');
+    bool parentListed = cut <= 0;
+    for (const auto& k : data)
+        parentListed = parentListed || SameName(k.Path, path.left(cut)) || IsBelow(k.Path, path.left(cut));
+    if (!parentListed)
+        data.push_back({path.left(cut), {}});
+}
+
 bool KeyPresent(const THiveData& data, const QString& key)
 {
     const QString path = NormalKey(key);
@@ -239,6 +313,8 @@ QString HiveFile(THive hive)
 
 std::optional<QString> ReadString(THive hive, const QString& key, const QString& name)
 {
+    if (!ValidKeyPath(key, true))
+        return std::nullopt;
     return WithHive(hive, false, [&](THiveData& data, const QString&) -> std::optional<QString> {
         if (TRegKey* k = FindKey(data, key))
             for (const auto& v : k->Values)
@@ -250,11 +326,15 @@ std::optional<QString> ReadString(THive hive, const QString& key, const QString&
 
 bool KeyExists(THive hive, const QString& key)
 {
+    if (!ValidKeyPath(key, true))
+        return false;
     return WithHive(hive, false, [&](THiveData& data, const QString&) { return KeyPresent(data, key); });
 }
 
 QStringList SubKeyNames(THive hive, const QString& key)
 {
+    if (!ValidKeyPath(key, true))
+        return {};
     return WithHive(hive, false, [&](THiveData& data, const QString&) {
         const QString path = NormalKey(key);
         QStringList names;
@@ -279,6 +359,8 @@ QStringList SubKeyNames(THive hive, const QString& key)
 
 QStringList ValueNames(THive hive, const QString& key)
 {
+    if (!ValidKeyPath(key, true))
+        return {};
     return WithHive(hive, false, [&](THiveData& data, const QString&) {
         QStringList names;
         if (TRegKey* k = FindKey(data, key))
@@ -288,8 +370,12 @@ QStringList ValueNames(THive hive, const QString& key)
     });
 }
 
+bool IsValidKeyPath(const QString& key) { return ValidKeyPath(key, false); }
+
 bool CreateKey(THive hive, const QString& key)
 {
+    if (!ValidKeyPath(key, false))
+        return false;
     return WithHive(hive, true, [&](THiveData& data, const QString& file) {
         if (KeyPresent(data, key))
             return true;
@@ -300,37 +386,46 @@ bool CreateKey(THive hive, const QString& key)
 
 bool WriteString(THive hive, const QString& key, const QString& name, const QString& value)
 {
+    if (!ValidKeyPath(key, false))
+        return false;
     return WithHive(hive, true, [&](THiveData& data, const QString& file) {
-        TRegKey& k = EnsureKey(data, key);
-        bool replaced = false;
-        for (auto& v : k.Values)
-            if (SameName(v.Name, name)) {
-                v.Data = value;
-                replaced = true;
-            }
-        if (!replaced)
-            k.Values.push_back({name, value});
+        SetValue(EnsureKey(data, key), name, value);
         return Store(file, data);
     });
 }
 
 bool DeleteKey(THive hive, const QString& key)
 {
+    if (!ValidKeyPath(key, false))
+        return false;
     return WithHive(hive, true, [&](THiveData& data, const QString& file) {
         const QString path = NormalKey(key);
-        if (path.isEmpty() || !KeyPresent(data, path))
+        if (!KeyPresent(data, path))
             return false;
-        std::erase_if(data, [&](const TRegKey& k) { return SameName(k.Path, path) || IsBelow(k.Path, path); });
-        // Keep the parent alive when it was only implied by the deleted key.
-        const int cut = path.lastIndexOf('\\');
-        if (cut > 0 && !KeyPresent(data, path.left(cut)))
-            data.push_back({path.left(cut), {}});
+        RemoveKeyTree(data, path);
+        return Store(file, data);
+    });
+}
+
+bool ReplaceKey(THive hive, const QString& key, const QList<QPair<QString, QString>>& values)
+{
+    if (!ValidKeyPath(key, false))
+        return false;
+    return WithHive(hive, true, [&](THiveData& data, const QString& file) {
+        const QString path = NormalKey(key);
+        if (KeyPresent(data, path))
+            RemoveKeyTree(data, path);
+        TRegKey& k = EnsureKey(data, path);
+        for (const auto& [name, value] : values)
+            SetValue(k, name, value);
         return Store(file, data);
     });
 }
 
 bool DeleteValue(THive hive, const QString& key, const QString& name)
 {
+    if (!ValidKeyPath(key, false))
+        return false;
     return WithHive(hive, true, [&](THiveData& data, const QString& file) {
         TRegKey* k = FindKey(data, key);
         if (!k)

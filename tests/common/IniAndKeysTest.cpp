@@ -3,8 +3,10 @@
 #include "platform/Registry.h"
 #include "support/Sandbox.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 namespace {
@@ -76,6 +78,84 @@ TEST(ProductKeys, WriteReplacesOldValuesAndDeleteTakesAll)
     EXPECT_TRUE(ProductKeyExists("Glimmora"));
     DeleteProductKey("Glimmora");
     EXPECT_FALSE(ProductKeyExists("Glimmora"));
+}
+
+QByteArray MachineHive()
+{
+    QFile f(Registry::HiveFile(THive::LocalMachine));
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+// A name that is not one key below the maker's key ("/" is the key of every product) is
+// refused with a reason and changes nothing.
+TEST(ProductKeys, NamesThatAreNotOneKeyAreRefused)
+{
+    QDir(TSandbox::GlobalRoot() + "/orvan/registry").removeRecursively();
+    WriteProductKey("Glimmora", "/opt/g/");
+    WriteProductKey("Reelvane", "/opt/r/");
+    const QByteArray before = MachineHive();
+    const QString bad[] = {"", "/", "\\", "//", "Glimmora/", "\\Glimmora", "a/b", "..\\Glimmora", "Glim\nmora", "Glim\rmora"};
+    for (const QString& name : bad) {
+        SCOPED_TRACE(name.toStdString());
+        QString error;
+        EXPECT_FALSE(IsValidProductKeyName(name, &error));
+        EXPECT_TRUE(error.startsWith("invalid product key name")) << error.toStdString();
+        DeleteProductKey(name);
+        EXPECT_THROW(WriteProductKey(name, "/evil/"), std::runtime_error);
+        EXPECT_FALSE(ProductKeyExists(name));
+        EXPECT_EQ(ReadInstallPath(name), "");
+        EXPECT_EQ(MachineHive(), before);
+    }
+    EXPECT_EQ(ReadInstallPath("Glimmora"), "/opt/g/");
+    EXPECT_EQ(ReadInstallPath("Reelvane"), "/opt/r/");
+    EXPECT_TRUE(IsValidProductKeyName("Orvan Photo Suite 1.6"));
+}
+
+// An install folder holding a line break still reads back whole (the editor would otherwise
+// say it is not properly installed).
+TEST(ProductKeys, PathWithALineBreakReadsBack)
+{
+    QDir(TSandbox::GlobalRoot() + "/orvan/registry").removeRecursively();
+    const QString folder = "/home/someone/odd\nname \"quoted\" \\x/";
+    WriteProductKey("Glimmora", folder);
+    EXPECT_EQ(ReadInstallPath("Glimmora"), folder);
+    EXPECT_EQ(Registry::ReadString(THive::LocalMachine, ProductKeyPath("Glimmora"), "Version"), "1.6");
+}
+
+// Another program rewrites the key again and again; every read in between sees the whole
+// key (both values), never a key without its Path or no key at all.
+TEST(ProductKeys, AReaderSeesTheWholeKeyOrTheOldOne)
+{
+    QDir(TSandbox::GlobalRoot() + "/orvan/registry").removeRecursively();
+    WriteProductKey("Glimmora", "/opt/first/");
+    QProcess writer;
+    writer.setProgram(QCoreApplication::applicationFilePath());
+    writer.setArguments({"--gtest_filter=ProductKeyWriterHelper.*", "--gtest_also_run_disabled_tests"});
+    writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    writer.setStandardOutputFile(QProcess::nullDevice());
+    writer.start();
+    ASSERT_TRUE(writer.waitForStarted());
+    int reads = 0, partial = 0;
+    while (writer.state() != QProcess::NotRunning) {
+        const QStringList names = Registry::ValueNames(THive::LocalMachine, ProductKeyPath("Glimmora"));
+        ++reads;
+        if (names != QStringList({"Version", "Path"}))
+            ++partial;
+        writer.waitForFinished(1);
+    }
+    ASSERT_EQ(writer.exitStatus(), QProcess::NormalExit);
+    ASSERT_EQ(writer.exitCode(), 0);
+    EXPECT_GT(reads, 0);
+    EXPECT_EQ(partial, 0) << "of " << reads << " reads";
+    EXPECT_EQ(ReadInstallPath("Glimmora"), "/opt/199/");
+}
+
+// Run only as the child of AReaderSeesTheWholeKeyOrTheOldOne (it shares the parent's ORVAN_ROOT).
+TEST(ProductKeyWriterHelper, DISABLED_RewriteMany)
+{
+    for (int i = 0; i < 200; ++i)
+        WriteProductKey("Glimmora", QString("/opt/%1/").arg(i));
 }
 
 } // namespace

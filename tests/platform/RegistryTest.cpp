@@ -38,6 +38,118 @@ TEST_F(RegistryTest, EscapesAndDefaultValueRoundTrip)
     EXPECT_EQ(Registry::ReadString(THive::ClassesRoot, "x", "WE\"IRD"), tricky.simplified());
 }
 
+QByteArray HiveBytes(THive hive)
+{
+    QFile f(Registry::HiveFile(hive));
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+// Every string comes back as written, as a value and as a value name, also after the hive
+// has been read and written again; the text form keeps one entry per line.
+TEST_F(RegistryTest, EveryStringRoundTrips)
+{
+    const QString strings[] = {
+        "/opt/Orvan Software/Glim\\nmora/", // a backslash before an n stays two characters
+        "/opt/new\nline/",                  // a real line break
+        "first\r\nsecond\rthird\n",
+        "C:\\Photos\\",
+        "\"quoted\" \\\"both\\\"",
+        "\\x0041 is not an escape of ours",
+        QString("nul") + QChar(0) + "inside",
+        "tab\tand\x01\x1f\x7f controls",
+        "[SOFTWARE\\Orvan Software\\Other]",
+        "\"Path\"=\"/elsewhere/\"",
+        "@=\"x\"",
+        QString("lone ") + QChar(0xD800) + " and " + QChar(0xDC00) + " halves",
+        QString::fromUtf8("caf\xc3\xa9 \xf0\x9f\x93\xb7"),
+        "  spaces around  ",
+        "",
+    };
+    int n = 0;
+    for (const QString& s : strings) {
+        const QString name = QString("v%1 ").arg(n++) + s;
+        ASSERT_TRUE(Registry::WriteString(THive::LocalMachine, "Round\\Trip", name, s));
+    }
+    ASSERT_TRUE(Registry::WriteString(THive::LocalMachine, "Other", "x", "1")); // read and written again
+    n = 0;
+    for (const QString& s : strings) {
+        SCOPED_TRACE(n);
+        const QString name = QString("v%1 ").arg(n++) + s;
+        EXPECT_EQ(Registry::ReadString(THive::LocalMachine, "Round\\Trip", name), s);
+        EXPECT_TRUE(Registry::ValueNames(THive::LocalMachine, "Round\\Trip").contains(name));
+    }
+    EXPECT_EQ(Registry::ValueNames(THive::LocalMachine, "Round\\Trip").size(), std::size(strings));
+    // One line per value: REGEDIT4, a blank and a key line for each key, then the values.
+    const QList<QByteArray> lines = HiveBytes(THive::LocalMachine).split('\n');
+    EXPECT_EQ(lines.size(), 1 + 2 * 2 + std::size(strings) + 1 + 1);
+}
+
+// Hives written before line breaks were escaped hold only \\ and \" escapes; they read as before.
+TEST_F(RegistryTest, OlderHivesReadAsBefore)
+{
+    QDir().mkpath(SystemLocations::RegistryDir());
+    QFile hive(Registry::HiveFile(THive::LocalMachine));
+    ASSERT_TRUE(hive.open(QIODevice::WriteOnly));
+    hive.write("REGEDIT4\n\n[SOFTWARE\\Orvan Software\\Glimmora]\n\"Version\"=\"1.6\"\n"
+               "\"Path\"=\"/opt/new\\\\x0041\\\\nest\\\"q\\\"/\"\n");
+    hive.close();
+    EXPECT_EQ(Registry::ReadString(THive::LocalMachine, "SOFTWARE\\Orvan Software\\Glimmora", "Path"),
+              "/opt/new\\x0041\\nest\"q\"/");
+}
+
+// A key path with an empty part (leading, trailing or doubled separator) or a control
+// character would land on another key, a parent even: refused, nothing changes.
+TEST_F(RegistryTest, KeyPathsThatReachAnotherKeyAreRefused)
+{
+    const QString product = "SOFTWARE\\Orvan Software\\Glimmora";
+    ASSERT_TRUE(Registry::WriteString(THive::LocalMachine, product, "Path", "/opt/g/"));
+    ASSERT_TRUE(Registry::WriteString(THive::LocalMachine, "SOFTWARE\\Orvan Software", "Kept", "yes"));
+    const QByteArray before = HiveBytes(THive::LocalMachine);
+    const QString bad[] = {
+        "",
+        "\\",
+        "/",
+        "SOFTWARE\\Orvan Software\\",
+        "SOFTWARE\\Orvan Software\\/",
+        "SOFTWARE\\Orvan Software\\\\",
+        "\\SOFTWARE\\Orvan Software",
+        "SOFTWARE\\\\Orvan Software",
+        "SOFTWARE/Orvan Software/",
+        "SOFTWARE\\Orvan Software\\Glimmora\nx",
+        "SOFTWARE\\Orvan Software\\Glimmora\rx",
+        "SOFTWARE\\Orvan Software\\]\n[Other",
+    };
+    for (const QString& key : bad) {
+        SCOPED_TRACE(key.toStdString());
+        EXPECT_FALSE(Registry::IsValidKeyPath(key));
+        EXPECT_FALSE(Registry::DeleteKey(THive::LocalMachine, key));
+        EXPECT_FALSE(Registry::WriteString(THive::LocalMachine, key, "Path", "x"));
+        EXPECT_FALSE(Registry::CreateKey(THive::LocalMachine, key));
+        EXPECT_FALSE(Registry::DeleteValue(THive::LocalMachine, key, "Kept"));
+        EXPECT_FALSE(Registry::ReplaceKey(THive::LocalMachine, key, {{"Path", "x"}}));
+        if (!key.isEmpty())
+            EXPECT_FALSE(Registry::ReadString(THive::LocalMachine, key, "Kept"));
+        EXPECT_EQ(HiveBytes(THive::LocalMachine), before);
+    }
+    EXPECT_EQ(Registry::ReadString(THive::LocalMachine, product, "Path"), "/opt/g/");
+    EXPECT_TRUE(Registry::KeyExists(THive::LocalMachine, ""));
+    EXPECT_EQ(Registry::SubKeyNames(THive::LocalMachine, ""), QStringList({"SOFTWARE"}));
+}
+
+TEST_F(RegistryTest, ReplaceKeyLeavesOnlyTheNewValues)
+{
+    Registry::WriteString(THive::LocalMachine, "A\\B", "Stale", "x");
+    Registry::WriteString(THive::LocalMachine, "A\\B\\Sub", "v", "1");
+    Registry::WriteString(THive::LocalMachine, "A\\C", "v", "2");
+    ASSERT_TRUE(Registry::ReplaceKey(THive::LocalMachine, "a\\b", {{"Version", "1.6"}, {"Path", "/p/"}}));
+    EXPECT_EQ(Registry::ValueNames(THive::LocalMachine, "A\\B"), QStringList({"Version", "Path"}));
+    EXPECT_FALSE(Registry::KeyExists(THive::LocalMachine, "A\\B\\Sub"));
+    EXPECT_EQ(Registry::ReadString(THive::LocalMachine, "A\\C", "v"), "2");
+    ASSERT_TRUE(Registry::ReplaceKey(THive::LocalMachine, "New\\Key", {{"Path", "/q/"}}));
+    EXPECT_EQ(Registry::ReadString(THive::LocalMachine, "new\\key", "path"), "/q/");
+}
+
 TEST_F(RegistryTest, DeleteKeyTakesSubKeysAndKeepsSiblings)
 {
     Registry::WriteString(THive::LocalMachine, "A\\B\\C", "v", "1");
