@@ -143,7 +143,9 @@ THiveData Parse(const QByteArray& bytes)
         if (line.startsWith('[') && line.endsWith(']')) {
             const QString path = NormalKey(line.mid(1, line.size() - 2));
             current = nullptr;
-            if (path.isEmpty())
+            // A key no call could name (an empty part, a control character) is damage: skipped
+            // with its values, like any other line that does not parse.
+            if (!ValidKeyPath(path, false))
                 continue;
             for (auto& k : data)
                 if (SameName(k.Path, path))

@@ -170,8 +170,11 @@ TEST_F(RegistryTest, DamagedHiveReadsAsMissingValues)
     QDir().mkpath(SystemLocations::RegistryDir());
     QFile hive(Registry::HiveFile(THive::LocalMachine));
     ASSERT_TRUE(hive.open(QIODevice::WriteOnly));
-    hive.write("\x01\x02garbage\n\"Orphan\"=\"x\"\n[Good]\n\"ok\"=\"yes\"\n\"broken=\"\n[unterminated\n@=\"\\\n");
+    hive.write("\x01\x02garbage\n\"Orphan\"=\"x\"\n[Good]\n\"ok\"=\"yes\"\n\"broken=\"\n[unterminated\n@=\"\\\n"
+               "[Bad\\\\Doubled]\n\"v\"=\"1\"\n[Bad\\Con\x01trol]\n\"v\"=\"2\"\n");
     hive.close();
+    // Keys no call could name are skipped with their values; every listed key can be read.
+    EXPECT_EQ(Registry::SubKeyNames(THive::LocalMachine, ""), QStringList({"Good"}));
     EXPECT_EQ(Registry::ReadString(THive::LocalMachine, "Good", "ok"), "yes");
     EXPECT_FALSE(Registry::ReadString(THive::LocalMachine, "Good", "broken"));
     EXPECT_FALSE(Registry::ReadString(THive::LocalMachine, "", "Orphan"));
