@@ -1,6 +1,7 @@
 // Classic INI access: section and key names compared without case, one enclosing pair of
 // double quotes removed on read, file/section/key created on write, every other line kept,
-// the file replaced atomically so a failed write leaves the old one.
+// the file replaced atomically so a failed write leaves the old one. A value (or name) the
+// format cannot hold, a line break above all, is refused: it would change the file's structure.
 #include "common/SysOrvan.h"
 
 #include <QFile>
@@ -56,6 +57,27 @@ bool KeyOfLine(const QString& line, QString& key, QString& value)
     return true;
 }
 
+bool HoldsLineBreak(const QString& text)
+{
+    return text.contains('\n') || text.contains('\r');
+}
+
+// Whether the entry can be written without changing the file's structure: the classic format
+// has no escapes, so a line break (or a NUL, which it cannot hold either) in a value would
+// end the line and start new keys or sections; a key with '=' or that reads as a comment or
+// a section, or a section name with ']', would read back as something else.
+bool WritableEntry(const QString& section, const QString& key, const QString& value)
+{
+    if (HoldsLineBreak(value) || value.contains(QChar(0)))
+        return false;
+    if (HoldsLineBreak(section) || section.contains(']'))
+        return false;
+    const QString k = key.trimmed();
+    if (HoldsLineBreak(key) || key.contains('=') || k.startsWith(';') || IsSectionLine(k))
+        return false;
+    return true;
+}
+
 } // namespace
 
 QString ReadIniValue(const QString& fileName, const QString& section, const QString& key)
@@ -82,6 +104,9 @@ QString ReadIniValue(const QString& fileName, const QString& section, const QStr
 
 bool WriteIniValue(const QString& fileName, const QString& section, const QString& key, const QString& value)
 {
+    // Refused as a whole: the old value stays.
+    if (!WritableEntry(section, key, value))
+        return false;
     bool readable = true;
     QStringList lines = ReadLines(fileName, &readable);
     if (!readable)

@@ -63,6 +63,46 @@ TEST(IniFiles, CreatesFileAndFailsCleanly)
     EXPECT_EQ(ReadIniValue(box.Path("latin.ini"), "A", "Name"), QString::fromUtf8("Caf\xc3\xa9"));
 }
 
+// No write can change the file's structure: what the format cannot hold is refused (false)
+// and the file, with the old value, stays exactly as it was.
+TEST(IniFiles, AValueNeverChangesTheStructure)
+{
+    struct TCase {
+        const char* Section;
+        const char* Key;
+        QString Value;
+    };
+    const TCase cases[] = {
+        {"Reopen", "Filename1", "/p/a\n[Startup]\nShowTip=0"},
+        {"Reopen", "Filename1", "/p/a\r[Startup]\rShowTip=0"},
+        {"Reopen", "Filename1", "/p/a\r\nShowTip=0"},
+        {"Reopen", "Filename1", "/p/a\n"},
+        {"Reopen", "Filename1", QString("/p/a") + QChar(0) + "b"},
+        {"Reopen", "Filename1=x", "/p/b"},
+        {"Reopen", "Filename1\nShowTip", "0"},
+        {"Reopen", "; Filename1", "/p/b"},
+        {"Reopen", "[Startup]", "/p/b"},
+        {"Startup]\n[Reopen", "Filename1", "/p/b"},
+        {"Startup]x", "ShowTip", "0"},
+    };
+    TSandbox box;
+    const QString ini = box.Path("Vimo.ini");
+    Spit(ini, "[Startup]\nShowTip=1\n\n[Reopen]\nFilename1=/p/old.jpg\n");
+    const QString before = Slurp(ini);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString("[%1] %2=%3").arg(c.Section, c.Key, c.Value).toStdString());
+        EXPECT_FALSE(WriteIniValue(ini, c.Section, c.Key, c.Value));
+        EXPECT_EQ(Slurp(ini), before);
+        EXPECT_EQ(ReadIniValue(ini, "Startup", "ShowTip"), "1");
+        EXPECT_EQ(ReadIniValue(ini, "Reopen", "Filename1"), "/p/old.jpg");
+    }
+    // What the format holds is still written: '=', ';', brackets and quotes inside a value.
+    const QString plain = "/p/a=b; [c] \"d\".jpg";
+    ASSERT_TRUE(WriteIniValue(ini, "Reopen", "Filename1", plain));
+    EXPECT_EQ(ReadIniValue(ini, "Reopen", "Filename1"), plain);
+    EXPECT_EQ(ReadIniValue(ini, "Startup", "ShowTip"), "1");
+}
+
 TEST(ProductKeys, WriteReplacesOldValuesAndDeleteTakesAll)
 {
     QDir(TSandbox::GlobalRoot() + "/orvan/registry").removeRecursively();
