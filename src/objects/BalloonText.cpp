@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 QFont BalloonFontAt(const QFont& base, int pointSize)
 {
@@ -40,7 +41,15 @@ QString BreakLongWord(const QString& word, const QFontMetrics& fm, int width, QS
     return word.mid(start);
 }
 
-QStringList Wrap(const QString& text, const QFont& font, int width, qsizetype maxLines)
+// Which words may be broken between characters: every word wider than the box (Splittable
+// empty), or only the words Splittable accepts. A word wider than the box that may not be
+// broken sets Overflow and ends the wrap: the text does not fit at this size.
+struct TWrapRule {
+    std::function<bool(const QString& word)> Splittable;
+    bool Overflow = false;
+};
+
+QStringList Wrap(const QString& text, const QFont& font, int width, qsizetype maxLines, TWrapRule* rule = nullptr)
 {
     const QFontMetrics fm(font);
     static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
@@ -60,7 +69,13 @@ QStringList Wrap(const QString& text, const QFont& font, int width, qsizetype ma
                 current = word;
             }
             started = true;
+            // Only a word on a line of its own can be wider than the box here.
             if (fm.horizontalAdvance(current) > width) {
+                if (rule && rule->Splittable && !rule->Splittable(current)) {
+                    rule->Overflow = true;
+                    lines << current;
+                    return lines;
+                }
                 current = BreakLongWord(current, fm, width, lines, maxLines);
                 if (full())
                     return lines;
@@ -82,18 +97,29 @@ QStringList WrapBalloonText(const QString& text, const QFont& font, int width)
 
 TFontFit FindFontSize(const QString& text, const QFont& font, int width, int height)
 {
+    // A word is broken between characters only when it alone is wider than the box even at
+    // the smallest size; any other word stays whole, and a size at which it does not fit on
+    // a line is too large. So "Unbelievable!" never becomes "Unbeli|evable!" just because
+    // the pieces would allow a larger size.
+    constexpr int SmallestSize = 2;
+    const QFontMetrics smallest(BalloonFontAt(font, SmallestSize));
+    TWrapRule rule;
+    rule.Splittable = [&](const QString& word) { return smallest.horizontalAdvance(word) > width; };
+
     TFontFit fit;
     int size = MaxBalloonFontSize;
     bool fits = false;
-    while (size >= 2 && !fits) {
+    while (size >= SmallestSize && !fits) {
         const QFont f = BalloonFontAt(font, size);
         fit.LineHeight = QFontMetrics(f).height();
         // A size that cannot fit is known as soon as one line too many is made; only the
         // last size tried is wrapped in full, as its lines are drawn when nothing fits.
+        const bool last = size - 2 < SmallestSize;
         const qsizetype fitting = height < 0 ? 0 : height / std::max(1, fit.LineHeight);
-        fit.Lines = Wrap(text, f, width, size - 2 >= 2 ? fitting : -1);
+        rule.Overflow = false;
+        fit.Lines = Wrap(text, f, width, last ? -1 : fitting, last ? nullptr : &rule);
         const qint64 total = qint64(fit.Lines.size()) * fit.LineHeight;
-        if (total > height) {
+        if (rule.Overflow || total > height) {
             size -= 2;
             fit.TotalHeight = height;
         } else {
@@ -101,6 +127,6 @@ TFontFit FindFontSize(const QString& text, const QFont& font, int width, int hei
             fit.TotalHeight = static_cast<int>(total);
         }
     }
-    fit.FontSize = size < 2 ? 0 : size;
+    fit.FontSize = size < SmallestSize ? 0 : size;
     return fit;
 }

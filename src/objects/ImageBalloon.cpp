@@ -8,7 +8,6 @@
 #include "objects/ObjectTexts.h"
 #include "objects/PictureRules.h"
 
-#include <QMessageBox>
 #include <QPainter>
 
 #include <algorithm>
@@ -242,9 +241,7 @@ QList<TImageBaloon*> AddPictureObjects(const QString& selection, TClientImageCar
     for (const QString& file : files) {
         progress.Step();
         if (progress.Cancelled()) {
-            const auto answer = QMessageBox::question(&progress, QString(), ObjectText::CancelImport(),
-                                                      QMessageBox::Yes | QMessageBox::No);
-            if (answer == QMessageBox::Yes)
+            if (MessageDialog().Execute(ObjectText::CancelImport(), mkAttention, dbYes | dbNo, 0) == drYes)
                 break;
             progress.SetCancelled(false);
         }

@@ -251,11 +251,30 @@ TEST(BitmapHelpers, FloodFillFromABorderPixelOrOutsideDoesNothing)
 
 TEST(BitmapHelpers, FloodFillCoversALargeOpenAreaWithTheSameColour)
 {
+    // A large white area crossed from top to bottom by a column that already has the fill
+    // colour, and holding a white box framed in the border colour. Pixels of the fill colour
+    // are no border: the fill goes past the column and covers everything up to the frame.
+    const QRgb white = qRgb(255, 255, 255), red = qRgb(255, 0, 0), blue = qRgb(0, 0, 255);
+    const QRect box(200, 60, 60, 80);
     QImage image(300, 200, QImage::Format_RGB888);
-    image.fill(Qt::white);
-    FloodFillToBorder(image, QPoint(150, 100), qRgb(255, 255, 255), qRgb(0, 0, 255));
+    image.fill(white);
+    for (int y = 0; y < 200; ++y)
+        image.setPixel(100, y, red);
+    {
+        QPainter p(&image);
+        p.setPen(QColor(blue));
+        p.drawRect(box.adjusted(0, 0, -1, -1));
+    }
     QImage expected(300, 200, QImage::Format_RGB888);
-    expected.fill(Qt::white);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 300; ++x) {
+            const bool frame = box.contains(x, y) && !box.adjusted(1, 1, -1, -1).contains(x, y);
+            expected.setPixel(x, y, frame ? blue : box.contains(x, y) ? white : red);
+        }
+    FloodFillToBorder(image, QPoint(50, 100), red, blue);
+    EXPECT_EQ(image, expected);
+    // Filling the area again with the colour it has changes nothing and comes to an end.
+    FloodFillToBorder(image, QPoint(250, 20), red, blue);
     EXPECT_EQ(image, expected);
 }
 

@@ -172,8 +172,32 @@ TEST_F(OutputTest, SavedPhotoCarriesEveryKindOfObject)
     const TDecodeResult saved = DecodeImageFile(file);
     ASSERT_TRUE(saved.Ok());
     ASSERT_EQ(saved.Image.size(), QSize(1024, 768));
-    EXPECT_TRUE(Near(saved.Image.pixel(140, 80), qRgb(255, 255, 255), 10) ||
-                IsDark(saved.Image.pixel(140, 80))); // the talk body (or its text)
+    // The photo under the objects is a colour gradient with no white and nothing near the
+    // balloons' colours, so each colour counted below comes from an object. The talk body
+    // (40, 40)-(220, 140) is white with black text; the think body, around (610, 65)-(820,
+    // 190), light blue with black text; the caption is white text without a frame.
+    const struct {
+        const char* Name;
+        QRect Area;
+        QColor Fill;
+        int MinFill; // pixels of the fill colour the area holds at least
+        QColor Text;
+        int MinText;
+    } parts[] = {
+        { "talk", QRect(50, 50, 160, 80), Qt::white, 160 * 80 / 2, Qt::black, 100 },
+        { "think", QRect(630, 90, 170, 80), QColor(230, 240, 255), 170 * 80 / 3, Qt::black, 100 },
+        { "caption", QRect(50, 655, 290, 70), QColor(), 0, Qt::white, 300 },
+    };
+    const QImage original = DecodeImageFile(Sandbox.Path("gradient.bmp")).Image;
+    for (const auto& part : parts) {
+        SCOPED_TRACE(part.Name);
+        if (part.Fill.isValid()) {
+            EXPECT_EQ(CountColour(original, part.Area, part.Fill, 20), 0);
+            EXPECT_GE(CountColour(saved.Image, part.Area, part.Fill, 10), part.MinFill);
+        }
+        EXPECT_EQ(CountColour(original, part.Area, part.Text, 30), 0);
+        EXPECT_GE(CountColour(saved.Image, part.Area, part.Text, 30), part.MinText);
+    }
     EXPECT_TRUE(Near(saved.Image.pixel(370, 445), qRgb(255, 220, 0), 10)); // the stress balloon
     EXPECT_TRUE(Near(saved.Image.pixel(860, 540), qRgb(0, 160, 80), 10));
     EXPECT_TRUE(Near(saved.Image.pixel(800, 500), qRgb(0, 0, 0), 60)); // the picture's frame

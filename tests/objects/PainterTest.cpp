@@ -207,6 +207,8 @@ TEST(BalloonPaint, ArtifactsForAPerson)
     QPainter p(&sheet);
     int x = 10, y = 10, rowHeight = 0;
     int n = 0;
+    QList<QRect> areas;
+    QList<bool> fitted;
     for (TItem& item : items) {
         if (x + item.D.Shape.Width > sheet.width()) {
             x = 10;
@@ -215,7 +217,9 @@ TEST(BalloonPaint, ArtifactsForAPerson)
         }
         PrepareBalloonPainter(p, item.D, item.D.Shape.LineWidth);
         TTextLayout layout;
-        DrawBalloon(p, item.D, layout, QRect(x, y, item.D.Shape.Width, item.D.Shape.Height));
+        const QRect area(x, y, item.D.Shape.Width, item.D.Shape.Height);
+        areas.append(area);
+        fitted.append(DrawBalloon(p, item.D, layout, area));
         x += item.D.Shape.Width + 15;
         rowHeight = std::max(rowHeight, item.D.Shape.Height);
         if (item.Name)
@@ -224,6 +228,43 @@ TEST(BalloonPaint, ArtifactsForAPerson)
     }
     p.end();
     SaveArtifact(sheet, QStringLiteral("balloon-sheet.png"));
+
+    // What a person would look for on the sheet: every balloon carries its text, fitted at a
+    // readable size, inside its own area; a filled body shows its colour, an open one the
+    // background; every kind but the plain text field has a dark outline.
+    const QColor background(140, 180, 220);
+    ASSERT_EQ(areas.size(), items.size());
+    for (qsizetype k = 0; k < items.size(); ++k) {
+        const TBalloonData& d = items.at(k).D;
+        const QRect area = areas.at(k);
+        SCOPED_TRACE(items.at(k).Name ? items.at(k).Name : qPrintable(d.Look.Text));
+        EXPECT_TRUE(fitted.at(k));
+        const QRect text = BoundsOfColour(sheet.copy(area), d.Look.FontColor, 60);
+        ASSERT_FALSE(text.isEmpty());
+        EXPECT_GE(CountColour(sheet, area, d.Look.FontColor, 60), 40);
+        const int quarter = area.width() * area.height() / 4;
+        if (d.Look.ColorSet) {
+            EXPECT_GE(CountColour(sheet, area, d.Look.BalloonColor, 10), quarter);
+        } else {
+            EXPECT_EQ(CountColour(sheet, area, d.Look.BalloonColor, 10), 0);
+            EXPECT_GE(CountColour(sheet, area, background, 10), quarter);
+        }
+        if (d.Shape.Type != btText)
+            EXPECT_GE(CountColour(sheet, area, Qt::black, 60), area.width());
+        // The turned text field reads from bottom to top: its text is taller than wide.
+        if (d.Look.RotateType == rt90)
+            EXPECT_GT(text.height(), 2 * text.width());
+        else
+            EXPECT_GT(text.width(), text.height() / 2);
+    }
+    // Nothing is drawn outside the balloons' areas.
+    QRegion covered;
+    for (const QRect& area : areas)
+        covered += area;
+    for (int yy = 0; yy < sheet.height(); yy += 3)
+        for (int xx = 0; xx < sheet.width(); xx += 3)
+            if (!covered.contains(QPoint(xx, yy)))
+                ASSERT_EQ(sheet.pixel(xx, yy), background.rgb()) << xx << "," << yy;
 }
 
 TEST(BalloonPaint, ObjectPaintsItselfWhileDraggedUnfilledAndWithoutText)

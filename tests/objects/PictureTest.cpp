@@ -4,6 +4,7 @@
 #include "objects/ImageBalloon.h"
 #include "objects/ObjectTexts.h"
 #include "objects/PictureRules.h"
+#include "common/MessageDialog.h"
 #include "common/ProgressDialog.h"
 #include "support/DialogDriver.h"
 
@@ -220,20 +221,29 @@ TEST_F(PictureTest, CancelAsksAndYesKeepsWhatWasMade)
         f.write("BM broken");
     }
     const QString good = WritePhoto(Sandbox.Path("small.bmp"), SolidImage(40, 30, Qt::green));
+    const auto click = [](QWidget* dialog, const QString& caption) {
+        for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>())
+            if (b->text().remove(u'&') == caption)
+                b->click();
+    };
     for (const bool yes : {true, false}) {
         // While the error about the first file is up, the user presses Cancel on the progress.
-        DialogDriver::InspectNext([yes](QWidget* dialog) {
+        bool suiteDialog = false;
+        DialogDriver::InspectNext([&](QWidget* dialog) {
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (auto* progress = qobject_cast<TProgressDialog*>(w))
                     progress->SetCancelled(true);
-            DialogDriver::AnswerNext(yes ? QStringLiteral("Yes") : QStringLiteral("No"));
-            for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>())
-                if (b->text().remove(u'&') == u"OK")
-                    b->click();
+            // The question comes in the suite's own message dialog.
+            DialogDriver::InspectNext([&](QWidget* question) {
+                suiteDialog = qobject_cast<TMessageDialog*>(question) != nullptr;
+                click(question, yes ? QStringLiteral("Yes") : QStringLiteral("No"));
+            });
+            click(dialog, QStringLiteral("OK"));
         });
         const QList<TImageBaloon*> added =
             AddPictureObjects(QStringLiteral("\"%1\",\"%2\",\"%2\"").arg(bad, good), &Card);
         EXPECT_TRUE(DialogDriver::LastDialogText().contains(ObjectText::CancelImport()));
+        EXPECT_TRUE(suiteDialog);
         EXPECT_EQ(added.size(), yes ? 0 : 2) << (yes ? "yes" : "no");
         qDeleteAll(added);
     }

@@ -6,6 +6,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QRegularExpression>
 
 namespace {
 
@@ -144,4 +145,66 @@ TEST(BalloonText, MoreThanTheCachedLinesStillCountForTheHeight)
     DrawBalloonText(p, d, layout, QRect(0, 0, 100, 4000));
     EXPECT_EQ(layout.Lines.size(), MaxLayoutLines);
     EXPECT_EQ(layout.LineCount, 151);
+}
+
+namespace {
+
+int AdvanceAt(const QString& text, int points) { return QFontMetrics(BalloonFontAt(Comic(), points)).horizontalAdvance(text); }
+
+// Whether the unsplit words of Text fit a Width x Height box at Points: no word wider than
+// the box and the word-wrapped lines no higher than it.
+bool FitsWhole(const QString& text, int points, int width, int height)
+{
+    for (const QString& word : text.split(QRegularExpression(QStringLiteral("[ \n]"))))
+        if (AdvanceAt(word, points) > width)
+            return false;
+    return WrapBalloonText(text, BalloonFontAt(Comic(), points), width).size() * LineHeightAt(points) <= height;
+}
+
+} // namespace
+
+TEST(BalloonText, WordsAreSplitOnlyWhenTheyCannotFitAtTheSmallestSize)
+{
+    struct TCase {
+        const char* Text;
+        QString WidthOf; // the box is as wide as this text at WidthPoints
+        int WidthPoints;
+        int Height;
+        bool MaySplit; // a word wider than the box even at 2 points
+    };
+    const TCase cases[] = {
+        // Split into pieces, these would fit at 70 points in a box this high.
+        { "Fantastic!", "Fanta", 40, 2000, false },
+        { "Unbelievable!", "Unbeli", 30, 2000, false },
+        { "That is Unbelievable!", "That is", 30, 2000, false },
+        { "Wow! Fantastic!", "Wow!", 50, 600, false },
+        { "Hi\nFantastic! Unbelievable!", "Fantastic", 20, 400, false },
+        // Far too long for the box at any size: broken between characters.
+        { "Hi Pneumonoultramicroscopicsilicovolcanoconiosis", "Pneu", 2, 2000, true },
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Text);
+        const QString text = QString::fromUtf8(c.Text);
+        const int width = AdvanceAt(c.WidthOf, c.WidthPoints);
+        const TFontFit fit = FindFontSize(text, Comic(), width, c.Height);
+        ASSERT_GT(fit.FontSize, 0);
+        QStringList words;
+        for (const QString& line : text.split(u'\n'))
+            words << line.split(u' ');
+        QStringList pieces;
+        for (const QString& line : fit.Lines)
+            pieces << line.split(u' ');
+        if (c.MaySplit) {
+            EXPECT_GT(pieces.size(), words.size());
+            EXPECT_EQ(pieces.join(QString()), words.join(QString()));
+            continue;
+        }
+        // Every line holds whole words, in order, and the size is the largest at which the
+        // whole words fit.
+        EXPECT_EQ(pieces.join(u'|').toStdString(), words.join(u'|').toStdString());
+        EXPECT_TRUE(FitsWhole(text, fit.FontSize, width, c.Height)) << fit.FontSize;
+        if (fit.FontSize < MaxBalloonFontSize)
+            EXPECT_FALSE(FitsWhole(text, fit.FontSize + 2, width, c.Height)) << fit.FontSize;
+        EXPECT_EQ(fit.TotalHeight, int(fit.Lines.size()) * LineHeightAt(fit.FontSize));
+    }
 }
