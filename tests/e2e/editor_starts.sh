@@ -1,98 +1,217 @@
 #!/usr/bin/env bash
-# Stages the editor into a temporary program folder, starts it under its own Xvfb and checks
-# that the main window appears; without the product key it must show the error and end.
-set -euo pipefail
+# The staged editor on its own X server (Xvfb) under a real window manager (openbox), so
+# focus and stacking behave as on a desktop; driven with the keyboard through xdotool and
+# looked at with X tools and screenshots.
+#   1. Not installed: the error appears; OK is pressed and the program ends.
+#   2. Installed: the main window appears, has the keyboard, and no error shows.
+#   3. A photo opened the way a user does: Ctrl+O, the path typed into the file chooser, Enter;
+#      the photo shows in the window.
+#   4. Exit with the keyboard: the program ends and remembers the photo in its reopen list.
+# Every phase must pass; a missing tool is a failure, never a skip. Every wait is bounded.
+set -uo pipefail
+if [ $# -ne 4 ]; then
+  echo "usage: $0 GLIMMORA GLIMMORA_CLI SOURCE_DIR ARTIFACTS_DIR" >&2
+  exit 2
+fi
 glimmora=$1 cli=$2 source=$3 artifacts=$4
+
+for tool in Xvfb openbox xdotool xwininfo xdpyinfo xprop import convert; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "FAIL: $tool is missing (scripts/deps installs it)" >&2
+    exit 1
+  fi
+done
+
 work=$(mktemp -d)
-xvfb_pid=
-app_pid=
+xvfb_pid= wm_pid= app_pid=
 cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  for pid in "$app_pid" "$wm_pid" "$xvfb_pid"; do
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null
+  done
+  for pid in "$app_pid" "$wm_pid" "$xvfb_pid"; do
+    [ -n "$pid" ] && wait "$pid" 2>/dev/null
+  done
   rm -rf "$work"
 }
 trap cleanup EXIT
+trap 'exit 1' TERM INT HUP
+mkdir -p "$artifacts"
+
+phase="set-up"
+shot() { # name: a screenshot of the whole screen into the artifacts
+  import -window root "$artifacts/e2e-$1.png" 2>/dev/null
+}
+fail() {
+  echo "FAIL in phase '$phase': $*" >&2
+  shot "failed" || true
+  for log in "$work"/*.log; do
+    [ -s "$log" ] || continue
+    cp "$log" "$artifacts/e2e-$(basename "$log")"
+    echo "--- last lines of $(basename "$log")" >&2
+    tail -n 20 "$log" >&2
+  done
+  exit 1
+}
+pass() { echo "ok: $phase"; }
+
 export HOME=$work/home ORVAN_ROOT=$work/orvan XDG_CONFIG_HOME=$work/home/.config
-export XDG_RUNTIME_DIR=$work/runtime
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$artifacts"
+export XDG_RUNTIME_DIR=$work/runtime XDG_CACHE_HOME=$work/home/.cache
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+unset WAYLAND_DISPLAY SESSION_MANAGER
+export QT_QPA_PLATFORM=xcb
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 
-for n in $(seq 90 140); do
-  [ -e "/tmp/.X$n-lock" ] && continue
-  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb_pid=$!
-  export DISPLAY=":$n"
-  for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-  xdpyinfo >/dev/null 2>&1 && break
-  kill "$xvfb_pid" 2>/dev/null || true
-  xvfb_pid=
-done
-[ -n "$xvfb_pid" ] || { echo "could not start Xvfb"; exit 1; }
-
-prog="$work/Program Folder"
-mkdir -p "$prog"
-cp "$glimmora" "$prog/Glimmora"
-cp "$source/data/PhotoHelp.html" "$prog/"
-printf '[splash]\nlogo=%s\ndisplaytime=500\n' "$source/data/splash.svg" > "$prog/startup.ini"
-
-wait_for_window() { # title, seconds
-  for _ in $(seq $(($2 * 10))); do
-    xwininfo -root -tree 2>/dev/null | grep -qF "\"$1\"" && return 0
-    sleep 0.1
+# Waits until Condition (a command) succeeds, polling every 0.2 s for at most Seconds.
+wait_until() { # seconds command...
+  local tries=$(($1 * 5))
+  shift
+  while [ "$tries" -gt 0 ]; do
+    "$@" && return 0
+    sleep 0.2
+    tries=$((tries - 1))
   done
   return 1
 }
+visible_window() { # title: the id of a viewable window with exactly that title
+  xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1
+}
+has_window() { [ -n "$(visible_window "$1")" ]; }
+no_window() { [ -z "$(visible_window "$1")" ]; }
+app_ended() { ! kill -0 "$app_pid" 2>/dev/null; }
+# Brings the window forward through the window manager and checks it holds the keyboard.
+focus_window() { # id
+  timeout 10 xdotool windowactivate --sync "$1" >/dev/null 2>&1
+  wait_until 5 sh -c "[ \"\$(xdotool getactivewindow 2>/dev/null)\" = '$1' ]"
+}
+# Waits at most Seconds for the program to end; its exit status goes to $status.
+wait_for_end() { # seconds
+  wait_until "$1" app_ended || return 1
+  wait "$app_pid"
+  status=$?
+  app_pid=
+}
+start_editor() { # log name
+  (cd "$prog" && exec ./Glimmora) >"$work/$1.log" 2>&1 &
+  app_pid=$!
+}
 
-# 1. Not installed: the error, then the program ends after OK.
-(cd "$prog" && exec ./Glimmora) &
-app_pid=$!
-wait_for_window "Error message" 20 || { echo "no installation error shown"; exit 1; }
-if command -v import >/dev/null; then import -window root "$artifacts/e2e-not-installed.png" || true; fi
-kill "$app_pid"; wait "$app_pid" 2>/dev/null || true
-app_pid=
-
-# 2. Installed: the main window appears.
-"$cli" productkey write Glimmora "$prog/" >/dev/null
-(cd "$prog" && exec ./Glimmora) &
-app_pid=$!
-wait_for_window "Glimmora v1.6" 30 || { echo "main window did not appear"; exit 1; }
-sleep 1
-if xwininfo -root -tree | grep -qF '"Error message"'; then echo "unexpected error dialog"; exit 1; fi
-if command -v import >/dev/null; then import -window root "$artifacts/e2e-editor.png" || true; fi
-kill -0 "$app_pid" || { echo "editor ended"; exit 1; }
-
-# 3. Open a photo the way a user does: Ctrl+O, type its path in the file chooser, Enter.
-if command -v xdotool >/dev/null && command -v convert >/dev/null; then
-  photo="$work/photos/Sunny day.jpg"
-  mkdir -p "$work/photos"
-  convert -size 1600x1200 gradient:skyblue-orange "$photo"
-  win=$(xdotool search --name "^Glimmora v1.6$" | head -1)
-  # Without a window manager nothing gives the window the keyboard: focus it, then try the key.
-  opened=
-  for _ in 1 2 3; do
-    xdotool windowfocus --sync "$win" 2>/dev/null || true
-    xdotool mousemove --window "$win" 400 300 click 1 2>/dev/null || true
-    xdotool key --clearmodifiers ctrl+o
-    if wait_for_window "Open photo" 10; then opened=1; break; fi
+# ---- the X server (it picks a free display itself) and the window manager. Servers started at
+# the same moment by other runs can race for a display, so a failed start is tried again.
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+alive() { kill -0 "$1" 2>/dev/null; }
+start_display() {
+  rm -f "$work/display"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  wait_until 10 test -s "$work/display" || return 1
+  export DISPLAY=":$(head -n 1 "$work/display")"
+  wait_until 10 xdpyinfo >/dev/null 2>&1 && alive "$xvfb_pid" || return 1
+  openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  wm_pid=$!
+  wait_until 15 wm_running && alive "$wm_pid" && alive "$xvfb_pid"
+}
+stop_display() {
+  for pid in "$wm_pid" "$xvfb_pid"; do
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
   done
-  if [ -z "$opened" ]; then
-    # Keyboard focus depends on the bare X server; the unit tests cover opening photos.
-    echo "editor started; keyboard focus could not be obtained, photo-open phase skipped"
-    exit 0
+  wm_pid= xvfb_pid=
+}
+started=
+for attempt in 1 2 3; do
+  if start_display; then
+    started=1
+    break
   fi
-  sleep 0.5
-  xdotool type --delay 5 "$photo"
-  xdotool key Return
-  # The page's tab and the Window menu take the photo's name; the chooser closes.
-  for _ in $(seq 100); do
-    xwininfo -root -tree | grep -qF '"Open photo"' || break
-    sleep 0.1
-  done
-  if xwininfo -root -tree | grep -qF '"Open photo"'; then echo "the file chooser did not close"; exit 1; fi
-  sleep 1.5
-  if command -v import >/dev/null; then import -window root "$artifacts/e2e-photo-open.png" || true; fi
-  kill -0 "$app_pid" || { echo "editor ended after opening a photo"; exit 1; }
+  stop_display
+  sleep "$attempt"
+done
+[ -n "$started" ] || fail "no X server with openbox after 3 attempts"
+pass
+
+# ---- the program folder
+prog="$work/Program Folder"
+mkdir -p "$prog"
+cp "$glimmora" "$prog/Glimmora" || fail "cannot stage $glimmora"
+cp "$source/data/PhotoHelp.html" "$prog/"
+printf '[splash]\nlogo=%s\ndisplaytime=500\n' "$source/data/splash.svg" >"$prog/startup.ini"
+
+# ---- 1. Not installed: the error, OK pressed, the program ends.
+phase="not installed"
+start_editor not-installed
+wait_until 40 has_window "Error message" || fail "no installation error shown"
+dialog=$(visible_window "Error message")
+shot not-installed || fail "no screenshot"
+focus_window "$dialog" || fail "the error dialog does not get the keyboard"
+xdotool key --clearmodifiers Return # OK is the dialog's default button
+wait_for_end 20 || fail "the program still runs after OK"
+[ "$status" = 0 ] || fail "the program ended with status $status"
+pass
+
+# ---- 2. Installed: the main window appears and holds the keyboard.
+phase="main window"
+"$cli" productkey write Glimmora "$prog/" >"$work/cli.log" 2>&1 || fail "glimmora-cli productkey write failed"
+start_editor editor
+wait_until 40 has_window "Glimmora v1.6" || fail "main window did not appear"
+main=$(visible_window "Glimmora v1.6")
+focus_window "$main" || fail "the main window does not get the keyboard"
+has_window "Error message" && fail "unexpected error dialog"
+shot editor || fail "no screenshot"
+app_ended && fail "the editor ended"
+pass
+
+# ---- 3. Open a photo with the keyboard.
+phase="open a photo"
+photo="$work/photos/Sunny day.jpg"
+mkdir -p "$work/photos"
+# Top half blue, bottom half orange: easy to recognise in a screenshot.
+convert -size 1600x1200 xc:'#2060e0' \( -size 1600x600 xc:'#f08020' \) -geometry +0+600 -composite "$photo" ||
+  fail "cannot make the test photo"
+xdotool key --clearmodifiers ctrl+o
+wait_until 20 has_window "Open photo" || fail "Ctrl+O did not open the file chooser"
+chooser=$(visible_window "Open photo")
+focus_window "$chooser" || fail "the file chooser does not get the keyboard"
+xdotool type --delay 20 "$photo"
+xdotool key --clearmodifiers Return
+# A completion list the chooser opened while typing takes the first Enter, as for a user.
+if ! wait_until 10 no_window "Open photo"; then
+  xdotool key --clearmodifiers Return
+  wait_until 20 no_window "Open photo" || fail "the file chooser did not close"
 fi
-echo "editor started; screenshots in $artifacts"
+app_ended && fail "the editor ended after opening a photo"
+# The page shows the photo: both of its colours appear in the main window.
+colour_at() { # x y: the colour of the window's pixel as "r,g,b"
+  convert "$work/window.png" -format "%[fx:int(255*p{$1,$2}.r)],%[fx:int(255*p{$1,$2}.g)],%[fx:int(255*p{$1,$2}.b)]" info:
+}
+near() { # "r,g,b" r g b: within 40 in every channel
+  local IFS=, c
+  read -r -a c <<<"$1"
+  [ "${#c[@]}" = 3 ] && [ $((${c[0]} - $2)) -le 40 ] && [ $(($2 - ${c[0]})) -le 40 ] &&
+    [ $((${c[1]} - $3)) -le 40 ] && [ $(($3 - ${c[1]})) -le 40 ] &&
+    [ $((${c[2]} - $4)) -le 40 ] && [ $(($4 - ${c[2]})) -le 40 ]
+}
+seen=
+photo_shown() {
+  import -window "$main" "$work/window.png" 2>>"$work/import.log" || return 1
+  local w h upper lower
+  read -r w h < <(identify -format "%w %h\n" "$work/window.png" 2>>"$work/import.log") || return 1
+  # The photo is centred in the page: sample an eighth above and below the middle.
+  upper=$(colour_at $((w / 2)) $((h / 2 - h / 8)))
+  lower=$(colour_at $((w / 2)) $((h / 2 + h / 8)))
+  seen="$w x $h: upper $upper, lower $lower"
+  near "$upper" 32 96 224 && near "$lower" 240 128 32
+}
+wait_until 30 photo_shown || fail "the photo does not show in the main window ($seen)"
+shot photo-open || fail "no screenshot"
+pass
+
+# ---- 4. Exit with the keyboard: the program ends and remembers the photo.
+phase="exit"
+focus_window "$main" || fail "the main window does not get the keyboard back"
+xdotool key --clearmodifiers ctrl+q
+wait_for_end 30 || fail "the program still runs after Exit"
+[ "$status" = 0 ] || fail "the program ended with status $status"
+grep -qF "$photo" "$prog/Vimo.ini" 2>/dev/null || fail "the reopen list does not hold the photo"
+pass
+
+echo "end-to-end passed; screenshots in $artifacts"
