@@ -305,7 +305,7 @@ void ApplyTurn(QImage& bitmap, TTurn turn)
 // turn cannot be had. A quarter turn builds a second bitmap while the first is kept; the
 // other turns swap pixels in place, on pixels this bitmap alone holds (a copy first when the
 // display copy shares them), so they need no second full-size bitmap.
-bool TurnKeepingOnFailure(QImage& bitmap, TTurn turn) noexcept
+bool TurnKeepingOnFailure(QImage& bitmap, TTurn turn)
 {
     if (bitmap.isNull() || turn == TTurn::None)
         return true;
@@ -412,6 +412,7 @@ static bool TurnPhoto(TClientImageCard* card, QImage& fullPicture, bool& fullPic
         if (targets[i])
             *targets[i] = std::move(work[i]);
     QImage b = std::move(work[0]);
+    fullPicture = QImage(); // the photo comes back from the work files, or as B
 
     QString error;
     const QString bitmapFile = TurnBitmapFile(), jpegFile = TurnJpegFile();
