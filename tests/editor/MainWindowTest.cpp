@@ -542,7 +542,7 @@ TEST_F(CommandTest, EveryCommandIsEnabledExactlyWhenItCanRun)
             EXPECT_TRUE(ExpectedDisabled.contains(name)) << name.toStdString();
 }
 
-TEST_F(CommandTest, EveryEnabledCommandCanBeTriggered)
+TEST_F(CommandTest, EveryCommandCanBeTriggered)
 {
     // How a command's outcome is checked, and the answer for a dialog it opens.
     struct TOutcome {
