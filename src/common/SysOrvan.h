@@ -54,7 +54,16 @@ extern unsigned FormFocusColor;
 // Set by the button panel unit; answers whether it styled W.
 extern bool (*ApplyButtonPanelStyle)(QWidget* w, unsigned defaultColor, unsigned focusColor);
 void ApplyFormStyle(QWidget* form);
+
+// The program's main window: the top of the active window's parent chain, otherwise the one
+// parentless window whose closing ends the program (a shown one first). Null when there is no
+// such window or several are equally likely.
+QWidget* ProgramMainWindow();
+// Takes the program's task-bar button away: the program's main window (or Window's top-level
+// window) becomes a tool window, hidden and shown again when it was visible. Only that window:
+// closing it still ends the program as before, and the program's other windows are untouched.
 void HideTaskbarButton();
+void HideTaskbarButton(QWidget* window);
 
 // Program identity and install path
 QString ExeBaseName();
@@ -66,4 +75,6 @@ QString ProductKeyPath(const QString& keyName);
 void RunProgram(const QString& target);
 void SetHelpFile(const QString& fileName);
 QString HelpFile();
+// Opens the help window at Topic. It belongs to the program's main window: it never keeps the
+// program alive, and it closes when that window closes.
 void ShowHelp(const QString& topic);

@@ -1,0 +1,114 @@
+// The program's windows and the end of the program: the task-bar button routine and the help
+// window must never keep a program running after its main window closes.
+#include "common/SysOrvan.h"
+#include "support/Files.h"
+#include "support/Sandbox.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QMainWindow>
+#include <QPointer>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int StillRunning = 77;
+
+// Runs the program's event loop, does Act in it, and answers how the loop ended: 0 when the
+// program ended by itself (its last window closed), StillRunning when it was still running
+// long after (a guard, not a measured time).
+int RunAndDo(const std::function<void()>& act)
+{
+    QTimer::singleShot(0, act);
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, qApp, [] { QCoreApplication::exit(StillRunning); });
+    guard.start(10000);
+    return QApplication::exec();
+}
+
+// Windows left shown by earlier tests would keep any program running.
+void ExpectNoOtherShownWindows()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        ASSERT_FALSE(w->isVisible() && w->testAttribute(Qt::WA_QuitOnClose)) << w->metaObject()->className();
+}
+
+void ShowActive(QWidget& w)
+{
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+}
+
+TEST(Windows, HideTaskbarButtonTouchesOnlyTheMainWindowAndTheProgramStillEnds)
+{
+    struct TCase {
+        const char* Name;
+        bool ShownFirst; // the window is on screen (and active) when the button goes
+        bool Explicit;   // HideTaskbarButton(window) rather than the program's main window
+    };
+    const TCase cases[] = {
+        {"main window on screen", true, false},
+        {"window passed before it is shown", false, true},
+        {"window passed while on screen", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ExpectNoOtherShownWindows();
+        QMainWindow main;
+        QWidget other; // another top-level window of the program, not shown
+        if (c.ShownFirst)
+            ShowActive(main);
+        if (c.Explicit)
+            HideTaskbarButton(&main);
+        else
+            HideTaskbarButton();
+        if (!c.ShownFirst)
+            ShowActive(main);
+        EXPECT_EQ(main.windowType(), Qt::Tool);
+        EXPECT_TRUE(main.isVisible());
+        EXPECT_EQ(other.windowType(), Qt::Window) << "only the main window changes";
+        EXPECT_EQ(RunAndDo([&] { main.close(); }), 0) << "closing the main window ends the program";
+    }
+}
+
+TEST(Windows, HelpWindowBelongsToTheMainWindowAndNeverKeepsTheProgramAlive)
+{
+    struct TCase {
+        const char* Name;
+        bool FromDialog; // help asked for in a dialog of the main window
+    };
+    const TCase cases[] = {{"from the main window", false}, {"from a dialog of the main window", true}};
+    TSandbox box;
+    const QString oldHelp = HelpFile();
+    SetHelpFile(WriteFile(box.Path("PhotoHelp.html"),
+                          "<html><body><h1 id=\"contents\">Contents</h1><h2 id=\"topic-14\">Photo window</h2></body></html>"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ExpectNoOtherShownWindows();
+        QMainWindow main;
+        ShowActive(main);
+        QDialog dialog(&main);
+        if (c.FromDialog)
+            ShowActive(dialog);
+        ShowHelp("14");
+        QPointer<QTextBrowser> help;
+        for (QWidget* w : QApplication::allWidgets())
+            if (w->objectName() == "HelpWindow")
+                help = qobject_cast<QTextBrowser*>(w);
+        ASSERT_TRUE(help);
+        EXPECT_TRUE(help->isVisible());
+        EXPECT_TRUE(help->isWindow());
+        EXPECT_EQ(help->parentWidget(), &main);
+        EXPECT_EQ(RunAndDo([&] { main.close(); }), 0) << "the help window kept the program running";
+        EXPECT_TRUE(!help || !help->isVisible()) << "the help window closes with the main window";
+    }
+    SetHelpFile(oldHelp);
+}
+
+} // namespace
