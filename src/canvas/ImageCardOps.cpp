@@ -391,7 +391,11 @@ static bool TurnPhoto(TClientImageCard* card, QImage& fullPicture, bool& fullPic
         // The display copy keeps the display size rather than a second full-size copy.
         const QImage& b = work[0];
         const QSize shown = TClientImageCard::DisplaySizeFor(b.size(), TClientImageCard::ScreenSize());
-        display = shown == b.size() ? b : StretchBitmap(b, shown);
+        try {
+            display = shown == b.size() ? b : StretchBitmap(b, shown);
+        } catch (const std::bad_alloc&) {
+            display = QImage();
+        }
         ok = !display.isNull();
     }
     if (!ok) {
@@ -417,7 +421,13 @@ static bool TurnPhoto(TClientImageCard* card, QImage& fullPicture, bool& fullPic
     QString error;
     const QString bitmapFile = TurnBitmapFile(), jpegFile = TurnJpegFile();
     bool reloaded = false;
-    if (WriteBmp24(b, bitmapFile, &error)) {
+    bool written = false;
+    try {
+        written = WriteBmp24(b, bitmapFile, &error);
+    } catch (const std::bad_alloc&) {
+        error = QStringLiteral("not enough memory");
+    }
+    if (written) {
         try {
             ConvertBmpToJpg(bitmapFile);
             TDecodeResult turnedPhoto = DecodeJpegFile(jpegFile);
