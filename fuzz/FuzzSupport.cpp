@@ -39,12 +39,12 @@ void EnsureApplication(bool widgets)
     static int argc = 1;
     static char name[] = "glimfuzz";
     static char* argv[] = {name, nullptr};
-    // Never destroyed: at exit Qt's own globals are already gone.
-    static QCoreApplication* app = nullptr;
+    // Never destroyed: at exit Qt's own globals are already gone. QCoreApplication::instance()
+    // keeps it reachable.
     if (widgets)
-        app = new QApplication(argc, argv);
+        new QApplication(argc, argv);
     else
-        app = new QGuiApplication(argc, argv);
+        new QGuiApplication(argc, argv);
 }
 
 QByteArray Bytes(const uint8_t* data, size_t size)

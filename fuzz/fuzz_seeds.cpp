@@ -1,7 +1,8 @@
-// fuzz_seeds FOLDER: writes a small valid seed corpus for every fuzz target into FOLDER/<target>/,
-// made with the suite's own writers (and libjpeg for the JPEG variants our writer never makes:
-// greyscale, progressive, CMYK, restart markers). Every file is a few KB at most, except the
-// slideshow containers, whose directory alone is 60 800 bytes.
+// fuzz_seeds FOLDER: writes a small valid seed corpus for every fuzz target into FOLDER/<target>/
+// (replacing what was there), made with the suite's own writers (and libjpeg for the JPEG
+// variants our writer never makes: greyscale, progressive, CMYK, restart markers, arithmetic).
+// Every file is a few KB at most, except the slideshow containers, whose directory alone is
+// 60 800 bytes.
 #include "FuzzSupport.h"
 
 #include "albums/AlbumIndex.h"
@@ -28,8 +29,14 @@ namespace {
 QString GOut;
 int GCount = 0;
 
+// The seeds of one run only: a target's folder is emptied before its first seed.
 void Put(const QString& target, const QString& name, const QByteArray& bytes)
 {
+    static QStringList started;
+    if (!started.contains(target)) {
+        QDir(GOut + "/" + target).removeRecursively();
+        started << target;
+    }
     QDir().mkpath(GOut + "/" + target);
     Fuzz::WriteFile(GOut + "/" + target + "/" + name, bytes);
     ++GCount;
