@@ -1,0 +1,833 @@
+#include "document/PhotoDocument.h"
+
+#include "canvas/BitmapHelpers.h"
+#include "canvas/Codecs.h"
+#include "document/DocumentTexts.h"
+
+#include <QFileInfo>
+#include <QPainter>
+#include <QUndoCommand>
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+namespace {
+
+// Enlarged saves stop growing at twice the normal size in each direction, so an object whose
+// text never fits cannot make the rounds run until memory runs out.
+constexpr qint64 MaxEnlargedPixels = 4 * MaxSavePixels;
+
+// A new or resized photo is refused beyond the pixel limit of loading, so a mistyped size
+// cannot take all memory.
+bool TooManyPixels(int width, int height) { return qint64(width) * qint64(height) > DefaultMaxPixels; }
+
+bool IsJpegName(const QString& name)
+{
+    const QFileInfo info(name);
+    return !info.fileName().isEmpty() && info.suffix().compare(QLatin1String("JPG"), Qt::CaseInsensitive) == 0;
+}
+
+QImage AsRgb888(const QImage& image)
+{
+    if (image.isNull() || image.format() == QImage::Format_RGB888)
+        return image;
+    return image.convertToFormat(QImage::Format_RGB888);
+}
+
+qint64 ImageBytes(const QImage& image) { return image.isNull() ? 0 : qint64(image.sizeInBytes()); }
+
+// Turn codes: 1..3 quarter turns clockwise, 4 mirror, 5 upside down.
+constexpr int TurnMirror = 4;
+constexpr int TurnFlip = 5;
+
+int InverseTurn(int turn) { return turn >= 1 && turn <= 3 ? 4 - turn : turn; }
+
+// Throws std::bad_alloc with Bitmap unchanged when the memory for the turn cannot be had.
+void TurnBitmap(QImage& bitmap, int turn)
+{
+    if (bitmap.isNull())
+        return;
+    switch (turn) {
+    case 1: RotateBitmap90(bitmap); break;
+    case 2: RotateBitmap180(bitmap); break;
+    case 3: RotateBitmap270(bitmap); break;
+    case TurnMirror: MirrorBitmap(bitmap); break;
+    case TurnFlip: FlipBitmap(bitmap); break;
+    default: break;
+    }
+}
+
+// The objects of a photo resampled by (Fx, Fy), keeping their place on it; the pointer and
+// lines follow the longer side, as when they are drawn into a saved photo.
+TPhotoObject ScaledObject(TPhotoObject o, double fx, double fy, bool landscape)
+{
+    const double k = landscape ? fx : fy;
+    const double fs = std::trunc(o.Shape.FocusSize * k);
+    auto strip = [&](double& m) { if (m != 0.0) m = fs; };
+    o.Shape.FocusSize = fs;
+    strip(o.Shape.FocusLeft);
+    strip(o.Shape.FocusTop);
+    strip(o.Shape.FocusRight);
+    strip(o.Shape.FocusBottom);
+    o.Position = QPoint(int(o.Position.x() * fx), int(o.Position.y() * fy));
+    o.Shape.Width = int(o.Shape.Width * fx);
+    o.Shape.Height = int(o.Shape.Height * fy);
+    o.Shape.CornerDegree = int(o.Shape.CornerDegree * k);
+    o.Shape.LineWidth = std::max(1, int(o.Shape.LineWidth * k));
+    return o;
+}
+
+bool SameObjects(const QList<TPhotoObject>& a, const QList<TPhotoObject>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (!SameObject(a.at(i), b.at(i)))
+            return false;
+    return true;
+}
+
+const TPhotoObject* FindObject(const QList<TPhotoObject>& list, int id)
+{
+    for (const TPhotoObject& o : list)
+        if (o.Id == id)
+            return &o;
+    return nullptr;
+}
+
+} // namespace
+
+// One change of the document: what it needs to go forward and back.
+class TDocumentStep {
+public:
+    virtual ~TDocumentStep() = default;
+    virtual void Redo(TPhotoDocument& d) = 0;
+    virtual void Undo(TPhotoDocument& d) = 0;
+    // Memory of photo copies and pictures only this step keeps alive (counted generously).
+    virtual qint64 Bytes() const { return 0; }
+    virtual int MergeId() const { return -1; }
+    // Takes Next into this step; false when they stay two steps.
+    virtual bool Absorb(const TDocumentStep&) { return false; }
+    // Going forward changes nothing (a drag that ended where it began).
+    virtual bool Empty() const { return false; }
+    QString Name;
+};
+
+// The document's steps on its QUndoStack. The document applies a change itself and then
+// pushes the step, so the first redo is skipped; a step rebuilt into a trimmed stack is
+// pushed the same way.
+class TStepCommand : public QUndoCommand {
+public:
+    TStepCommand(TPhotoDocument* document, std::shared_ptr<TDocumentStep> step)
+        : QUndoCommand(step->Name)
+        , FDocument(document)
+        , FStep(std::move(step))
+    {
+    }
+    void redo() override
+    {
+        if (FSkipRedo) {
+            FSkipRedo = false;
+            return;
+        }
+        FStep->Redo(*FDocument);
+        FDocument->Touch();
+    }
+    void undo() override
+    {
+        FStep->Undo(*FDocument);
+        FDocument->Touch();
+    }
+    int id() const override { return FDocument->FRebuilding ? -1 : FStep->MergeId(); }
+    bool mergeWith(const QUndoCommand* other) override
+    {
+        const auto* next = dynamic_cast<const TStepCommand*>(other);
+        if (!next || !FStep->Absorb(*next->FStep))
+            return false;
+        if (FStep->Empty())
+            setObsolete(true);
+        return true;
+    }
+    const std::shared_ptr<TDocumentStep>& Step() const { return FStep; }
+
+private:
+    TPhotoDocument* FDocument;
+    std::shared_ptr<TDocumentStep> FStep;
+    bool FSkipRedo = true;
+};
+
+// Everything of the photo a resize, a background colour or a new photo replaces.
+struct TPhotoState {
+    QImage Photo;
+    QImage ColorPhoto;
+    bool BlackWhite = false;
+    int Threshold = 128;
+    QColor Background;
+    QList<TPhotoObject> Objects;
+};
+
+class TPhotoStep : public TDocumentStep {
+public:
+    static TPhotoState Capture(const TPhotoDocument& d)
+    {
+        return TPhotoState{d.FPhoto, d.FColorPhoto, d.FBlackWhite, d.FThreshold, d.FBackgroundColor, d.FObjects};
+    }
+    static void Restore(TPhotoDocument& d, const TPhotoState& s)
+    {
+        d.FPhoto = s.Photo;
+        d.FColorPhoto = s.ColorPhoto;
+        d.FBlackWhite = s.BlackWhite;
+        d.FThreshold = s.Threshold;
+        d.FBackgroundColor = s.Background;
+        d.FObjects = s.Objects;
+    }
+    void Redo(TPhotoDocument& d) override { Restore(d, After); }
+    void Undo(TPhotoDocument& d) override { Restore(d, Before); }
+    qint64 Bytes() const override
+    {
+        return ImageBytes(Before.Photo) + ImageBytes(Before.ColorPhoto) + ImageBytes(After.Photo)
+            + ImageBytes(After.ColorPhoto);
+    }
+    TPhotoState Before;
+    TPhotoState After;
+};
+
+// Turns and flips go back by the opposite turn, so they keep no copy of the photo.
+class TTurnStep : public TDocumentStep {
+public:
+    void Redo(TPhotoDocument& d) override { d.ApplyTurn(Turn); }
+    void Undo(TPhotoDocument& d) override { d.ApplyTurn(InverseTurn(Turn)); }
+    int Turn = 0;
+};
+
+// Black and white is made again from the kept colour photo, so it keeps no copy either.
+class TBlackWhiteStep : public TDocumentStep {
+public:
+    void Redo(TPhotoDocument& d) override { d.ApplyBlackWhite(On, Threshold); }
+    void Undo(TPhotoDocument& d) override { d.ApplyBlackWhite(WasOn, OldThreshold); }
+    bool On = false, WasOn = false;
+    int Threshold = 0, OldThreshold = 0;
+};
+
+class TObjectsStep : public TDocumentStep {
+public:
+    void Redo(TPhotoDocument& d) override { d.FObjects = After; }
+    void Undo(TPhotoDocument& d) override { d.FObjects = Before; }
+    qint64 Bytes() const override
+    {
+        // Pictures of objects that exist on one side only (added or deleted).
+        qint64 bytes = 0;
+        for (const TPhotoObject& o : Before)
+            if (!FindObject(After, o.Id))
+                bytes += ImageBytes(o.Source);
+        for (const TPhotoObject& o : After)
+            if (!FindObject(Before, o.Id))
+                bytes += ImageBytes(o.Source);
+        return bytes;
+    }
+    int MergeId() const override { return Gesture ? 1 : -1; }
+    bool Absorb(const TDocumentStep& next) override
+    {
+        const auto* n = dynamic_cast<const TObjectsStep*>(&next);
+        if (!n || !Gesture || n->Gesture != Gesture || n->ObjectId != ObjectId)
+            return false;
+        After = n->After;
+        return true;
+    }
+    bool Empty() const override { return SameObjects(Before, After); }
+    QList<TPhotoObject> Before;
+    QList<TPhotoObject> After;
+    int Gesture = 0;   // moves and resizes of one object within one gesture are one step
+    int ObjectId = 0;
+};
+
+TPhotoDocument::TPhotoDocument(QObject* parent)
+    : QObject(parent)
+{
+    FStack.setUndoLimit(UndoStepLimit);
+    connect(&FStack, &QUndoStack::cleanChanged, this, [this](bool clean) { emit ModifiedChanged(!clean); });
+}
+
+TPhotoDocument::~TPhotoDocument()
+{
+    // The commands refer to the document; they go before its fields, without news.
+    disconnect(&FStack, nullptr, this, nullptr);
+    FRebuilding = true;
+    FStack.clear();
+}
+
+void TPhotoDocument::Restart()
+{
+    FRebuilding = true;
+    FStack.clear();
+    FRebuilding = false;
+    FStack.setClean();
+    FGesture = 0;
+}
+
+bool TPhotoDocument::Open(const QString& fileName)
+{
+    FLastError.clear();
+    const TDecodeResult decoded = DecodeImageFile(fileName);
+    if (!decoded.Ok() || decoded.Image.isNull()) {
+        FLastError = fileName + QStringLiteral(": ") + decoded.Error;
+        return false;
+    }
+    if (!SetPhoto(decoded.Image))
+        return false;
+    FFileName = fileName;
+    FLoadWarning = decoded.CorruptData ? decoded.Warning : QString();
+    return true;
+}
+
+bool TPhotoDocument::SetPhoto(const QImage& photo)
+{
+    FLastError.clear();
+    const QImage rgb = AsRgb888(photo);
+    if (rgb.isNull() || rgb.size().isEmpty()) {
+        FLastError = DocumentText::NoPhoto();
+        return false;
+    }
+    FPhoto = rgb;
+    FColorPhoto = QImage();
+    FBlackWhite = false;
+    FBackgroundColor = Qt::white;
+    FObjects.clear();
+    FLoadWarning.clear();
+    Restart();
+    Touch();
+    return true;
+}
+
+// --- history ---
+
+void TPhotoDocument::Push(std::shared_ptr<TDocumentStep> step)
+{
+    FStack.push(new TStepCommand(this, std::move(step)));
+    Touch();
+    EnforceUndoBudget();
+}
+
+qint64 TPhotoDocument::UndoBytes() const
+{
+    qint64 total = 0;
+    for (int i = 0; i < FStack.count(); ++i)
+        if (const auto* c = dynamic_cast<const TStepCommand*>(FStack.command(i)))
+            total += c->Step()->Bytes();
+    return total;
+}
+
+void TPhotoDocument::SetUndoByteBudget(qint64 bytes)
+{
+    FUndoByteBudget = std::max<qint64>(0, bytes);
+    EnforceUndoBudget();
+}
+
+void TPhotoDocument::EnforceUndoBudget()
+{
+    // A QUndoStack drops its oldest steps only by count, so beyond the byte budget the
+    // stack is built again from the steps that stay; they keep their state and names.
+    const int count = FStack.count();
+    if (count <= 1 || FStack.index() != count)
+        return;
+    QList<std::shared_ptr<TDocumentStep>> steps;
+    qint64 total = 0;
+    for (int i = 0; i < count; ++i) {
+        const auto* c = dynamic_cast<const TStepCommand*>(FStack.command(i));
+        if (!c)
+            return; // a macro of a view: left as it is
+        steps << c->Step();
+        total += c->Step()->Bytes();
+    }
+    if (total <= FUndoByteBudget)
+        return;
+    int drop = 0;
+    while (drop < count - 1 && total > FUndoByteBudget)
+        total -= steps.at(drop++)->Bytes();
+    const int clean = FStack.cleanIndex() - drop; // where the saved state lies afterwards
+    FRebuilding = true;
+    FStack.clear();
+    if (clean < 0)
+        FStack.resetClean();
+    for (int i = drop; i < count; ++i) {
+        FStack.push(new TStepCommand(this, steps.at(i)));
+        if (clean > 0 && i - drop + 1 == clean)
+            FStack.setClean();
+    }
+    FRebuilding = false;
+}
+
+// --- photo operations ---
+
+bool TPhotoDocument::ApplyTurn(int turn)
+{
+    // The photo is taken out of the document while it turns, so a mirror or flip works on
+    // its own pixels instead of copying them first.
+    QImage photo = std::move(FPhoto);
+    QImage colour = std::move(FColorPhoto);
+    FPhoto = QImage();
+    FColorPhoto = QImage();
+    bool photoTurned = false;
+    try {
+        TurnBitmap(photo, turn);
+        photoTurned = true;
+        TurnBitmap(colour, turn);
+    } catch (const std::bad_alloc&) {
+        if (photoTurned) {
+            try {
+                TurnBitmap(photo, InverseTurn(turn));
+            } catch (const std::bad_alloc&) {
+                // Only the flip's row buffer can fail here.
+            }
+        }
+        FPhoto = std::move(photo);
+        FColorPhoto = std::move(colour);
+        FLastError = DocumentText::NoMemoryToTurn(FPhoto.width(), FPhoto.height());
+        return false;
+    }
+    FPhoto = std::move(photo);
+    FColorPhoto = std::move(colour);
+    return true;
+}
+
+bool TPhotoDocument::RotatePhoto(int degrees)
+{
+    FLastError.clear();
+    if (!HasPhoto()) {
+        FLastError = DocumentText::NoPhoto();
+        return false;
+    }
+    if (degrees != 90 && degrees != 180 && degrees != 270) {
+        FLastError = DocumentText::BadTurn();
+        return false;
+    }
+    const int turn = degrees / 90;
+    if (!ApplyTurn(turn))
+        return false;
+    auto step = std::make_shared<TTurnStep>();
+    step->Turn = turn;
+    step->Name = DocumentText::TurnPhoto();
+    Push(step);
+    return true;
+}
+
+bool TPhotoDocument::FlipPhoto(char axis)
+{
+    FLastError.clear();
+    if (!HasPhoto()) {
+        FLastError = DocumentText::NoPhoto();
+        return false;
+    }
+    if (axis != 'H' && axis != 'V') {
+        FLastError = DocumentText::BadAxis();
+        return false;
+    }
+    const int turn = axis == 'H' ? TurnMirror : TurnFlip;
+    if (!ApplyTurn(turn))
+        return false;
+    auto step = std::make_shared<TTurnStep>();
+    step->Turn = turn;
+    step->Name = DocumentText::FlipPhoto();
+    Push(step);
+    return true;
+}
+
+void TPhotoDocument::ApplyBlackWhite(bool on, int threshold)
+{
+    FThreshold = threshold;
+    if (on) {
+        // The threshold always applies to the colour photo.
+        if (FColorPhoto.isNull())
+            FColorPhoto = AsRgb888(FPhoto);
+        QImage bw;
+        ThresholdBlackWhite(FColorPhoto, TPixelPick{0, 0, threshold}, bw);
+        FPhoto = bw;
+        FBlackWhite = true;
+    } else {
+        if (!FColorPhoto.isNull())
+            FPhoto = std::move(FColorPhoto);
+        FColorPhoto = QImage();
+        FBlackWhite = false;
+    }
+}
+
+bool TPhotoDocument::SetBlackWhite(bool on, int threshold)
+{
+    FLastError.clear();
+    if (!HasPhoto()) {
+        FLastError = DocumentText::NoPhoto();
+        return false;
+    }
+    if (threshold < 0 || threshold > 255) {
+        FLastError = DocumentText::BadThreshold();
+        return false;
+    }
+    if (on == FBlackWhite && (!on || threshold == FThreshold))
+        return true; // nothing changes, so no step
+    auto step = std::make_shared<TBlackWhiteStep>();
+    step->WasOn = FBlackWhite;
+    step->OldThreshold = FThreshold;
+    step->On = on;
+    step->Threshold = threshold;
+    step->Name = DocumentText::BlackWhite();
+    ApplyBlackWhite(on, threshold);
+    Push(step);
+    return true;
+}
+
+bool TPhotoDocument::ResizePhoto(int width, int height)
+{
+    FLastError.clear();
+    if (!HasPhoto()) {
+        FLastError = DocumentText::NoPhoto();
+        return false;
+    }
+    if (width <= 0 || height <= 0) {
+        FLastError = DocumentText::NeedsSize();
+        return false;
+    }
+    if (TooManyPixels(width, height)) {
+        FLastError = DocumentText::TooLarge(width, height);
+        return false;
+    }
+    const QSize wanted(width, height);
+    if (wanted == FPhoto.size())
+        return true;
+    auto step = std::make_shared<TPhotoStep>();
+    step->Name = DocumentText::ResizePhoto();
+    step->Before = TPhotoStep::Capture(*this);
+    TPhotoState& after = step->After;
+    after = step->Before;
+    // While black and white is on the colour photo is resized and the photo made again from
+    // it, so it stays pure black and white and switching off gives the colour at the new size.
+    if (!FColorPhoto.isNull()) {
+        after.ColorPhoto = StretchBitmap(FColorPhoto, wanted);
+        if (!after.ColorPhoto.isNull() && FBlackWhite)
+            ThresholdBlackWhite(after.ColorPhoto, TPixelPick{0, 0, FThreshold}, after.Photo);
+        else
+            after.Photo = StretchBitmap(FPhoto, wanted);
+    } else {
+        after.Photo = StretchBitmap(FPhoto, wanted);
+    }
+    if (after.Photo.isNull() || (!FColorPhoto.isNull() && after.ColorPhoto.isNull())) {
+        FLastError = DocumentText::NoMemory(width, height);
+        return false;
+    }
+    const double fx = double(width) / FPhoto.width(), fy = double(height) / FPhoto.height();
+    for (TPhotoObject& o : after.Objects)
+        o = ScaledObject(o, fx, fy, width > height);
+    TPhotoStep::Restore(*this, after);
+    Push(step);
+    return true;
+}
+
+bool TPhotoDocument::SetBackgroundColor(const QColor& color)
+{
+    FLastError.clear();
+    if (!HasPhoto()) {
+        FLastError = DocumentText::NoPhoto();
+        return false;
+    }
+    if (!color.isValid()) {
+        FLastError = DocumentText::BadColor();
+        return false;
+    }
+    auto step = std::make_shared<TPhotoStep>();
+    step->Name = DocumentText::BackgroundColor();
+    step->Before = TPhotoStep::Capture(*this);
+    TPhotoState after = step->Before;
+    const QRgb fill = color.rgb(), black = qRgb(0, 0, 0);
+    after.Background = color;
+    FloodFillToBorder(after.Photo, QPoint(1, 1), fill, black);
+    if (!after.ColorPhoto.isNull())
+        FloodFillToBorder(after.ColorPhoto, QPoint(1, 1), fill, black);
+    // A fill that changed no pixel shares the pixels of the photo before and costs nothing.
+    if (after.Photo.cacheKey() == step->Before.Photo.cacheKey())
+        step->Before.Photo = after.Photo;
+    step->After = after;
+    TPhotoStep::Restore(*this, after);
+    Push(step);
+    return true;
+}
+
+bool TPhotoDocument::NewPhoto(int width, int height)
+{
+    FLastError.clear();
+    if (width <= 0 || height <= 0) {
+        FLastError = DocumentText::NeedsSize();
+        return false;
+    }
+    if (TooManyPixels(width, height)) {
+        FLastError = DocumentText::TooLarge(width, height);
+        return false;
+    }
+    QImage photo(width, height, QImage::Format_RGB888);
+    if (photo.isNull()) {
+        FLastError = DocumentText::NoMemory(width, height);
+        return false;
+    }
+    photo.fill(Qt::white);
+    auto step = std::make_shared<TPhotoStep>();
+    step->Name = DocumentText::NewPhoto();
+    step->Before = TPhotoStep::Capture(*this);
+    step->After = step->Before;
+    step->After.Photo = photo;
+    step->After.ColorPhoto = QImage();
+    step->After.BlackWhite = false;
+    TPhotoStep::Restore(*this, step->After);
+    Push(step);
+    return true;
+}
+
+// --- objects ---
+
+const TPhotoObject* TPhotoDocument::Object(int id) const { return FindObject(FObjects, id); }
+
+int TPhotoDocument::IndexOfObject(int id) const
+{
+    for (qsizetype i = 0; i < FObjects.size(); ++i)
+        if (FObjects.at(i).Id == id)
+            return int(i);
+    return -1;
+}
+
+QList<int> TPhotoDocument::DrawingOrder() const
+{
+    QList<const TPhotoObject*> order;
+    for (const TPhotoObject& o : FObjects)
+        order << &o;
+    std::stable_sort(order.begin(), order.end(),
+                     [](const TPhotoObject* a, const TPhotoObject* b) { return a->Sequence < b->Sequence; });
+    QList<int> ids;
+    for (const TPhotoObject* o : order)
+        ids << o->Id;
+    return ids;
+}
+
+bool TPhotoDocument::ChangeObjects(const QList<TPhotoObject>& after, const QString& name, int gestureObject)
+{
+    if (SameObjects(after, FObjects))
+        return true;
+    auto step = std::make_shared<TObjectsStep>();
+    step->Name = name;
+    step->Before = FObjects;
+    step->After = after;
+    if (gestureObject) {
+        step->Gesture = FGesture;
+        step->ObjectId = gestureObject;
+    }
+    FObjects = after;
+    Push(step);
+    return true;
+}
+
+int TPhotoDocument::AddObject(const TPhotoObject& object)
+{
+    FLastError.clear();
+    TPhotoObject o = object;
+    o.Id = FNextId++;
+    o.Sequence = int(FObjects.size()); // on top
+    o.Shape.Width = std::max(0, o.Shape.Width);
+    o.Shape.Height = std::max(0, o.Shape.Height);
+    o.Look.MouseIsDown = o.Look.PaintLock = o.Look.Printing = false;
+    if (o.Kind == okPicture && !o.Source.isNull())
+        o.Source = AsRgb888(o.Source);
+    QList<TPhotoObject> after = FObjects;
+    after << o;
+    ChangeObjects(after, DocumentText::AddObject(), 0);
+    return o.Id;
+}
+
+bool TPhotoDocument::DeleteObject(int id)
+{
+    FLastError.clear();
+    const int index = IndexOfObject(id);
+    if (index < 0) {
+        FLastError = DocumentText::NoSuchObject();
+        return false;
+    }
+    QList<TPhotoObject> after = FObjects;
+    const int sequence = after.at(index).Sequence;
+    after.removeAt(index);
+    for (TPhotoObject& o : after)
+        if (o.Sequence > sequence)
+            --o.Sequence;
+    return ChangeObjects(after, DocumentText::DeleteObject(), 0);
+}
+
+bool TPhotoDocument::MoveObject(int id, QPoint topLeft)
+{
+    FLastError.clear();
+    const int index = IndexOfObject(id);
+    if (index < 0) {
+        FLastError = DocumentText::NoSuchObject();
+        return false;
+    }
+    QList<TPhotoObject> after = FObjects;
+    after[index].Position = topLeft;
+    return ChangeObjects(after, DocumentText::MoveObject(), FGesture ? id : 0);
+}
+
+bool TPhotoDocument::SetObjectBounds(int id, const QRect& bounds)
+{
+    FLastError.clear();
+    const int index = IndexOfObject(id);
+    if (index < 0) {
+        FLastError = DocumentText::NoSuchObject();
+        return false;
+    }
+    QList<TPhotoObject> after = FObjects;
+    after[index].SetBounds(bounds);
+    const bool sized = bounds.size() != FObjects.at(index).Bounds().size();
+    return ChangeObjects(after, sized ? DocumentText::ResizeObject() : DocumentText::MoveObject(), FGesture ? id : 0);
+}
+
+bool TPhotoDocument::SendObjectToBack(int id)
+{
+    FLastError.clear();
+    const int index = IndexOfObject(id);
+    if (index < 0) {
+        FLastError = DocumentText::NoSuchObject();
+        return false;
+    }
+    QList<TPhotoObject> after = FObjects;
+    const int sequence = after.at(index).Sequence;
+    for (TPhotoObject& o : after)
+        if (o.Sequence < sequence)
+            ++o.Sequence;
+    after[index].Sequence = 0;
+    return ChangeObjects(after, DocumentText::SendToBack(), 0);
+}
+
+bool TPhotoDocument::BringObjectToFront(int id)
+{
+    FLastError.clear();
+    const int index = IndexOfObject(id);
+    if (index < 0) {
+        FLastError = DocumentText::NoSuchObject();
+        return false;
+    }
+    QList<TPhotoObject> after = FObjects;
+    const int sequence = after.at(index).Sequence;
+    for (TPhotoObject& o : after)
+        if (o.Sequence > sequence)
+            --o.Sequence;
+    after[index].Sequence = int(after.size()) - 1;
+    return ChangeObjects(after, DocumentText::BringToFront(), 0);
+}
+
+bool TPhotoDocument::ChangeObject(int id, const TPhotoObject& changed, const QString& name)
+{
+    FLastError.clear();
+    const int index = IndexOfObject(id);
+    if (index < 0) {
+        FLastError = DocumentText::NoSuchObject();
+        return false;
+    }
+    QList<TPhotoObject> after = FObjects;
+    TPhotoObject o = changed;
+    o.Id = id;
+    o.Sequence = FObjects.at(index).Sequence;
+    o.Kind = FObjects.at(index).Kind;
+    o.Shape.Width = std::max(0, o.Shape.Width);
+    o.Shape.Height = std::max(0, o.Shape.Height);
+    o.Look.MouseIsDown = o.Look.PaintLock = o.Look.Printing = false;
+    after[index] = o;
+    return ChangeObjects(after, name.isEmpty() ? DocumentText::ChangeObject() : name, 0);
+}
+
+bool TPhotoDocument::EditObject(int id, const std::function<void(TPhotoObject&)>& edit, const QString& name)
+{
+    const TPhotoObject* current = Object(id);
+    if (!current) {
+        FLastError = DocumentText::NoSuchObject();
+        return false;
+    }
+    TPhotoObject o = *current;
+    edit(o);
+    return ChangeObject(id, o, name);
+}
+
+void TPhotoDocument::BeginGesture() { FGesture = ++FGestureCount; }
+
+void TPhotoDocument::EndGesture() { FGesture = 0; }
+
+// --- saving ---
+
+QSize TPhotoDocument::OutputSize()
+{
+    if (!HasPhoto())
+        return QSize();
+    // Whether every text stays readable decides the size; the question comes once per save.
+    QSize output = LimitPixelCount(FPhoto.size());
+    bool enlarging = false, asked = false, done = true;
+    do {
+        done = true;
+        const TFlattenScale scale = FlattenScaleFor(FPhoto.size(), output);
+        for (const TPhotoObject& o : FObjects) {
+            if (TextFitsForOutput(o, scale))
+                continue;
+            if (enlarging) {
+                done = false;
+                break;
+            }
+            if (!asked) {
+                asked = true;
+                if (AskEnlarge && AskEnlarge()) {
+                    enlarging = true;
+                    done = false;
+                    break;
+                }
+            }
+        }
+        if (!done) {
+            const QSize next(int(output.width() * 1.1), int(output.height() * 1.1));
+            if (qint64(next.width()) * next.height() > MaxEnlargedPixels)
+                break;
+            output = next;
+        }
+    } while (!done);
+    return output;
+}
+
+QImage TPhotoDocument::Flatten(QSize outputSize) const
+{
+    if (!HasPhoto() || outputSize.isEmpty())
+        return QImage();
+    QImage output = StretchBitmap(FPhoto, outputSize);
+    if (output.isNull())
+        return output;
+    if (FBlackWhite)
+        ThresholdBlackWhite(output, TPixelPick{0, 0, FThreshold}, output);
+    const TFlattenScale scale = FlattenScaleFor(FPhoto.size(), outputSize);
+    QPainter painter(&output);
+    for (int id : DrawingOrder())
+        if (const TPhotoObject* o = Object(id))
+            DrawObjectForOutput(painter, *o, scale);
+    painter.end();
+    return output;
+}
+
+bool TPhotoDocument::Save(const QString& name)
+{
+    FLastError.clear();
+    if (!HasPhoto()) {
+        FLastError = DocumentText::NoPhoto();
+        return false;
+    }
+    const QSize size = OutputSize();
+    const QImage output = Flatten(size);
+    if (output.isNull()) {
+        FLastError = DocumentText::NoMemory(size.width(), size.height());
+        return false;
+    }
+    QString error;
+    const bool written = IsJpegName(name) ? EncodeJpegFile(output, name, 100, &error) : WriteBmp24(output, name, &error);
+    if (!written) {
+        FLastError = name + QStringLiteral(": ") + error;
+        return false;
+    }
+    SetUnmodified();
+    return true;
+}

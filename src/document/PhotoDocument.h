@@ -1,0 +1,153 @@
+#pragma once
+// The photo being edited as a document: the photo at its own size, its black-and-white
+// state, its background colour and its objects as data in photo pixels. Every change is an
+// undoable step on the document's own QUndoStack; the views (the card and the object
+// controls) paint the document and turn input into these operations. Saving flattens the
+// photo and its objects into one image file without any window.
+#include "document/PhotoObject.h"
+
+#include <QColor>
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUndoStack>
+
+#include <functional>
+#include <memory>
+
+class TDocumentStep;
+
+class TPhotoDocument : public QObject {
+    Q_OBJECT
+public:
+    explicit TPhotoDocument(QObject* parent = nullptr);
+    ~TPhotoDocument() override;
+
+    // Undo memory of one document: at most UndoStepLimit steps, and the photo copies and
+    // pictures the steps hold kept within UndoByteBudget (256 MB by default); the oldest
+    // steps go first. The newest step is always kept, so the stack holds at most
+    // max(budget, newest step) bytes. Turns, flips and black and white hold no copy at all.
+    static constexpr int UndoStepLimit = 100;
+    static constexpr qint64 DefaultUndoByteBudget = qint64(256) * 1024 * 1024;
+
+    // --- the photo ---
+    // Reads a JPEG or BMP file; the undo history is cleared and the document is unmodified.
+    // A damaged file is opened with what could be read and LoadWarning says why.
+    bool Open(const QString& fileName);
+    // Takes Photo as the document's photo (a fresh start: no history, unmodified).
+    bool SetPhoto(const QImage& photo);
+    const QImage& Photo() const { return FPhoto; }
+    QSize PhotoSize() const { return FPhoto.size(); }
+    bool HasPhoto() const { return !FPhoto.isNull(); }
+    QString FileName() const { return FFileName; }
+    void SetFileName(const QString& name) { FFileName = name; }
+    QString LoadWarning() const { return FLoadWarning; }
+    bool BlackWhite() const { return FBlackWhite; }
+    int Threshold() const { return FThreshold; }
+    // The colour photo while black and white is on (null otherwise).
+    const QImage& ColorPhoto() const { return FColorPhoto; }
+    QColor BackgroundColor() const { return FBackgroundColor; }
+
+    // --- photo operations (each one undoable step; false with LastError when refused) ---
+    bool RotatePhoto(int degrees);     // 90, 180 or 270 clockwise
+    bool FlipPhoto(char axis);         // 'H' left to right, 'V' upside down
+    // On: pure black and white at Threshold, the colour photo kept; off: the colour photo
+    // back at the photo's present size.
+    bool SetBlackWhite(bool on, int threshold);
+    // The photo resampled; the objects keep their place on it.
+    bool ResizePhoto(int width, int height);
+    // Flood-fills the photo's background from pixel (1, 1) up to pure black.
+    bool SetBackgroundColor(const QColor& color);
+    // A blank white photo of that size.
+    bool NewPhoto(int width, int height);
+
+    // --- objects, in creation order ---
+    const QList<TPhotoObject>& Objects() const { return FObjects; }
+    const TPhotoObject* Object(int id) const;
+    int IndexOfObject(int id) const;
+    // Ids in drawing order: ascending Sequence, ties in creation order.
+    QList<int> DrawingOrder() const;
+
+    // Adds Object on top (Sequence := number of objects before it); returns its id, 0 when
+    // refused.
+    int AddObject(const TPhotoObject& object);
+    // Removes it; the Sequence values above it close the gap.
+    bool DeleteObject(int id);
+    bool MoveObject(int id, QPoint topLeft);
+    bool SetObjectBounds(int id, const QRect& bounds);
+    bool SendObjectToBack(int id);
+    bool BringObjectToFront(int id);
+    // Any change of the object's properties, as one step named Name. Id and Sequence stay.
+    bool ChangeObject(int id, const TPhotoObject& changed, const QString& name = QString());
+    // Applies one of the ObjectRules setters to the object as one step.
+    bool EditObject(int id, const std::function<void(TPhotoObject&)>& edit, const QString& name = QString());
+
+    // A gesture (a drag, a handle pulled, keys held) makes every move and resize of one
+    // object between Begin and End one step.
+    void BeginGesture();
+    void EndGesture();
+
+    // --- history ---
+    QUndoStack* UndoStack() { return &FStack; }
+    bool IsModified() const { return !FStack.isClean(); }
+    // Marks the present state as the saved one (saving does this).
+    void SetUnmodified() { FStack.setClean(); }
+    qint64 UndoBytes() const;
+    qint64 UndoByteBudget() const { return FUndoByteBudget; }
+    void SetUndoByteBudget(qint64 bytes);
+
+    // --- saving ---
+    // The saved photo's size: the photo cut to the save limit; when some text would become
+    // too small to read and AskEnlarge answers yes, grown by 10 % per round until it fits.
+    QSize OutputSize();
+    // The photo stretched to OutputSize (black and white when on) with every object drawn
+    // in at the output's scale, in drawing order. Null when the memory cannot be had.
+    QImage Flatten(QSize outputSize) const;
+    // Flattens and writes Name: JPEG of quality 100 for ".jpg" (any case), else a 24-bit BMP.
+    // The file is written beside the target and renamed over it. Success makes the document
+    // unmodified.
+    bool Save(const QString& name);
+    // Asked at most once per save; empty: never enlarge.
+    std::function<bool()> AskEnlarge;
+
+    QString LastError() const { return FLastError; }
+
+signals:
+    // The photo or an object changed (also by undo and redo): views repaint.
+    void Changed();
+    void ModifiedChanged(bool modified);
+
+private:
+    friend class TDocumentStep;
+    friend class TPhotoStep;
+    friend class TObjectsStep;
+    friend class TTurnStep;
+    friend class TBlackWhiteStep;
+    friend class TStepCommand;
+
+    void Push(std::shared_ptr<TDocumentStep> step);
+    void EnforceUndoBudget();
+    void Restart();
+    bool ChangeObjects(const QList<TPhotoObject>& after, const QString& name, int gestureObject);
+    // State changes used by the steps (no history).
+    void ApplyBlackWhite(bool on, int threshold);
+    bool ApplyTurn(int turn); // 1..3 quarter turns, 4 mirror, 5 flip
+    void Touch() { emit Changed(); }
+
+    QImage FPhoto;
+    QImage FColorPhoto;
+    bool FBlackWhite = false;
+    int FThreshold = 128;
+    QColor FBackgroundColor = Qt::white;
+    QString FFileName;
+    QString FLoadWarning;
+    QString FLastError;
+    QList<TPhotoObject> FObjects;
+    int FNextId = 1;
+    int FGesture = 0;        // the open gesture's number, 0 without
+    int FGestureCount = 0;
+    bool FRebuilding = false;
+    qint64 FUndoByteBudget = DefaultUndoByteBudget;
+    QUndoStack FStack;
+};

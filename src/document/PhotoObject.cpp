@@ -1,0 +1,331 @@
+#include "document/PhotoObject.h"
+
+#include "canvas/BitmapHelpers.h"
+#include "objects/PictureRules.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+int Trunc(double v) { return static_cast<int>(v); }
+
+bool SameShape(const TBalloonShape& a, const TBalloonShape& b)
+{
+    return a.Width == b.Width && a.Height == b.Height && a.LineWidth == b.LineWidth
+        && a.CornerDegree == b.CornerDegree && a.Type == b.Type && a.Focus == b.Focus && a.FocusSize == b.FocusSize
+        && a.FocusLeft == b.FocusLeft && a.FocusTop == b.FocusTop && a.FocusRight == b.FocusRight
+        && a.FocusBottom == b.FocusBottom && a.ScalePerc == b.ScalePerc;
+}
+
+bool SameLook(const TBalloonLook& a, const TBalloonLook& b)
+{
+    return a.BalloonColor == b.BalloonColor && a.LineColor == b.LineColor && a.ColorSet == b.ColorSet
+        && a.LineColorSet == b.LineColorSet && a.BorderVisible == b.BorderVisible && a.MouseIsDown == b.MouseIsDown
+        && a.PaintLock == b.PaintLock && a.Printing == b.Printing && a.RotateType == b.RotateType && a.Text == b.Text
+        && a.Font == b.Font && a.FontColor == b.FontColor;
+}
+
+} // namespace
+
+void TPhotoObject::SetBounds(const QRect& bounds)
+{
+    Position = bounds.topLeft();
+    Shape.Width = std::max(0, bounds.width());
+    Shape.Height = std::max(0, bounds.height());
+}
+
+QImage TPhotoObject::OrientedSource() const
+{
+    if (Source.isNull() || (!PictureMirrored && PictureTurns % 4 == 0))
+        return Source;
+    QImage picture = Source.convertToFormat(QImage::Format_RGB888);
+    if (PictureMirrored)
+        MirrorBitmap(picture);
+    switch (((PictureTurns % 4) + 4) % 4) {
+    case 1: RotateBitmap90(picture); break;
+    case 2: RotateBitmap180(picture); break;
+    case 3: RotateBitmap270(picture); break;
+    default: break;
+    }
+    return picture;
+}
+
+QImage TPhotoObject::Picture() const
+{
+    const QImage source = OrientedSource();
+    if (source.isNull())
+        return source;
+    QImage shown;
+    if (BlackWhite)
+        ThresholdBlackWhite(source, TPixelPick{0, 0, Level}, shown);
+    else if (Transparent)
+        MakeColorTransparent(source, TPixelPick{PickX, PickY, Level}, shown);
+    else
+        shown = source;
+    return shown;
+}
+
+bool SameObject(const TPhotoObject& a, const TPhotoObject& b)
+{
+    return a.Id == b.Id && a.Kind == b.Kind && a.Position == b.Position && SameShape(a.Shape, b.Shape)
+        && SameLook(a.Look, b.Look) && a.BalloonFocusVisible == b.BalloonFocusVisible
+        && a.Transparent == b.Transparent && a.BlackWhite == b.BlackWhite && a.Sequence == b.Sequence
+        && a.Source.cacheKey() == b.Source.cacheKey() && a.PictureFile == b.PictureFile && a.Level == b.Level
+        && a.PickX == b.PickX && a.PickY == b.PickY && a.PictureMirrored == b.PictureMirrored
+        && a.PictureTurns == b.PictureTurns;
+}
+
+namespace {
+
+// What creating any object gives: 200 x 100 with a 20-pixel pointer strip on the right
+// (220 wide), bordered, white, unfilled, black line, "Comic Sans MS".
+TPhotoObject CreatedObject()
+{
+    TPhotoObject o;
+    o.Shape = TBalloonShape();
+    o.Shape.Width = 200;
+    o.Shape.Height = 100;
+    o.Shape.Focus = bfRight;
+    ChangeFocus(o.Shape, o.Position, bfRight, true);
+    o.Look.Font = QFont(QStringLiteral("Comic Sans MS"));
+    o.Look.BorderVisible = true;
+    o.Look.BalloonColor = Qt::white;
+    o.Look.ColorSet = false;
+    o.Look.LineColor = Qt::black;
+    o.Look.LineColorSet = false;
+    o.Transparent = true;
+    return o;
+}
+
+} // namespace
+
+TPhotoObject NewBalloonObject(TBalloonType type)
+{
+    TPhotoObject o = CreatedObject();
+    o.Kind = okBalloon;
+    o.Shape.Width = 200;   // the window sizes it after creation; the strip stays recorded
+    o.Shape.Height = 100;
+    o.Shape.LineWidth = 1;
+    ObjectRules::SetType(o, type);
+    const TBalloonFocus focus = type == btTalk ? bfBottom : type == btThink ? bfBottomRight : bfNone;
+    ObjectRules::SetFocus(o, focus);
+    return o;
+}
+
+TPhotoObject NewPictureObject(const QImage& source, const QString& file)
+{
+    TPhotoObject o = CreatedObject();
+    o.Kind = okPicture;
+    o.Transparent = false;
+    ObjectRules::SetBorderVisible(o, false);
+    ObjectRules::SetFocus(o, bfNone);
+    o.Source = source.isNull() ? QImage() : source.convertToFormat(QImage::Format_RGB888);
+    o.PictureFile = file;
+    o.Shape.Width = 200;
+    o.Shape.Height = 200;
+    ObjectRules::FitToPicture(o);
+    ObjectRules::SetTransparent(o, false);
+    o.Position = QPoint();
+    return o;
+}
+
+namespace ObjectRules {
+
+void SetFocus(TPhotoObject& o, TBalloonFocus focus)
+{
+    ChangeFocus(o.Shape, o.Position, focus, false);
+    o.Shape.Width = std::max(0, o.Shape.Width);
+    o.Shape.Height = std::max(0, o.Shape.Height);
+}
+
+void SetFocusSize(TPhotoObject& o, double size)
+{
+    if (size == o.Shape.FocusSize || !std::isfinite(size))
+        return;
+    // The strip of the old size is removed by its margins, then laid out at the new size.
+    o.Shape.FocusSize = std::trunc(std::max(0.0, size));
+    SetFocus(o, o.Shape.Focus);
+}
+
+void SetFocusVisible(TPhotoObject& o, bool on)
+{
+    if (on == o.BalloonFocusVisible)
+        return;
+    o.BalloonFocusVisible = on;
+    SetFocus(o, bfNone);
+}
+
+void SetType(TPhotoObject& o, TBalloonType type)
+{
+    if (type == o.Shape.Type)
+        return;
+    o.Shape.Type = type;
+    if (type == btScreem)
+        SetFocus(o, bfNone);
+    if (type == btText)
+        SetFocusSize(o, 0.0);
+}
+
+void SetBalloonColor(TPhotoObject& o, const QColor& color)
+{
+    o.Look.BalloonColor = color;
+    o.Look.ColorSet = true;
+}
+
+void SetLineColor(TPhotoObject& o, const QColor& color)
+{
+    o.Look.LineColorSet = true;
+    o.Look.LineColor = color;
+}
+
+void SetTransparent(TPhotoObject& o, bool on)
+{
+    o.Transparent = on;
+    o.Look.ColorSet = !on;
+}
+
+void SetBlackWhite(TPhotoObject& o, bool on)
+{
+    o.BlackWhite = on;
+    if (on)
+        SetTransparent(o, false); // the two modes exclude each other
+}
+
+void SetBorderVisible(TPhotoObject& o, bool on)
+{
+    if (on == o.Look.BorderVisible)
+        return;
+    o.Look.BorderVisible = on;
+    const QRect g = o.Bounds();
+    if (on)
+        o.SetBounds(QRect(g.x() - 1, g.y() - 1, g.width() + 2, g.height() + 2));
+    else
+        o.SetBounds(QRect(g.x() + 1, g.y() + 1, std::max(0, g.width() - 2), std::max(0, g.height() - 2)));
+}
+
+void SetRotateType(TPhotoObject& o, TRotateType type)
+{
+    const auto quarter = [](TRotateType t) { return t == rt90 || t == rt270; };
+    if (quarter(o.Look.RotateType))
+        std::swap(o.Shape.Width, o.Shape.Height);
+    o.Look.RotateType = type;
+    if (quarter(type))
+        std::swap(o.Shape.Width, o.Shape.Height);
+}
+
+void FlipPicture(TPhotoObject& o, char axis)
+{
+    // Shown = turns(mirror(source)). A mirror after that is turns reversed after a mirror
+    // more; an upside-down flip is a mirror and a half turn.
+    const int t = ((o.PictureTurns % 4) + 4) % 4;
+    if (axis == 'H') {
+        o.PictureMirrored = !o.PictureMirrored;
+        o.PictureTurns = (4 - t) % 4;
+    } else if (axis == 'V') {
+        o.PictureMirrored = !o.PictureMirrored;
+        o.PictureTurns = (6 - t) % 4;
+    }
+}
+
+void RotatePicture90(TPhotoObject& o)
+{
+    o.PictureTurns = (((o.PictureTurns % 4) + 4) % 4 + 1) % 4;
+    o.SetBounds(QuarterTurnBounds(o.Bounds()));
+}
+
+void FitToPicture(TPhotoObject& o)
+{
+    const QImage shown = o.OrientedSource();
+    if (shown.isNull())
+        return;
+    const QSize size = FitSizeToPicture(QSize(o.Shape.Width, o.Shape.Height), shown.size());
+    o.Shape.Width = size.width();
+    o.Shape.Height = size.height();
+}
+
+} // namespace ObjectRules
+
+TFlattenScale FlattenScaleFor(QSize photoSize, QSize outputSize)
+{
+    TFlattenScale s;
+    s.Fx = photoSize.width() > 0 ? double(outputSize.width()) / photoSize.width() : 1.0;
+    s.Fy = photoSize.height() > 0 ? double(outputSize.height()) / photoSize.height() : 1.0;
+    s.OutputSize = outputSize;
+    return s;
+}
+
+TBalloonShape OutputShapeOf(const TPhotoObject& o, const TFlattenScale& scale, QRect& area)
+{
+    TBalloonShape s = o.Shape;
+    s.ScalePerc = 1.0;
+    const double fx = scale.Fx, fy = scale.Fy;
+    int left = o.Position.x(), top = o.Position.y();
+    if (fx != 1.0 || fy != 1.0) {
+        // The pointer follows the photo's scale along its longer side.
+        const bool landscape = scale.OutputSize.width() > scale.OutputSize.height();
+        const double tail = s.FocusSize * (landscape ? fx : fy);
+        if (tail != s.FocusSize) {
+            s.FocusSize = std::trunc(tail);
+            QPoint unused;
+            ChangeFocus(s, unused, s.Focus);
+        }
+        s.Width = Trunc(o.Shape.Width * fx);
+        s.Height = Trunc(o.Shape.Height * fy);
+        left = Trunc(o.Position.x() * fx);
+        top = Trunc(o.Position.y() * fy);
+        const double k = std::max(fx, fy);
+        s.CornerDegree = Trunc(s.CornerDegree * k);
+        s.LineWidth = std::max(1, Trunc(s.LineWidth * k));
+        s.ScalePerc = k;
+    }
+    area = QRect(left, top, s.Width, s.Height);
+    return s;
+}
+
+void DrawObjectForOutput(QPainter& output, const TPhotoObject& o, const TFlattenScale& scale)
+{
+    QRect area;
+    const TBalloonShape shape = OutputShapeOf(o, scale, area);
+    output.save();
+    if (o.Kind == okBalloon) {
+        TBalloonData data;
+        data.Shape = shape;
+        data.Look = o.Look;
+        data.Look.PaintLock = true; // what a saved photo shows: no editing aids
+        data.Look.MouseIsDown = false;
+        data.Look.Printing = false;
+        TTextLayout layout;
+        PrepareBalloonPainter(output, data, std::min(shape.LineWidth, 2));
+        DrawBalloon(output, data, layout, area);
+    } else {
+        // As a picture object draws itself into a saved photo: the picture stretched inside
+        // the one-pixel border, the border in the line colour.
+        const int b = o.Look.BorderVisible ? 1 : 0;
+        const QRect inner(area.x() + b, area.y() + b, area.width() - 2 * b, area.height() - 2 * b);
+        const QImage picture = o.Picture();
+        if (!picture.isNull() && !inner.isEmpty()) {
+            output.setRenderHint(QPainter::SmoothPixmapTransform, true);
+            output.drawImage(inner, DrawnPicture(picture, o.DrawnTransparent()));
+        }
+        if (b) {
+            output.setRenderHint(QPainter::Antialiasing, true);
+            output.setBrush(Qt::NoBrush);
+            output.setPen(QPen(o.Look.LineColor, std::clamp(shape.LineWidth, 1, 2), Qt::SolidLine, Qt::SquareCap,
+                               Qt::MiterJoin));
+            output.drawRect(QRectF(area).adjusted(0.5, 0.5, -0.5, -0.5));
+        }
+    }
+    output.restore();
+}
+
+bool TextFitsForOutput(const TPhotoObject& o, const TFlattenScale& scale)
+{
+    if (o.Kind != okBalloon)
+        return true;
+    QRect area;
+    const QSize box = FitTextBox(OutputShapeOf(o, scale, area));
+    return FindFontSize(o.Look.Text, o.Look.Font, box.width(), box.height()).Fits();
+}

@@ -1,0 +1,571 @@
+// The document's operations, their undo and redo, the Sequence rules, the saved state and
+// the bound on undo memory.
+#include "DocumentTestSupport.h"
+
+#include "canvas/BitmapHelpers.h"
+#include "canvas/Codecs.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace DocTest;
+
+namespace {
+
+QImage SolidPicture(int w, int h, QColor colour)
+{
+    QImage image(w, h, QImage::Format_RGB888);
+    image.fill(colour);
+    return image;
+}
+
+// A 64 x 48 photo with a talk balloon and a picture object, unmodified.
+class DocumentTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Doc.SetPhoto(FramedPhoto(64, 48)));
+        TPhotoObject talk = NewBalloonObject(btTalk);
+        talk.Position = QPoint(5, 4);
+        talk.Look.Text = QStringLiteral("Hi");
+        Talk = Doc.AddObject(talk);
+        QImage picture = SolidPicture(20, 10, Qt::green);
+        picture.setPixel(1, 1, qRgb(255, 0, 255));
+        TPhotoObject pic = NewPictureObject(picture, QStringLiteral("p.bmp"));
+        pic.SetBounds(QRect(30, 20, 20, 10));
+        Picture = Doc.AddObject(pic);
+        Doc.SetUnmodified();
+    }
+    TPhotoDocument Doc;
+    int Talk = 0;
+    int Picture = 0;
+};
+
+} // namespace
+
+TEST_F(DocumentTest, EveryOperationIsOneStepThatUndoesAndRedoes)
+{
+    using TOp = std::function<bool(TPhotoDocument&, int talk, int picture)>;
+    const struct {
+        const char* Name;
+        TOp Op;
+    } cases[] = {
+        {"add balloon", [](TPhotoDocument& d, int, int) { return d.AddObject(NewBalloonObject(btThink)) != 0; }},
+        {"delete object", [](TPhotoDocument& d, int t, int) { return d.DeleteObject(t); }},
+        {"move object", [](TPhotoDocument& d, int t, int) { return d.MoveObject(t, QPoint(9, 9)); }},
+        {"resize object", [](TPhotoDocument& d, int, int p) { return d.SetObjectBounds(p, QRect(1, 2, 30, 15)); }},
+        {"send to back", [](TPhotoDocument& d, int, int p) { return d.SendObjectToBack(p); }},
+        {"bring to front", [](TPhotoDocument& d, int t, int) { return d.BringObjectToFront(t); }},
+        {"text", [](TPhotoDocument& d, int t, int) {
+             return d.EditObject(t, [](TPhotoObject& o) { o.Look.Text = QStringLiteral("Hello there"); });
+         }},
+        {"pointer", [](TPhotoDocument& d, int t, int) {
+             return d.EditObject(t, [](TPhotoObject& o) { ObjectRules::SetFocus(o, bfTopLeft); });
+         }},
+        {"pointer size", [](TPhotoDocument& d, int t, int) {
+             return d.EditObject(t, [](TPhotoObject& o) { ObjectRules::SetFocusSize(o, 35.7); });
+         }},
+        {"balloon type", [](TPhotoDocument& d, int t, int) {
+             return d.EditObject(t, [](TPhotoObject& o) { ObjectRules::SetType(o, btText); });
+         }},
+        {"fill colour", [](TPhotoDocument& d, int t, int) {
+             return d.EditObject(t, [](TPhotoObject& o) { ObjectRules::SetBalloonColor(o, Qt::yellow); });
+         }},
+        {"line", [](TPhotoDocument& d, int t, int) {
+             return d.EditObject(t, [](TPhotoObject& o) {
+                 ObjectRules::SetLineColor(o, Qt::red);
+                 o.Shape.LineWidth = 3;
+                 o.Shape.CornerDegree = 20;
+             });
+         }},
+        {"font", [](TPhotoDocument& d, int t, int) {
+             return d.EditObject(t, [](TPhotoObject& o) {
+                 o.Look.Font.setBold(true);
+                 o.Look.FontColor = Qt::blue;
+             });
+         }},
+        {"text turn", [](TPhotoDocument& d, int t, int) {
+             return d.EditObject(t, [](TPhotoObject& o) { ObjectRules::SetRotateType(o, rt90); });
+         }},
+        {"border", [](TPhotoDocument& d, int, int p) {
+             return d.EditObject(p, [](TPhotoObject& o) { ObjectRules::SetBorderVisible(o, true); });
+         }},
+        {"picture transparent", [](TPhotoDocument& d, int, int p) {
+             return d.EditObject(p, [](TPhotoObject& o) { ObjectRules::SetTransparent(o, true); });
+         }},
+        {"picture black and white", [](TPhotoDocument& d, int, int p) {
+             return d.EditObject(p, [](TPhotoObject& o) { ObjectRules::SetBlackWhite(o, true); });
+         }},
+        {"picture flip", [](TPhotoDocument& d, int, int p) {
+             return d.EditObject(p, [](TPhotoObject& o) { ObjectRules::FlipPicture(o, 'V'); });
+         }},
+        {"picture turn", [](TPhotoDocument& d, int, int p) {
+             return d.EditObject(p, [](TPhotoObject& o) { ObjectRules::RotatePicture90(o); });
+         }},
+        {"turn 90", [](TPhotoDocument& d, int, int) { return d.RotatePhoto(90); }},
+        {"turn 180", [](TPhotoDocument& d, int, int) { return d.RotatePhoto(180); }},
+        {"turn 270", [](TPhotoDocument& d, int, int) { return d.RotatePhoto(270); }},
+        {"mirror", [](TPhotoDocument& d, int, int) { return d.FlipPhoto('H'); }},
+        {"upside down", [](TPhotoDocument& d, int, int) { return d.FlipPhoto('V'); }},
+        {"black and white", [](TPhotoDocument& d, int, int) { return d.SetBlackWhite(true, 120); }},
+        {"resize photo", [](TPhotoDocument& d, int, int) { return d.ResizePhoto(32, 30); }},
+        {"background colour", [](TPhotoDocument& d, int, int) { return d.SetBackgroundColor(Qt::red); }},
+        {"new photo", [](TPhotoDocument& d, int, int) { return d.NewPhoto(20, 10); }},
+    };
+    const TSnapshot original = Snap(Doc);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const int steps = Doc.UndoStack()->index();
+        ASSERT_TRUE(c.Op(Doc, Talk, Picture)) << Doc.LastError().toStdString();
+        const TSnapshot after = Snap(Doc);
+        EXPECT_FALSE(Differences(original, after).empty()) << "the operation changed nothing";
+        EXPECT_EQ(Doc.UndoStack()->index(), steps + 1);
+        EXPECT_EQ(Doc.UndoStack()->count(), steps + 1);
+        EXPECT_TRUE(Doc.IsModified());
+        EXPECT_FALSE(Doc.UndoStack()->undoText().isEmpty());
+        Doc.UndoStack()->undo();
+        EXPECT_EQ(Differences(original, Snap(Doc)), "") << "after undo";
+        EXPECT_FALSE(Doc.IsModified());
+        Doc.UndoStack()->redo();
+        EXPECT_EQ(Differences(after, Snap(Doc)), "") << "after redo";
+        Doc.UndoStack()->undo();
+    }
+}
+
+TEST_F(DocumentTest, TurnsAndFlipsMovePixelsAndKeepTheColourPhotoInStep)
+{
+    const QImage photo = Doc.Photo();
+    ASSERT_TRUE(Doc.RotatePhoto(90));
+    ASSERT_EQ(Doc.PhotoSize(), QSize(48, 64));
+    EXPECT_EQ(Doc.Photo().pixel(47, 0), photo.pixel(0, 0)); // clockwise: top-left goes top-right
+    EXPECT_EQ(Doc.Photo().pixel(0, 63), photo.pixel(63, 47));
+    ASSERT_TRUE(Doc.RotatePhoto(270));
+    EXPECT_EQ(Doc.Photo(), photo);
+    ASSERT_TRUE(Doc.FlipPhoto('H'));
+    EXPECT_EQ(Doc.Photo().pixel(63, 5), photo.pixel(0, 5));
+    ASSERT_TRUE(Doc.FlipPhoto('H'));
+
+    // Turned while black and white: switching off shows the turned colour photo.
+    ASSERT_TRUE(Doc.SetBlackWhite(true, 128));
+    ASSERT_TRUE(Doc.RotatePhoto(90));
+    ASSERT_TRUE(Doc.SetBlackWhite(false, 128));
+    QImage turned = photo;
+    RotateBitmap90(turned);
+    EXPECT_EQ(Doc.Photo(), turned);
+
+    const struct {
+        int Degrees;
+        char Axis;
+    } refused[] = {{45, 0}, {0, 'X'}};
+    for (const auto& r : refused) {
+        const int steps = Doc.UndoStack()->count();
+        EXPECT_FALSE(r.Degrees ? Doc.RotatePhoto(r.Degrees) : Doc.FlipPhoto(r.Axis));
+        EXPECT_FALSE(Doc.LastError().isEmpty());
+        EXPECT_EQ(Doc.UndoStack()->count(), steps);
+        EXPECT_EQ(Doc.Photo(), turned);
+    }
+}
+
+TEST_F(DocumentTest, BlackAndWhiteOffGivesTheColourPhotoAtThePresentSize)
+{
+    const QImage colour = Doc.Photo();
+    ASSERT_TRUE(Doc.SetBlackWhite(true, 100));
+    for (int y = 0; y < Doc.Photo().height(); ++y)
+        for (int x = 0; x < Doc.Photo().width(); ++x) {
+            const QRgb p = Doc.Photo().pixel(x, y);
+            ASSERT_TRUE(p == qRgb(0, 0, 0) || p == qRgb(255, 255, 255));
+        }
+    // A new threshold applies to the colour photo, not to the black and white one.
+    QImage expected;
+    ThresholdBlackWhite(colour, TPixelPick{0, 0, 60}, expected);
+    ASSERT_TRUE(Doc.SetBlackWhite(true, 60));
+    EXPECT_EQ(Doc.Photo(), expected);
+    ASSERT_TRUE(Doc.ResizePhoto(128, 96));
+    ASSERT_TRUE(Doc.SetBlackWhite(false, 60));
+    EXPECT_FALSE(Doc.BlackWhite());
+    EXPECT_EQ(Doc.Photo(), StretchBitmap(colour, QSize(128, 96)));
+    EXPECT_TRUE(Doc.ColorPhoto().isNull());
+    // Off while off is no step.
+    const int steps = Doc.UndoStack()->count();
+    EXPECT_TRUE(Doc.SetBlackWhite(false, 60));
+    EXPECT_EQ(Doc.UndoStack()->count(), steps);
+    // Undo back to the first switch: the threshold of then.
+    Doc.UndoStack()->undo();
+    Doc.UndoStack()->undo();
+    Doc.UndoStack()->undo();
+    EXPECT_TRUE(Doc.BlackWhite());
+    EXPECT_EQ(Doc.Threshold(), 100);
+    Doc.UndoStack()->undo();
+    EXPECT_EQ(Doc.Photo(), colour);
+}
+
+TEST_F(DocumentTest, ResizeKeepsObjectsInTheirPlaceOnThePhoto)
+{
+    const QRect before = Doc.Object(Picture)->Bounds();
+    ASSERT_TRUE(Doc.ResizePhoto(128, 96));
+    EXPECT_EQ(Doc.Object(Picture)->Bounds(), QRect(before.x() * 2, before.y() * 2, before.width() * 2, before.height() * 2));
+    EXPECT_EQ(Doc.Object(Talk)->Shape.FocusSize, 40.0);
+    const struct {
+        int W, H;
+    } refused[] = {{0, 10}, {10, -1}, {20000, 20000}};
+    for (const auto& r : refused) {
+        EXPECT_FALSE(Doc.ResizePhoto(r.W, r.H));
+        EXPECT_FALSE(Doc.LastError().isEmpty());
+        EXPECT_EQ(Doc.PhotoSize(), QSize(128, 96));
+    }
+}
+
+TEST_F(DocumentTest, BackgroundColourFillsUpToBlack)
+{
+    ASSERT_TRUE(Doc.SetBackgroundColor(QColor(255, 0, 0)));
+    EXPECT_EQ(Doc.BackgroundColor(), QColor(255, 0, 0));
+    EXPECT_EQ(Doc.Photo().pixel(1, 1), qRgb(255, 0, 0));
+    EXPECT_EQ(Doc.Photo().pixel(63, 47), qRgb(255, 0, 0));
+    EXPECT_NE(Doc.Photo().pixel(32, 24), qRgb(255, 0, 0)); // inside the black frame
+    EXPECT_EQ(Doc.Photo().pixel(16, 12), qRgb(0, 0, 0));
+}
+
+TEST_F(DocumentTest, NewPhotoIsWhiteAndKeepsNoColourPhoto)
+{
+    ASSERT_TRUE(Doc.SetBlackWhite(true, 100));
+    ASSERT_TRUE(Doc.NewPhoto(640, 480));
+    EXPECT_EQ(Doc.PhotoSize(), QSize(640, 480));
+    EXPECT_FALSE(Doc.BlackWhite());
+    EXPECT_TRUE(Doc.ColorPhoto().isNull());
+    EXPECT_EQ(Doc.Photo().pixel(320, 240), qRgb(255, 255, 255));
+    EXPECT_FALSE(Doc.NewPhoto(0, 5));
+    EXPECT_EQ(Doc.PhotoSize(), QSize(640, 480));
+}
+
+TEST(DocumentSequence, AddThreeDeleteTheMiddleAddOneMore)
+{
+    TPhotoDocument doc;
+    ASSERT_TRUE(doc.SetPhoto(FramedPhoto(80, 60)));
+    auto filled = [](QColor colour, QRect bounds) {
+        TPhotoObject o = NewBalloonObject(btText);
+        ObjectRules::SetBalloonColor(o, colour);
+        o.SetBounds(bounds);
+        return o;
+    };
+    const int a = doc.AddObject(filled(Qt::red, QRect(0, 0, 40, 40)));
+    const int b = doc.AddObject(filled(Qt::yellow, QRect(5, 5, 40, 40)));
+    const int c = doc.AddObject(filled(Qt::green, QRect(10, 10, 40, 40)));
+    ASSERT_TRUE(doc.DeleteObject(b));
+    const int d = doc.AddObject(filled(Qt::blue, QRect(20, 20, 40, 40)));
+    EXPECT_EQ(doc.Object(a)->Sequence, 0);
+    EXPECT_EQ(doc.Object(c)->Sequence, 1);
+    EXPECT_EQ(doc.Object(d)->Sequence, 2);
+    EXPECT_EQ(doc.DrawingOrder(), (QList<int>{a, c, d}));
+
+    // All three in the saved photo, in that order: each lies over the ones before it.
+    const QImage saved = doc.Flatten(doc.PhotoSize());
+    EXPECT_EQ(saved.pixel(5, 5), qRgb(255, 0, 0));
+    EXPECT_EQ(saved.pixel(15, 15), qRgb(0, 255, 0));
+    EXPECT_EQ(saved.pixel(25, 25), qRgb(0, 0, 255));
+    EXPECT_EQ(saved.pixel(42, 7), FramedPhoto(80, 60).pixel(42, 7)); // where B alone was
+
+    // Undo of the add and the delete brings B back at its Sequence.
+    doc.UndoStack()->undo();
+    doc.UndoStack()->undo();
+    ASSERT_NE(doc.Object(b), nullptr);
+    EXPECT_EQ(doc.Object(b)->Sequence, 1);
+    EXPECT_EQ(doc.Object(c)->Sequence, 2);
+    EXPECT_EQ(doc.Object(d), nullptr);
+}
+
+TEST(DocumentSequence, SendToBackAndBringToFront)
+{
+    TPhotoDocument doc;
+    ASSERT_TRUE(doc.SetPhoto(FramedPhoto(80, 60)));
+    const int a = doc.AddObject(NewBalloonObject(btTalk));
+    const int b = doc.AddObject(NewBalloonObject(btThink));
+    const int c = doc.AddObject(NewBalloonObject(btScreem));
+    ASSERT_TRUE(doc.SendObjectToBack(c));
+    EXPECT_EQ(doc.Object(c)->Sequence, 0);
+    EXPECT_EQ(doc.Object(a)->Sequence, 1);
+    EXPECT_EQ(doc.Object(b)->Sequence, 2);
+    EXPECT_EQ(doc.DrawingOrder(), (QList<int>{c, a, b}));
+    ASSERT_TRUE(doc.BringObjectToFront(a));
+    EXPECT_EQ(doc.DrawingOrder(), (QList<int>{c, b, a}));
+    EXPECT_EQ(doc.Object(a)->Sequence, 2);
+    doc.UndoStack()->undo();
+    doc.UndoStack()->undo();
+    EXPECT_EQ(doc.DrawingOrder(), (QList<int>{a, b, c}));
+    EXPECT_FALSE(doc.SendObjectToBack(12345));
+    EXPECT_FALSE(doc.LastError().isEmpty());
+}
+
+TEST(DocumentObjects, NewObjectsHaveTheWindowsSizes)
+{
+    const struct {
+        TBalloonType Type;
+        QSize Size;
+        TBalloonFocus Focus;
+    } cases[] = {
+        {btTalk, QSize(180, 120), bfBottom},
+        {btThink, QSize(200, 120), bfBottomRight},
+        {btScreem, QSize(180, 100), bfNone},
+        {btText, QSize(180, 100), bfNone},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.Type));
+        const TPhotoObject o = NewBalloonObject(c.Type);
+        EXPECT_EQ(o.Bounds().size(), c.Size);
+        EXPECT_EQ(o.Shape.Focus, c.Focus);
+    }
+    // The pointer changes sides with the body unmoved; its size is truncated.
+    TPhotoObject talk = NewBalloonObject(btTalk);
+    talk.Position = QPoint(100, 100);
+    ObjectRules::SetFocus(talk, bfTop);
+    EXPECT_EQ(talk.Bounds(), QRect(100, 80, 180, 120));
+    ObjectRules::SetFocusSize(talk, 35.7);
+    EXPECT_EQ(talk.Shape.FocusSize, 35.0);
+    EXPECT_EQ(talk.Bounds(), QRect(100, 65, 180, 135));
+    // A picture turns about its centre.
+    TPhotoObject picture = NewPictureObject(SolidPicture(30, 20, Qt::red), QString());
+    picture.SetBounds(QRect(0, 0, 300, 200));
+    ObjectRules::RotatePicture90(picture);
+    EXPECT_EQ(picture.Bounds(), QRect(50, -50, 200, 300));
+    EXPECT_EQ(picture.OrientedSource().size(), QSize(20, 30));
+}
+
+TEST(DocumentObjects, PictureTurnsAndFlipsComposeLikeTheBitmaps)
+{
+    QImage source(3, 2, QImage::Format_RGB888);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            source.setPixel(x, y, qRgb(x * 80, y * 120, 7));
+    TPhotoObject o = NewPictureObject(source, QString());
+    QImage expected = source;
+    const char ops[] = {'R', 'H', 'R', 'V', 'R', 'R', 'H', 'V', 'R'};
+    for (char op : ops) {
+        if (op == 'R') {
+            ObjectRules::RotatePicture90(o);
+            RotateBitmap90(expected);
+        } else {
+            ObjectRules::FlipPicture(o, op);
+            if (op == 'H')
+                MirrorBitmap(expected);
+            else
+                FlipBitmap(expected);
+        }
+        EXPECT_EQ(o.OrientedSource(), expected) << op;
+    }
+}
+
+TEST(DocumentObjects, PictureColourKeyAndBlackAndWhiteExcludeEachOther)
+{
+    QImage source = SolidPicture(10, 10, QColor(200, 30, 30));
+    source.setPixel(0, 9, qRgb(0, 0, 255)); // the key colour
+    TPhotoObject o = NewPictureObject(source, QString());
+    ObjectRules::SetTransparent(o, true);
+    EXPECT_TRUE(o.DrawnTransparent());
+    EXPECT_EQ(o.Picture().pixel(5, 5), qRgb(0, 0, 255)); // within Level of the pick: the key
+    ObjectRules::SetBlackWhite(o, true);
+    EXPECT_FALSE(o.Transparent);
+    EXPECT_FALSE(o.DrawnTransparent());
+    ObjectRules::SetTransparent(o, true); // asked again while black and white: not keyed
+    EXPECT_FALSE(o.DrawnTransparent());
+    ObjectRules::SetBlackWhite(o, false);
+    EXPECT_EQ(o.Picture().pixel(5, 5), qRgb(0, 0, 255));
+}
+
+TEST_F(DocumentTest, ModifiedFollowsTheSavedState)
+{
+    QSignalSpy modified(&Doc, &TPhotoDocument::ModifiedChanged);
+    EXPECT_FALSE(Doc.IsModified());
+    ASSERT_TRUE(Doc.MoveObject(Talk, QPoint(1, 1)));
+    EXPECT_TRUE(Doc.IsModified());
+    ASSERT_EQ(modified.size(), 1);
+    EXPECT_TRUE(modified.at(0).at(0).toBool());
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(Doc.Save(dir.filePath("saved.bmp"))) << Doc.LastError().toStdString();
+    EXPECT_FALSE(Doc.IsModified());
+    Doc.UndoStack()->undo();
+    EXPECT_TRUE(Doc.IsModified());
+    Doc.UndoStack()->redo();
+    EXPECT_FALSE(Doc.IsModified());
+    // A failed save leaves it modified.
+    ASSERT_TRUE(Doc.MoveObject(Talk, QPoint(2, 2)));
+    EXPECT_FALSE(Doc.Save(dir.filePath("no/such/folder/x.jpg")));
+    EXPECT_FALSE(Doc.LastError().isEmpty());
+    EXPECT_TRUE(Doc.IsModified());
+    // Opening a photo starts afresh.
+    ASSERT_TRUE(Doc.Open(dir.filePath("saved.bmp"))) << Doc.LastError().toStdString();
+    EXPECT_FALSE(Doc.IsModified());
+    EXPECT_FALSE(Doc.UndoStack()->canUndo());
+    EXPECT_TRUE(Doc.Objects().isEmpty());
+    EXPECT_EQ(Doc.FileName(), dir.filePath("saved.bmp"));
+    EXPECT_FALSE(Doc.Open(dir.filePath("missing.jpg")));
+    EXPECT_FALSE(Doc.LastError().isEmpty());
+    EXPECT_EQ(Doc.FileName(), dir.filePath("saved.bmp"));
+}
+
+TEST_F(DocumentTest, ADragIsOneStep)
+{
+    const QPoint start = Doc.Object(Talk)->Position;
+    const int steps = Doc.UndoStack()->count();
+    Doc.BeginGesture();
+    for (int i = 1; i <= 10; ++i)
+        ASSERT_TRUE(Doc.MoveObject(Talk, start + QPoint(i, i)));
+    ASSERT_TRUE(Doc.SetObjectBounds(Talk, QRect(start + QPoint(10, 10), QSize(150, 90))));
+    Doc.EndGesture();
+    EXPECT_EQ(Doc.UndoStack()->count(), steps + 1);
+    EXPECT_EQ(Doc.Object(Talk)->Bounds(), QRect(start + QPoint(10, 10), QSize(150, 90)));
+    Doc.UndoStack()->undo();
+    EXPECT_EQ(Doc.Object(Talk)->Position, start);
+
+    // A drag that ends where it began leaves no step; moves outside a gesture are steps each.
+    Doc.BeginGesture();
+    Doc.MoveObject(Talk, start + QPoint(4, 0));
+    Doc.MoveObject(Talk, start);
+    Doc.EndGesture();
+    EXPECT_EQ(Doc.UndoStack()->count(), steps);
+    Doc.MoveObject(Talk, start + QPoint(1, 0));
+    Doc.MoveObject(Talk, start + QPoint(2, 0));
+    EXPECT_EQ(Doc.UndoStack()->count(), steps + 2);
+    // Two objects in one gesture stay two steps.
+    Doc.BeginGesture();
+    Doc.MoveObject(Talk, start);
+    Doc.MoveObject(Picture, QPoint(0, 0));
+    Doc.EndGesture();
+    EXPECT_EQ(Doc.UndoStack()->count(), steps + 4);
+}
+
+// A turn step holds the turn alone, whatever the photo's size; a 2-megapixel photo keeps the
+// sanitizer build quick (a 12-megapixel one holds no more: UndoBytes counts the copies).
+TEST(DocumentUndoMemory, FiftyTurnsKeepNoCopyOfThePhoto)
+{
+    TPhotoDocument doc;
+    ASSERT_TRUE(doc.SetPhoto(FramedPhoto(1600, 1200)));
+    const QImage original = doc.Photo();
+    // Every kind of turn, ten times each; none keeps a copy of the photo.
+    for (int i = 0; i < 50; ++i) {
+        const int kind = i % 5;
+        ASSERT_TRUE(kind < 3 ? doc.RotatePhoto(90 * (kind + 1)) : doc.FlipPhoto(kind == 3 ? 'H' : 'V')) << i;
+    }
+    EXPECT_EQ(doc.UndoStack()->count(), 50);
+    EXPECT_EQ(doc.UndoBytes(), 0);
+    while (doc.UndoStack()->canUndo())
+        doc.UndoStack()->undo();
+    EXPECT_TRUE(doc.Photo() == original);
+}
+
+TEST(DocumentUndoMemory, OldestStepsGoBeyondTheByteBudget)
+{
+    TPhotoDocument doc;
+    ASSERT_TRUE(doc.SetPhoto(FramedPhoto(100, 100)));
+    const qint64 photoBytes = doc.Photo().sizeInBytes();
+    doc.SetUndoByteBudget(5 * photoBytes);
+    EXPECT_TRUE(doc.MoveObject(0, QPoint()) == false); // no object: refused, no step
+    const int keep = doc.AddObject(NewBalloonObject(btTalk));
+    ASSERT_TRUE(doc.SetBackgroundColor(Qt::red));   // step 2: two photo copies
+    doc.SetUnmodified();                             // saved here
+    QList<QColor> colours{Qt::green, Qt::blue, Qt::yellow, Qt::cyan, Qt::magenta, Qt::gray};
+    for (const QColor& c : colours) {
+        ASSERT_TRUE(doc.SetBackgroundColor(c));
+        EXPECT_LE(doc.UndoBytes(), 5 * photoBytes);
+    }
+    // Each fill holds two copies: two steps fit, the oldest went first.
+    EXPECT_EQ(doc.UndoStack()->count(), 2);
+    EXPECT_EQ(doc.UndoStack()->undoText(), QStringLiteral("Background color"));
+    EXPECT_TRUE(doc.IsModified());
+    doc.UndoStack()->undo();
+    doc.UndoStack()->undo();
+    EXPECT_FALSE(doc.UndoStack()->canUndo());
+    EXPECT_EQ(doc.Photo().pixel(1, 1), QColor(Qt::cyan).rgb());
+    EXPECT_NE(doc.Object(keep), nullptr);
+    // The saved state's step is gone: the document can never be back at it by undo.
+    EXPECT_TRUE(doc.IsModified());
+    doc.UndoStack()->redo();
+    doc.UndoStack()->redo();
+    EXPECT_EQ(doc.Photo().pixel(1, 1), QColor(Qt::gray).rgb());
+
+    // A saved state within the kept steps survives the trimming.
+    doc.SetUnmodified();
+    ASSERT_TRUE(doc.SetBackgroundColor(Qt::red));
+    ASSERT_TRUE(doc.SetBackgroundColor(Qt::green));
+    doc.UndoStack()->undo();
+    EXPECT_EQ(doc.UndoStack()->count(), 2);
+    doc.UndoStack()->undo();
+    EXPECT_FALSE(doc.IsModified());
+
+    // A step larger than the budget is kept alone.
+    doc.SetUndoByteBudget(photoBytes);
+    ASSERT_TRUE(doc.ResizePhoto(200, 200));
+    EXPECT_EQ(doc.UndoStack()->count(), 1);
+    doc.UndoStack()->undo();
+    EXPECT_EQ(doc.PhotoSize(), QSize(100, 100));
+}
+
+TEST(DocumentUndoMemory, AtMostAHundredSteps)
+{
+    TPhotoDocument doc;
+    ASSERT_TRUE(doc.SetPhoto(FramedPhoto(20, 20)));
+    const int id = doc.AddObject(NewBalloonObject(btText));
+    for (int i = 0; i < 150; ++i)
+        ASSERT_TRUE(doc.MoveObject(id, QPoint(i % 7, i)));
+    EXPECT_EQ(doc.UndoStack()->count(), TPhotoDocument::UndoStepLimit);
+}
+
+TEST(DocumentSave, FormatFollowsTheExtension)
+{
+    TPhotoDocument doc;
+    ASSERT_TRUE(doc.SetPhoto(FramedPhoto(1601, 1200)));
+    QTemporaryDir dir;
+    const struct {
+        const char* Name;
+        TImageKind Kind;
+    } cases[] = {
+        {"a.jpg", TImageKind::Jpeg}, {"b.JPG", TImageKind::Jpeg}, {"c.bmp", TImageKind::Bmp},
+        {"d.jpeg", TImageKind::Bmp}, {"e", TImageKind::Bmp},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString file = dir.filePath(QString::fromLatin1(c.Name));
+        ASSERT_TRUE(doc.Save(file)) << doc.LastError().toStdString();
+        EXPECT_EQ(ImageKindOf(file), c.Kind);
+        QSize size;
+        ASSERT_TRUE(ReadImageSize(file, size));
+        EXPECT_EQ(size, QSize(1584, 1188)); // cut to the save limit
+    }
+    EXPECT_FALSE(TPhotoDocument().Save(dir.filePath("nothing.bmp")));
+}
+
+TEST(DocumentSave, TooSmallTextAsksOnceAndGrowsTheSavedPhoto)
+{
+    TPhotoDocument doc;
+    ASSERT_TRUE(doc.SetPhoto(FramedPhoto(2000, 1500)));
+    TPhotoObject talk = NewBalloonObject(btTalk);
+    QString many;
+    for (int i = 0; i < 60; ++i)
+        many += QStringLiteral("word ");
+    talk.Look.Text = many;
+    talk.SetBounds(QRect(100, 100, 220, 120)); // fits at 8 points only when drawn larger
+    doc.AddObject(talk);
+    const QSize limited = LimitPixelCount(QSize(2000, 1500));
+    ASSERT_FALSE(TextFitsForOutput(*doc.Object(doc.Objects().first().Id), FlattenScaleFor(QSize(2000, 1500), limited)));
+    for (bool answer : {false, true}) {
+        SCOPED_TRACE(answer);
+        int asked = 0;
+        doc.AskEnlarge = [&] {
+            ++asked;
+            return answer;
+        };
+        const QSize size = doc.OutputSize();
+        EXPECT_EQ(asked, 1);
+        if (answer) {
+            EXPECT_GT(size.width(), limited.width());
+            EXPECT_LE(qint64(size.width()) * size.height(), 4 * MaxSavePixels);
+        } else {
+            EXPECT_EQ(size, limited);
+        }
+    }
+    // Without anyone to ask the photo keeps the limit.
+    doc.AskEnlarge = nullptr;
+    EXPECT_EQ(doc.OutputSize(), limited);
+}
