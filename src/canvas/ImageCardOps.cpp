@@ -618,6 +618,11 @@ void TClientImageCard::ResizeImage(int width, int height)
     }
     const QString file = SystemLocations::TempBitmapFile();
     QString error;
+    if (file.isEmpty()) {
+        SystemLocations::TempDir(&error);
+        FLastError = error;
+        return;
+    }
     if (!WriteBmp24(resized, file, &error)) {
         FLastError = file + QStringLiteral(": ") + error;
         return;

@@ -279,4 +279,24 @@ TEST(CliOutput, OnlyItsOwnMessagesAndNoDisplayForCommandsThatDrawNothing)
     EXPECT_FALSE(QFile::exists(box.Path("never.jpg")));
 }
 
+TEST(CliProductKey, ANameThatIsNotOneKeyChangesNothing)
+{
+    TSandbox box;
+    for (const char* product : {"Glimmora", "Reelvane"})
+        ASSERT_EQ(Cli({"productkey", "write", product, box.ProgramFolder() + "/"}).Exit, 0);
+    for (const char* name : {"/", "\\", "", "Glimmora/..", "a\\b", "Reelvane/"}) {
+        const TRun r = Cli({"productkey", "delete", name});
+        EXPECT_EQ(r.Exit, 2) << name;
+        EXPECT_FALSE(r.Err.isEmpty()) << name;
+    }
+    for (const char* product : {"Glimmora", "Reelvane"}) {
+        const TRun r = Cli({"productkey", "read", product});
+        EXPECT_EQ(r.Exit, 0) << product;
+        EXPECT_EQ(r.Out.trimmed(), box.ProgramFolder() + "/") << product;
+    }
+    ASSERT_EQ(Cli({"productkey", "delete", "Glimmora"}).Exit, 0);
+    EXPECT_NE(Cli({"productkey", "read", "Glimmora"}).Exit, 0);
+    EXPECT_EQ(Cli({"productkey", "read", "Reelvane"}).Exit, 0);
+}
+
 } // namespace

@@ -210,8 +210,8 @@ TEST_F(MainWindowTest, MissingInstallationEndsTheProgram)
     TFMain main;
     DialogDriver::AnswerNext("OK");
     main.show();
-    QTRY_VERIFY(main.Activated());
-    QTRY_VERIFY(!main.isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main.Activated(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !main.isVisible(); }));
     EXPECT_TRUE(DialogDriver::LastDialogText().contains("Glimmora is not properly installed."));
     EXPECT_TRUE(DialogDriver::LastDialogText().contains("Program terminated"));
 }
@@ -235,7 +235,7 @@ TEST(Splash, PictureAndDisplayTime)
     TFSplash timed;
     timed.ShowSplash();
     EXPECT_TRUE(timed.isVisible());
-    QTRY_VERIFY(!timed.isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !timed.isVisible(); }));
     // A damaged picture gives no splash and no message.
     QFile bad(box.Path("bad.jpg"));
     bad.open(QIODevice::WriteOnly);
@@ -295,7 +295,7 @@ TEST_F(MainWindowTest, ABalloonOnAPhotoPage)
     auto* editor = qobject_cast<TFImageEditor*>(main.ActiveDocument());
     ASSERT_NE(editor, nullptr);
     TImageCard* card = editor->ImageCard();
-    QTRY_VERIFY(card->PictureWidth() == 800);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card->PictureWidth() == 800; }));
     auto* balloon = new TTextBaloon(card);
     balloon->SetBalloonType(btTalk);
     balloon->SetText("Hello");
@@ -322,7 +322,7 @@ TEST_F(MainWindowTest, ABalloonOnAPhotoPage)
     EXPECT_EQ(outside, 0);
     main.ShowStatus(2, "Save photo completed");
     EXPECT_EQ(main.StatusText(1), "Save photo completed");
-    QTRY_COMPARE_WITH_TIMEOUT(main.StatusText(1), QString(), 3000); // the action timer clears it
+    EXPECT_TRUE(QTest::qWaitFor([&] { return main.StatusText(1).isEmpty(); }, 3000)); // the action timer clears it
 }
 
 } // namespace
@@ -370,7 +370,7 @@ TEST_F(MainWindowTest, PhotoPagesHaveTheirPopupMenuAndHelpOpensAtTheirTopic)
     QWidget* card = editor->ImageCard();
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 20), card->mapToGlobal(QPoint(20, 20)));
     QApplication::sendEvent(card, &event);
-    QTRY_VERIFY(main.PopupMenu1()->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main.PopupMenu1()->isVisible(); }));
     main.PopupMenu1()->close();
     EXPECT_EQ(main.PopupMenu1()->actions().first(), main.actClose);
 
@@ -408,8 +408,9 @@ TEST_F(MainWindowTest, PhotoPagesHaveTheirPopupMenuAndHelpOpensAtTheirTopic)
         const int y = qRound(help->document()->documentLayout()->blockBoundingRect(anchored).top());
         // The contents stand at the very top of the page; the photo topic lies below them.
         EXPECT_EQ(help->verticalScrollBar()->value(), c.PhotoPage ? y : 0);
-        if (c.PhotoPage)
+        if (c.PhotoPage) {
             EXPECT_GT(y, 0);
+        }
         help->close();
         QApplication::processEvents();
     }
@@ -537,9 +538,11 @@ TEST_F(CommandTest, EveryCommandIsEnabledExactlyWhenItCanRun)
         }
     }
     // A command needing a page the editor cannot show yet is necessarily still waiting.
-    for (const auto& [name, needs] : CommandNeeds)
-        if (needs >= nNewPhotoPage)
+    for (const auto& [name, needs] : CommandNeeds) {
+        if (needs >= nNewPhotoPage) {
             EXPECT_TRUE(ExpectedDisabled.contains(name)) << name.toStdString();
+        }
+    }
 }
 
 TEST_F(CommandTest, EveryCommandCanBeTriggered)
