@@ -26,11 +26,11 @@ inline QString ImportedCount(int count)
 // Captions of the platform's own boxes.
 inline QString ConfirmCaption()
 {
-    return QStringLiteral("Confirm");
+    return Res::Text("Confirm");
 }
 inline QString ErrorCaption()
 {
-    return QStringLiteral("Error");
+    return Res::Text("Error");
 }
 
 } // namespace AlbumTexts

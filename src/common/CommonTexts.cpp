@@ -20,6 +20,11 @@ const TStringTable& CommonStringTable()
         {"PleaseWait", "Please wait..."},
         {"Directory", "Directory"},
         {"SelectDirectoryPrompt", "Select which directory you want to browse"},
+        // Captions of the platform's own boxes, and the help window.
+        {"Confirm", "Confirm"},
+        {"Error", "Error"},
+        {"HelpCaption", "%S Help"},
+        {"HelpFileMissing", "The help file %S was not found."},
         // The image card's texts in place of a photo that cannot be shown.
         {"CardError", "ERROR"},
         {"CardTooLarge", "Too large"},

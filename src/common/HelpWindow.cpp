@@ -1,5 +1,6 @@
 // Help pages are HTML files with one section per topic (id="topic-N"), shown in a
 // help window of the program that belongs to its main window.
+#include "common/ResourceText.h"
 #include "common/SysOrvan.h"
 
 #include <QApplication>
@@ -60,7 +61,7 @@ void ShowHelp(const QString& topic)
         GHelpWindow->resize(640, 560);
     }
     AttachToMainWindow(GHelpWindow);
-    GHelpWindow->setWindowTitle(QApplication::applicationName() + " Help");
+    GHelpWindow->setWindowTitle(Res::FormatText("HelpCaption", QApplication::applicationName()));
     const QFileInfo info(GHelpFile);
     if (info.exists()) {
         QUrl url = QUrl::fromLocalFile(info.absoluteFilePath());
@@ -68,7 +69,7 @@ void ShowHelp(const QString& topic)
         if (!topic.isEmpty())
             GHelpWindow->scrollToAnchor("topic-" + topic);
     } else {
-        GHelpWindow->setHtml("<p>The help file " + GHelpFile.toHtmlEscaped() + " was not found.</p>");
+        GHelpWindow->setHtml("<p>" + Res::FormatText("HelpFileMissing", GHelpFile).toHtmlEscaped() + "</p>");
     }
     GHelpWindow->show();
     GHelpWindow->raise();

@@ -149,8 +149,9 @@ TEST_F(MessageDialogTest, ButtonsAreSpreadEvenlyInIndexOrder)
         EXPECT_EQ(size, QSize(322, 125));
         for (int top : tops)
             EXPECT_EQ(top, 125 - 60);
-        if (c.Buttons & dbNo)
+        if (c.Buttons & dbNo) {
             EXPECT_EQ(defaultText, "No");
+        }
     }
 }
 
