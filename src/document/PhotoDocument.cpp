@@ -542,9 +542,6 @@ bool TPhotoDocument::SetBackgroundColor(const QColor& color)
     FloodFillToBorder(after.Photo, QPoint(1, 1), fill, black);
     if (!after.ColorPhoto.isNull())
         FloodFillToBorder(after.ColorPhoto, QPoint(1, 1), fill, black);
-    // A fill that changed no pixel shares the pixels of the photo before and costs nothing.
-    if (after.Photo.cacheKey() == step->Before.Photo.cacheKey())
-        step->Before.Photo = after.Photo;
     step->After = after;
     TPhotoStep::Restore(*this, after);
     Push(step);
@@ -764,7 +761,7 @@ QSize TPhotoDocument::OutputSize()
     bool enlarging = false, asked = false, done = true;
     do {
         done = true;
-        const TFlattenScale scale = FlattenScaleFor(FPhoto.size(), output);
+        const TFlattenScale scale = FlattenScaleFor(FPhoto.size(), output, FShownScale);
         for (const TPhotoObject& o : FObjects) {
             if (TextFitsForOutput(o, scale))
                 continue;
@@ -800,7 +797,7 @@ QImage TPhotoDocument::Flatten(QSize outputSize) const
         return output;
     if (FBlackWhite)
         ThresholdBlackWhite(output, TPixelPick{0, 0, FThreshold}, output);
-    const TFlattenScale scale = FlattenScaleFor(FPhoto.size(), outputSize);
+    const TFlattenScale scale = FlattenScaleFor(FPhoto.size(), outputSize, FShownScale);
     QPainter painter(&output);
     for (int id : DrawingOrder())
         if (const TPhotoObject* o = Object(id))

@@ -110,6 +110,10 @@ public:
     bool Save(const QString& name);
     // Asked at most once per save; empty: never enlarge.
     std::function<bool()> AskEnlarge;
+    // Photo pixels per pixel of the editing view (the view sets it; 1 without a view). Only
+    // the pointer's base width in a saved photo depends on it, as it does for the card.
+    double ShownScale() const { return FShownScale; }
+    void SetShownScale(double photoPerShown) { FShownScale = photoPerShown > 0.0 ? photoPerShown : 1.0; }
 
     QString LastError() const { return FLastError; }
 
@@ -149,5 +153,6 @@ private:
     int FGestureCount = 0;
     bool FRebuilding = false;
     qint64 FUndoByteBudget = DefaultUndoByteBudget;
+    double FShownScale = 1.0;
     QUndoStack FStack;
 };

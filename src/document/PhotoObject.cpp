@@ -248,9 +248,10 @@ void FitToPicture(TPhotoObject& o)
 
 } // namespace ObjectRules
 
-TFlattenScale FlattenScaleFor(QSize photoSize, QSize outputSize)
+TFlattenScale FlattenScaleFor(QSize photoSize, QSize outputSize, double photoPerShown)
 {
     TFlattenScale s;
+    s.PhotoPerShown = photoPerShown > 0.0 && std::isfinite(photoPerShown) ? photoPerShown : 1.0;
     s.Fx = photoSize.width() > 0 ? double(outputSize.width()) / photoSize.width() : 1.0;
     s.Fy = photoSize.height() > 0 ? double(outputSize.height()) / photoSize.height() : 1.0;
     s.OutputSize = outputSize;
@@ -279,8 +280,11 @@ TBalloonShape OutputShapeOf(const TPhotoObject& o, const TFlattenScale& scale, Q
         const double k = std::max(fx, fy);
         s.CornerDegree = Trunc(s.CornerDegree * k);
         s.LineWidth = std::max(1, Trunc(s.LineWidth * k));
-        s.ScalePerc = k;
     }
+    // The scale against the screen: above 1 while the object is drawn larger than shown.
+    const double shown = std::max(fx, fy) * scale.PhotoPerShown;
+    if (shown != 1.0)
+        s.ScalePerc = shown;
     area = QRect(left, top, s.Width, s.Height);
     return s;
 }

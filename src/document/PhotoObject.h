@@ -77,8 +77,11 @@ struct TFlattenScale {
     double Fx = 1.0;
     double Fy = 1.0;
     QSize OutputSize;
+    // Photo pixels per pixel on screen. A pointer drawn larger than it is shown is laid out
+    // one pen width wider at its base, as the objects draw themselves into a saved photo.
+    double PhotoPerShown = 1.0;
 };
-TFlattenScale FlattenScaleFor(QSize photoSize, QSize outputSize);
+TFlattenScale FlattenScaleFor(QSize photoSize, QSize outputSize, double photoPerShown = 1.0);
 
 // The object's shape drawn into the output: bounds, corner, line and pointer scaled as a save
 // does; Area receives the draw area in the output.

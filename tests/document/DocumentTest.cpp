@@ -5,6 +5,7 @@
 #include "canvas/BitmapHelpers.h"
 #include "canvas/Codecs.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -568,4 +569,29 @@ TEST(DocumentSave, TooSmallTextAsksOnceAndGrowsTheSavedPhoto)
     // Without anyone to ask the photo keeps the limit.
     doc.AskEnlarge = nullptr;
     EXPECT_EQ(doc.OutputSize(), limited);
+}
+
+TEST(DocumentOpen, DamagedAndUnreadableFiles)
+{
+    QTemporaryDir dir;
+    const QString whole = dir.filePath("whole.jpg"), cut = dir.filePath("cut.jpg"), text = dir.filePath("text.jpg");
+    ASSERT_TRUE(EncodeJpegFile(FramedPhoto(200, 150), whole, 90));
+    QFile in(whole);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray bytes = in.readAll();
+    for (const auto& [name, data] : {std::pair{cut, bytes.left(bytes.size() / 2)}, std::pair{text, QByteArray("not a photo")}}) {
+        QFile out(name);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(data);
+    }
+    TPhotoDocument doc;
+    ASSERT_TRUE(doc.Open(cut)) << doc.LastError().toStdString();
+    EXPECT_EQ(doc.PhotoSize(), QSize(200, 150));
+    EXPECT_FALSE(doc.LoadWarning().isEmpty());
+    ASSERT_TRUE(doc.Open(whole));
+    EXPECT_TRUE(doc.LoadWarning().isEmpty());
+    EXPECT_FALSE(doc.Open(text));
+    EXPECT_FALSE(doc.LastError().isEmpty());
+    EXPECT_EQ(doc.FileName(), whole); // the open document stays as it was
+    EXPECT_EQ(doc.PhotoSize(), QSize(200, 150));
 }
