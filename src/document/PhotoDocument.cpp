@@ -246,7 +246,11 @@ TPhotoDocument::TPhotoDocument(QObject* parent)
     : QObject(parent)
 {
     FStack.setUndoLimit(UndoStepLimit);
-    connect(&FStack, &QUndoStack::cleanChanged, this, [this](bool clean) { emit ModifiedChanged(!clean); });
+    // While the stack is built again its clean state flickers; the news comes once afterwards.
+    connect(&FStack, &QUndoStack::cleanChanged, this, [this](bool clean) {
+        if (!FRebuilding)
+            emit ModifiedChanged(!clean);
+    });
 }
 
 TPhotoDocument::~TPhotoDocument()
@@ -259,11 +263,14 @@ TPhotoDocument::~TPhotoDocument()
 
 void TPhotoDocument::Restart()
 {
+    const bool wasModified = IsModified();
     FRebuilding = true;
     FStack.clear();
-    FRebuilding = false;
     FStack.setClean();
+    FRebuilding = false;
     FGesture = 0;
+    if (wasModified)
+        emit ModifiedChanged(false);
 }
 
 bool TPhotoDocument::Open(const QString& fileName)
@@ -346,6 +353,7 @@ void TPhotoDocument::EnforceUndoBudget()
     while (drop < count - 1 && total > FUndoByteBudget)
         total -= steps.at(drop++)->Bytes();
     const int clean = FStack.cleanIndex() - drop; // where the saved state lies afterwards
+    const bool wasModified = IsModified();
     FRebuilding = true;
     FStack.clear();
     if (clean < 0)
@@ -356,6 +364,8 @@ void TPhotoDocument::EnforceUndoBudget()
             FStack.setClean();
     }
     FRebuilding = false;
+    if (IsModified() != wasModified)
+        emit ModifiedChanged(IsModified());
 }
 
 // --- photo operations ---

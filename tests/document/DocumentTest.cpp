@@ -466,11 +466,15 @@ TEST(DocumentUndoMemory, OldestStepsGoBeyondTheByteBudget)
     const int keep = doc.AddObject(NewBalloonObject(btTalk));
     ASSERT_TRUE(doc.SetBackgroundColor(Qt::red));   // step 2: two photo copies
     doc.SetUnmodified();                             // saved here
+    QSignalSpy modified(&doc, &TPhotoDocument::ModifiedChanged);
     QList<QColor> colours{Qt::green, Qt::blue, Qt::yellow, Qt::cyan, Qt::magenta, Qt::gray};
     for (const QColor& c : colours) {
         ASSERT_TRUE(doc.SetBackgroundColor(c));
         EXPECT_LE(doc.UndoBytes(), 5 * photoBytes);
     }
+    // Modified once, however often the stack was trimmed on the way.
+    ASSERT_EQ(modified.size(), 1);
+    EXPECT_TRUE(modified.at(0).at(0).toBool());
     // Each fill holds two copies: two steps fit, the oldest went first.
     EXPECT_EQ(doc.UndoStack()->count(), 2);
     EXPECT_EQ(doc.UndoStack()->undoText(), QStringLiteral("Background color"));
