@@ -1,6 +1,17 @@
 #include "common/SystemSettings.h"
 #include "common/SysOrvan.h"
+#include "common/ResourceText.h"
+#include "platform/DesktopEntries.h"
+#include "platform/MimeTypes.h"
 #include "platform/Registry.h"
+#include "platform/SystemLocations.h"
+#include "platform/UserDirs.h"
+#include "platform/Wallpaper.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QtDebug>
 
 #include <stdexcept>
 
@@ -38,4 +49,244 @@ void WriteProductKey(const QString& keyName, const QString& installFolder)
     const QString key = ProductKeyPath(keyName);
     if (!Registry::ReplaceKey(THive::LocalMachine, key, {{"Version", "1.6"}, {"Path", installFolder}}))
         throw std::runtime_error("Cannot write the registry key " + key.toStdString());
+}
+
+namespace {
+
+const QString UninstallKey = QStringLiteral("software\\microsoft\\windows\\currentversion\\uninstall");
+const QString MakerGroupFolder = QStringLiteral("Orvan software");
+
+// The file name with its extension (from the last '.' of the last part) replaced by Ext.
+QString ChangeFileExt(const QString& path, const QString& ext)
+{
+    const qsizetype slash = path.lastIndexOf(PathDelim);
+    const qsizetype dot = path.lastIndexOf('.');
+    return (dot > slash ? path.left(dot) : path) + ext;
+}
+
+// A name that can stand as one folder or file name: not empty, no separator, not "." or "..".
+bool IsPlainName(const QString& name)
+{
+    return !name.isEmpty() && !name.contains(PathDelim) && name != QLatin1String(".") && name != QLatin1String("..");
+}
+
+// Reports a failure of Routine to the log and to the caller.
+bool Fail(const char* routine, const QString& why, QString* reason)
+{
+    qWarning().noquote() << routine << ":" << why;
+    if (reason)
+        *reason = why;
+    return false;
+}
+
+bool Succeed(QString* reason)
+{
+    if (reason)
+        reason->clear();
+    return true;
+}
+
+} // namespace
+
+bool WriteUninstallEntry(const QString& folder, const QString& name)
+{
+    const QString base = ChangeFileExt(name, QString());
+    if (base.isEmpty())
+        return false;
+    QString error;
+    if (!IsValidProductKeyName(base, &error))
+        throw std::runtime_error(error.toStdString());
+    const QString productKey = ProductKeyPath(base);
+    if (!Registry::CreateKey(THive::LocalMachine, productKey))
+        throw std::runtime_error("Cannot write the registry key " + productKey.toStdString());
+    const QString key = UninstallKey + '\\' + base;
+    if (!Registry::WriteString(THive::LocalMachine, key, QStringLiteral("DisplayName"), base)
+        || !Registry::WriteString(THive::LocalMachine, key, QStringLiteral("UninstallString"), JoinPath(folder, QStringLiteral("Uninstall")) + ' ' + base))
+        throw std::runtime_error("Cannot write the registry key " + key.toStdString());
+    return true;
+}
+
+bool DeleteUninstallEntry(const QString& name)
+{
+    QString base = ChangeFileExt(name, QString());
+    const qsizetype bang = base.indexOf('!');
+    if (bang >= 0)
+        base.remove(bang, 1);
+    base = base.trimmed();
+    // Anything but one key name would delete another key, the whole list even.
+    if (!IsValidProductKeyName(base))
+        return false;
+    return Registry::DeleteKey(THive::LocalMachine, UninstallKey + '\\' + base);
+}
+
+bool RegisterFileType(const QString& extension, const QString& progId, const QString& description,
+                      const QString& programPath, const QString& iconPath, bool notify, QString* reason)
+{
+    const THive root = THive::ClassesRoot;
+    if (!Registry::IsValidKeyPath(extension) || extension.isEmpty() || !Registry::CreateKey(root, extension))
+        return Fail("RegisterFileType", QStringLiteral("the key \"%1\" cannot be created in %2").arg(extension, Registry::HiveFile(root)), reason);
+    if (!IsValidProductKeyName(progId))
+        return Fail("RegisterFileType", QStringLiteral("\"%1\" is not one key name").arg(progId), reason);
+    const QList<QPair<QString, QString>> values = {
+        {extension, progId},
+        {progId, description},
+        {progId + QStringLiteral("\\DefaultIcon"), '"' + iconPath + '"'},
+        {progId + QStringLiteral("\\Shell\\Open"), QStringLiteral("&Open")},
+        {progId + QStringLiteral("\\Shell\\Open\\Command"), '"' + programPath + QStringLiteral("\" \"%1\"")},
+    };
+    for (const auto& [key, value] : values)
+        if (!Registry::WriteString(root, key, QString(), value))
+            return Fail("RegisterFileType", QStringLiteral("the key \"%1\" cannot be written in %2").arg(key, Registry::HiveFile(root)), reason);
+    const MimeTypes::TResult desktop = MimeTypes::Register(extension, description, programPath, iconPath, notify);
+    for (const QString& note : desktop.Notes)
+        qInfo().noquote() << "RegisterFileType:" << note;
+    if (!desktop.Ok)
+        return Fail("RegisterFileType", QStringLiteral("the desktop's association: ") + desktop.Problems.join(QStringLiteral("; ")), reason);
+    return Succeed(reason);
+}
+
+bool RegisterSlideshowFileType(const QString& folder, const QString& exeFileName, QString* reason)
+{
+    try {
+        QString base = folder;
+        if (!base.endsWith(PathDelim))
+            base += PathDelim;
+        return RegisterFileType(QStringLiteral(".SHW"), QStringLiteral("SHW_auto_file"), Res::Text(QStringLiteral("ReelvaneFile")),
+                                JoinPath(base, exeFileName), ChangeFileExt(base + exeFileName, QStringLiteral(".png")), true, reason);
+    } catch (const std::exception& e) {
+        return Fail("RegisterSlideshowFileType", QString::fromLocal8Bit(e.what()), reason);
+    }
+}
+
+QString ShortcutFolder(TShortcutPlace place, const QString& groupName)
+{
+    switch (place) {
+    case spDesktop:
+        return UserDirs::ShellFolder(QStringLiteral("Desktop"));
+    case spQuickLaunch:
+        return UserDirs::QuickLaunchFolder();
+    case spSendTo:
+        return UserDirs::ShellFolder(QStringLiteral("SendTo"));
+    case spProgramGroup: {
+        const QString programs = UserDirs::ShellFolder(QStringLiteral("Programs"));
+        const QString group = ChangeFileExt(groupName, QString());
+        if (programs.trimmed().isEmpty() || !IsPlainName(group))
+            return {};
+        return JoinPath(JoinPath(programs, MakerGroupFolder), group);
+    }
+    }
+    return {};
+}
+
+namespace {
+
+// The shortcut's own name: Target's file name without its extension; empty when Target names
+// no file.
+QString ShortcutName(const QString& target)
+{
+    const QString name = FileNameOfPath(target);
+    return IsPlainName(name) ? ChangeFileExt(name, QString()) : QString();
+}
+
+} // namespace
+
+bool CreateShortcut(const QString& target, TShortcutPlace place, const QString& groupName, QString* reason)
+{
+    const QString name = ShortcutName(target);
+    if (name.isEmpty())
+        return Fail("CreateShortcut", QStringLiteral("\"%1\" names no file").arg(target), reason);
+    if (DesktopEntries::HasUnwritableCharacter(target))
+        return Fail("CreateShortcut", QStringLiteral("\"%1\" holds a character no desktop entry can carry").arg(target), reason);
+    const QString folder = ShortcutFolder(place, groupName);
+    if (folder.trimmed().isEmpty())
+        return Fail("CreateShortcut", place == spProgramGroup ? QStringLiteral("the program group \"%1\" is not one folder name").arg(groupName)
+                                                              : QStringLiteral("the place has no folder"), reason);
+    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
+        return Fail("CreateShortcut", QStringLiteral("%1: the folder cannot be created").arg(folder), reason);
+    const QFileInfo info(target);
+    const QString icon = ChangeFileExt(info.absoluteFilePath(), QStringLiteral(".png"));
+    const bool program = info.isFile() && info.isExecutable();
+    const QString text = DesktopEntries::ShortcutText(name, target, info.absolutePath(), program && QFileInfo(icon).isFile() ? icon : QString());
+    QString error;
+    if (!DesktopEntries::WriteEntry(JoinPath(folder, ChangeFileExt(FileNameOfPath(target), QStringLiteral(".desktop"))), text, place == spDesktop, &error))
+        return Fail("CreateShortcut", error, reason);
+    return Succeed(reason);
+}
+
+bool DeleteShortcut(const QString& target, TShortcutPlace place, QString* reason)
+{
+    QString file = target;
+    if (file.endsWith('!'))
+        file.chop(1);
+    const QString name = ShortcutName(file);
+    if (name.isEmpty())
+        return Fail("DeleteShortcut", QStringLiteral("\"%1\" names no file").arg(target), reason);
+    const QString folder = ShortcutFolder(place, FileNameOfPath(file));
+    if (folder.trimmed().isEmpty())
+        return Fail("DeleteShortcut", QStringLiteral("the place has no folder"), reason);
+    const QString link = JoinPath(folder, ChangeFileExt(FileNameOfPath(file), QStringLiteral(".desktop")));
+    QStringList problems;
+    if (QFileInfo(link).exists() || QFileInfo(link).isSymLink()) {
+        if (!QFile::remove(link))
+            problems << QStringLiteral("%1 cannot be deleted").arg(link);
+    }
+    if (place == spProgramGroup) {
+        if (QFileInfo(folder).exists() && !DeleteFolder(folder))
+            problems << QStringLiteral("%1 cannot be removed").arg(folder);
+        const QString maker = FolderOfPath(folder.endsWith(PathDelim) ? folder.chopped(1) : folder);
+        QDir makerDir(maker);
+        if (makerDir.exists() && makerDir.isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+            QDir().rmdir(maker);
+    }
+    if (!problems.isEmpty())
+        return Fail("DeleteShortcut", problems.join(QStringLiteral("; ")), reason);
+    return Succeed(reason);
+}
+
+QString MyPicturesFolder()
+{
+    return UserDirs::ShellFolder(QStringLiteral("My Pictures"));
+}
+
+bool SetScreensaver(const QString& fileName, QString* reason)
+{
+    const QString windows = SystemLocations::WindowsDir();
+    if (!QFileInfo(windows).isDir() && !QDir().mkpath(windows))
+        return Fail("SetScreensaver", QStringLiteral("%1: the folder cannot be created").arg(windows), reason);
+    const QString ini = SystemLocations::ResolveCase(windows, QStringLiteral("System.Ini"));
+    if (!WriteIniValue(ini, QStringLiteral("boot"), QStringLiteral("SCRNSAVE.EXE"), fileName))
+        return Fail("SetScreensaver", QStringLiteral("%1: [boot] SCRNSAVE.EXE cannot be written").arg(ini), reason);
+    return Succeed(reason);
+}
+
+bool SetWallpaper(const QString& fileName, QString* reason)
+{
+    const Wallpaper::TResult result = Wallpaper::Set(fileName);
+    const bool ok = result.Stored && (result.Desktop == Wallpaper::TDesktop::Unknown || result.Applied || fileName.isEmpty());
+    if (result.Desktop == Wallpaper::TDesktop::Unknown)
+        qInfo().noquote() << "SetWallpaper: no desktop recognised in XDG_CURRENT_DESKTOP; the choice is stored only";
+    if (!ok)
+        return Fail("SetWallpaper", result.Problems.join(QStringLiteral("; ")), reason);
+    return Succeed(reason);
+}
+
+TDisplayMode GetDisplayMode(const QWidget* window)
+{
+    return DisplayModes::Current(window);
+}
+
+bool DisplayModeAvailable(int width, int height, int bitsPerPixel)
+{
+    const TDisplayMode wanted {width, height, bitsPerPixel};
+    const QList<TDisplayMode> modes = DisplayModes::Modes();
+    return modes.contains(wanted);
+}
+
+int SetDisplayMode(int width, int height, int bitsPerPixel)
+{
+    QString reason;
+    const int answer = DisplayModes::Switch({width, height, bitsPerPixel}, &reason);
+    if (answer != 0)
+        qWarning().noquote() << "SetDisplayMode:" << reason;
+    return answer;
 }

@@ -17,3 +17,64 @@ void DeleteProductKey(const QString& keyName);
 // old values go, then "Version" = "1.6" and "Path" = InstallFolder.
 // Throws std::runtime_error when the name is not valid or the key cannot be written.
 void WriteProductKey(const QString& keyName, const QString& installFolder);
+
+// ---------------------------------------------------------------------------------------------
+// The system's lists and settings. Routines that the suite calls "silent" never throw or ask;
+// they still answer whether everything worked, and Reason (when given) says what failed. Every
+// failure is also written to the log.
+#include "platform/DisplayModes.h"
+
+class QWidget;
+
+enum TShortcutPlace { spDesktop = 0, spQuickLaunch = 1, spSendTo = 2, spProgramGroup = 3 };
+
+// Name loses its extension; an empty result writes nothing (false). The product key is created
+// when missing (an existing one stays as it is), then local machine
+// "software\microsoft\windows\currentversion\uninstall\" + Name gets "DisplayName" = Name and
+// "UninstallString" = JoinPath(Folder, "Uninstall") + " " + Name.
+// Throws std::runtime_error when the name is not one key or the registry cannot be written.
+bool WriteUninstallEntry(const QString& folder, const QString& name);
+// Name loses its extension and its first "!", and is trimmed; the entry of what is left goes
+// with everything below it. False when there was nothing to delete.
+bool DeleteUninstallEntry(const QString& name);
+
+// Classes root: Extension = ProgId, ProgId = Description, ProgId\DefaultIcon = "IconPath",
+// ProgId\Shell\Open = "&Open", ProgId\Shell\Open\Command = "ProgramPath" "%1" (default values,
+// in this order; nothing when the extension key cannot be created). The same association is
+// mirrored to the desktop (a shared-mime-info type and the program's Desktop Entry); when
+// Notify, the desktop's databases are brought up to date. Never throws.
+bool RegisterFileType(const QString& extension, const QString& progId, const QString& description,
+                      const QString& programPath, const QString& iconPath, bool notify, QString* reason = nullptr);
+// ".SHW" / "SHW_auto_file" / the text "Reelvane file" for the player ExeFileName in Folder,
+// its icon the program's name with ".png". Never throws.
+bool RegisterSlideshowFileType(const QString& folder, const QString& exeFileName, QString* reason = nullptr);
+
+// The folder a shortcut of Place goes to (the program group: Programs/Orvan software/Group);
+// empty when the place has no folder.
+QString ShortcutFolder(TShortcutPlace place, const QString& groupName);
+// A Desktop Entry file for Target (named as Target with ".desktop" for its extension) in the
+// folder of Place, its working folder the folder of Target; an older one of that name is
+// replaced; the program group folder is created. Desktop shortcuts are executable.
+bool CreateShortcut(const QString& target, TShortcutPlace place, const QString& groupName, QString* reason = nullptr);
+// Removes the shortcut CreateShortcut made for Target ("!" at its end dropped first); for the
+// program group the group folder of Target's name goes too, and "Orvan software" when it is
+// then empty.
+bool DeleteShortcut(const QString& target, TShortcutPlace place, QString* reason = nullptr);
+
+// The current user's picture folder (shell folder "My Pictures", else the XDG PICTURES folder).
+QString MyPicturesFolder();
+
+// [boot] SCRNSAVE.EXE = FileName in <root>/Windows/System.Ini.
+bool SetScreensaver(const QString& fileName, QString* reason = nullptr);
+
+// Stores FileName as the wallpaper (HKCU "Control Panel\Desktop" "Wallpaper") and applies it to
+// the running desktop where one is recognised. True when stored and, on a recognised
+// desktop, applied.
+bool SetWallpaper(const QString& fileName, QString* reason = nullptr);
+
+// The screen of Window (the primary screen when null): size in pixels and bits per pixel.
+TDisplayMode GetDisplayMode(const QWidget* window);
+bool DisplayModeAvailable(int width, int height, int bitsPerPixel);
+// -1 when no listed mode matches (nothing else happens); otherwise 0 when switched, -1 when
+// the switch failed.
+int SetDisplayMode(int width, int height, int bitsPerPixel);

@@ -1,0 +1,111 @@
+#include "platform/DesktopEntries.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QUrl>
+
+namespace DesktopEntries {
+
+QString EscapeValue(const QString& value)
+{
+    QString out;
+    out.reserve(value.size() + 8);
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value[i];
+        if (c == '\\')
+            out += QLatin1String("\\\\");
+        else if (c == '\n')
+            out += QLatin1String("\\n");
+        else if (c == '\r')
+            out += QLatin1String("\\r");
+        else if (c == '\t')
+            out += QLatin1String("\\t");
+        else if (c == ' ' && i == 0)
+            out += QLatin1String("\\s");
+        else
+            out += c;
+    }
+    return out;
+}
+
+QString QuoteExecArgument(const QString& argument)
+{
+    QString out = QStringLiteral("\"");
+    for (QChar c : argument) {
+        if (c == '"' || c == '`' || c == '$' || c == '\\')
+            out += '\\';
+        if (c == '%')
+            out += '%';
+        out += c;
+    }
+    out += '"';
+    return out;
+}
+
+QString ExecValue(const QStringList& arguments, const QString& fieldCodes)
+{
+    QStringList parts;
+    for (const QString& argument : arguments)
+        parts << QuoteExecArgument(argument);
+    if (!fieldCodes.isEmpty())
+        parts << fieldCodes;
+    return EscapeValue(parts.join(' '));
+}
+
+bool HasUnwritableCharacter(const QString& text)
+{
+    for (QChar c : text)
+        if ((c.unicode() < 0x20 && c != '\t' && c != '\n' && c != '\r') || c.unicode() == 0x7f)
+            return true;
+    return false;
+}
+
+QString ShortcutText(const QString& name, const QString& target, const QString& workDir, const QString& icon)
+{
+    const QFileInfo info(target);
+    QString text = QStringLiteral("[Desktop Entry]\n");
+    if (info.isFile() && info.isExecutable()) {
+        text += QStringLiteral("Type=Application\n");
+        text += QStringLiteral("Name=") + EscapeValue(name) + '\n';
+        text += QStringLiteral("Exec=") + ExecValue({info.absoluteFilePath()}) + '\n';
+        text += QStringLiteral("Path=") + EscapeValue(workDir) + '\n';
+    } else {
+        text += QStringLiteral("Type=Link\n");
+        text += QStringLiteral("Name=") + EscapeValue(name) + '\n';
+        text += QStringLiteral("URL=") + EscapeValue(QUrl::fromLocalFile(info.absoluteFilePath()).toString(QUrl::FullyEncoded)) + '\n';
+    }
+    if (!icon.isEmpty())
+        text += QStringLiteral("Icon=") + EscapeValue(icon) + '\n';
+    return text;
+}
+
+bool WriteEntry(const QString& path, const QString& text, bool executable, QString* error)
+{
+    QSaveFile file(path);
+    const QByteArray bytes = text.toUtf8();
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(path, file.errorString());
+        file.cancelWriting();
+        return false;
+    }
+    QFileDevice::Permissions mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    if (executable)
+        mode |= QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+    file.setPermissions(mode);
+    if (!file.commit()) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(path, file.errorString());
+        return false;
+    }
+    // QSaveFile keeps an older file's mode; the new one must have exactly this one.
+    if (!QFile::setPermissions(path, mode)) {
+        if (error)
+            *error = QStringLiteral("%1: its mode cannot be set").arg(path);
+        return false;
+    }
+    return true;
+}
+
+} // namespace DesktopEntries
