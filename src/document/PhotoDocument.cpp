@@ -612,6 +612,15 @@ QList<int> TPhotoDocument::DrawingOrder() const
     return ids;
 }
 
+bool TPhotoDocument::ObjectsInsidePhoto() const
+{
+    const QRect photo(QPoint(0, 0), FPhoto.size());
+    for (const TPhotoObject& o : FObjects)
+        if (!photo.contains(o.Bounds()))
+            return false;
+    return true;
+}
+
 bool TPhotoDocument::ChangeObjects(const QList<TPhotoObject>& after, const QString& name, int gestureObject)
 {
     if (SameObjects(after, FObjects))

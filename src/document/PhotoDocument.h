@@ -68,6 +68,8 @@ public:
     int IndexOfObject(int id) const;
     // Ids in drawing order: ascending Sequence, ties in creation order.
     QList<int> DrawingOrder() const;
+    // Whether every object lies entirely on the photo (the frame turns red when not).
+    bool ObjectsInsidePhoto() const;
 
     // Adds Object on top (Sequence := number of objects before it); returns its id, 0 when
     // refused.

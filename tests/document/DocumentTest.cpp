@@ -406,6 +406,28 @@ TEST_F(DocumentTest, ModifiedFollowsTheSavedState)
     EXPECT_EQ(Doc.FileName(), dir.filePath("saved.bmp"));
 }
 
+TEST_F(DocumentTest, ObjectsOffThePhotoAreNoticed)
+{
+    EXPECT_FALSE(Doc.ObjectsInsidePhoto()); // the new talk balloon is larger than the photo
+    ASSERT_TRUE(Doc.SetObjectBounds(Talk, QRect(0, 0, 64, 48)));
+    EXPECT_TRUE(Doc.ObjectsInsidePhoto());
+    const struct {
+        QRect Bounds;
+        bool Inside;
+    } cases[] = {
+        {QRect(-1, 0, 10, 10), false}, {QRect(0, -1, 10, 10), false}, {QRect(55, 0, 10, 10), false},
+        {QRect(0, 39, 10, 10), false}, {QRect(54, 38, 10, 10), true},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(Doc.SetObjectBounds(Picture, c.Bounds));
+        EXPECT_EQ(Doc.ObjectsInsidePhoto(), c.Inside) << c.Bounds.x() << "," << c.Bounds.y();
+    }
+    ASSERT_TRUE(Doc.RotatePhoto(90)); // 48 x 64: the talk balloon now sticks out
+    EXPECT_FALSE(Doc.ObjectsInsidePhoto());
+    Doc.UndoStack()->undo();
+    EXPECT_TRUE(Doc.ObjectsInsidePhoto());
+}
+
 TEST_F(DocumentTest, ADragIsOneStep)
 {
     const QPoint start = Doc.Object(Talk)->Position;
