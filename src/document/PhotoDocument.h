@@ -71,8 +71,7 @@ public:
     // Whether every object lies entirely on the photo (the frame turns red when not).
     bool ObjectsInsidePhoto() const;
 
-    // Adds Object on top (Sequence := number of objects before it); returns its id, 0 when
-    // refused.
+    // Adds Object on top (Sequence := number of objects before it); returns its new id.
     int AddObject(const TPhotoObject& object);
     // Removes it; the Sequence values above it close the gap.
     bool DeleteObject(int id);
