@@ -78,3 +78,12 @@ bool DisplayModeAvailable(int width, int height, int bitsPerPixel);
 // -1 when no listed mode matches (nothing else happens); otherwise 0 when switched, -1 when
 // the switch failed.
 int SetDisplayMode(int width, int height, int bitsPerPixel);
+
+// Printer queries through the printing system (Qt Print Support over CUPS). Inline, so only a
+// program that asks about printers links Qt Print Support (see platform/Printers.h).
+#include "platform/Printers.h"
+
+// True when the printing system has a current (default) printer with a non-empty name.
+inline bool PrinterAvailable() { return !Printers::DefaultName().isEmpty(); }
+// The current printer's name; empty when there is none.
+inline QString DefaultPrinterName() { return Printers::DefaultName(); }
