@@ -205,7 +205,7 @@ bool CreateShortcut(const QString& target, TShortcutPlace place, const QString& 
         return Fail("CreateShortcut", QStringLiteral("%1: the folder cannot be created").arg(folder), reason);
     const QFileInfo info(target);
     const QString icon = ChangeFileExt(info.absoluteFilePath(), QStringLiteral(".png"));
-    const bool program = info.isFile() && info.isExecutable();
+    const bool program = DesktopEntries::IsProgram(target);
     const QString text = DesktopEntries::ShortcutText(name, target, info.absolutePath(), program && QFileInfo(icon).isFile() ? icon : QString());
     QString error;
     if (!DesktopEntries::WriteEntry(JoinPath(folder, ChangeFileExt(FileNameOfPath(target), QStringLiteral(".desktop"))), text, place == spDesktop, &error))

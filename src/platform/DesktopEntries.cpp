@@ -61,11 +61,20 @@ bool HasUnwritableCharacter(const QString& text)
     return false;
 }
 
+bool IsProgram(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile() || !info.isExecutable())
+        return false;
+    QFile file(info.absoluteFilePath());
+    return file.open(QIODevice::ReadOnly) && file.read(4) == QByteArrayLiteral("\x7f" "ELF");
+}
+
 QString ShortcutText(const QString& name, const QString& target, const QString& workDir, const QString& icon)
 {
     const QFileInfo info(target);
     QString text = QStringLiteral("[Desktop Entry]\n");
-    if (info.isFile() && info.isExecutable()) {
+    if (IsProgram(target)) {
         text += QStringLiteral("Type=Application\n");
         text += QStringLiteral("Name=") + EscapeValue(name) + '\n';
         text += QStringLiteral("Exec=") + ExecValue({info.absoluteFilePath()}) + '\n';

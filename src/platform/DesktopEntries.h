@@ -23,7 +23,12 @@ QString ExecValue(const QStringList& arguments, const QString& fieldCodes = QStr
 // which no Desktop Entry value can carry.
 bool HasUnwritableCharacter(const QString& text);
 
-// The text of a shortcut to Target: a program (an executable regular file) gets
+// Whether Path is a program the kernel runs itself (an ELF executable). The exec bit alone
+// says nothing: every file on a FAT, NTFS or CIFS mount carries it, and a document with a
+// "#!" line must be opened, never run.
+bool IsProgram(const QString& path);
+
+// The text of a shortcut to Target: a program (IsProgram) gets
 // Type=Application with Exec= the quoted program and Path= WorkDir; anything else a
 // Type=Link to its file: URL. Name is shown by the desktop. Icon is left out when empty.
 QString ShortcutText(const QString& name, const QString& target, const QString& workDir, const QString& icon);

@@ -56,19 +56,26 @@ TEST(DesktopEntries, ExecArgumentsAreQuotedByTheExecRules)
 TEST(DesktopEntries, ShortcutTextForProgramsAndDocuments)
 {
     TSandbox box;
-    const QString program = box.Path("Glim mora");
-    QFile f(program);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.close();
-    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const auto make = [&](const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return path;
+    };
+    const QString program = make(box.Path("Glim mora"), "\x7f" "ELF\x02\x01");
     EXPECT_EQ(DesktopEntries::ShortcutText("Glim mora", program, box.ProgramFolder(), "").toStdString(),
               ("[Desktop Entry]\nType=Application\nName=Glim mora\nExec=\"" + program + "\"\nPath=" + box.ProgramFolder() + "\n")
                   .toStdString());
 
-    const QString document = box.Path("Help page.html");
-    EXPECT_EQ(DesktopEntries::ShortcutText("Help page", document, box.ProgramFolder(), "/i.png").toStdString(),
-              ("[Desktop Entry]\nType=Link\nName=Help page\nURL=" + QUrl::fromLocalFile(document).toString(QUrl::FullyEncoded)
-               + "\nIcon=/i.png\n").toStdString());
+    // Documents, also those with the exec bit (every file on a FAT mount has it) or a "#!"
+    // line, are linked to, never run.
+    for (const QString& document : {box.Path("Help page.html"), make(box.Path("photo.jpg"), "#!/bin/sh\nid\n"), make(box.Path("empty"), "")}) {
+        EXPECT_EQ(DesktopEntries::ShortcutText("Help page", document, box.ProgramFolder(), "/i.png").toStdString(),
+                  ("[Desktop Entry]\nType=Link\nName=Help page\nURL=" + QUrl::fromLocalFile(document).toString(QUrl::FullyEncoded)
+                   + "\nIcon=/i.png\n").toStdString());
+    }
 }
 
 TEST(UserDirs, ParsedAsXdgUserDirsDoes)
