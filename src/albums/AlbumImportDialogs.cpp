@@ -3,6 +3,7 @@
 #include "albums/AlbumTexts.h"
 #include "common/MessageDialog.h"
 #include "common/ProgressDialog.h"
+#include "platform/BusyCursor.h"
 
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -28,20 +29,6 @@ TImportAnswer AskOverwriteInBox(const QString& photoName)
         return iaCancel;
     }
 }
-
-namespace {
-
-// The normal pointer while the import waits for the user; the progress window's busy cursor
-// stays underneath and comes back afterwards.
-class TNormalCursor {
-public:
-    TNormalCursor() { QGuiApplication::setOverrideCursor(Qt::ArrowCursor); }
-    ~TNormalCursor() { QGuiApplication::restoreOverrideCursor(); }
-    TNormalCursor(const TNormalCursor&) = delete;
-    TNormalCursor& operator=(const TNormalCursor&) = delete;
-};
-
-} // namespace
 
 TImportUi DefaultImportUi()
 {

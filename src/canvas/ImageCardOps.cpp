@@ -108,16 +108,6 @@ bool BitmapToJpeg(const QString& bitmapFile, const QString& jpegFile, QString& e
     return true;
 }
 
-// The normal pointer while the user is asked something during a busy operation; the busy
-// cursor underneath comes back afterwards.
-class TNormalCursor {
-public:
-    TNormalCursor() { QGuiApplication::setOverrideCursor(Qt::ArrowCursor); }
-    ~TNormalCursor() { QGuiApplication::restoreOverrideCursor(); }
-    TNormalCursor(const TNormalCursor&) = delete;
-    TNormalCursor& operator=(const TNormalCursor&) = delete;
-};
-
 // Objects in drawing order: creation order, or ascending Sequence (ties in creation order,
 // so an object with a duplicate or out-of-range Sequence is still drawn).
 QList<TCardObject*> DrawingOrder(const QList<TCardObject*>& objects, bool sequenceOrder)

@@ -599,6 +599,15 @@ int TPhotoDocument::IndexOfObject(int id) const
     return -1;
 }
 
+int TPhotoDocument::ObjectForChange(int id)
+{
+    FLastError.clear();
+    const int index = IndexOfObject(id);
+    if (index < 0)
+        FLastError = DocumentText::NoSuchObject();
+    return index;
+}
+
 QList<int> TPhotoDocument::DrawingOrder() const
 {
     QList<const TPhotoObject*> order;
@@ -657,12 +666,9 @@ int TPhotoDocument::AddObject(const TPhotoObject& object)
 
 bool TPhotoDocument::DeleteObject(int id)
 {
-    FLastError.clear();
-    const int index = IndexOfObject(id);
-    if (index < 0) {
-        FLastError = DocumentText::NoSuchObject();
+    const int index = ObjectForChange(id);
+    if (index < 0)
         return false;
-    }
     QList<TPhotoObject> after = FObjects;
     const int sequence = after.at(index).Sequence;
     after.removeAt(index);
@@ -674,12 +680,9 @@ bool TPhotoDocument::DeleteObject(int id)
 
 bool TPhotoDocument::MoveObject(int id, QPoint topLeft)
 {
-    FLastError.clear();
-    const int index = IndexOfObject(id);
-    if (index < 0) {
-        FLastError = DocumentText::NoSuchObject();
+    const int index = ObjectForChange(id);
+    if (index < 0)
         return false;
-    }
     QList<TPhotoObject> after = FObjects;
     after[index].Position = topLeft;
     return ChangeObjects(after, DocumentText::MoveObject(), FGesture ? id : 0);
@@ -687,12 +690,9 @@ bool TPhotoDocument::MoveObject(int id, QPoint topLeft)
 
 bool TPhotoDocument::SetObjectBounds(int id, const QRect& bounds)
 {
-    FLastError.clear();
-    const int index = IndexOfObject(id);
-    if (index < 0) {
-        FLastError = DocumentText::NoSuchObject();
+    const int index = ObjectForChange(id);
+    if (index < 0)
         return false;
-    }
     QList<TPhotoObject> after = FObjects;
     after[index].SetBounds(bounds);
     const bool sized = bounds.size() != FObjects.at(index).Bounds().size();
@@ -701,12 +701,9 @@ bool TPhotoDocument::SetObjectBounds(int id, const QRect& bounds)
 
 bool TPhotoDocument::SendObjectToBack(int id)
 {
-    FLastError.clear();
-    const int index = IndexOfObject(id);
-    if (index < 0) {
-        FLastError = DocumentText::NoSuchObject();
+    const int index = ObjectForChange(id);
+    if (index < 0)
         return false;
-    }
     QList<TPhotoObject> after = FObjects;
     const int sequence = after.at(index).Sequence;
     for (TPhotoObject& o : after)
@@ -718,12 +715,9 @@ bool TPhotoDocument::SendObjectToBack(int id)
 
 bool TPhotoDocument::BringObjectToFront(int id)
 {
-    FLastError.clear();
-    const int index = IndexOfObject(id);
-    if (index < 0) {
-        FLastError = DocumentText::NoSuchObject();
+    const int index = ObjectForChange(id);
+    if (index < 0)
         return false;
-    }
     QList<TPhotoObject> after = FObjects;
     const int sequence = after.at(index).Sequence;
     for (TPhotoObject& o : after)
@@ -735,12 +729,9 @@ bool TPhotoDocument::BringObjectToFront(int id)
 
 bool TPhotoDocument::ChangeObject(int id, const TPhotoObject& changed, const QString& name)
 {
-    FLastError.clear();
-    const int index = IndexOfObject(id);
-    if (index < 0) {
-        FLastError = DocumentText::NoSuchObject();
+    const int index = ObjectForChange(id);
+    if (index < 0)
         return false;
-    }
     QList<TPhotoObject> after = FObjects;
     TPhotoObject o = changed;
     o.Id = id;

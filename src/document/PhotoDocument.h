@@ -124,6 +124,8 @@ signals:
     void ModifiedChanged(bool modified);
 
 private:
+    // IndexOfObject for an operation: clears the last error, or sets it when there is no such object.
+    int ObjectForChange(int id);
     friend class TDocumentStep;
     friend class TPhotoStep;
     friend class TObjectsStep;
