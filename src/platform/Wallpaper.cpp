@@ -3,6 +3,8 @@
 #include "platform/Registry.h"
 
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QUrl>
 
 namespace Wallpaper {
@@ -26,6 +28,25 @@ TDesktop RecognisedDesktop(const QString& currentDesktop)
 }
 
 TDesktop RecognisedDesktop() { return RecognisedDesktop(qEnvironmentVariable("XDG_CURRENT_DESKTOP")); }
+
+QString ScriptString(const QString& text)
+{
+    QString quoted = QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact));
+    quoted = quoted.mid(1, quoted.size() - 2); // the array's brackets
+    // JSON allows these two in strings, older script engines end the line at them.
+    quoted.replace(QChar(0x2028), QLatin1String("\\u2028")).replace(QChar(0x2029), QLatin1String("\\u2029"));
+    return quoted;
+}
+
+QString PlasmaScript(const QString& uri)
+{
+    return QStringLiteral("var uri = %1;\n"
+                          "desktops().forEach(function (d) {\n"
+                          "    d.wallpaperPlugin = \"org.kde.image\";\n"
+                          "    d.currentConfigGroup = [\"Wallpaper\", \"org.kde.image\", \"General\"];\n"
+                          "    d.writeConfig(\"Image\", uri);\n"
+                          "});\n").arg(ScriptString(uri));
+}
 
 QString GVariantString(const QString& text)
 {
@@ -114,9 +135,19 @@ TResult Set(const QString& fileName)
         result.Applied = Apply(result, QStringLiteral("gsettings"),
                                {set, QStringLiteral("org.mate.background"), QStringLiteral("picture-filename"), GVariantString(path)});
         break;
-    case TDesktop::Plasma:
-        result.Applied = Apply(result, QStringLiteral("plasma-apply-wallpaperimage"), {path});
+    case TDesktop::Plasma: {
+        // Plasma 5.21 and later bring the tool; before it, the shell's scripting over D-Bus.
+        QString qdbus;
+        for (const char* name : {"qdbus6", "qdbus-qt6", "qdbus", "qdbus-qt5"})
+            if (qdbus.isEmpty() && !DesktopTools::Find(QLatin1String(name)).isEmpty())
+                qdbus = QLatin1String(name);
+        if (!DesktopTools::Find(QStringLiteral("plasma-apply-wallpaperimage")).isEmpty() || qdbus.isEmpty())
+            result.Applied = Apply(result, QStringLiteral("plasma-apply-wallpaperimage"), {path});
+        else
+            result.Applied = Apply(result, qdbus, {QStringLiteral("org.kde.plasmashell"), QStringLiteral("/PlasmaShell"),
+                                                   QStringLiteral("org.kde.PlasmaShell.evaluateScript"), PlasmaScript(uri)});
         break;
+    }
     case TDesktop::Xfce:
         result.Applied = ApplyXfce(result, path);
         break;

@@ -18,6 +18,12 @@ TDesktop RecognisedDesktop(); // from the environment
 // and tabs as \n, \r, \t (nothing in the value is read as anything but the string).
 QString GVariantString(const QString& text);
 
+// A string literal of the desktop shell's script language (JSON string rules, and U+2028 and
+// U+2029 escaped too), so nothing in Text is read as script.
+QString ScriptString(const QString& text);
+// The Plasma shell script that makes Uri the image wallpaper of every desktop.
+QString PlasmaScript(const QString& uri);
+
 struct TResult {
     bool Stored = false;
     bool Applied = false;     // the recognised desktop took it
@@ -28,7 +34,8 @@ struct TResult {
 // Stores FileName (made absolute) and applies it: GNOME/Budgie through gsettings
 // org.gnome.desktop.background picture-uri (and picture-uri-dark where it exists), Cinnamon
 // org.cinnamon.desktop.background picture-uri, MATE org.mate.background picture-filename,
-// Plasma through plasma-apply-wallpaperimage, XFCE through xfconf-query on every
+// Plasma through plasma-apply-wallpaperimage (or, without it, the shell's evaluateScript over
+// qdbus), XFCE through xfconf-query on every
 // last-image property of xfce4-desktop (a new one for the first monitor when there is none).
 // The tools are found on PATH and given argument lists.
 TResult Set(const QString& fileName);

@@ -179,6 +179,17 @@ TEST(Wallpaper, DesktopsAreRecognised)
     for (const auto& [name, desktop] : cases)
         EXPECT_EQ(int(Wallpaper::RecognisedDesktop(name)), int(desktop)) << name;
     EXPECT_EQ(Wallpaper::GVariantString("a'b\\c\nd").toStdString(), "'a\\'b\\\\c\\nd'");
+    struct TCase {
+        QString In;
+        const char* Out;
+    };
+    const TCase scripts[] = {
+        {"file:///a", "\"file:///a\""},
+        {"q\"\\\n", "\"q\\\"\\\\\\n\""},
+        {QString("x") + QChar(0x2028) + QChar(0x2029), "\"x\\u2028\\u2029\""},
+    };
+    for (const auto& c : scripts)
+        EXPECT_EQ(Wallpaper::ScriptString(c.In).toStdString(), std::string(c.Out));
 }
 
 // Each desktop gets exactly these tool calls; the choice is stored in any case.
@@ -256,6 +267,18 @@ TEST(Wallpaper, FailuresAndOlderDesktopsAreReported)
         EXPECT_FALSE(result.Applied);
         ASSERT_EQ(result.Problems.size(), 1);
         EXPECT_TRUE(result.Problems[0].contains("plasma-apply-wallpaperimage is not installed"));
+    }
+    {
+        // A Plasma before plasma-apply-wallpaperimage: the shell's script over qdbus, the
+        // file's URI as one script string.
+        TFakeTools tools(box, {{"qdbus", ""}});
+        TEnvVar desktop("XDG_CURRENT_DESKTOP", "KDE");
+        const QString hostile = box.Path("a\"b\\c'\n);x(.bmp");
+        EXPECT_TRUE(Wallpaper::Set(hostile).Applied);
+        const QString uri = QUrl::fromLocalFile(hostile).toString(QUrl::FullyEncoded);
+        EXPECT_EQ(tools.Log().toStdString(),
+                  ("qdbus [org.kde.plasmashell] [/PlasmaShell] [org.kde.PlasmaShell.evaluateScript] [" + Wallpaper::PlasmaScript(uri) + "]\n").toStdString());
+        EXPECT_TRUE(Wallpaper::PlasmaScript(uri).startsWith("var uri = \"file://"));
     }
     {
         // XFCE with no backdrop property yet: the first monitor's is created.
