@@ -159,7 +159,8 @@ void THICSelectWindow::SetHost(QWidget* host)
 
 void THICSelectWindow::ShowHandles()
 {
-    if (FHandlesExist || !FAttached || !FHost)
+    // While a handle is dragged the rubber band stands for the handles.
+    if (FHandlesExist || !FAttached || !FHost || FResizing)
         return;
     for (int k = hnTopLeft; k <= hnLeft; ++k) {
         QPointer<TBlock>& handle = FHandles[k - 1];
@@ -188,7 +189,7 @@ void THICSelectWindow::HideHandles()
 void THICSelectWindow::RefreshHandles()
 {
     ShowHandles();
-    if (!FHandlesExist)
+    if (!FHandlesExist || FResizing)
         return;
     PlaceHandles();
     for (const QPointer<TBlock>& handle : FHandles)
@@ -351,9 +352,9 @@ void THICSelectWindow::HandleReleased()
     const QRect before = FOrig;
     FPressed = nullptr;
     FBounds = bounds;
+    FResizing = false;
     Clear();
     RefreshHandles();
-    FResizing = false;
     const QPointer<THICSelectWindow> self(this);
     emit ResizingChanged(false);
     if (self && bounds != before)
@@ -393,6 +394,13 @@ bool THICSelectWindow::TargetEvent(QEvent* event)
         if (FAttached || FTarget->parentWidget())
             Attach(FTarget.data());
         return false;
+    case QEvent::ShortcutOverride: {
+        // The arrow keys stay with the selected object rather than a shortcut of the window.
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (FAttached && !ArrowKeyStep(key->key(), key->modifiers()).isNull())
+            key->accept();
+        return false;
+    }
     case QEvent::KeyPress: {
         auto* key = static_cast<QKeyEvent*>(event);
         return MoveByKey(key->key(), key->modifiers());

@@ -11,11 +11,13 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -336,6 +338,43 @@ TEST_F(SelectWindowTest, ArrowKeysAskForMoves)
     QTest::keyClick(Object, Qt::Key_Left);
     Release(hnRight, {10, 0});
     EXPECT_TRUE(moves.isEmpty());
+}
+
+TEST_F(SelectWindowTest, ArrowKeysAreNotShortcuts)
+{
+    for (auto [key, modifiers, wanted] : {std::tuple{Qt::Key_Left, Qt::NoModifier, true},
+                                          std::tuple{Qt::Key_Down, Qt::ShiftModifier, true},
+                                          std::tuple{Qt::Key_Left, Qt::ControlModifier, false},
+                                          std::tuple{Qt::Key_S, Qt::NoModifier, false}}) {
+        QKeyEvent override(QEvent::ShortcutOverride, key, modifiers);
+        override.ignore();
+        QCoreApplication::sendEvent(Object, &override);
+        EXPECT_EQ(override.isAccepted(), wanted) << key << " " << int(modifiers);
+    }
+    Frame.Attach(nullptr);
+    QKeyEvent override(QEvent::ShortcutOverride, Qt::Key_Left, Qt::NoModifier);
+    override.ignore();
+    QCoreApplication::sendEvent(Object, &override);
+    EXPECT_FALSE(override.isAccepted());
+}
+
+TEST_F(SelectWindowTest, HandlesWaitForTheEndOfADrag)
+{
+    // An owner refreshing the handles in the middle of a drag (another object added, say)
+    // does not bring them back under the rubber band.
+    PressAndDrag(hnBottom, {0, 20});
+    Frame.RefreshHandles();
+    Frame.ShowHandles();
+    EXPECT_TRUE(Frame.Resizing());
+    EXPECT_TRUE(Frame.Handle(hnBottom)->Blank());
+    for (int k = hnTopLeft; k <= hnLeft; ++k) {
+        if (k != hnBottom) {
+            EXPECT_TRUE(Frame.Handle(k)->isHidden()) << k;
+        }
+    }
+    Release(hnBottom, {0, 20});
+    EXPECT_EQ(Object->geometry(), QRect(100, 80, 200, 120));
+    ExpectHandlesAround(Object->geometry());
 }
 
 TEST_F(SelectWindowTest, ArrowKeysStopAtTheEdge)
