@@ -1,0 +1,377 @@
+#include "canvas/PictureLoader.h"
+
+#include <QCache>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QMutexLocker>
+#include <QPointer>
+
+#include <algorithm>
+#include <deque>
+#include <map>
+
+namespace {
+
+struct TJob {
+    TPictureTicket Ticket = 0;
+    TPictureRequest Request;
+    QObject* Owner = nullptr;
+    std::function<void(const TPicture&)> Deliver;
+};
+
+struct TCached {
+    QImage Image;
+    QSize FullSize;
+    bool IsJpeg = false;
+};
+
+QString MemoryKey(const QFileInfo& info, TThumbnailSize size)
+{
+    return info.absoluteFilePath() + u'|' + QString::number(info.lastModified().toMSecsSinceEpoch()) + u'|'
+           + QString::number(info.size()) + u'|' + QString::number(int(size));
+}
+
+// The largest reduction of the JPEG decoder that still covers the fitted thumbnail.
+int ScaleDenomFor(QSize full, int edge)
+{
+    if (full.isEmpty())
+        return 1;
+    const double fit = std::min(double(edge) / full.width(), double(edge) / full.height());
+    for (int denom : {8, 4, 2})
+        if (denom * fit <= 1.0)
+            return denom;
+    return 1;
+}
+
+QImage FitInto(const QImage& image, int edge, bool keepColours)
+{
+    if (image.width() <= edge && image.height() <= edge)
+        return image;
+    // Bitmaps keep their exact colours: the card leaves their key colour out.
+    return image.scaled(edge, edge, Qt::KeepAspectRatio, keepColours ? Qt::FastTransformation : Qt::SmoothTransformation);
+}
+
+bool AboveLimit(QSize full, qint64 maxPixels)
+{
+    return qint64(full.width()) * full.height() > maxPixels;
+}
+
+} // namespace
+
+struct TPictureLoader::TState : std::enable_shared_from_this<TState> {
+    explicit TState(const QString& root) : Disk(root) {}
+
+    QMutex Mutex; // the queue and the live tickets
+    std::map<quint64, std::deque<TJob>> Queue; // by batch; the highest batch is served first
+    int Queued = 0;
+    QHash<TPictureTicket, QObject*> Live; // waiting, decoding or on the way to the owner
+    quint64 Batch = 0;
+    TPictureTicket NextTicket = 0;
+    int Workers = 0;
+    int MaxWorkers = 1;
+    bool Stopping = false;
+
+    TThumbnailCache Disk;
+
+    QMutex CacheMutex;
+    QCache<QString, TCached> Memory {64 * 1024}; // cost in KiB
+
+    TPicture Load(const TPictureRequest& request);
+    bool TakeNext(TJob& job);
+    void Run();
+};
+
+TPicture TPictureLoader::TState::Load(const TPictureRequest& request)
+{
+    TPicture picture;
+    picture.FileName = request.FileName;
+    picture.Size = request.Size;
+    const QFileInfo info(request.FileName);
+    if (request.FileName.isEmpty() || !info.exists() || info.isDir()) {
+        picture.Missing = true;
+        picture.Error = QStringLiteral("no such file");
+        return picture;
+    }
+    const int edge = ThumbnailEdge(request.Size);
+    const QString key = MemoryKey(info, request.Size);
+    const auto finish = [&](const TCached& cached) {
+        picture.FullSize = cached.FullSize;
+        picture.IsJpeg = cached.IsJpeg;
+        if (AboveLimit(cached.FullSize, request.MaxPixels)) {
+            picture.Status = TDecodeStatus::TooLarge;
+            picture.Error = QStringLiteral("too large");
+        } else {
+            picture.Status = TDecodeStatus::Ok;
+            picture.Image = cached.Image;
+        }
+        return picture;
+    };
+    {
+        QMutexLocker lock(&CacheMutex);
+        if (const TCached* cached = Memory.object(key)) {
+            picture.FromMemoryCache = true;
+            return finish(*cached);
+        }
+    }
+    const auto remember = [&](const TCached& cached) {
+        QMutexLocker lock(&CacheMutex);
+        Memory.insert(key, new TCached(cached), std::max<qsizetype>(1, cached.Image.sizeInBytes() / 1024));
+    };
+
+    const TImageKind kind = ImageKindOf(request.FileName);
+    if (request.UseDiskCache) {
+        if (Disk.HasFailed(info)) {
+            picture.FromDiskCache = true;
+            picture.Error = QStringLiteral("cannot be read");
+            return picture;
+        }
+        if (auto entry = Disk.Read(info, request.Size)) {
+            TCached cached {entry->Image, entry->FullSize, kind == TImageKind::Jpeg};
+            if (cached.FullSize.isEmpty())
+                ReadImageSize(request.FileName, cached.FullSize);
+            // An entry of another program may be in any format; ours hand out 24-bit pictures.
+            if (cached.Image.format() != QImage::Format_RGB888 && !cached.Image.hasAlphaChannel())
+                cached.Image.convertTo(QImage::Format_RGB888);
+            if (!cached.FullSize.isEmpty()) {
+                remember(cached);
+                picture.FromDiskCache = true;
+                return finish(cached);
+            }
+        }
+    }
+
+    const auto failed = [&](const QString& why) {
+        picture.Status = TDecodeStatus::Error;
+        picture.Error = why;
+        if (request.UseDiskCache)
+            Disk.WriteFailed(info);
+        return picture;
+    };
+    if (kind == TImageKind::Unknown)
+        return failed(QStringLiteral("not a JPEG or BMP picture"));
+    QSize full;
+    if (!ReadImageSize(request.FileName, full))
+        return failed(QStringLiteral("unreadable picture header"));
+    picture.FullSize = full;
+    picture.IsJpeg = kind == TImageKind::Jpeg;
+    // Refused by its size alone: the file is fine, so nothing is recorded as failed.
+    if (AboveLimit(full, request.MaxPixels)) {
+        picture.Status = TDecodeStatus::TooLarge;
+        picture.Error = QStringLiteral("too large");
+        return picture;
+    }
+    TDecodeOptions options;
+    options.Fast = true;
+    if (kind == TImageKind::Jpeg)
+        options.ScaleDenom = ScaleDenomFor(full, edge);
+    TDecodeResult decoded = DecodeImageFile(request.FileName, options);
+    if (decoded.Status == TDecodeStatus::TooLarge) {
+        picture.Status = TDecodeStatus::TooLarge;
+        picture.Error = decoded.Error;
+        return picture;
+    }
+    if (!decoded.Ok())
+        return failed(decoded.Error);
+    if (!decoded.FullSize.isEmpty())
+        picture.FullSize = decoded.FullSize;
+    picture.Status = TDecodeStatus::Ok;
+    picture.Image = FitInto(decoded.Image, edge, kind == TImageKind::Bmp);
+    picture.Damaged = decoded.CorruptData;
+    // A damaged file is often one still being copied: it shows what there is, but the next
+    // visit must look again.
+    if (!picture.Damaged) {
+        const TCached cached {picture.Image, picture.FullSize, picture.IsJpeg};
+        remember(cached);
+        if (request.UseDiskCache)
+            Disk.Write(info, request.Size, picture.Image, picture.FullSize);
+    }
+    return picture;
+}
+
+bool TPictureLoader::TState::TakeNext(TJob& job)
+{
+    while (!Queue.empty()) {
+        auto newest = std::prev(Queue.end());
+        if (newest->second.empty()) {
+            Queue.erase(newest);
+            continue;
+        }
+        job = std::move(newest->second.front());
+        newest->second.pop_front();
+        --Queued;
+        return true;
+    }
+    return false;
+}
+
+void TPictureLoader::TState::Run()
+{
+    for (;;) {
+        TJob job;
+        {
+            QMutexLocker lock(&Mutex);
+            if (Stopping || !TakeNext(job)) {
+                --Workers;
+                return;
+            }
+        }
+        TPicture picture = Load(job.Request);
+        // Posting under the lock: a request cancelled (or an owner destroyed, which cancels)
+        // either happens before and nothing is posted, or after, and the posted call is
+        // checked again on arrival or discarded with its owner.
+        QMutexLocker lock(&Mutex);
+        if (!Live.contains(job.Ticket))
+            continue;
+        QMetaObject::invokeMethod(
+            job.Owner,
+            [weak = weak_from_this(), ticket = job.Ticket, deliver = std::move(job.Deliver),
+             picture = std::move(picture)] {
+                const std::shared_ptr<TState> state = weak.lock();
+                if (!state)
+                    return;
+                {
+                    QMutexLocker lock(&state->Mutex);
+                    if (!state->Live.remove(ticket))
+                        return;
+                }
+                deliver(picture);
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+TPictureLoader::TPictureLoader(int threads, const QString& cacheRoot, QObject* parent)
+    : QObject(parent), FState(std::make_shared<TState>(cacheRoot))
+{
+    const int n = threads > 0 ? threads : std::max(1, QThread::idealThreadCount());
+    FPool.setMaxThreadCount(n);
+    FState->MaxWorkers = n;
+}
+
+TPictureLoader::~TPictureLoader()
+{
+    {
+        QMutexLocker lock(&FState->Mutex);
+        FState->Stopping = true;
+        FState->Queue.clear();
+        FState->Queued = 0;
+        FState->Live.clear();
+    }
+    FPool.waitForDone();
+    for (const auto& connection : std::as_const(FOwners))
+        disconnect(connection);
+}
+
+TPictureLoader& TPictureLoader::Shared()
+{
+    static TPictureLoader* loader = new TPictureLoader(); // outlives every window
+    return *loader;
+}
+
+void TPictureLoader::BeginBatch()
+{
+    QMutexLocker lock(&FState->Mutex);
+    ++FState->Batch;
+}
+
+TPictureTicket TPictureLoader::Request(const TPictureRequest& request, QObject* owner,
+                                       std::function<void(const TPicture&)> deliver)
+{
+    if (!owner || !deliver)
+        return 0;
+    if (!FOwners.contains(owner))
+        FOwners.insert(owner, connect(owner, &QObject::destroyed, this, [this, owner] { CancelOwner(owner); },
+                                      Qt::DirectConnection));
+    TPictureTicket ticket;
+    {
+        QMutexLocker lock(&FState->Mutex);
+        ticket = ++FState->NextTicket;
+        FState->Queue[FState->Batch].push_back(TJob {ticket, request, owner, std::move(deliver)});
+        ++FState->Queued;
+        FState->Live.insert(ticket, owner);
+    }
+    StartWorkers();
+    return ticket;
+}
+
+void TPictureLoader::StartWorkers()
+{
+    QMutexLocker lock(&FState->Mutex);
+    while (FState->Workers < FState->MaxWorkers && FState->Queued > FState->Workers) {
+        ++FState->Workers;
+        std::shared_ptr<TState> state = FState;
+        FPool.start([state] { state->Run(); });
+    }
+}
+
+void TPictureLoader::Cancel(TPictureTicket ticket)
+{
+    QMutexLocker lock(&FState->Mutex);
+    if (!FState->Live.remove(ticket))
+        return;
+    for (auto& [batch, jobs] : FState->Queue) {
+        auto it = std::find_if(jobs.begin(), jobs.end(), [ticket](const TJob& j) { return j.Ticket == ticket; });
+        if (it != jobs.end()) {
+            jobs.erase(it);
+            --FState->Queued;
+            return;
+        }
+    }
+}
+
+void TPictureLoader::CancelOwner(QObject* owner)
+{
+    {
+        QMutexLocker lock(&FState->Mutex);
+        for (auto it = FState->Live.begin(); it != FState->Live.end();)
+            it = it.value() == owner ? FState->Live.erase(it) : std::next(it);
+        for (auto& [batch, jobs] : FState->Queue) {
+            const auto before = jobs.size();
+            std::erase_if(jobs, [owner](const TJob& j) { return j.Owner == owner; });
+            FState->Queued -= int(before - jobs.size());
+        }
+    }
+    auto connection = FOwners.find(owner);
+    if (connection != FOwners.end()) {
+        disconnect(connection.value());
+        FOwners.erase(connection);
+    }
+}
+
+void TPictureLoader::CancelAll()
+{
+    QMutexLocker lock(&FState->Mutex);
+    FState->Queue.clear();
+    FState->Queued = 0;
+    FState->Live.clear();
+}
+
+int TPictureLoader::Pending() const
+{
+    QMutexLocker lock(&FState->Mutex);
+    return int(FState->Live.size());
+}
+
+void TPictureLoader::Forget(const QString& fileName)
+{
+    const QString path = QFileInfo(fileName).absoluteFilePath() + u'|';
+    {
+        QMutexLocker lock(&FState->CacheMutex);
+        const QList<QString> keys = FState->Memory.keys();
+        for (const QString& key : keys)
+            if (key.startsWith(path))
+                FState->Memory.remove(key);
+    }
+    FState->Disk.Forget(fileName);
+}
+
+TThumbnailCache TPictureLoader::DiskCache() const { return FState->Disk; }
+
+void TPictureLoader::SetMemoryCacheLimit(qint64 bytes)
+{
+    QMutexLocker lock(&FState->CacheMutex);
+    FState->Memory.setMaxCost(std::max<qint64>(1, bytes / 1024));
+}
+
+TPicture TPictureLoader::Load(const TPictureRequest& request) { return FState->Load(request); }

@@ -1,0 +1,85 @@
+#pragma once
+// The one place that decodes pictures for thumbnails: on a pool of threads (all cores), the
+// newest batch of requests first and each batch in the order asked, through a memory cache and
+// the desktop's thumbnail cache on disk. Results reach their owner on the owner's thread; a
+// result for a request that was cancelled, or whose owner is gone, is dropped. Workers only
+// ever touch files and QImages, never a widget.
+#include <QHash>
+#include <QImage>
+#include <QMutex>
+#include <QObject>
+#include <QSize>
+#include <QString>
+#include <QThreadPool>
+
+#include <functional>
+#include <memory>
+
+#include "canvas/Codecs.h"
+#include "canvas/ThumbnailCache.h"
+
+struct TPictureRequest {
+    QString FileName;
+    TThumbnailSize Size = TThumbnailSize::Normal;
+    // Pictures with more pixels than this (by their header) come back TooLarge undecoded.
+    qint64 MaxPixels = DefaultMaxPixels;
+    bool UseDiskCache = true;
+};
+
+struct TPicture {
+    QString FileName;
+    TThumbnailSize Size = TThumbnailSize::Normal;
+    TDecodeStatus Status = TDecodeStatus::Error;
+    bool Missing = false;     // no such file (or a folder): nothing to show, nothing broken
+    QImage Image;             // fitted into the size class, never enlarged
+    QSize FullSize;           // the picture's own size, when known
+    bool IsJpeg = false;
+    bool Damaged = false;     // decoded from damaged data: shown, but never cached
+    QString Error;
+    bool FromDiskCache = false;
+    bool FromMemoryCache = false;
+    bool Ok() const { return Status == TDecodeStatus::Ok && !Missing; }
+};
+
+using TPictureTicket = quint64;
+
+class TPictureLoader : public QObject {
+    Q_OBJECT
+public:
+    // Threads: 0 = one per core. Cache: empty = the user's thumbnail cache.
+    explicit TPictureLoader(int threads = 0, const QString& cacheRoot = QString(), QObject* parent = nullptr);
+    // Cancels everything and waits for the pictures being decoded right now.
+    ~TPictureLoader() override;
+
+    // The loader shared by every window of the program (created on first use).
+    static TPictureLoader& Shared();
+
+    // Requests made after this are served before every request made earlier.
+    void BeginBatch();
+    // Deliver runs on Owner's thread with the result unless the request is cancelled or Owner
+    // is destroyed first. Call from the thread the loader lives in.
+    TPictureTicket Request(const TPictureRequest& request, QObject* owner,
+                           std::function<void(const TPicture&)> deliver);
+    void Cancel(TPictureTicket ticket);
+    void CancelOwner(QObject* owner);
+    void CancelAll();
+    // Requests waiting or being decoded.
+    int Pending() const;
+
+    // Drops the file's thumbnails from memory and from the disk cache, so the next request
+    // decodes it again (after the suite turned, resized or replaced it).
+    void Forget(const QString& fileName);
+    TThumbnailCache DiskCache() const;
+    void SetMemoryCacheLimit(qint64 bytes);
+
+    // The work of one request, on the calling thread (workers call it; so can a program
+    // without an event loop).
+    TPicture Load(const TPictureRequest& request);
+
+private:
+    struct TState;
+    void StartWorkers();
+    std::shared_ptr<TState> FState;
+    QThreadPool FPool;
+    QHash<QObject*, QMetaObject::Connection> FOwners;
+};

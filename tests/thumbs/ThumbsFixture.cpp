@@ -1,0 +1,84 @@
+#include "ThumbsFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+ThumbsTest::ThumbsTest()
+{
+    QDir().mkpath(FSandbox.Path("photos"));
+}
+
+QString ThumbsTest::Photo(const QString& name, int width, int height)
+{
+    return MakeTestPhoto(FSandbox.Path("photos/" + name), width, height);
+}
+
+QString ThumbsTest::Write(const QString& name, const QByteArray& bytes)
+{
+    const QString path = FSandbox.Path("photos/" + name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    EXPECT_EQ(file.write(bytes), bytes.size());
+    return path;
+}
+
+void ThumbsTest::Touch(const QString& path, int seconds)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const QDateTime was = QFileInfo(path).lastModified();
+    ASSERT_TRUE(file.setFileTime(was.addSecs(seconds), QFileDevice::FileModificationTime));
+}
+
+TGate::TGate(const QString& path) : FPath(path)
+{
+    QFile::remove(path);
+    EXPECT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+}
+
+TGate::~TGate()
+{
+    // A worker still waiting in the pipe would keep its loader from ever closing.
+    if (!FReleased)
+        Release();
+    QFile::remove(FPath);
+}
+
+void TGate::Release()
+{
+    if (FReleased)
+        return;
+    FReleased = true;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Opened(); })) << "no worker opened " << FPath.toStdString();
+    if (FWriter < 0)
+        return;
+    EXPECT_EQ(::write(FWriter, "no", 2), 2);
+    ::close(FWriter);
+    FWriter = -1;
+}
+
+void TGate::ReleaseBlocking()
+{
+    FReleased = true;
+    if (FWriter < 0)
+        FWriter = ::open(QFile::encodeName(FPath).constData(), O_WRONLY);
+    if (FWriter < 0)
+        return;
+    [[maybe_unused]] const auto written = ::write(FWriter, "no", 2);
+    ::close(FWriter);
+    FWriter = -1;
+}
+
+bool TGate::Opened()
+{
+    // Without a reader a non-blocking open for writing fails at once.
+    if (FWriter < 0)
+        FWriter = ::open(QFile::encodeName(FPath).constData(), O_WRONLY | O_NONBLOCK);
+    return FWriter >= 0;
+}
