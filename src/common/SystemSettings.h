@@ -1,5 +1,6 @@
 #pragma once
 // System settings routines: product keys under "SOFTWARE\Orvan Software\".
+#include "platform/Printers.h"
 #include <QString>
 
 // A product key name is one key below "SOFTWARE\Orvan Software\": not empty, without '/' or
@@ -79,10 +80,7 @@ bool DisplayModeAvailable(int width, int height, int bitsPerPixel);
 // the switch failed.
 int SetDisplayMode(int width, int height, int bitsPerPixel);
 
-// Printer queries through the printing system (Qt Print Support over CUPS). Inline, so only a
-// program that asks about printers links Qt Print Support (see platform/Printers.h).
-#include "platform/Printers.h"
-
+// Printer queries through the printing system (Qt Print Support over CUPS).
 // True when the printing system has a current (default) printer with a non-empty name.
 inline bool PrinterAvailable() { return !Printers::DefaultName().isEmpty(); }
 // The current printer's name; empty when there is none.

@@ -10,8 +10,6 @@
 
 namespace {
 
-int Trunc(double v) { return static_cast<int>(v); }
-
 bool SameShape(const TBalloonShape& a, const TBalloonShape& b)
 {
     return a.Width == b.Width && a.Height == b.Height && a.LineWidth == b.LineWidth
@@ -260,32 +258,10 @@ TFlattenScale FlattenScaleFor(QSize photoSize, QSize outputSize, double photoPer
 
 TBalloonShape OutputShapeOf(const TPhotoObject& o, const TFlattenScale& scale, QRect& area)
 {
-    TBalloonShape s = o.Shape;
-    s.ScalePerc = 1.0;
-    const double fx = scale.Fx, fy = scale.Fy;
-    int left = o.Position.x(), top = o.Position.y();
-    if (fx != 1.0 || fy != 1.0) {
-        // The pointer follows the photo's scale along its longer side.
-        const bool landscape = scale.OutputSize.width() > scale.OutputSize.height();
-        const double tail = s.FocusSize * (landscape ? fx : fy);
-        if (tail != s.FocusSize) {
-            s.FocusSize = std::trunc(tail);
-            QPoint unused;
-            ChangeFocus(s, unused, s.Focus);
-        }
-        s.Width = Trunc(o.Shape.Width * fx);
-        s.Height = Trunc(o.Shape.Height * fy);
-        left = Trunc(o.Position.x() * fx);
-        top = Trunc(o.Position.y() * fy);
-        const double k = std::max(fx, fy);
-        s.CornerDegree = Trunc(s.CornerDegree * k);
-        s.LineWidth = std::max(1, Trunc(s.LineWidth * k));
-    }
+    TBalloonShape s = ScaleShapeForOutput(o.Shape, o.Position, QSize(o.Shape.Width, o.Shape.Height), scale.Fx,
+                                          scale.Fy, scale.OutputSize, area);
     // The scale against the screen: above 1 while the object is drawn larger than shown.
-    const double shown = std::max(fx, fy) * scale.PhotoPerShown;
-    if (shown != 1.0)
-        s.ScalePerc = shown;
-    area = QRect(left, top, s.Width, s.Height);
+    s.ScalePerc = std::max(scale.Fx, scale.Fy) * scale.PhotoPerShown;
     return s;
 }
 

@@ -209,3 +209,26 @@ TCornerBox TextFrameBox(const TBalloonShape& s, QPoint o)
 {
     return ThinkBodyBox(s, o);
 }
+
+TBalloonShape ScaleShapeForOutput(TBalloonShape s, QPoint position, QSize size, double fx, double fy,
+                                  QSize outputSize, QRect& area)
+{
+    if (fx == 1.0 && fy == 1.0) {
+        area = QRect(position, QSize(s.Width, s.Height));
+        return s;
+    }
+    const bool landscape = outputSize.width() > outputSize.height();
+    const double tail = s.FocusSize * (landscape ? fx : fy);
+    if (tail != s.FocusSize) {
+        s.FocusSize = std::trunc(tail);
+        QPoint unused;
+        ChangeFocus(s, unused, s.Focus);
+    }
+    s.Width = Trunc(size.width() * fx);
+    s.Height = Trunc(size.height() * fy);
+    const double k = std::max(fx, fy);
+    s.CornerDegree = Trunc(s.CornerDegree * k);
+    s.LineWidth = std::max(1, Trunc(s.LineWidth * k));
+    area = QRect(Trunc(position.x() * fx), Trunc(position.y() * fy), s.Width, s.Height);
+    return s;
+}

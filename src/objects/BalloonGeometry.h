@@ -37,6 +37,13 @@ struct TBalloonShape {
 // being created (Initial) nothing is removed first and a left strip does not grow the bounds.
 void ChangeFocus(TBalloonShape& shape, QPoint& position, TBalloonFocus newFocus, bool initial = false);
 
+// The shape of an object drawn Fx by Fy times its size into an output of OutputSize, its
+// top-left at Position scaled alike: the pointer follows the scale along the output's longer
+// side, corners and lines grow with the larger factor. Area receives the place in the output.
+// ScalePerc is left for the caller.
+TBalloonShape ScaleShapeForOutput(TBalloonShape shape, QPoint position, QSize size, double fx, double fy,
+                                  QSize outputSize, QRect& area);
+
 // Where the pointer meets the body (Base1, Base2) and its point (Tip), relative to the
 // object. AreaHeight is the height value of the draw area (the bottom edge for the three
 // bottom directions). Valid is false for bfNone.

@@ -14,8 +14,6 @@
 
 namespace {
 
-int Trunc(double v) { return static_cast<int>(v); }
-
 // Objects live on the card's inner panel; before the card has built it, on the card.
 QWidget* ObjectParent(TClientImageCard* card)
 {
@@ -295,32 +293,10 @@ bool TClientTextBalloon::TextFit() const
 
 TBalloonShape TClientTextBalloon::OutputShape(const TOutputScale& scale, QRect& area) const
 {
-    TBalloonShape s = Shape();
-    const double fx = scale.Fx, fy = scale.Fy;
-    const QPoint origin = scale.ImageOrigin;
-    int left, top;
-    if (fx != 1.0 || fy != 1.0) {
-        // The pointer follows the photo's scale along its longer side.
-        const bool landscape = scale.OutputSize.width() > scale.OutputSize.height();
-        const double tail = s.FocusSize * (landscape ? fx : fy);
-        if (tail != s.FocusSize) {
-            s.FocusSize = std::trunc(tail);
-            QPoint unused;
-            ChangeFocus(s, unused, s.Focus);
-        }
-        s.Width = Trunc(width() * fx);
-        s.Height = Trunc(height() * fy);
-        left = Trunc((x() - origin.x()) * fx);
-        top = Trunc((y() - origin.y()) * fy);
-        const double k = std::max(fx, fy);
-        s.CornerDegree = Trunc(s.CornerDegree * k);
-        s.LineWidth = std::max(1, Trunc(s.LineWidth * k));
-        s.ScalePerc = k;
-    } else {
-        left = x() - origin.x();
-        top = y() - origin.y();
-    }
-    area = QRect(left, top, s.Width, s.Height);
+    TBalloonShape s = ScaleShapeForOutput(Shape(), pos() - scale.ImageOrigin, size(), scale.Fx, scale.Fy,
+                                          scale.OutputSize, area);
+    if (scale.Fx != 1.0 || scale.Fy != 1.0)
+        s.ScalePerc = std::max(scale.Fx, scale.Fy);
     return s;
 }
 

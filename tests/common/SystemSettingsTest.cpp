@@ -384,8 +384,9 @@ TEST(DisplayModes, NoneWhereTheXServerOffersNone)
         EXPECT_FALSE(DisplayModeAvailable(800, 600, bits));
         EXPECT_EQ(SetDisplayMode(800, 600, bits), -1);
         EXPECT_FALSE(tools.Log().contains("--output"));
-        if (!c.Display || c.Wayland)
+        if (!c.Display || c.Wayland) {
             EXPECT_EQ(tools.Log(), "");
+        }
     }
     // Without xrandr at all.
     TEnvVar display("DISPLAY", ":0");

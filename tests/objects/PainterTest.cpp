@@ -249,13 +249,15 @@ TEST(BalloonPaint, ArtifactsForAPerson)
             EXPECT_EQ(CountColour(sheet, area, d.Look.BalloonColor, 10), 0);
             EXPECT_GE(CountColour(sheet, area, background, 10), quarter);
         }
-        if (d.Shape.Type != btText)
+        if (d.Shape.Type != btText) {
             EXPECT_GE(CountColour(sheet, area, Qt::black, 60), area.width());
+        }
         // The turned text field reads from bottom to top: its text is taller than wide.
-        if (d.Look.RotateType == rt90)
+        if (d.Look.RotateType == rt90) {
             EXPECT_GT(text.height(), 2 * text.width());
-        else
+        } else {
             EXPECT_GT(text.width(), text.height() / 2);
+        }
     }
     // Nothing is drawn outside the balloons' areas.
     QRegion covered;
@@ -263,8 +265,9 @@ TEST(BalloonPaint, ArtifactsForAPerson)
         covered += area;
     for (int yy = 0; yy < sheet.height(); yy += 3)
         for (int xx = 0; xx < sheet.width(); xx += 3)
-            if (!covered.contains(QPoint(xx, yy)))
+            if (!covered.contains(QPoint(xx, yy))) {
                 ASSERT_EQ(sheet.pixel(xx, yy), background.rgb()) << xx << "," << yy;
+            }
 }
 
 TEST(BalloonPaint, ObjectPaintsItselfWhileDraggedUnfilledAndWithoutText)

@@ -203,8 +203,9 @@ TEST(BalloonText, WordsAreSplitOnlyWhenTheyCannotFitAtTheSmallestSize)
         // whole words fit.
         EXPECT_EQ(pieces.join(u'|').toStdString(), words.join(u'|').toStdString());
         EXPECT_TRUE(FitsWhole(text, fit.FontSize, width, c.Height)) << fit.FontSize;
-        if (fit.FontSize < MaxBalloonFontSize)
+        if (fit.FontSize < MaxBalloonFontSize) {
             EXPECT_FALSE(FitsWhole(text, fit.FontSize + 2, width, c.Height)) << fit.FontSize;
+        }
         EXPECT_EQ(fit.TotalHeight, int(fit.Lines.size()) * LineHeightAt(fit.FontSize));
     }
 }
