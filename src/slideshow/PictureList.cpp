@@ -113,6 +113,135 @@ QString StoredForm(const QString& name)
 
 } // namespace
 
+QString ContainerNameProblem(const QString& path)
+{
+    if (path.isEmpty())
+        return QStringLiteral("no file name given");
+    const QFileInfo info(path);
+    const QString name = info.fileName();
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return QStringLiteral("\"%1\" is not a file name").arg(path);
+    // A backslash separates folders everywhere else in the suite; control characters break
+    // every list the name will appear in.
+    for (const QChar c : name) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F || c == u'\\')
+            return QStringLiteral("\"%1\" is not a file name").arg(name);
+    }
+    if (QFile::encodeName(name).size() > 255)
+        return QStringLiteral("the file name is too long");
+    if (!QFileInfo(info.absolutePath()).isDir())
+        return QStringLiteral("no folder %1").arg(info.absolutePath());
+    if (info.isDir())
+        return QStringLiteral("%1 is a folder").arg(path);
+    return {};
+}
+
+bool CreateSlideshow(const QString& path, const QList<TSlideSource>& sources, const TSlideProgress& progress,
+    const std::atomic_bool* cancel)
+{
+    const QString problem = ContainerNameProblem(path);
+    if (!problem.isEmpty())
+        throw TInOutError(problem);
+
+    // The whole directory is known before a byte is written: each file's size, its block.
+    struct TPlanned {
+        QString Source;
+        TSlideEntry Entry;
+    };
+    QList<TPlanned> planned;
+    for (const TSlideSource& s : sources) {
+        planned.append({s.Picture, {}});
+        // Entry i is record i + 1: the sound names the record of the photo just planned.
+        const qint32 pictureRecord = qint32(planned.size());
+        if (!s.Sound.isEmpty()) {
+            TPlanned sound {s.Sound, {}};
+            sound.Entry.SoundOf = pictureRecord;
+            planned.append(sound);
+        }
+    }
+    if (planned.size() > Slide::MaxRecord)
+        throw TInOutError(QStringLiteral("%1: a slideshow holds at most %2 files, not %3")
+                              .arg(path)
+                              .arg(Slide::MaxRecord)
+                              .arg(planned.size()));
+
+    QByteArray directory(Slide::DirectorySize, '\0');
+    qint64 end = Slide::DirectorySize;
+    qint64 total = 0;
+    for (int i = 0; i < planned.size(); ++i) {
+        TPlanned& p = planned[i];
+        const QFileInfo info(p.Source);
+        if (!info.isFile())
+            throw TInOutError(QStringLiteral("%1: %2").arg(p.Source, info.exists() ? "not a file" : "file not found"));
+        const qint64 size = info.size();
+        // An entry of size 0 would end the list every reader sees: the files after it would be lost.
+        if (size == 0)
+            throw TInOutError(QStringLiteral("%1: the file is empty").arg(p.Source));
+        if (size > std::numeric_limits<qint32>::max())
+            throw TInOutError(QStringLiteral("%1: file too large for a slideshow").arg(p.Source));
+        const qint64 startBlock = (end + Slide::BlockSize - 1) / Slide::BlockSize;
+        if (startBlock > std::numeric_limits<qint32>::max())
+            throw TInOutError(QStringLiteral("%1: the slideshow would be too large").arg(path));
+        p.Entry.StartBlock = qint32(startBlock);
+        p.Entry.Size = qint32(size);
+        p.Entry.FileName = FileNameOfPath(p.Source);
+        EncodeSlideEntry(p.Entry, directory.data() + qsizetype(i + 1) * Slide::RecordSize);
+        end = startBlock * Slide::BlockSize + size;
+        total += size;
+    }
+
+    // Written under a temporary name beside the target and renamed over it only when complete;
+    // returning or throwing before the commit leaves no trace of it.
+    QSaveFile out(path);
+    const auto failed = [&](const QString& who, const QString& reason) {
+        out.cancelWriting();
+        return TInOutError(QStringLiteral("%1: %2").arg(who, reason));
+    };
+    if (!out.open(QIODevice::WriteOnly))
+        throw failed(path, out.errorString());
+    if (out.write(directory) != directory.size())
+        throw failed(path, out.errorString());
+
+    constexpr qint64 Chunk = 1024 * 1024;
+    QByteArray buffer(Chunk, Qt::Uninitialized);
+    qint64 done = 0;
+    if (progress)
+        progress(0, total);
+    for (const TPlanned& p : planned) {
+        const qint64 padding = qint64(p.Entry.StartBlock) * Slide::BlockSize - out.pos();
+        if (padding > 0 && out.write(QByteArray(padding, Slide::PadByte)) != padding)
+            throw failed(path, out.errorString());
+        QFile in(p.Source);
+        if (!in.open(QIODevice::ReadOnly))
+            throw failed(p.Source, in.errorString());
+        qint64 left = p.Entry.Size;
+        while (left > 0) {
+            if (cancel && cancel->load()) {
+                out.cancelWriting();
+                return false;
+            }
+            const qint64 got = in.read(buffer.data(), qMin(left, Chunk));
+            if (got < 0)
+                throw failed(p.Source, in.errorString());
+            if (got == 0)
+                throw failed(p.Source, QStringLiteral("the file became shorter while it was stored"));
+            if (out.write(buffer.constData(), got) != got)
+                throw failed(path, out.errorString());
+            left -= got;
+            done += got;
+            if (progress)
+                progress(done, total);
+        }
+    }
+    if (cancel && cancel->load()) {
+        out.cancelWriting();
+        return false;
+    }
+    if (!out.commit())
+        throw TInOutError(QStringLiteral("%1: %2").arg(path, out.errorString()));
+    return true;
+}
+
 TPictureList::TPictureList(const QString& containerPath)
     : FContainerPath(containerPath)
 {

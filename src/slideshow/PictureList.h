@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -18,6 +20,27 @@ class TInOutError : public std::runtime_error {
 public:
     explicit TInOutError(const QString& message);
 };
+
+// One photo of a slideshow made in one pass, with the sound bound to it (empty: none).
+struct TSlideSource {
+    QString Picture;
+    QString Sound;
+};
+
+// Told after each piece written: bytes of the sources stored so far, of all of them.
+using TSlideProgress = std::function<void(qint64 done, qint64 total)>;
+
+// Why Path cannot name a new slideshow (not a file name, no such folder, a folder there), or
+// empty when it can.
+QString ContainerNameProblem(const QString& path);
+
+// Writes a complete new container at Path holding the sources in order (each photo, then its
+// sound), in one pass: the container is written beside Path under a temporary name and renamed
+// over it only when whole, so a file already at Path is replaced by a complete container or
+// not at all. Answers false when Cancel became true (Path as it was); throws TInOutError on any
+// failure (an unreadable or empty source, a full disk, more than 199 files; Path as it was).
+bool CreateSlideshow(const QString& path, const QList<TSlideSource>& sources, const TSlideProgress& progress = {},
+    const std::atomic_bool* cancel = nullptr);
 
 class TPictureList {
 public:
