@@ -314,6 +314,10 @@ const TStringTable& EditorStringTable()
         {"Tip38", "Practical idea; use colored textfields to block certain areas of the photo."},
         {"Tip39", "Creative idea; use a colored textfield for creating a frame for another photo placed on top of this 'frame'"},
         {"Tip40", "Funny idea; use transparent textfields for inserting labels on persons or objects in your photo."},
+        // Mail.
+        {"MailBodySlideshow", "The attached slideshow can be viewed with Reelvane, the free slideshow player.\rYou can download Reelvane from %S"},
+        {"MailPhotoNotPrepared", "The photo could not be prepared for sending by mail.\r%S"},
+        {"MailPhotoNoMemory", "There is not enough memory for the photo."},
     };
     return table;
 }
