@@ -1,30 +1,156 @@
 #include "common/VimoSettings.h"
 #include "common/SysOrvan.h"
+#include "common/SystemSettings.h"
 #include "platform/SystemLocations.h"
 
 namespace VimoSettings {
+
+namespace {
+
+// Sections and keys, as they are written.
+constexpr char StartupSection[] = "Startup";
+constexpr char ShowTipKey[] = "ShowTip";
+constexpr char ReopenSection[] = "Reopen";
+constexpr char ReopenKeyStem[] = "Filename";
+constexpr char AlbumsSection[] = "Albums";
+constexpr char AlbumKey[] = "album";
+constexpr char ExploreSection[] = "Explore";
+constexpr char DirectoryKey[] = "Directory";
+constexpr char ExplorerSection[] = "Explorer";
+constexpr char FavoritesKey[] = "Favorites";
+constexpr char PrinterSection[] = "printer";
+constexpr char OrientationKey[] = "orientation";
+constexpr char ImagesPerPageKey[] = "imagesperpage";
+constexpr char StretchKey[] = "stretch";
+constexpr char ScaleKey[] = "scale";
+constexpr char DrawImageNameKey[] = "drawimagename";
+constexpr char DrawFrameKey[] = "drawframe";
+constexpr char ScreenModeSection[] = "screenmode";
+constexpr char PixelWidthKey[] = "pixelwidth";
+constexpr char PixelHeightKey[] = "pixelheight";
+constexpr char BitsPerPelKey[] = "bitsperpel";
+
+QString Read(const char* section, const QString& key) { return ReadIniValue(FileName(), section, key); }
+bool Write(const char* section, const QString& key, const QString& value)
+{
+    return WriteIniValue(FileName(), section, key, value);
+}
+
+// 0 when missing or not a number.
+int ReadInt(const char* section, const char* key)
+{
+    bool ok = false;
+    const int n = Read(section, key).trimmed().toInt(&ok);
+    return ok ? n : 0;
+}
+bool WriteInt(const char* section, const char* key, int value) { return Write(section, key, QString::number(value)); }
+bool WriteBool(const char* section, const char* key, bool on) { return Write(section, key, on ? "1" : "0"); }
+
+} // namespace
 
 QString FileName() { return SystemLocations::ResolveCase(ProgramDir, "Vimo.ini"); }
 
 bool ShowTip()
 {
-    const QString v = ReadIniValue(FileName(), "Startup", "ShowTip");
     bool ok = false;
-    const int n = v.toInt(&ok);
+    const int n = Read(StartupSection, ShowTipKey).trimmed().toInt(&ok);
     return !ok || n != 0;
 }
 
-void SetShowTip(bool on) { WriteIniValue(FileName(), "Startup", "ShowTip", on ? "1" : "0"); }
+void SetShowTip(bool on) { WriteBool(StartupSection, ShowTipKey, on); }
 
-QString ReopenFile(int n) { return ReadIniValue(FileName(), "Reopen", "Filename" + QString::number(n)); }
+QString ReopenFile(int n)
+{
+    if (n < 0 || n >= ReopenCount)
+        return {};
+    return Read(ReopenSection, ReopenKeyStem + QString::number(n));
+}
 
 void SetReopenFile(int n, const QString& path)
 {
-    WriteIniValue(FileName(), "Reopen", "Filename" + QString::number(n), path);
+    if (n < 0 || n >= ReopenCount)
+        return;
+    Write(ReopenSection, ReopenKeyStem + QString::number(n), path);
 }
 
-QString Album() { return ReadIniValue(FileName(), "Albums", "album"); }
+QString Album() { return Read(AlbumsSection, AlbumKey); }
 
-void SetAlbum(const QString& albumPath) { WriteIniValue(FileName(), "Albums", "album", albumPath); }
+void SetAlbum(const QString& albumPath) { Write(AlbumsSection, AlbumKey, albumPath); }
+
+QString DefaultAlbum()
+{
+    return JoinPath(JoinPath(ProgramDir, QStringLiteral("Albums")), QStringLiteral("album1")) + PathDelim;
+}
+
+QString AlbumOrDefault()
+{
+    QString path = Album();
+    if (path.isEmpty()) {
+        path = DefaultAlbum();
+        SetAlbum(path);
+    }
+    return path;
+}
+
+QString ExploreDirectory()
+{
+    const QString folder = Read(ExploreSection, DirectoryKey);
+    return folder.isEmpty() ? MyPicturesFolder() : folder;
+}
+
+bool SetExploreDirectory(const QString& folder) { return Write(ExploreSection, DirectoryKey, folder); }
+
+QStringList ExplorerFavorites()
+{
+    const QString joined = Read(ExplorerSection, FavoritesKey);
+    if (joined.isEmpty())
+        return {MyPicturesFolder()};
+    return joined.split(';');
+}
+
+bool SetExplorerFavorites(const QStringList& folders)
+{
+    return Write(ExplorerSection, FavoritesKey, folders.mid(0, FavoritesMax).join(';'));
+}
+
+TPrinterOptions PrinterOptions()
+{
+    TPrinterOptions o;
+    o.Orientation = ReadInt(PrinterSection, OrientationKey);
+    o.ImagesPerPage = ReadInt(PrinterSection, ImagesPerPageKey);
+    o.Stretch = ReadInt(PrinterSection, StretchKey) != 0;
+    o.Scale = ReadInt(PrinterSection, ScaleKey) != 0;
+    o.DrawImageName = ReadInt(PrinterSection, DrawImageNameKey) != 0;
+    o.DrawFrame = ReadInt(PrinterSection, DrawFrameKey) != 0;
+    return o;
+}
+
+bool SetPrinterOptions(const TPrinterOptions& o)
+{
+    // Every key is written even after one fails, as each is its own access to the file.
+    bool ok = WriteInt(PrinterSection, OrientationKey, o.Orientation);
+    ok = WriteInt(PrinterSection, ImagesPerPageKey, o.ImagesPerPage) && ok;
+    ok = WriteBool(PrinterSection, StretchKey, o.Stretch) && ok;
+    ok = WriteBool(PrinterSection, ScaleKey, o.Scale) && ok;
+    ok = WriteBool(PrinterSection, DrawImageNameKey, o.DrawImageName) && ok;
+    ok = WriteBool(PrinterSection, DrawFrameKey, o.DrawFrame) && ok;
+    return ok;
+}
+
+TDisplayMode SavedScreenMode()
+{
+    return {ReadInt(ScreenModeSection, PixelWidthKey), ReadInt(ScreenModeSection, PixelHeightKey),
+        ReadInt(ScreenModeSection, BitsPerPelKey)};
+}
+
+bool SetSavedScreenMode(const TDisplayMode& mode)
+{
+    bool ok = WriteInt(ScreenModeSection, PixelWidthKey, mode.Width);
+    ok = WriteInt(ScreenModeSection, PixelHeightKey, mode.Height) && ok;
+    ok = WriteInt(ScreenModeSection, BitsPerPelKey, mode.BitsPerPixel) && ok;
+    return ok;
+}
+
+bool ClearSavedScreenMode() { return SetSavedScreenMode({}); }
 
 } // namespace VimoSettings

@@ -1,17 +1,68 @@
 #pragma once
-// The editor's settings file Vimo.ini in the program folder: each key once, with its default.
-// Other units (albums, slideshows) read and write their keys here too.
+// The editor's settings file Vimo.ini in the program folder: every section and key of it, each
+// once, typed and with its default. No other unit names a section or key of this file.
+//
+// Every read and write opens the file, handles one value and closes it again: nothing is
+// cached, so a value written anywhere is seen by the next read. Names are matched without
+// regard to letter case and written as below. Integers are decimal texts, and one that is
+// missing or not a number reads as 0; yes/no values are written "1"/"0" and read as integers,
+// non-zero meaning yes. Setters answer whether the file was written.
+#include "platform/DisplayModes.h"
+
 #include <QString>
+#include <QStringList>
 
 namespace VimoSettings {
 
 QString FileName(); // ProgramDir/Vimo.ini
 
-bool ShowTip();                 // [Startup] ShowTip, default true
+// [Startup] ShowTip: the tip of the day at start-up; yes when missing.
+bool ShowTip();
 void SetShowTip(bool on);
-QString ReopenFile(int n);      // [Reopen] Filename<n>, n = 0..9
+
+// [Reopen] Filename0 .. Filename9: the reopen list in its order; empty when missing.
+inline constexpr int ReopenCount = 10;
+QString ReopenFile(int n); // n outside 0..9: empty
 void SetReopenFile(int n, const QString& path);
-QString Album();                // [Albums] album: the current album folder, trailing separator
+
+// [Albums] album: the current album folder, ending with a separator; empty when missing.
+QString Album();
 void SetAlbum(const QString& albumPath);
+// The album used when none is set: ProgramDir/Albums/album1/.
+QString DefaultAlbum();
+// The album, or the default, which is then written back.
+QString AlbumOrDefault();
+
+// [Explore] Directory: where the explorer starts importing; the user's picture folder when
+// missing (not written back).
+QString ExploreDirectory();
+bool SetExploreDirectory(const QString& folder);
+
+// [Explorer] Favorites: the explorer's address list, joined with ";"; the user's picture
+// folder alone when missing. At most the first FavoritesMax entries are written.
+inline constexpr int FavoritesMax = 21;
+QStringList ExplorerFavorites();
+bool SetExplorerFavorites(const QStringList& folders);
+
+// [printer]: the contact-sheet options; every key 0 when missing.
+struct TPrinterOptions {
+    int Orientation = 0;
+    int ImagesPerPage = 0; // as stored; 0 (or less) means one photo per page
+    bool Stretch = false;
+    bool Scale = false;
+    bool DrawImageName = false;
+    bool DrawFrame = false;
+    int UsedImagesPerPage() const { return ImagesPerPage > 0 ? ImagesPerPage : 1; }
+    bool operator==(const TPrinterOptions&) const = default;
+};
+TPrinterOptions PrinterOptions();
+bool SetPrinterOptions(const TPrinterOptions& options);
+
+// [screenmode] pixelwidth, pixelheight, bitsperpel: the user's own display mode, kept while
+// the editor runs in the mode it switched to; all 0 (nothing to restore) when missing.
+TDisplayMode SavedScreenMode();
+bool SetSavedScreenMode(const TDisplayMode& mode);
+// Writes "0" to all three: nothing left to restore.
+bool ClearSavedScreenMode();
 
 } // namespace VimoSettings
