@@ -68,7 +68,8 @@ struct TPictureLoader::TState : std::enable_shared_from_this<TState> {
     QHash<TPictureTicket, QObject*> Live; // waiting, decoding or on the way to the owner
     quint64 Batch = 0;
     TPictureTicket NextTicket = 0;
-    int Workers = 0;
+    int Workers = 0; // started and not yet ended
+    int Busy = 0;    // of those, inside a request; the others are about to take one
     int MaxWorkers = 1;
     bool Stopping = false;
 
@@ -200,6 +201,7 @@ bool TPictureLoader::TState::TakeNext(TJob& job)
         job = std::move(newest->second.front());
         newest->second.pop_front();
         --Queued;
+        ++Busy;
         return true;
     }
     return false;
@@ -221,6 +223,7 @@ void TPictureLoader::TState::Run()
         // either happens before and nothing is posted, or after, and the posted call is
         // checked again on arrival or discarded with its owner.
         QMutexLocker lock(&Mutex);
+        --Busy;
         if (!Live.contains(job.Ticket))
             continue;
         QMetaObject::invokeMethod(
@@ -298,7 +301,9 @@ TPictureTicket TPictureLoader::Request(const TPictureRequest& request, QObject* 
 void TPictureLoader::StartWorkers()
 {
     QMutexLocker lock(&FState->Mutex);
-    while (FState->Workers < FState->MaxWorkers && FState->Queued > FState->Workers) {
+    // A worker that is not inside a request takes the next one; more are started while the
+    // waiting requests outnumber those.
+    while (FState->Workers < FState->MaxWorkers && FState->Queued > FState->Workers - FState->Busy) {
         ++FState->Workers;
         std::shared_ptr<TState> state = FState;
         FPool.start([state] { state->Run(); });

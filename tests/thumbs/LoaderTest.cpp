@@ -55,6 +55,23 @@ TEST_F(PictureLoader, ServesTheNewestBatchFirstAndEachBatchInOrder)
     EXPECT_EQ(loader.Pending(), 0);
 }
 
+TEST_F(PictureLoader, EveryThreadTakesARequest)
+{
+    TPictureLoader loader(3, CacheRoot());
+    TGate one(FSandbox.Path("photos/one.jpg")), two(FSandbox.Path("photos/two.jpg")),
+        three(FSandbox.Path("photos/three.jpg"));
+    QObject owner;
+    TRecorder got;
+    // Each request comes while the threads before it are inside theirs: all three are busy at once.
+    for (TGate* gate : {&one, &two, &three}) {
+        loader.Request(Req(gate->Path(), false), &owner, got.Into());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return gate->Opened(); })) << gate->Path().toStdString();
+    }
+    for (TGate* gate : {&one, &two, &three})
+        gate->Release();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return got.Order.size() == 3; }));
+}
+
 TEST_F(PictureLoader, DeliversOnTheOwnersThread)
 {
     TPictureLoader loader(0, CacheRoot());
