@@ -1,18 +1,18 @@
-// Scene files as `glimmora-cli render --scene` reads them: a card opens a photo as the command
-// does, the scene's objects are placed on it from the fuzzed file, and the photo is saved with
-// them, which lays out and draws every object at the output's scale.
+// Scene files as `glimmora-cli render --scene` reads them: the photo is opened as a document
+// as the command does, the scene's objects are read from the fuzzed file and added, and the
+// photo is saved with them, which lays out and draws every object at the output's scale.
 #include "FuzzSupport.h"
 
 #include "canvas/Codecs.h"
 #include "canvas/ImageCard.h"
 #include "common/ResourceText.h"
 #include "common/SysOrvan.h"
+#include "document/PhotoDocument.h"
 #include "objects/SceneFile.h"
 #include "platform/Fonts.h"
 
 #include <QFile>
 #include <QImage>
-#include <memory>
 
 namespace {
 QString GFolder, GPhoto, GScene, GOutput;
@@ -31,21 +31,20 @@ void RenderScene(const QByteArray& scene)
     Fuzz::WriteFile(GScene, scene);
     QFile::remove(GOutput);
 
-    auto card = std::make_unique<TImageCard>();
-    card->resize(1024, 768);
-    card->ShowProgress = false;
-    card->AskEnlarge = [] { return false; };
-    card->show();
-    card->SetFilename(GPhoto);
-    card->LoadImage();
-    FUZZ_CHECK(!card->Broken() && !card->FullPicture.isNull(), QStringLiteral("the photo did not load"));
+    TPhotoDocument doc;
+    doc.AskEnlarge = [] { return false; };
+    FUZZ_CHECK(doc.Open(GPhoto), QStringLiteral("the photo did not load"));
+    const QSize shown = TClientImageCard::DisplaySizeFor(doc.PhotoSize(), QSize(1024, 768));
 
-    const QString error = PlaceSceneObjects(card.get(), GScene);
+    QList<TPhotoObject> objects;
+    const QString error = ReadSceneObjects(GScene, TSceneTarget{doc.PhotoSize(), shown}, objects);
     if (error.isEmpty()) {
-        card->Save(GOutput);
+        for (const TPhotoObject& o : objects)
+            doc.AddObjectKeepingSequence(o);
+        doc.Save(GOutput);
     } else {
-        // A refused scene leaves no object behind.
-        FUZZ_CHECK(card->CardObjects().isEmpty(), QStringLiteral("%1 objects left after: %2").arg(card->CardObjects().size()).arg(error));
+        // A refused scene gives no object.
+        FUZZ_CHECK(objects.isEmpty(), QStringLiteral("%1 objects read with: %2").arg(objects.size()).arg(error));
     }
 }
 } // namespace

@@ -16,9 +16,11 @@ struct TCliContext {
 
 using TCliRun = std::function<int(TCliContext&)>;
 
-// What a command needs of Qt: a command that draws (widgets, fonts) runs in a GUI
-// application; every other runs in a plain core application, without a display platform.
-enum class TCliNeeds { Core, Gui };
+// What a command needs of Qt: a command that shows widgets runs in a widget application; one
+// that only draws into images (fonts, painters) runs in a GUI application without widgets,
+// where making a widget would stop the program; every other runs in a plain core
+// application, without a display platform.
+enum class TCliNeeds { Core, Gui, Paint };
 
 class TCliCommand {
 public:

@@ -1,13 +1,11 @@
-// glimmora-cli render: opens a photo on a high-quality card as the editor does, applies the
-// photo operations in the order given, places a scene's objects and saves through the card.
+// glimmora-cli render: opens a photo as a document, applies the photo operations in the
+// order given, adds a scene's objects and saves the document, without any window. The
+// screen size only says at which scale the editor would show the photo.
 #include "canvas/Codecs.h"
 #include "canvas/ImageCard.h"
 #include "cli/CliCommand.h"
-
-#if __has_include("objects/SceneFile.h")
+#include "document/PhotoDocument.h"
 #include "objects/SceneFile.h"
-#define GLIM_HAVE_SCENES 1
-#endif
 
 #include <QFileInfo>
 #include <QTextStream>
@@ -17,7 +15,8 @@ namespace {
 
 const char* const Usage = "  render INPUT OUTPUT [--screen WxH] [--rotate 90|180|270] [--flip H|V] [--bw THRESHOLD]\n"
                           "         [--resize WxH] [--enlarge yes|no] [--scene SCENE.ini] [--allow-damaged]\n"
-                          "      opens INPUT as the editor does (display copy for a WxH screen, default 1024x768),\n"
+                          "      opens INPUT as the editor does, without a window (WxH: the screen the editor would\n"
+                          "      show it on, default 1024x768, which sets the scale of new objects' default sizes),\n"
                           "      applies --rotate, --flip, --bw and --resize in the order given, places the scene's\n"
                           "      objects (drawn in the order of their sequence keys) and saves OUTPUT (JPEG for .jpg,\n"
                           "      else BMP); --enlarge answers the question whether to save larger when text would\n"
@@ -64,32 +63,40 @@ void Validate(const TOperation& op)
     }
 }
 
-void Apply(TImageCard& card, const TOperation& op, QTextStream& out)
+void Apply(TPhotoDocument& doc, const TOperation& op, QTextStream& out)
 {
+    bool done = true;
     if (op.Name == "rotate") {
         const int degrees = ParseInt(op.Value, "--rotate");
-        if (!card.RotateImage(degrees))
-            throw TCliError { "--rotate failed: " + card.LastError() };
-        out << "rotated " << degrees << " degrees clockwise";
+        done = doc.RotatePhoto(degrees);
+        if (done)
+            out << "rotated " << degrees << " degrees clockwise";
     } else if (op.Name == "flip") {
         const QString axis = op.Value.toUpper();
-        if (!card.FlipImage(axis == "H" ? 'H' : 'V'))
-            throw TCliError { "--flip failed: " + card.LastError() };
-        out << (axis == "H" ? "mirrored left to right" : "turned upside down");
+        done = doc.FlipPhoto(axis == "H" ? 'H' : 'V');
+        if (done)
+            out << (axis == "H" ? "mirrored left to right" : "turned upside down");
     } else if (op.Name == "bw") {
         const int threshold = ParseInt(op.Value, "--bw");
-        card.Threshold = threshold;
-        card.BackupBitmap(); // as the black-and-white dialog does before switching
-        card.SetBlackWhite(true);
-        out << "black and white with threshold " << threshold;
+        done = doc.SetBlackWhite(true, threshold);
+        if (done)
+            out << "black and white with threshold " << threshold;
     } else if (op.Name == "resize") {
         const QSize size = ParseSize(op.Value, "--resize");
-        card.ResizeImage(size.width(), size.height());
-        out << "resized to " << SizeText(size);
+        done = doc.ResizePhoto(size.width(), size.height());
+        if (done)
+            out << "resized to " << SizeText(size);
     }
-    if (!card.LastError().isEmpty())
-        throw TCliError { "--" + op.Name + " failed: " + card.LastError() };
-    out << " (photo now " << SizeText(card.FullPicture.size()) << ")\n";
+    if (!done)
+        throw TCliError { "--" + op.Name + " failed: " + doc.LastError() };
+    out << " (photo now " << SizeText(doc.PhotoSize()) << ")\n";
+}
+
+// The size the editor shows a photo at on a screen of that size.
+QSize ShownSize(QSize photo, QSize screen)
+{
+    const QSize shown = TClientImageCard::DisplaySizeFor(photo, screen);
+    return shown.isEmpty() ? photo : shown;
 }
 
 int Run(TCliContext& c)
@@ -129,53 +136,51 @@ int Run(TCliContext& c)
     if (positional.size() != 2)
         throw TCliError { QStringLiteral("usage:\n") + Usage, 2 };
     const QString input = positional.at(0), output = positional.at(1);
-#ifndef GLIM_HAVE_SCENES
-    if (!scene.isEmpty())
-        throw TCliError { "--scene is not available: this build has no scene files" };
-#endif
     if (!QFileInfo(input).isFile())
         throw TCliError { "cannot open " + input + ": no such file" };
+    if (ImageKindOf(input) == TImageKind::Unknown)
+        throw TCliError { input + " can not be opened" };
 
-    TClientImageCard::SetScreenSize(screen);
-    TImageCard card;
-    card.resize(screen);
-    card.ShowProgress = false;
-    card.SequenceOrder = true; // objects are drawn in the order of their sequence keys, as the editor does
-    card.AskEnlarge = [&] {
+    TPhotoDocument doc;
+    if (!doc.Open(input))
+        throw TCliError { doc.LastError() };
+    if (!doc.LoadWarning().isEmpty()) {
+        const QString damage = doc.LoadWarning();
+        if (!allowDamaged)
+            throw TCliError { input + " is damaged (" + damage + "); " + output
+                + " is not written (--allow-damaged saves what could be read)" };
+        *c.Err << "glimmora-cli render: warning: " << input << " is damaged (" << damage
+               << "); saving what could be read\n";
+    }
+    *c.Out << "loaded " << input << ": " << SizeText(doc.PhotoSize()) << ", shown at "
+           << SizeText(ShownSize(doc.PhotoSize(), screen)) << " for a " << SizeText(screen) << " screen\n";
+
+    for (const TOperation& op : operations)
+        Apply(doc, op, *c.Out);
+
+    // The editor shows the photo as it is now; the pointer's base in the saved photo depends
+    // on that scale, as it does when the editor saves.
+    const QSize shown = ShownSize(doc.PhotoSize(), screen);
+    doc.SetShownScale(double(doc.PhotoSize().width()) / shown.width());
+
+    if (!scene.isEmpty()) {
+        QList<TPhotoObject> objects;
+        const QString error = ReadSceneObjects(scene, TSceneTarget { doc.PhotoSize(), shown }, objects);
+        if (!error.isEmpty())
+            throw TCliError { scene + ": " + error };
+        // Added in file order with the file's sequence keys: drawn in Sequence order, ties
+        // in file order.
+        for (const TPhotoObject& o : objects)
+            doc.AddObjectKeepingSequence(o);
+        *c.Out << "placed " << doc.Objects().size() << " object(s) from " << scene << "\n";
+    }
+
+    doc.AskEnlarge = [&] {
         *c.Out << "text would become too small to read; saving larger: " << (enlarge ? "yes" : "no") << "\n";
         return enlarge;
     };
-    card.show(); // a card loads only while it is shown (offscreen here)
-    card.SetFilename(input);
-    card.LoadImage();
-    if (card.Broken())
-        throw TCliError { card.PanelHint().isEmpty() ? input + " can not be opened" : card.PanelHint() };
-    if (card.FullPicture.isNull())
-        throw TCliError { "cannot open " + input };
-    if (card.PictureDamaged()) {
-        if (!allowDamaged)
-            throw TCliError { input + " is damaged (" + card.PictureDamage() + "); " + output
-                + " is not written (--allow-damaged saves what could be read)" };
-        *c.Err << "glimmora-cli render: warning: " << input << " is damaged (" << card.PictureDamage()
-               << "); saving what could be read\n";
-    }
-    *c.Out << "loaded " << input << ": " << SizeText(card.FullPicture.size()) << ", shown at "
-           << SizeText(QSize(card.ImageWidth(), card.ImageHeight())) << " for a " << SizeText(screen) << " screen\n";
-
-    for (const TOperation& op : operations)
-        Apply(card, op, *c.Out);
-
-#ifdef GLIM_HAVE_SCENES
-    if (!scene.isEmpty()) {
-        const QString error = PlaceSceneObjects(&card, scene);
-        if (!error.isEmpty())
-            throw TCliError { scene + ": " + error };
-        *c.Out << "placed " << card.CardObjects().size() << " object(s) from " << scene << "\n";
-    }
-#endif
-
-    if (!card.Save(output))
-        throw TCliError { "cannot save: " + card.LastError() };
+    if (!doc.Save(output))
+        throw TCliError { "cannot save: " + doc.LastError() };
     QSize saved;
     const bool known = ReadImageSize(output, saved);
     *c.Out << "saved " << output;
@@ -185,6 +190,6 @@ int Run(TCliContext& c)
     return 0;
 }
 
-const TCliCommand command("render", Usage, Run, TCliNeeds::Gui);
+const TCliCommand command("render", Usage, Run, TCliNeeds::Paint);
 
 } // namespace

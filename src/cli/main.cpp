@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QTextStream>
 #include <cstdio>
 #include <memory>
@@ -88,12 +89,15 @@ int main(int argc, char** argv)
     GQtHandler = qInstallMessageHandler(FilterQtMessages);
     const TCliCommand* command = CommandOf(argc, argv);
     std::unique_ptr<QCoreApplication> app;
-    if (command && command->Needs == TCliNeeds::Gui) {
+    if (command && command->Needs != TCliNeeds::Core) {
         // The command line works without a display: the offscreen platform draws just as well.
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
             qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
-        app = std::make_unique<QApplication>(argc, argv);
+        if (command->Needs == TCliNeeds::Gui)
+            app = std::make_unique<QApplication>(argc, argv);
+        else
+            app = std::make_unique<QGuiApplication>(argc, argv);
         Fonts::InstallSubstitutions();
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);

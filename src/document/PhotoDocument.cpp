@@ -284,7 +284,10 @@ bool TPhotoDocument::Open(const QString& fileName)
     if (!SetPhoto(decoded.Image))
         return false;
     FFileName = fileName;
-    FLoadWarning = decoded.CorruptData ? decoded.Warning : QString();
+    // A damaged file always says so, also when the decoder gave no reason.
+    FLoadWarning = !decoded.CorruptData      ? QString()
+                   : decoded.Warning.isEmpty() ? DocumentText::Damaged()
+                                               : decoded.Warning;
     return true;
 }
 
@@ -649,10 +652,20 @@ bool TPhotoDocument::ChangeObjects(const QList<TPhotoObject>& after, const QStri
 
 int TPhotoDocument::AddObject(const TPhotoObject& object)
 {
+    return AddObject(object, int(FObjects.size())); // on top
+}
+
+int TPhotoDocument::AddObjectKeepingSequence(const TPhotoObject& object)
+{
+    return AddObject(object, object.Sequence);
+}
+
+int TPhotoDocument::AddObject(const TPhotoObject& object, int sequence)
+{
     FLastError.clear();
     TPhotoObject o = object;
     o.Id = FNextId++;
-    o.Sequence = int(FObjects.size()); // on top
+    o.Sequence = sequence;
     o.Shape.Width = std::max(0, o.Shape.Width);
     o.Shape.Height = std::max(0, o.Shape.Height);
     o.Look.MouseIsDown = o.Look.PaintLock = o.Look.Printing = false;

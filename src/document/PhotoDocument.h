@@ -33,7 +33,8 @@ public:
 
     // --- the photo ---
     // Reads a JPEG or BMP file; the undo history is cleared and the document is unmodified.
-    // A damaged file is opened with what could be read and LoadWarning says why.
+    // A damaged file is opened with what could be read and LoadWarning says why (never
+    // empty for a damaged file).
     bool Open(const QString& fileName);
     // Takes Photo as the document's photo (a fresh start: no history, unmodified).
     bool SetPhoto(const QImage& photo);
@@ -73,6 +74,9 @@ public:
 
     // Adds Object on top (Sequence := number of objects before it); returns its new id.
     int AddObject(const TPhotoObject& object);
+    // Adds Object with the Sequence it has (a scene read from a file keeps its stacking
+    // order; equal values are drawn in the order of adding); returns its new id.
+    int AddObjectKeepingSequence(const TPhotoObject& object);
     // Removes it; the Sequence values above it close the gap.
     bool DeleteObject(int id);
     bool MoveObject(int id, QPoint topLeft);
@@ -137,6 +141,7 @@ private:
     void EnforceUndoBudget();
     void Restart();
     bool ChangeObjects(const QList<TPhotoObject>& after, const QString& name, int gestureObject);
+    int AddObject(const TPhotoObject& object, int sequence);
     // State changes used by the steps (no history).
     void ApplyBlackWhite(bool on, int threshold);
     bool ApplyTurn(int turn); // 1..3 quarter turns, 4 mirror, 5 flip

@@ -76,11 +76,7 @@ bool SameObject(const TPhotoObject& a, const TPhotoObject& b)
         && a.PictureTurns == b.PictureTurns;
 }
 
-namespace {
-
-// What creating any object gives: 200 x 100 with a 20-pixel pointer strip on the right
-// (220 wide), bordered, white, unfilled, black line, "Comic Sans MS".
-TPhotoObject CreatedObject()
+TPhotoObject CreatedBalloonObject()
 {
     TPhotoObject o;
     o.Shape = TBalloonShape();
@@ -98,11 +94,9 @@ TPhotoObject CreatedObject()
     return o;
 }
 
-} // namespace
-
 TPhotoObject NewBalloonObject(TBalloonType type)
 {
-    TPhotoObject o = CreatedObject();
+    TPhotoObject o = CreatedBalloonObject();
     o.Kind = okBalloon;
     o.Shape.Width = 200;   // the window sizes it after creation; the strip stays recorded
     o.Shape.Height = 100;
@@ -115,7 +109,7 @@ TPhotoObject NewBalloonObject(TBalloonType type)
 
 TPhotoObject NewPictureObject(const QImage& source, const QString& file)
 {
-    TPhotoObject o = CreatedObject();
+    TPhotoObject o = CreatedBalloonObject();
     o.Kind = okPicture;
     o.Transparent = false;
     ObjectRules::SetBorderVisible(o, false);

@@ -53,6 +53,10 @@ bool SameObject(const TPhotoObject& a, const TPhotoObject& b);
 // a stress balloon and a text field 180 x 100); a picture object 200 x 200 with the picture's
 // aspect, without border or pointer, opaque.
 TPhotoObject NewBalloonObject(TBalloonType type);
+// What making any object gives, before a window sizes and types it: 200 x 100 with a
+// 20-pixel pointer strip on the right (220 wide), bordered, white, unfilled, black line,
+// "Comic Sans MS".
+TPhotoObject CreatedBalloonObject();
 TPhotoObject NewPictureObject(const QImage& source, const QString& file);
 
 // The setters' rules on the data (each leaves the object as it was when nothing changes).

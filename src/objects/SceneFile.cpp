@@ -4,14 +4,14 @@
 #include "canvas/ImageCard.h"
 #include "common/SysOrvan.h"
 #include "objects/ImageBalloon.h"
+#include "objects/TextBalloon.h"
 #include "objects/PictureRules.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
-#include <memory>
-#include <vector>
 
 namespace {
 
@@ -76,14 +76,27 @@ private:
     QString FSection;
 };
 
+// Photo pixels per pixel shown: the objects' on-screen defaults are converted by it.
 struct TSceneScale {
-    int Left = 0, Top = 0;
-    double Fx = 1.0, Fy = 1.0;
-    int X(double v) const { return Left + static_cast<int>(v * Fx); }
-    int Y(double v) const { return Top + static_cast<int>(v * Fy); }
-    int W(double v) const { return static_cast<int>(v * Fx); }
-    int H(double v) const { return static_cast<int>(v * Fy); }
+    double Px = 1.0, Py = 1.0;
 };
+
+// A length given in the scene: photo pixels, whole ones.
+int Whole(double v) { return static_cast<int>(v); }
+
+// A new object's on-screen lengths in photo pixels.
+void ScaleDefaults(TPhotoObject& o, const TSceneScale& s)
+{
+    o.Shape.Width = Whole(o.Shape.Width * s.Px);
+    o.Shape.Height = Whole(o.Shape.Height * s.Py);
+    o.Shape.FocusSize = std::trunc(o.Shape.FocusSize * s.Px);
+    o.Shape.FocusLeft = std::trunc(o.Shape.FocusLeft * s.Px);
+    o.Shape.FocusRight = std::trunc(o.Shape.FocusRight * s.Px);
+    o.Shape.FocusTop = std::trunc(o.Shape.FocusTop * s.Py);
+    o.Shape.FocusBottom = std::trunc(o.Shape.FocusBottom * s.Py);
+    o.Shape.CornerDegree = Whole(o.Shape.CornerDegree * s.Px);
+    o.Shape.LineWidth = std::max(1, Whole(o.Shape.LineWidth * s.Px));
+}
 
 TBalloonFocus ParseFocus(const TSceneReader& r)
 {
@@ -96,48 +109,53 @@ TBalloonFocus ParseFocus(const TSceneReader& r)
     return static_cast<TBalloonFocus>(i);
 }
 
-// The bounds keys, with the object's present bounds (in photo pixels) for missing ones.
-void ApplyBounds(const TSceneReader& r, TClientTextBalloon* object, const TSceneScale& s)
+// The bounds keys, with the object's present bounds for missing ones.
+void ReadBounds(const TSceneReader& r, TPhotoObject& o)
 {
-    const QRect g = object->geometry();
-    const int left = r.Has(QStringLiteral("left")) ? s.X(r.Number(QStringLiteral("left"), 0)) : g.x();
-    const int top = r.Has(QStringLiteral("top")) ? s.Y(r.Number(QStringLiteral("top"), 0)) : g.y();
-    const int width = r.Has(QStringLiteral("width")) ? s.W(r.Number(QStringLiteral("width"), 0)) : g.width();
-    const int height = r.Has(QStringLiteral("height")) ? s.H(r.Number(QStringLiteral("height"), 0)) : g.height();
+    const QRect g = o.Bounds();
+    const int left = r.Has(QStringLiteral("left")) ? Whole(r.Number(QStringLiteral("left"), 0)) : g.x();
+    const int top = r.Has(QStringLiteral("top")) ? Whole(r.Number(QStringLiteral("top"), 0)) : g.y();
+    const int width = r.Has(QStringLiteral("width")) ? Whole(r.Number(QStringLiteral("width"), 0)) : g.width();
+    const int height = r.Has(QStringLiteral("height")) ? Whole(r.Number(QStringLiteral("height"), 0)) : g.height();
     if (width < 0)
         r.Fail(QStringLiteral("width"), QStringLiteral("must not be negative"));
     if (height < 0)
         r.Fail(QStringLiteral("height"), QStringLiteral("must not be negative"));
-    object->setGeometry(left, top, width, height);
+    o.Position = QPoint(left, top);
+    o.Shape.Width = width;
+    o.Shape.Height = height;
 }
 
-void ApplyCommon(const TSceneReader& r, TClientTextBalloon* object, const TSceneScale& s, int index)
+void ReadCommon(const TSceneReader& r, TPhotoObject& o, int index)
 {
     if (r.Has(QStringLiteral("fill")))
-        object->SetBalloonColor(r.Color(QStringLiteral("fill")));
+        ObjectRules::SetBalloonColor(o, r.Color(QStringLiteral("fill")));
     if (r.Has(QStringLiteral("line")))
-        object->SetLineColor(r.Color(QStringLiteral("line")));
+        ObjectRules::SetLineColor(o, r.Color(QStringLiteral("line")));
     if (r.Has(QStringLiteral("linewidth"))) {
         const double lw = r.Number(QStringLiteral("linewidth"), 1);
         if (lw < 1)
             r.Fail(QStringLiteral("linewidth"), QStringLiteral("must be at least 1"));
-        object->SetLineWidth(std::max(1, s.W(lw)));
+        o.Shape.LineWidth = std::max(1, Whole(lw));
     }
-    object->SetSequence(static_cast<int>(r.Number(QStringLiteral("sequence"), index)));
+    o.Sequence = static_cast<int>(r.Number(QStringLiteral("sequence"), index));
 }
 
-void PlaceText(const TSceneReader& r, TTextBaloon* object, TBalloonType type, const TSceneScale& s, int index)
+TPhotoObject ReadText(const TSceneReader& r, TBalloonType type, const TSceneScale& s, int index)
 {
-    object->SetBalloonType(type);
+    // As a balloon control is when just made, then typed without the window's pointer.
+    TPhotoObject o = CreatedBalloonObject();
+    ScaleDefaults(o, s);
+    ObjectRules::SetType(o, type);
     if (r.Has(QStringLiteral("focussize"))) {
         const double fs = r.Number(QStringLiteral("focussize"), 20);
         if (fs < 0)
             r.Fail(QStringLiteral("focussize"), QStringLiteral("must not be negative"));
-        object->SetBalloonFocusSize(s.W(fs));
+        ObjectRules::SetFocusSize(o, Whole(fs));
     }
     if (r.Has(QStringLiteral("focus")))
-        object->SetBalloonFocus(ParseFocus(r));
-    object->SetBorderVisible(r.Flag(QStringLiteral("border"), true));
+        ObjectRules::SetFocus(o, ParseFocus(r));
+    ObjectRules::SetBorderVisible(o, r.Flag(QStringLiteral("border"), true));
     if (r.Has(QStringLiteral("rotate"))) {
         const QString v = r.Raw(QStringLiteral("rotate"));
         // Turned clockwise, as the rotate dialog turns a text field.
@@ -147,32 +165,32 @@ void PlaceText(const TSceneReader& r, TTextBaloon* object, TBalloonType type, co
         else if (v == u"180") t = rt180;
         else if (v == u"270") t = rt90;
         else r.Fail(QStringLiteral("rotate"), QStringLiteral("\"%1\" is not 0, 90, 180 or 270").arg(v));
-        object->SetRotateType(t);
+        ObjectRules::SetRotateType(o, t);
     }
-    object->move(s.Left, s.Top);
-    ApplyBounds(r, object, s);
+    o.Position = QPoint();
+    ReadBounds(r, o);
     if (r.Has(QStringLiteral("corner"))) {
         const double c = r.Number(QStringLiteral("corner"), 60);
         if (c < 0)
             r.Fail(QStringLiteral("corner"), QStringLiteral("must not be negative"));
-        object->SetCornerDegree(s.W(c));
+        o.Shape.CornerDegree = Whole(c);
     }
-    ApplyCommon(r, object, s, index);
-    QFont font = object->Font();
+    ReadCommon(r, o, index);
+    QFont font = o.Look.Font;
     if (r.Has(QStringLiteral("font")))
         font.setFamily(r.Raw(QStringLiteral("font")));
     font.setBold(r.Flag(QStringLiteral("bold"), font.bold()));
     font.setItalic(r.Flag(QStringLiteral("italic"), font.italic()));
-    object->SetFont(font);
+    o.Look.Font = font;
     if (r.Has(QStringLiteral("fontcolor")))
-        object->SetFontColor(r.Color(QStringLiteral("fontcolor")));
-    object->SetText(r.Raw(QStringLiteral("text")).replace(u'|', u'\n'));
+        o.Look.FontColor = r.Color(QStringLiteral("fontcolor"));
+    o.Look.Text = r.Raw(QStringLiteral("text")).replace(u'|', u'\n');
+    return o;
 }
 
-void PlacePicture(const TSceneReader& r, TImageBaloon* object, TClientImageCard* card, const QString& folder,
-                  const TSceneScale& s, int index)
+TPhotoObject ReadPicture(const TSceneReader& r, const TSceneTarget& target, const QString& folder,
+                         const TSceneScale& s, int index)
 {
-    object->SetBalloonFocus(bfNone);
     const QString name = r.Raw(QStringLiteral("file"));
     if (name.isEmpty())
         r.Fail(QStringLiteral("file"), QStringLiteral("no picture file given"));
@@ -180,31 +198,119 @@ void PlacePicture(const TSceneReader& r, TImageBaloon* object, TClientImageCard*
     const TDecodeResult decoded = DecodeImageFile(path);
     if (!decoded.Ok() || decoded.Image.isNull())
         r.Fail(QStringLiteral("file"), QStringLiteral("the picture \"%1\" can not be opened").arg(name));
-    const QSize stored = InsertedPictureSize(decoded.Image.size(), QSize(card->ImageWidth(), card->ImageHeight()),
-                                             QSize(card->PictureWidth(), card->PictureHeight()));
+    const QSize stored = InsertedPictureSize(decoded.Image.size(), target.Shown, target.Photo);
     if (stored.isEmpty())
         r.Fail(QStringLiteral("file"), QStringLiteral("the picture \"%1\" can not be opened").arg(name));
-    object->SetSourceBitmap(decoded.Image.scaled(stored, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-    object->PictureFile = path;
-    object->SetBorderVisible(r.Flag(QStringLiteral("border"), false));
-    object->resize(200, 200);
-    object->FitToPicture();
-    object->move(s.Left, s.Top);
-    ApplyBounds(r, object, s);
-    ApplyCommon(r, object, s, index);
+    TPhotoObject o = NewPictureObject(decoded.Image.scaled(stored, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), path);
+    o.Shape.LineWidth = std::max(1, Whole(o.Shape.LineWidth * s.Px));
+    ObjectRules::SetBorderVisible(o, r.Flag(QStringLiteral("border"), false));
+    // 200 x 200 on screen, fitted to the picture.
+    o.Shape.Width = Whole(200 * s.Px);
+    o.Shape.Height = Whole(200 * s.Py);
+    ObjectRules::FitToPicture(o);
+    o.Position = QPoint();
+    ReadBounds(r, o);
+    ReadCommon(r, o, index);
     const double fx = double(stored.width()) / decoded.Image.width();
     const double fy = double(stored.height()) / decoded.Image.height();
-    object->SetLevel(static_cast<int>(r.Number(QStringLiteral("level"), object->Level())));
-    object->PickX = r.Has(QStringLiteral("pickx")) ? static_cast<int>(r.Number(QStringLiteral("pickx"), 0) * fx) : 1;
-    object->PickY = r.Has(QStringLiteral("picky")) ? static_cast<int>(r.Number(QStringLiteral("picky"), 0) * fy) : 1;
+    o.Level = static_cast<int>(r.Number(QStringLiteral("level"), o.Level));
+    o.PickX = r.Has(QStringLiteral("pickx")) ? static_cast<int>(r.Number(QStringLiteral("pickx"), 0) * fx) : 1;
+    o.PickY = r.Has(QStringLiteral("picky")) ? static_cast<int>(r.Number(QStringLiteral("picky"), 0) * fy) : 1;
     const bool transparent = r.Flag(QStringLiteral("transparent"), false);
     const bool blackWhite = r.Flag(QStringLiteral("blackwhite"), false);
-    object->SetTransparent(transparent);
+    ObjectRules::SetTransparent(o, transparent);
     if (blackWhite)
-        object->SetBlackWhite(true);
+        ObjectRules::SetBlackWhite(o, true);
+    return o;
+}
+
+// A length in photo pixels as shown; the tiny allowance keeps a default that went through
+// the other direction at its whole value.
+int ShownLength(double v, double f) { return static_cast<int>(v * f + 1e-6); }
+
+// The object controls of a card, made from the document objects by the same setters the
+// photo windows use, at the card's display scale.
+void PlaceControl(TClientTextBalloon* w, const TPhotoObject& o, double fx, double fy, QPoint origin)
+{
+    if (auto* text = dynamic_cast<TTextBaloon*>(w)) {
+        text->SetBalloonType(o.Shape.Type);
+        text->SetBalloonFocusSize(ShownLength(o.Shape.FocusSize, fx));
+        text->SetBalloonFocus(o.Shape.Focus);
+        text->SetBorderVisible(o.Look.BorderVisible);
+        text->SetRotateType(o.Look.RotateType);
+    } else {
+        w->SetBalloonFocus(bfNone);
+        w->SetBorderVisible(o.Look.BorderVisible);
+    }
+    w->setGeometry(origin.x() + ShownLength(o.Position.x(), fx), origin.y() + ShownLength(o.Position.y(), fy),
+                   ShownLength(o.Shape.Width, fx), ShownLength(o.Shape.Height, fy));
+    if (o.Kind == okBalloon)
+        w->SetCornerDegree(ShownLength(o.Shape.CornerDegree, fx));
+    if (o.Look.ColorSet || o.Look.BalloonColor != QColor(Qt::white))
+        w->SetBalloonColor(o.Look.BalloonColor);
+    if (o.Look.LineColorSet)
+        w->SetLineColor(o.Look.LineColor);
+    w->SetLineWidth(std::max(1, ShownLength(o.Shape.LineWidth, fx)));
+    w->SetSequence(o.Sequence);
+    if (o.Kind == okBalloon) {
+        w->SetFont(o.Look.Font);
+        w->SetFontColor(o.Look.FontColor);
+        w->SetText(o.Look.Text);
+    }
+}
+
+void PlacePictureControl(TImageBaloon* w, const TPhotoObject& o)
+{
+    w->SetLevel(o.Level);
+    w->PickX = o.PickX;
+    w->PickY = o.PickY;
+    w->SetTransparent(o.Transparent);
+    if (o.BlackWhite)
+        w->SetBlackWhite(true);
 }
 
 } // namespace
+
+QString ReadSceneObjects(const QString& sceneFile, const TSceneTarget& target, QList<TPhotoObject>& objects)
+{
+    objects.clear();
+    if (!QFileInfo(sceneFile).isFile())
+        return QStringLiteral("scene file \"%1\" not found").arg(sceneFile);
+    if (target.Photo.isEmpty())
+        return QStringLiteral("the photo is not loaded");
+    TSceneTarget t = target;
+    if (t.Shown.isEmpty())
+        t.Shown = t.Photo;
+    TSceneScale scale;
+    scale.Px = double(t.Photo.width()) / t.Shown.width();
+    scale.Py = double(t.Photo.height()) / t.Shown.height();
+    const QString folder = QFileInfo(sceneFile).absolutePath();
+
+    QList<TPhotoObject> read;
+    try {
+        for (int i = 1;; ++i) {
+            const TSceneReader r(sceneFile, QStringLiteral("object%1").arg(i));
+            const QString type = r.Raw(QStringLiteral("type")).toLower();
+            if (type.isEmpty())
+                break;
+            if (type == u"picture") {
+                read.append(ReadPicture(r, t, folder, scale, i - 1));
+                continue;
+            }
+            TBalloonType kind;
+            if (type == u"talk") kind = btTalk;
+            else if (type == u"think") kind = btThink;
+            else if (type == u"stress") kind = btScreem;
+            else if (type == u"text") kind = btText;
+            else r.Fail(QStringLiteral("type"), QStringLiteral("unknown object type \"%1\"").arg(type));
+            read.append(ReadText(r, kind, scale, i - 1));
+        }
+    } catch (const TSceneError& e) {
+        return e.Message;
+    }
+    objects = std::move(read);
+    return QString();
+}
 
 QString PlaceSceneObjects(TImageCard* card, const QString& sceneFile)
 {
@@ -215,41 +321,30 @@ QString PlaceSceneObjects(TImageCard* card, const QString& sceneFile)
     if (card->PictureWidth() <= 0 || card->PictureHeight() <= 0 || card->ImageWidth() <= 0 || card->ImageHeight() <= 0)
         return QStringLiteral("the photo is not loaded");
 
-    TSceneScale scale;
-    scale.Left = card->ImageLeft();
-    scale.Top = card->ImageTop();
-    scale.Fx = double(card->ImageWidth()) / card->PictureWidth();
-    scale.Fy = double(card->ImageHeight()) / card->PictureHeight();
-    const QString folder = QFileInfo(sceneFile).absolutePath();
-
-    std::vector<std::unique_ptr<TClientTextBalloon>> placed;
-    try {
-        for (int i = 1;; ++i) {
-            const TSceneReader r(sceneFile, QStringLiteral("object%1").arg(i));
-            const QString type = r.Raw(QStringLiteral("type")).toLower();
-            if (type.isEmpty())
-                break;
-            if (type == u"picture") {
-                auto* object = new TImageBaloon(card);
-                placed.emplace_back(object);
-                PlacePicture(r, object, card, folder, scale, i - 1);
-            } else {
-                TBalloonType t;
-                if (type == u"talk") t = btTalk;
-                else if (type == u"think") t = btThink;
-                else if (type == u"stress") t = btScreem;
-                else if (type == u"text") t = btText;
-                else r.Fail(QStringLiteral("type"), QStringLiteral("unknown object type \"%1\"").arg(type));
-                auto* object = new TTextBaloon(card);
-                placed.emplace_back(object);
-                PlaceText(r, object, t, scale, i - 1);
-            }
-            placed.back()->show();
+    const TSceneTarget target{QSize(card->PictureWidth(), card->PictureHeight()),
+                              QSize(card->ImageWidth(), card->ImageHeight())};
+    QList<TPhotoObject> objects;
+    const QString error = ReadSceneObjects(sceneFile, target, objects);
+    if (!error.isEmpty())
+        return error;
+    const double fx = double(target.Shown.width()) / target.Photo.width();
+    const double fy = double(target.Shown.height()) / target.Photo.height();
+    const QPoint origin(card->ImageLeft(), card->ImageTop());
+    for (const TPhotoObject& o : objects) {
+        TClientTextBalloon* control = nullptr;
+        if (o.Kind == okPicture) {
+            auto* picture = new TImageBaloon(card);
+            picture->SetBalloonFocus(bfNone);
+            picture->SetSourceBitmap(o.Source);
+            picture->PictureFile = o.PictureFile;
+            PlaceControl(picture, o, fx, fy, origin);
+            PlacePictureControl(picture, o);
+            control = picture;
+        } else {
+            control = new TTextBaloon(card);
+            PlaceControl(control, o, fx, fy, origin);
         }
-    } catch (const TSceneError& e) {
-        return e.Message; // the objects placed so far go with `placed`
+        control->show(); // owned by the card's inner panel
     }
-    for (auto& object : placed)
-        (void)object.release(); // owned by the card's inner panel from now on
     return QString();
 }

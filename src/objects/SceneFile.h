@@ -15,11 +15,29 @@
 //   sequence   stacking order in a saved photo (default: the section's place)
 //   pictures:  file (relative to the scene file's folder), transparent, level, pickx, picky
 //              (a pixel of the picture file), blackwhite
-// Missing keys keep the objects' defaults.
+// Missing keys keep the objects' defaults: the sizes a new object has on screen, so they
+// depend on the scale the photo is shown at.
+#include "document/PhotoObject.h"
+
+#include <QList>
+#include <QSize>
 #include <QString>
 
 class TImageCard;
 
-// Places the scene's objects on Card, whose photo must be loaded. Returns "" on success,
-// otherwise a message naming the section and key; no object of the scene stays then.
+// The photo a scene is read for: its own size and the size it is shown at (the same size
+// when nobody looks at it).
+struct TSceneTarget {
+    QSize Photo;
+    QSize Shown;
+};
+
+// Reads the scene's objects as document objects in photo pixels, in the file's order, each
+// with the Sequence of its "sequence" key. Returns "" on success, otherwise a message naming
+// the section and key; Objects is then empty.
+QString ReadSceneObjects(const QString& sceneFile, const TSceneTarget& target, QList<TPhotoObject>& objects);
+
+// Places the scene's objects on Card, whose photo must be loaded, as object controls at the
+// card's display scale. Returns "" on success, otherwise the message of ReadSceneObjects; no
+// object of the scene stays then.
 QString PlaceSceneObjects(TImageCard* card, const QString& sceneFile);

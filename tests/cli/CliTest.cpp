@@ -39,7 +39,7 @@ QByteArray Head(const QString& file, int n)
     return f.read(n);
 }
 
-TEST(CliRender, SavesThroughTheCardAndReportsFailures)
+TEST(CliRender, SavesThePhotoAndReportsFailures)
 {
     TSandbox box;
     const QString photo = MakeTestPhoto(box.Path("in.jpg"), 2000, 1500);
@@ -277,6 +277,107 @@ TEST(CliOutput, OnlyItsOwnMessagesAndNoDisplayForCommandsThatDrawNothing)
     r = Cli({"render", photo, box.Path("never.jpg")}, box.ProgramFolder(), env);
     EXPECT_NE(r.Exit, 0);
     EXPECT_FALSE(QFile::exists(box.Path("never.jpg")));
+}
+
+// render draws the photo and every kind of object without any widget: it runs in a GUI
+// application without widgets, where making one stops the program, on the offscreen platform
+// it picks itself when there is no display. A widget application would also note on standard
+// error that the style asked for below does not exist.
+TEST(CliRender, DrawsEveryKindOfObjectWithoutAWidget)
+{
+    TSandbox box;
+    const QString photo = MakeTestPhoto(box.Path("in.jpg"), 640, 480);
+    QImage green(60, 40, QImage::Format_RGB888);
+    green.fill(qRgb(0, 128, 0));
+    ASSERT_TRUE(WriteBmp24(green, box.Path("green.bmp")));
+    const struct {
+        const char* Type;
+        int Left, Top, Width, Height;
+        const char* Fill;  // "" for none
+        const char* Extra; // key=value
+        QPoint Inside;     // a pixel of the object's fill, in the saved photo
+    } objects[] = {
+        {"talk", 20, 20, 200, 120, "#FFFFFF", "focus=bottom", {40, 60}},
+        {"think", 560, 300, 200, 140, "#00FFFF", "focus=bottomleft", {670, 360}},
+        {"stress", 300, 40, 240, 160, "#FFE000", "border=1", {420, 120}},
+        {"text", 40, 250, 60, 200, "#0000FF", "rotate=90", {70, 350}},
+        {"picture", 400, 300, 120, 80, "", "file=green.bmp", {460, 340}},
+    };
+    const QString scene = box.Path("scene.ini");
+    int n = 0;
+    for (const auto& o : objects) {
+        const QString section = QStringLiteral("object%1").arg(++n);
+        WriteIniValue(scene, section, "type", o.Type);
+        WriteIniValue(scene, section, "left", QString::number(o.Left));
+        WriteIniValue(scene, section, "top", QString::number(o.Top));
+        WriteIniValue(scene, section, "width", QString::number(o.Width));
+        WriteIniValue(scene, section, "height", QString::number(o.Height));
+        if (*o.Fill)
+            WriteIniValue(scene, section, "fill", o.Fill);
+        const QStringList extra = QString::fromLatin1(o.Extra).split(u'=');
+        WriteIniValue(scene, section, extra.at(0), extra.at(1));
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(name);
+    env.insert("QT_STYLE_OVERRIDE", "no-such-style");
+    const TRun r = Cli({"render", photo, box.Path("out.bmp"), "--resize", "800x600", "--scene", scene},
+                       box.ProgramFolder(), env);
+    ASSERT_EQ(r.Exit, 0) << r.Err.toStdString();
+    EXPECT_EQ(r.Err.toStdString(), "");
+    EXPECT_TRUE(r.Out.contains("placed 5 object(s)")) << r.Out.toStdString();
+    const TDecodeResult out = DecodeBmpFile(box.Path("out.bmp"));
+    ASSERT_TRUE(out.Ok());
+    ASSERT_EQ(out.Image.size(), QSize(800, 600));
+    for (const auto& o : objects) {
+        const QColor expected = *o.Fill ? QColor(QString::fromLatin1(o.Fill)) : QColor(0, 128, 0);
+        EXPECT_EQ(QColor(out.Image.pixel(o.Inside)).name().toStdString(), expected.name().toStdString()) << o.Type;
+    }
+}
+
+// Scene positions are photo pixels whatever the screen the editor would show the photo on:
+// an object keeps its place on the photo when the photo is shown at a third of its size.
+TEST(CliRender, SceneObjectsStayInPhotoPixelsAtAnyShownScale)
+{
+    TSandbox box;
+    QImage grey(1000, 750, QImage::Format_RGB888);
+    grey.fill(qRgb(128, 128, 128));
+    const QString photo = box.Path("grey.bmp");
+    ASSERT_TRUE(WriteBmp24(grey, photo));
+    const QString scene = box.Path("scene.ini");
+    WriteIniValue(scene, "object1", "type", "text");
+    WriteIniValue(scene, "object1", "left", "500");
+    WriteIniValue(scene, "object1", "top", "400");
+    WriteIniValue(scene, "object1", "width", "101");
+    WriteIniValue(scene, "object1", "height", "51");
+    WriteIniValue(scene, "object1", "fill", "#FF0000");
+    const QRect bounds(500, 400, 101, 51);
+    for (const char* screen : {"1024x768", "333x250", "640x480"}) {
+        SCOPED_TRACE(screen);
+        const QString out = box.Path(QStringLiteral("out-%1.bmp").arg(QLatin1String(screen)));
+        const TRun r = Cli({"render", photo, out, "--screen", screen, "--scene", scene}, box.ProgramFolder());
+        ASSERT_EQ(r.Exit, 0) << r.Err.toStdString();
+        const TDecodeResult saved = DecodeBmpFile(out);
+        ASSERT_TRUE(saved.Ok());
+        ASSERT_EQ(saved.Image.size(), grey.size());
+        // The fill across the middle row and column: inside the bounds, at most the frame's
+        // few pixels in from each side.
+        QRect filled;
+        for (int x = bounds.left() - 20; x <= bounds.right() + 20; ++x)
+            if (saved.Image.pixel(x, bounds.center().y()) != qRgb(128, 128, 128))
+                filled |= QRect(x, bounds.center().y(), 1, 1);
+        for (int y = bounds.top() - 20; y <= bounds.bottom() + 20; ++y)
+            if (saved.Image.pixel(bounds.center().x(), y) != qRgb(128, 128, 128))
+                filled |= QRect(bounds.center().x(), y, 1, 1);
+        ASSERT_FALSE(filled.isEmpty());
+        EXPECT_EQ(QColor(saved.Image.pixel(bounds.center())).name().toStdString(), "#ff0000");
+        EXPECT_TRUE(bounds.contains(filled)) << filled.left() << "," << filled.top() << " " << filled.right() << ","
+                                             << filled.bottom();
+        for (int margin : {filled.left() - bounds.left(), bounds.right() - filled.right(),
+                           filled.top() - bounds.top(), bounds.bottom() - filled.bottom()})
+            EXPECT_LE(margin, 2) << filled.left() << "," << filled.top() << " " << filled.right() << ","
+                                 << filled.bottom();
+    }
 }
 
 TEST(CliProductKey, ANameThatIsNotOneKeyChangesNothing)
