@@ -310,6 +310,22 @@ void TPictureLoader::StartWorkers()
     }
 }
 
+void TPictureLoader::Promote(TPictureTicket ticket)
+{
+    QMutexLocker lock(&FState->Mutex);
+    for (auto& [batch, jobs] : FState->Queue) {
+        if (batch == FState->Batch)
+            continue;
+        auto it = std::find_if(jobs.begin(), jobs.end(), [ticket](const TJob& j) { return j.Ticket == ticket; });
+        if (it != jobs.end()) {
+            TJob job = std::move(*it);
+            jobs.erase(it);
+            FState->Queue[FState->Batch].push_back(std::move(job));
+            return;
+        }
+    }
+}
+
 void TPictureLoader::Cancel(TPictureTicket ticket)
 {
     QMutexLocker lock(&FState->Mutex);

@@ -60,6 +60,9 @@ public:
     // is destroyed first. Call from the thread the loader lives in.
     TPictureTicket Request(const TPictureRequest& request, QObject* owner,
                            std::function<void(const TPicture&)> deliver);
+    // A waiting request joins the end of the current batch; one already being decoded, or
+    // already in the current batch, stays as it is.
+    void Promote(TPictureTicket ticket);
     void Cancel(TPictureTicket ticket);
     void CancelOwner(QObject* owner);
     void CancelAll();

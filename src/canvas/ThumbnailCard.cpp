@@ -42,6 +42,11 @@ void TThumbnailCard::RequestPicture()
         return;
     if (FDelivered && FRequested == FFilename)
         return;
+    if (FTicket && FRequested == FFilename) {
+        // Asked already: a waiting request moves up, one being decoded is not started over.
+        FLoader->Promote(FTicket);
+        return;
+    }
     CancelRequest();
     FDelivered = false;
     FRequested = FFilename;

@@ -16,8 +16,8 @@ public:
     qint64 MaxPixels = TClientImageCard::MaxThumbnailPixels;
     TThumbnailSize ThumbnailSize = TThumbnailSize::Normal;
 
-    // Asks for the picture now (again, as the newest request of the loader's current batch)
-    // unless it is here already, the card is Broken, or it has no file.
+    // Asks for the picture as the newest request of the loader's current batch (a request
+    // still waiting moves there) unless it is here already, the card is Broken, or it has no file.
     void RequestPicture();
     // A picture has been asked for and not yet delivered.
     bool PicturePending() const { return FTicket != 0; }

@@ -55,6 +55,28 @@ TEST_F(PictureLoader, ServesTheNewestBatchFirstAndEachBatchInOrder)
     EXPECT_EQ(loader.Pending(), 0);
 }
 
+TEST_F(PictureLoader, PromotedRequestJoinsTheNewBatchAndOneInFlightIsNotRedone)
+{
+    QStringList files;
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+        files << Photo(name, 320, 240);
+    TPictureLoader loader(1, CacheRoot());
+    TGate gate(FSandbox.Path("photos/gate.jpg"));
+    QObject owner;
+    TRecorder got;
+    const TPictureTicket inFlight = loader.Request(Req(gate.Path(), false), &owner, got.Into());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gate.Opened(); }));
+    std::vector<TPictureTicket> tickets;
+    for (const QString& file : files)
+        tickets.push_back(loader.Request(Req(file), &owner, got.Into()));
+    loader.BeginBatch();
+    loader.Promote(tickets[2]);
+    loader.Promote(inFlight);
+    gate.Release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loader.Pending() == 0; }));
+    EXPECT_EQ(got.Order, QStringList({"gate.jpg", "c.jpg", "a.jpg", "b.jpg"}));
+}
+
 TEST_F(PictureLoader, EveryThreadTakesARequest)
 {
     TPictureLoader loader(3, CacheRoot());
@@ -236,6 +258,24 @@ TEST_F(ThumbnailCardTest, NewFilenameDropsTheOldRequestAndPicture)
     // The gate's "no picture" answer never reached the card.
     EXPECT_FALSE(card.Broken());
     EXPECT_EQ(card.Image()->Picture().size(), QSize(128, 96));
+}
+
+TEST_F(ThumbnailCardTest, AskingAgainWhileDecodingDoesNotStartOver)
+{
+    TPictureLoader loader(1, CacheRoot());
+    TGate gate(FSandbox.Path("photos/gate.jpg"));
+    TThumbnailCard card(nullptr, &loader);
+    card.SetFilename(gate.Path());
+    card.show();
+    card.LoadImage();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gate.Opened(); }));
+    card.RequestPicture();
+    card.RequestPicture();
+    EXPECT_EQ(loader.Pending(), 1);
+    gate.Release();
+    // Started over, the request would open the pipe again and wait there for good.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card.PictureDelivered(); }));
+    EXPECT_TRUE(card.Broken());
 }
 
 TEST_F(ThumbnailCardTest, CardDestroyedMidLoadIsNoProblem)

@@ -47,6 +47,10 @@ TGate::~TGate()
     // A worker still waiting in the pipe would keep its loader from ever closing.
     if (!FReleased)
         Release();
+    // A reader that came back after the release (a failing test) gets an end of file.
+    const int late = ::open(QFile::encodeName(FPath).constData(), O_WRONLY | O_NONBLOCK);
+    if (late >= 0)
+        ::close(late);
     QFile::remove(FPath);
 }
 
