@@ -8,7 +8,7 @@
 #include "common/ResourceText.h"
 #include "common/SysOrvan.h"
 #include "document/PhotoDocument.h"
-#include "objects/SceneFile.h"
+#include "document/SceneFile.h"
 #include "platform/Fonts.h"
 
 #include <QFile>

@@ -5,7 +5,7 @@
 #include "canvas/ImageCard.h"
 #include "cli/CliCommand.h"
 #include "document/PhotoDocument.h"
-#include "objects/SceneFile.h"
+#include "document/SceneFile.h"
 
 #include <QFileInfo>
 #include <QTextStream>

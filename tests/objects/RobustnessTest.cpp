@@ -2,7 +2,7 @@
 // neither crash, hang nor take unbounded memory, and a save still gives a proper photo.
 #include "ObjectTestSupport.h"
 #include "objects/ImageBalloon.h"
-#include "objects/SceneFile.h"
+#include "photoview/SceneControls.h"
 #include "objects/TextBalloon.h"
 
 #include <QFile>

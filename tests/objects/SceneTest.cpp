@@ -1,7 +1,7 @@
 // Scene files: objects placed from a settings-style file in the photo's own pixels.
 #include "ObjectTestSupport.h"
 #include "objects/ImageBalloon.h"
-#include "objects/SceneFile.h"
+#include "photoview/SceneControls.h"
 
 #include <QFile>
 

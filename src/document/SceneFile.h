@@ -23,8 +23,6 @@
 #include <QSize>
 #include <QString>
 
-class TImageCard;
-
 // The photo a scene is read for: its own size and the size it is shown at (the same size
 // when nobody looks at it).
 struct TSceneTarget {
@@ -36,8 +34,3 @@ struct TSceneTarget {
 // with the Sequence of its "sequence" key. Returns "" on success, otherwise a message naming
 // the section and key; Objects is then empty.
 QString ReadSceneObjects(const QString& sceneFile, const TSceneTarget& target, QList<TPhotoObject>& objects);
-
-// Places the scene's objects on Card, whose photo must be loaded, as object controls at the
-// card's display scale. Returns "" on success, otherwise the message of ReadSceneObjects; no
-// object of the scene stays then.
-QString PlaceSceneObjects(TImageCard* card, const QString& sceneFile);
