@@ -11,7 +11,9 @@
 #include <QSaveFile>
 #include <limits>
 #include <optional>
+#include <cerrno>
 #include <sys/stat.h>
+#include <unistd.h>
 
 TInOutError::TInOutError(const QString& message)
     : std::runtime_error(message.toStdString())
@@ -202,14 +204,19 @@ bool CreateSlideshow(const QString& path, const QList<TSlideSource>& sources, co
     if (out.write(directory) != directory.size())
         throw failed(path, out.errorString());
 
-    constexpr qint64 Chunk = 1024 * 1024;
-    QByteArray buffer(Chunk, Qt::Uninitialized);
+    constexpr qint64 Chunk = 8 * 1024 * 1024;
+    QByteArray buffer;
+    // The kernel copies between the files where it can, without the bytes passing through here
+    // (as fast as the plainest file copy); otherwise they are read and written in pieces.
+    bool kernelCopy = true;
     qint64 done = 0;
     if (progress)
         progress(0, total);
     for (const TPlanned& p : planned) {
         const qint64 padding = qint64(p.Entry.StartBlock) * Slide::BlockSize - out.pos();
         if (padding > 0 && out.write(QByteArray(padding, Slide::PadByte)) != padding)
+            throw failed(path, out.errorString());
+        if (!out.flush())
             throw failed(path, out.errorString());
         QFile in(p.Source);
         if (!in.open(QIODevice::ReadOnly))
@@ -220,13 +227,31 @@ bool CreateSlideshow(const QString& path, const QList<TSlideSource>& sources, co
                 out.cancelWriting();
                 return false;
             }
-            const qint64 got = in.read(buffer.data(), qMin(left, Chunk));
-            if (got < 0)
-                throw failed(p.Source, in.errorString());
+            const qint64 piece = qMin(left, Chunk);
+            qint64 got = -1;
+            if (kernelCopy) {
+                off64_t from = in.pos();
+                got = ::copy_file_range(in.handle(), &from, out.handle(), nullptr, size_t(piece), 0);
+                if (got < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
+                    kernelCopy = false;
+                } else if (got < 0) {
+                    throw failed(path, qt_error_string(errno));
+                } else if (got > 0 && (!in.seek(in.pos() + got) || !out.seek(out.pos() + got))) {
+                    // Both files' positions follow what the kernel copied.
+                    throw failed(path, out.errorString());
+                }
+            }
+            if (!kernelCopy) {
+                if (buffer.isEmpty())
+                    buffer.resize(Chunk);
+                got = in.read(buffer.data(), piece);
+                if (got < 0)
+                    throw failed(p.Source, in.errorString());
+                if (got > 0 && out.write(buffer.constData(), got) != got)
+                    throw failed(path, out.errorString());
+            }
             if (got == 0)
                 throw failed(p.Source, QStringLiteral("the file became shorter while it was stored"));
-            if (out.write(buffer.constData(), got) != got)
-                throw failed(path, out.errorString());
             left -= got;
             done += got;
             if (progress)
