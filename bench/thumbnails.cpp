@@ -114,7 +114,7 @@ qint64 PeakKb()
 int RunMemory(const QString& camera, int count)
 {
     QStringList sources;
-    for (const QString& name : QDir(camera).entryList({"*.jpg"}, QDir::Files, QDir::Name))
+    for (const QString& name : QDir(camera).entryList({ "*.jpg" }, QDir::Files, QDir::Name))
         sources << QDir(camera).filePath(name);
     if (sources.isEmpty())
         return 2;
@@ -165,15 +165,15 @@ int main(int argc, char** argv)
     }
     const QString camera = corpus + "/camera";
     QStringList photos;
-    for (const QString& name : QDir(camera).entryList({"*.jpg", "*.JPG"}, QDir::Files, QDir::Name))
+    for (const QString& name : QDir(camera).entryList({ "*.jpg", "*.JPG" }, QDir::Files, QDir::Name))
         photos << QDir(camera).filePath(name);
     if (photos.isEmpty()) {
         std::fprintf(stderr, "no photos in %s (make-corpus.sh %s)\n", qPrintable(camera), qPrintable(corpus));
         return 2;
     }
 
-    std::printf("thumbnails: %lld photos from %s, %d cores, %d repeats, medians in ms\n\n",
-                qlonglong(photos.size()), qPrintable(camera), QThread::idealThreadCount(), repeats);
+    std::printf("thumbnails: %lld photos from %s, %d cores, %d repeats, medians in ms\n\n", qlonglong(photos.size()),
+        qPrintable(camera), QThread::idealThreadCount(), repeats);
 
     std::vector<double> anchor, first, again, single;
     TVisit lastFirst, lastAgain;
@@ -181,7 +181,7 @@ int main(int argc, char** argv)
         QElapsedTimer t;
         t.start();
         for (const QString& photo : photos)
-            if (TimeProcess(djpeg, {"-scale", "1/8", "-dct", "fast", "-outfile", "/dev/null", photo}) < 0)
+            if (TimeProcess(djpeg, { "-scale", "1/8", "-dct", "fast", "-outfile", "/dev/null", photo }) < 0)
                 return 2;
         anchor.push_back(double(t.nsecsElapsed()) / 1e6);
 
@@ -197,12 +197,12 @@ int main(int argc, char** argv)
     std::printf("%lld x djpeg -scale 1/8 -dct fast, one after another   %8.1f\n", qlonglong(photos.size()), a);
     std::printf("(a) first visit, empty thumbnail cache                %8.1f   ratio %.2fx (target <= 0.70x)"
                 "   delivered %d, broken %d\n",
-                f, f / a, lastFirst.Delivered, lastFirst.Broken);
+        f, f / a, lastFirst.Delivered, lastFirst.Broken);
     std::printf("    first visit with one loader thread                 %8.1f   ratio %.2fx\n", Median(single),
-                Median(single) / a);
+        Median(single) / a);
     std::printf("(b) revisit, desktop thumbnail cache                  %8.1f   ratio %.2fx (target <= 0.10x)"
                 "   from cache %d of %d\n",
-                g, g / a, lastAgain.FromCache, lastAgain.Delivered);
+        g, g / a, lastAgain.FromCache, lastAgain.Delivered);
 
     // The work per photo on one thread, without the window: what the pool divides among the cores.
     {
@@ -219,12 +219,12 @@ int main(int argc, char** argv)
             one.push_back(double(t.nsecsElapsed()) / 1e6);
         }
         std::printf("    one photo on one thread, in-process (decode, fit, cache entry)  %6.1f   djpeg process %6.1f\n",
-                    Median(one), a / photos.size());
+            Median(one), a / photos.size());
     }
 
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(), {"--memory", camera, QString::number(albumSize)});
+    child.start(QCoreApplication::applicationFilePath(), { "--memory", camera, QString::number(albumSize) });
     if (!child.waitForFinished(1200000)) {
         std::fprintf(stderr, "memory run did not finish\n");
         return 1;
@@ -236,8 +236,8 @@ int main(int argc, char** argv)
     }
     std::printf("(c) album of %d photos, first visit: peak memory %.1f MB (target < 300 MB; %.1f MB before the"
                 " window), all shown after %s ms, delivered %s, broken %s\n",
-                albumSize, m[0].toDouble() / 1024, m[1].toDouble() / 1024, m[4].constData(), m[2].constData(),
-                m[3].constData());
+        albumSize, m[0].toDouble() / 1024, m[1].toDouble() / 1024, m[4].constData(), m[2].constData(),
+        m[3].constData());
     const bool ok = f / a <= 0.7 && g / a <= 0.1 && m[0].toDouble() / 1024 < 300 && child.exitCode() == 0;
     std::printf("\n%s\n", ok ? "all targets met" : "TARGET MISSED");
     return ok ? 0 : 1;

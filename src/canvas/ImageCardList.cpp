@@ -19,17 +19,17 @@ int TThumbnailGrid::Columns(int areaWidth)
 QPoint TThumbnailGrid::Position(int index, int areaWidth)
 {
     const int columns = Columns(areaWidth);
-    return {Margin + (index % columns) * Pitch, Margin + (index / columns) * Pitch};
+    return { Margin + (index % columns) * Pitch, Margin + (index / columns) * Pitch };
 }
 
 QSize TThumbnailGrid::Extent(int count, int areaWidth)
 {
     if (count <= 0)
-        return {0, 0};
+        return { 0, 0 };
     const int columns = Columns(areaWidth);
     const int rows = (count + columns - 1) / columns;
     const int used = std::min(count, columns);
-    return {Margin + (used - 1) * Pitch + CardSize, Margin + (rows - 1) * Pitch + CardSize};
+    return { Margin + (used - 1) * Pitch + CardSize, Margin + (rows - 1) * Pitch + CardSize };
 }
 
 // ---------------------------------------------------------------- list
@@ -39,7 +39,10 @@ int TImageCardList::ShiftStateOf(Qt::KeyboardModifiers modifiers)
     return (modifiers & Qt::ShiftModifier ? ssShift : 0) | (modifiers & Qt::ControlModifier ? ssCtrl : 0);
 }
 
-TImageCardList::TImageCardList(QObject* parent) : QObject(parent) {}
+TImageCardList::TImageCardList(QObject* parent)
+    : QObject(parent)
+{
+}
 
 TImageCardList::~TImageCardList()
 {
@@ -53,8 +56,8 @@ void TImageCardList::AddCard(TImageCard* card)
     FCards.append(card);
     card->List = this;
     connect(card, &QObject::destroyed, this, &TImageCardList::CardGone);
-    connect(card, &TImageCard::SelectionToggleRequested, this,
-            [this, card](TClientImageCard*) { ToggleSelection(card); });
+    connect(
+        card, &TImageCard::SelectionToggleRequested, this, [this, card](TClientImageCard*) { ToggleSelection(card); });
     connect(card, &TImageCard::OnDblClick, this, [this, card] { emit OnDblClick(card); });
     if (auto* thumbnail = qobject_cast<TThumbnailCard*>(card))
         connect(thumbnail, &TThumbnailCard::OnPictureDelivered, this, [this](TThumbnailCard* delivered) {
@@ -260,7 +263,7 @@ QStringList TImageCardList::SelectedFiles() const
         if (card->Selected() && card->SelectionNumber > 0)
             selected.append(card);
     std::stable_sort(selected.begin(), selected.end(),
-                     [](TImageCard* a, TImageCard* b) { return a->SelectionNumber < b->SelectionNumber; });
+        [](TImageCard* a, TImageCard* b) { return a->SelectionNumber < b->SelectionNumber; });
     QStringList files;
     for (TImageCard* card : selected)
         files.append(card->Filename());
@@ -270,8 +273,8 @@ QStringList TImageCardList::SelectedFiles() const
 void TImageCardList::Layout(int areaWidth)
 {
     for (int i = 0; i < FCards.size(); ++i)
-        FCards[i]->setGeometry(QRect(TThumbnailGrid::Position(i, areaWidth),
-                                     QSize(TThumbnailGrid::CardSize, TThumbnailGrid::CardSize)));
+        FCards[i]->setGeometry(
+            QRect(TThumbnailGrid::Position(i, areaWidth), QSize(TThumbnailGrid::CardSize, TThumbnailGrid::CardSize)));
 }
 
 void TImageCardList::RequestPictures(const QRect& visible)

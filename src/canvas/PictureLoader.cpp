@@ -29,7 +29,7 @@ struct TCached {
 QString MemoryKey(const QFileInfo& info, TThumbnailSize size)
 {
     return info.absoluteFilePath() + u'|' + QString::number(info.lastModified().toMSecsSinceEpoch()) + u'|'
-           + QString::number(info.size()) + u'|' + QString::number(int(size));
+        + QString::number(info.size()) + u'|' + QString::number(int(size));
 }
 
 // The largest reduction of the JPEG decoder that still covers the fitted thumbnail.
@@ -38,7 +38,7 @@ int ScaleDenomFor(QSize full, int edge)
     if (full.isEmpty())
         return 1;
     const double fit = std::min(double(edge) / full.width(), double(edge) / full.height());
-    for (int denom : {8, 4, 2})
+    for (int denom : { 8, 4, 2 })
         if (denom * fit <= 1.0)
             return denom;
     return 1;
@@ -49,7 +49,8 @@ QImage FitInto(const QImage& image, int edge, bool keepColours)
     if (image.width() <= edge && image.height() <= edge)
         return image;
     // Bitmaps keep their exact colours: the card leaves their key colour out.
-    return image.scaled(edge, edge, Qt::KeepAspectRatio, keepColours ? Qt::FastTransformation : Qt::SmoothTransformation);
+    return image.scaled(
+        edge, edge, Qt::KeepAspectRatio, keepColours ? Qt::FastTransformation : Qt::SmoothTransformation);
 }
 
 bool AboveLimit(QSize full, qint64 maxPixels)
@@ -60,7 +61,10 @@ bool AboveLimit(QSize full, qint64 maxPixels)
 } // namespace
 
 struct TPictureLoader::TState : std::enable_shared_from_this<TState> {
-    explicit TState(const QString& root) : Disk(root) {}
+    explicit TState(const QString& root)
+        : Disk(root)
+    {
+    }
 
     QMutex Mutex; // the queue and the live tickets
     std::map<quint64, std::deque<TJob>> Queue; // by batch; the highest batch is served first
@@ -69,14 +73,14 @@ struct TPictureLoader::TState : std::enable_shared_from_this<TState> {
     quint64 Batch = 0;
     TPictureTicket NextTicket = 0;
     int Workers = 0; // started and not yet ended
-    int Busy = 0;    // of those, inside a request; the others are about to take one
+    int Busy = 0; // of those, inside a request; the others are about to take one
     int MaxWorkers = 1;
     bool Stopping = false;
 
     TThumbnailCache Disk;
 
     QMutex CacheMutex;
-    QCache<QString, TCached> Memory {64 * 1024}; // cost in KiB
+    QCache<QString, TCached> Memory { 64 * 1024 }; // cost in KiB
 
     TPicture Load(const TPictureRequest& request);
     bool TakeNext(TJob& job);
@@ -128,7 +132,7 @@ TPicture TPictureLoader::TState::Load(const TPictureRequest& request)
             return picture;
         }
         if (auto entry = Disk.Read(info, request.Size)) {
-            TCached cached {entry->Image, entry->FullSize, kind == TImageKind::Jpeg};
+            TCached cached { entry->Image, entry->FullSize, kind == TImageKind::Jpeg };
             if (cached.FullSize.isEmpty())
                 ReadImageSize(request.FileName, cached.FullSize);
             // An entry of another program may be in any format; ours hand out 24-bit pictures.
@@ -182,7 +186,7 @@ TPicture TPictureLoader::TState::Load(const TPictureRequest& request)
     // A damaged file is often one still being copied: it shows what there is, but the next
     // visit must look again.
     if (!picture.Damaged) {
-        const TCached cached {picture.Image, picture.FullSize, picture.IsJpeg};
+        const TCached cached { picture.Image, picture.FullSize, picture.IsJpeg };
         remember(cached);
         if (request.UseDiskCache)
             Disk.Write(info, request.Size, picture.Image, picture.FullSize);
@@ -229,7 +233,7 @@ void TPictureLoader::TState::Run()
         QMetaObject::invokeMethod(
             job.Owner,
             [weak = weak_from_this(), ticket = job.Ticket, deliver = std::move(job.Deliver),
-             picture = std::move(picture)] {
+                picture = std::move(picture)] {
                 const std::shared_ptr<TState> state = weak.lock();
                 if (!state)
                     return;
@@ -245,7 +249,8 @@ void TPictureLoader::TState::Run()
 }
 
 TPictureLoader::TPictureLoader(int threads, const QString& cacheRoot, QObject* parent)
-    : QObject(parent), FState(std::make_shared<TState>(cacheRoot))
+    : QObject(parent)
+    , FState(std::make_shared<TState>(cacheRoot))
 {
     const int n = threads > 0 ? threads : std::max(1, QThread::idealThreadCount());
     FPool.setMaxThreadCount(n);
@@ -278,19 +283,20 @@ void TPictureLoader::BeginBatch()
     ++FState->Batch;
 }
 
-TPictureTicket TPictureLoader::Request(const TPictureRequest& request, QObject* owner,
-                                       std::function<void(const TPicture&)> deliver)
+TPictureTicket TPictureLoader::Request(
+    const TPictureRequest& request, QObject* owner, std::function<void(const TPicture&)> deliver)
 {
     if (!owner || !deliver)
         return 0;
     if (!FOwners.contains(owner))
-        FOwners.insert(owner, connect(owner, &QObject::destroyed, this, [this, owner] { CancelOwner(owner); },
-                                      Qt::DirectConnection));
+        FOwners.insert(owner,
+            connect(
+                owner, &QObject::destroyed, this, [this, owner] { CancelOwner(owner); }, Qt::DirectConnection));
     TPictureTicket ticket;
     {
         QMutexLocker lock(&FState->Mutex);
         ticket = ++FState->NextTicket;
-        FState->Queue[FState->Batch].push_back(TJob {ticket, request, owner, std::move(deliver)});
+        FState->Queue[FState->Batch].push_back(TJob { ticket, request, owner, std::move(deliver) });
         ++FState->Queued;
         FState->Live.insert(ticket, owner);
     }
@@ -387,7 +393,10 @@ void TPictureLoader::Forget(const QString& fileName)
     FState->Disk.Forget(fileName);
 }
 
-TThumbnailCache TPictureLoader::DiskCache() const { return FState->Disk; }
+TThumbnailCache TPictureLoader::DiskCache() const
+{
+    return FState->Disk;
+}
 
 void TPictureLoader::SetMemoryCacheLimit(qint64 bytes)
 {
@@ -395,4 +404,7 @@ void TPictureLoader::SetMemoryCacheLimit(qint64 bytes)
     FState->Memory.setMaxCost(std::max<qint64>(1, bytes / 1024));
 }
 
-TPicture TPictureLoader::Load(const TPictureRequest& request) { return FState->Load(request); }
+TPicture TPictureLoader::Load(const TPictureRequest& request)
+{
+    return FState->Load(request);
+}

@@ -30,11 +30,11 @@ struct TPicture {
     QString FileName;
     TThumbnailSize Size = TThumbnailSize::Normal;
     TDecodeStatus Status = TDecodeStatus::Error;
-    bool Missing = false;     // no such file (or a folder): nothing to show, nothing broken
-    QImage Image;             // fitted into the size class, never enlarged
-    QSize FullSize;           // the picture's own size, when known
+    bool Missing = false; // no such file (or a folder): nothing to show, nothing broken
+    QImage Image; // fitted into the size class, never enlarged
+    QSize FullSize; // the picture's own size, when known
     bool IsJpeg = false;
-    bool Damaged = false;     // decoded from damaged data: shown, but never cached
+    bool Damaged = false; // decoded from damaged data: shown, but never cached
     QString Error;
     bool FromDiskCache = false;
     bool FromMemoryCache = false;
@@ -58,8 +58,8 @@ public:
     void BeginBatch();
     // Deliver runs on Owner's thread with the result unless the request is cancelled or Owner
     // is destroyed first. Call from the thread the loader lives in.
-    TPictureTicket Request(const TPictureRequest& request, QObject* owner,
-                           std::function<void(const TPicture&)> deliver);
+    TPictureTicket Request(
+        const TPictureRequest& request, QObject* owner, std::function<void(const TPicture&)> deliver);
     // A waiting request joins the end of the current batch; one already being decoded, or
     // already in the current batch, stays as it is.
     void Promote(TPictureTicket ticket);

@@ -27,7 +27,7 @@ constexpr QFile::Permissions OwnerFile = QFile::ReadOwner | QFile::WriteOwner;
 QString Md5Name(const QString& uri)
 {
     return QString::fromLatin1(QCryptographicHash::hash(uri.toUtf8(), QCryptographicHash::Md5).toHex())
-           + QStringLiteral(".png");
+        + QStringLiteral(".png");
 }
 
 QString SizeFolder(TThumbnailSize size)
@@ -94,7 +94,10 @@ TThumbnailSize ThumbnailSizeFor(int edge)
     return edge > ThumbnailEdge(TThumbnailSize::Normal) ? TThumbnailSize::Large : TThumbnailSize::Normal;
 }
 
-TThumbnailCache::TThumbnailCache(QString root) : FRoot(root.isEmpty() ? DefaultRoot() : QDir::cleanPath(root)) {}
+TThumbnailCache::TThumbnailCache(QString root)
+    : FRoot(root.isEmpty() ? DefaultRoot() : QDir::cleanPath(root))
+{
+}
 
 QString TThumbnailCache::DefaultRoot()
 {
@@ -140,8 +143,8 @@ std::optional<TThumbnailEntry> TThumbnailCache::Read(const QFileInfo& photo, TTh
     return entry;
 }
 
-bool TThumbnailCache::WriteEntry(const QString& target, const QFileInfo& photo, const QImage& image,
-                                 QSize fullSize, QString* error) const
+bool TThumbnailCache::WriteEntry(
+    const QString& target, const QFileInfo& photo, const QImage& image, QSize fullSize, QString* error) const
 {
     const auto fail = [&](const QString& why) {
         if (error)
@@ -187,8 +190,8 @@ bool TThumbnailCache::WriteEntry(const QString& target, const QFileInfo& photo, 
     return true;
 }
 
-bool TThumbnailCache::Write(const QFileInfo& photo, TThumbnailSize size, const QImage& thumbnail, QSize fullSize,
-                            QString* error) const
+bool TThumbnailCache::Write(
+    const QFileInfo& photo, TThumbnailSize size, const QImage& thumbnail, QSize fullSize, QString* error) const
 {
     const int edge = ThumbnailEdge(size);
     if (thumbnail.isNull() || thumbnail.width() > edge || thumbnail.height() > edge) {

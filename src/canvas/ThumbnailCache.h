@@ -15,7 +15,10 @@ enum class TThumbnailSize { Normal = 128, Large = 256 };
 
 // The size class whose thumbnails cover Edge pixels (Large beyond 128).
 TThumbnailSize ThumbnailSizeFor(int edge);
-inline int ThumbnailEdge(TThumbnailSize size) { return int(size); }
+inline int ThumbnailEdge(TThumbnailSize size)
+{
+    return int(size);
+}
 
 struct TThumbnailEntry {
     QImage Image;
@@ -41,7 +44,7 @@ public:
     std::optional<TThumbnailEntry> Read(const QFileInfo& photo, TThumbnailSize size) const;
     // Writes the thumbnail beside its final place and renames it over, owner-only.
     bool Write(const QFileInfo& photo, TThumbnailSize size, const QImage& thumbnail, QSize fullSize,
-               QString* error = nullptr) const;
+        QString* error = nullptr) const;
 
     // True when this file as it is now was found unreadable before.
     bool HasFailed(const QFileInfo& photo) const;
@@ -51,8 +54,8 @@ public:
     void Forget(const QString& path) const;
 
 private:
-    bool WriteEntry(const QString& target, const QFileInfo& photo, const QImage& image, QSize fullSize,
-                    QString* error) const;
+    bool WriteEntry(
+        const QString& target, const QFileInfo& photo, const QImage& image, QSize fullSize, QString* error) const;
     QString FRoot;
 };
 

@@ -3,7 +3,8 @@
 #include "common/SysOrvan.h"
 
 TThumbnailCard::TThumbnailCard(QWidget* parent, TPictureLoader* loader)
-    : TImageCard(parent), FLoader(loader ? loader : &TPictureLoader::Shared())
+    : TImageCard(parent)
+    , FLoader(loader ? loader : &TPictureLoader::Shared())
 {
     SetHighQuality(false);
 }

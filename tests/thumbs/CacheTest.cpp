@@ -22,7 +22,7 @@ QString Md5(const QString& text)
 
 int ModeOf(const QString& path)
 {
-    struct stat st {};
+    struct stat st { };
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return -1;
     return int(st.st_mode & 07777);
@@ -50,15 +50,14 @@ TEST_F(ThumbnailCache, RootFollowsXdgCacheHome)
 TEST_F(ThumbnailCache, UriIsPercentEncodedAndNamesTheEntry)
 {
     const TThumbnailCache cache(CacheRoot());
-    EXPECT_EQ(TThumbnailCache::FileUri("/home/ann/My Photos/été.jpg"),
-              "file:///home/ann/My%20Photos/%C3%A9t%C3%A9.jpg");
+    EXPECT_EQ(
+        TThumbnailCache::FileUri("/home/ann/My Photos/été.jpg"), "file:///home/ann/My%20Photos/%C3%A9t%C3%A9.jpg");
     const QString uri = "file:///home/ann/My%20Photos/%C3%A9t%C3%A9.jpg";
     EXPECT_EQ(cache.EntryPath("/home/ann/My Photos/été.jpg", TThumbnailSize::Normal),
-              CacheRoot() + "/normal/" + Md5(uri) + ".png");
+        CacheRoot() + "/normal/" + Md5(uri) + ".png");
     EXPECT_EQ(cache.EntryPath("/home/ann/My Photos/été.jpg", TThumbnailSize::Large),
-              CacheRoot() + "/large/" + Md5(uri) + ".png");
-    EXPECT_EQ(cache.FailPath("/home/ann/My Photos/été.jpg"),
-              CacheRoot() + "/fail/glimmora-1.6/" + Md5(uri) + ".png");
+        CacheRoot() + "/large/" + Md5(uri) + ".png");
+    EXPECT_EQ(cache.FailPath("/home/ann/My Photos/été.jpg"), CacheRoot() + "/fail/glimmora-1.6/" + Md5(uri) + ".png");
 }
 
 TEST_F(ThumbnailCache, FirstLoadWritesAnEntryWithUriMTimeAndOwnerOnlyRights)
@@ -233,12 +232,12 @@ TEST_F(ThumbnailCache, EntryOfAnotherFileOrTooBigIsIgnored)
     other.fill(Qt::red);
     ASSERT_TRUE(cache.Write(QFileInfo(Photo("other.jpg")), TThumbnailSize::Normal, other, QSize(640, 480)));
     QDir().mkpath(CacheRoot() + "/normal");
-    ASSERT_TRUE(QFile::copy(cache.EntryPath(Photo("other.jpg"), TThumbnailSize::Normal),
-                            cache.EntryPath(photo, TThumbnailSize::Normal)));
+    ASSERT_TRUE(QFile::copy(
+        cache.EntryPath(Photo("other.jpg"), TThumbnailSize::Normal), cache.EntryPath(photo, TThumbnailSize::Normal)));
     EXPECT_FALSE(cache.Read(QFileInfo(photo), TThumbnailSize::Normal).has_value());
     // A picture bigger than its class is refused when written.
-    EXPECT_FALSE(cache.Write(QFileInfo(photo), TThumbnailSize::Normal, QImage(200, 100, QImage::Format_RGB888),
-                             QSize(200, 100)));
+    EXPECT_FALSE(cache.Write(
+        QFileInfo(photo), TThumbnailSize::Normal, QImage(200, 100, QImage::Format_RGB888), QSize(200, 100)));
 }
 
 TEST_F(ThumbnailCache, MissingFileIsNeitherBrokenNorCached)

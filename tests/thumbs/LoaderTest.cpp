@@ -35,7 +35,7 @@ TPictureRequest Req(const QString& file, bool disk = true)
 TEST_F(PictureLoader, ServesTheNewestBatchFirstAndEachBatchInOrder)
 {
     QStringList files;
-    for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"})
+    for (const char* name : { "a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg" })
         files << Photo(name, 320, 240);
     TPictureLoader loader(1, CacheRoot());
     TGate gate(FSandbox.Path("photos/gate.jpg"));
@@ -44,21 +44,21 @@ TEST_F(PictureLoader, ServesTheNewestBatchFirstAndEachBatchInOrder)
     // The only worker waits inside the first request while the others are queued.
     loader.Request(Req(gate.Path(), false), &owner, got.Into());
     ASSERT_TRUE(QTest::qWaitFor([&] { return gate.Opened(); }));
-    for (int i : {0, 1, 2})
+    for (int i : { 0, 1, 2 })
         loader.Request(Req(files[i]), &owner, got.Into());
     loader.BeginBatch(); // say, the user scrolled: the cards now in view come first
-    for (int i : {3, 4})
+    for (int i : { 3, 4 })
         loader.Request(Req(files[i]), &owner, got.Into());
     gate.Release();
     ASSERT_TRUE(QTest::qWaitFor([&] { return got.Order.size() == 6; }));
-    EXPECT_EQ(got.Order, QStringList({"gate.jpg", "d.jpg", "e.jpg", "a.jpg", "b.jpg", "c.jpg"}));
+    EXPECT_EQ(got.Order, QStringList({ "gate.jpg", "d.jpg", "e.jpg", "a.jpg", "b.jpg", "c.jpg" }));
     EXPECT_EQ(loader.Pending(), 0);
 }
 
 TEST_F(PictureLoader, PromotedRequestJoinsTheNewBatchAndOneInFlightIsNotRedone)
 {
     QStringList files;
-    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+    for (const char* name : { "a.jpg", "b.jpg", "c.jpg" })
         files << Photo(name, 320, 240);
     TPictureLoader loader(1, CacheRoot());
     TGate gate(FSandbox.Path("photos/gate.jpg"));
@@ -74,7 +74,7 @@ TEST_F(PictureLoader, PromotedRequestJoinsTheNewBatchAndOneInFlightIsNotRedone)
     loader.Promote(inFlight);
     gate.Release();
     ASSERT_TRUE(QTest::qWaitFor([&] { return loader.Pending() == 0; }));
-    EXPECT_EQ(got.Order, QStringList({"gate.jpg", "c.jpg", "a.jpg", "b.jpg"}));
+    EXPECT_EQ(got.Order, QStringList({ "gate.jpg", "c.jpg", "a.jpg", "b.jpg" }));
 }
 
 TEST_F(PictureLoader, EveryThreadTakesARequest)
@@ -85,11 +85,11 @@ TEST_F(PictureLoader, EveryThreadTakesARequest)
     QObject owner;
     TRecorder got;
     // Each request comes while the threads before it are inside theirs: all three are busy at once.
-    for (TGate* gate : {&one, &two, &three}) {
+    for (TGate* gate : { &one, &two, &three }) {
         loader.Request(Req(gate->Path(), false), &owner, got.Into());
         EXPECT_TRUE(QTest::qWaitFor([&] { return gate->Opened(); })) << gate->Path().toStdString();
     }
-    for (TGate* gate : {&one, &two, &three})
+    for (TGate* gate : { &one, &two, &three })
         gate->Release();
     EXPECT_TRUE(QTest::qWaitFor([&] { return got.Order.size() == 3; }));
 }
@@ -130,7 +130,7 @@ TEST_F(PictureLoader, CancelledRequestsAreDropped)
     TRecorder last;
     loader.Request(Req(c), &owner, last.Into());
     ASSERT_TRUE(QTest::qWaitFor([&] { return last.Order.size() == 1; }));
-    EXPECT_EQ(got.Order, QStringList({"b.jpg"}));
+    EXPECT_EQ(got.Order, QStringList({ "b.jpg" }));
 }
 
 TEST_F(PictureLoader, OwnerDestroyedMidLoadGetsNothing)
@@ -211,10 +211,10 @@ TEST_F(ThumbnailCardTest, BrokenAndTooLargeBecomeBrokenCardsAndMissingStaysEmpty
         bool Broken;
         const char* Text;
     } cases[] = {
-        {"bad.jpg", QByteArray("\xFF\xD8\xFF garbage", 11), TClientImageCard::MaxThumbnailPixels, true, "ERROR"},
-        {"text.jpg", QByteArray("hello"), TClientImageCard::MaxThumbnailPixels, true, "ERROR"},
-        {"big.jpg", QByteArray(), 640 * 480 - 1, true, "Too large"},
-        {"fine.jpg", QByteArray(), TClientImageCard::MaxThumbnailPixels, false, ""},
+        { "bad.jpg", QByteArray("\xFF\xD8\xFF garbage", 11), TClientImageCard::MaxThumbnailPixels, true, "ERROR" },
+        { "text.jpg", QByteArray("hello"), TClientImageCard::MaxThumbnailPixels, true, "ERROR" },
+        { "big.jpg", QByteArray(), 640 * 480 - 1, true, "Too large" },
+        { "fine.jpg", QByteArray(), TClientImageCard::MaxThumbnailPixels, false, "" },
     };
     TPictureLoader loader(0, CacheRoot());
     for (const auto& c : cases) {
@@ -316,15 +316,15 @@ TEST_F(ThumbnailCardTest, ListRequestsVisibleCardsFirstAndReportsWhenDone)
     }
     list.Layout(area.width());
     QObject::connect(&list, &TImageCardList::OnPictureDelivered,
-            [&](TImageCard* card) { order << QFileInfo(card->Filename()).fileName(); });
+        [&](TImageCard* card) { order << QFileInfo(card->Filename()).fileName(); });
     QSignalSpy done(&list, &TImageCardList::OnPicturesDone);
     // The view shows the second and third rows.
     list.RequestPictures(QRect(0, 115, 320, 230));
     EXPECT_EQ(list.PicturesPending(), 9);
     gate.Release();
     ASSERT_TRUE(done.count() == 1 || done.wait(20000));
-    EXPECT_EQ(order, QStringList({"p3.jpg", "p4.jpg", "p5.jpg", "p6.jpg", "p7.jpg", "p8.jpg", "p0.jpg", "p1.jpg",
-                                  "p2.jpg"}));
+    EXPECT_EQ(order,
+        QStringList({ "p3.jpg", "p4.jpg", "p5.jpg", "p6.jpg", "p7.jpg", "p8.jpg", "p0.jpg", "p1.jpg", "p2.jpg" }));
     EXPECT_EQ(list.PicturesPending(), 0);
     EXPECT_EQ(list.VisibleCount(), 9);
 }
@@ -334,7 +334,7 @@ TEST_F(ThumbnailCardTest, ListDropsBrokenCardsAsTheyArrive)
     TPictureLoader loader(0, CacheRoot());
     QWidget area;
     TImageCardList list;
-    for (const QString& file : {Photo("one.jpg"), Write("two.jpg", "not a photo"), Photo("three.jpg")}) {
+    for (const QString& file : { Photo("one.jpg"), Write("two.jpg", "not a photo"), Photo("three.jpg") }) {
         auto* card = new TThumbnailCard(&area, &loader);
         card->SetFilename(file);
         list.AddCard(card);

@@ -18,8 +18,8 @@ struct TClick {
 struct TSelectionCase {
     const char* Name;
     std::vector<TClick> Clicks;
-    std::vector<int> Numbers;        // each card's selection number afterwards (0: not selected)
-    std::vector<std::string> Order;  // the selected files in selection order
+    std::vector<int> Numbers; // each card's selection number afterwards (0: not selected)
+    std::vector<std::string> Order; // the selected files in selection order
 };
 
 // Six cards named A..F; clicks go through the card's own click rule.
@@ -56,7 +56,7 @@ public:
     TImageCardList List;
 };
 
-class SelectionRules : public ::testing::TestWithParam<TSelectionCase> {};
+class SelectionRules : public ::testing::TestWithParam<TSelectionCase> { };
 
 TEST_P(SelectionRules, ClicksGiveSelectionAndOrder)
 {
@@ -68,35 +68,35 @@ TEST_P(SelectionRules, ClicksGiveSelectionAndOrder)
     EXPECT_EQ(row.Order(), c.Order);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Clicks, SelectionRules,
-    ::testing::Values(
-        TSelectionCase {"PlainClickSelectsOne", {{2, None}}, {0, 0, 1, 0, 0, 0}, {"C"}},
-        TSelectionCase {"PlainClickAfterThreeLeavesOnlyItWithNumberOne",
-                        {{0, None}, {1, Ctrl}, {2, Ctrl}, {4, None}}, {0, 0, 0, 0, 1, 0}, {"E"}},
-        TSelectionCase {"PlainClickOnSelectedKeepsItSelected", {{3, None}, {3, None}}, {0, 0, 0, 1, 0, 0}, {"D"}},
-        TSelectionCase {"CtrlClickOnSelectedDeselectsAndOthersKeepNumbers",
-                        {{0, None}, {1, Ctrl}, {2, Ctrl}, {1, Ctrl}}, {1, 0, 3, 0, 0, 0}, {"A", "C"}},
-        TSelectionCase {"NumbersAfterAGapGoOnCounting",
-                        {{0, None}, {1, Ctrl}, {1, Ctrl}, {5, Ctrl}}, {1, 0, 0, 0, 0, 3}, {"A", "F"}},
-        TSelectionCase {"OrderCABIsKept", {{2, None}, {0, Ctrl}, {1, Ctrl}}, {2, 3, 1, 0, 0, 0}, {"C", "A", "B"}},
-        TSelectionCase {"ShiftClickFifthWithSecondSelectedSelectsRunInListOrder",
-                        {{1, None}, {4, Shift}}, {0, 1, 2, 3, 4, 0}, {"B", "C", "D", "E"}},
-        TSelectionCase {"ShiftRunStartsAtFirstSelected",
-                        {{3, None}, {1, Ctrl}, {5, Shift}}, {0, 2, 3, 1, 4, 5}, {"D", "B", "C", "E", "F"}},
-        TSelectionCase {"ShiftWithNothingSelectedBeforeSelectsOnlyTheCard", {{4, None}, {2, Shift}},
-                        {0, 0, 2, 0, 1, 0}, {"E", "C"}},
-        TSelectionCase {"CtrlShiftAddsARunToTheSelection", {{0, None}, {2, Ctrl | Shift}},
-                        {1, 2, 3, 0, 0, 0}, {"A", "B", "C"}}),
+INSTANTIATE_TEST_SUITE_P(Clicks, SelectionRules,
+    ::testing::Values(TSelectionCase { "PlainClickSelectsOne", { { 2, None } }, { 0, 0, 1, 0, 0, 0 }, { "C" } },
+        TSelectionCase { "PlainClickAfterThreeLeavesOnlyItWithNumberOne",
+            { { 0, None }, { 1, Ctrl }, { 2, Ctrl }, { 4, None } }, { 0, 0, 0, 0, 1, 0 }, { "E" } },
+        TSelectionCase {
+            "PlainClickOnSelectedKeepsItSelected", { { 3, None }, { 3, None } }, { 0, 0, 0, 1, 0, 0 }, { "D" } },
+        TSelectionCase { "CtrlClickOnSelectedDeselectsAndOthersKeepNumbers",
+            { { 0, None }, { 1, Ctrl }, { 2, Ctrl }, { 1, Ctrl } }, { 1, 0, 3, 0, 0, 0 }, { "A", "C" } },
+        TSelectionCase { "NumbersAfterAGapGoOnCounting", { { 0, None }, { 1, Ctrl }, { 1, Ctrl }, { 5, Ctrl } },
+            { 1, 0, 0, 0, 0, 3 }, { "A", "F" } },
+        TSelectionCase {
+            "OrderCABIsKept", { { 2, None }, { 0, Ctrl }, { 1, Ctrl } }, { 2, 3, 1, 0, 0, 0 }, { "C", "A", "B" } },
+        TSelectionCase { "ShiftClickFifthWithSecondSelectedSelectsRunInListOrder", { { 1, None }, { 4, Shift } },
+            { 0, 1, 2, 3, 4, 0 }, { "B", "C", "D", "E" } },
+        TSelectionCase { "ShiftRunStartsAtFirstSelected", { { 3, None }, { 1, Ctrl }, { 5, Shift } },
+            { 0, 2, 3, 1, 4, 5 }, { "D", "B", "C", "E", "F" } },
+        TSelectionCase { "ShiftWithNothingSelectedBeforeSelectsOnlyTheCard", { { 4, None }, { 2, Shift } },
+            { 0, 0, 2, 0, 1, 0 }, { "E", "C" } },
+        TSelectionCase { "CtrlShiftAddsARunToTheSelection", { { 0, None }, { 2, Ctrl | Shift } }, { 1, 2, 3, 0, 0, 0 },
+            { "A", "B", "C" } }),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(CardList, SelectionChangeIsReportedForEveryChangedCard)
 {
     TCardRow row;
     QSignalSpy spy(&row.List, &TImageCardList::OnSelectionChange);
-    row.Click({1, None});
+    row.Click({ 1, None });
     ASSERT_EQ(spy.count(), 1);
-    row.Click({4, Shift});
+    row.Click({ 4, Shift });
     // The run C, D, then the clicked E.
     ASSERT_EQ(spy.count(), 4);
     EXPECT_EQ(spy.at(1).at(0).value<TImageCard*>(), row.List.Card(2));
@@ -112,12 +112,12 @@ TEST(CardList, SelectionChangeIsReportedForEveryChangedCard)
 TEST(CardList, SelectAllAddsTheRestInListOrderAndEndsMultiSelect)
 {
     TCardRow row;
-    row.Click({3, None});
-    row.Click({1, Ctrl});
+    row.Click({ 3, None });
+    row.Click({ 1, Ctrl });
     row.List.SetShiftState(Ctrl);
     ASSERT_TRUE(row.List.MultiSelect());
     row.List.SelectAll();
-    EXPECT_EQ(row.Order(), (std::vector<std::string> {"D", "B", "A", "C", "E", "F"}));
+    EXPECT_EQ(row.Order(), (std::vector<std::string> { "D", "B", "A", "C", "E", "F" }));
     EXPECT_FALSE(row.List.MultiSelect());
     EXPECT_FALSE(row.List.SelectingAll());
 }
@@ -126,7 +126,7 @@ TEST(CardList, SelectAllWithoutModifiersStillSelectsEveryCard)
 {
     TCardRow row;
     row.List.SelectAll();
-    EXPECT_EQ(row.Order(), (std::vector<std::string> {"A", "B", "C", "D", "E", "F"}));
+    EXPECT_EQ(row.Order(), (std::vector<std::string> { "A", "B", "C", "D", "E", "F" }));
 }
 
 TEST(CardList, SelectFirstLastNextPrevious)
@@ -135,19 +135,19 @@ TEST(CardList, SelectFirstLastNextPrevious)
     row.List.SelectPrevious(); // nothing selected: nothing happens
     EXPECT_EQ(row.List.FirstSelected(), nullptr);
     row.List.SelectNext(); // nothing selected: the first card
-    EXPECT_EQ(row.Order(), std::vector<std::string> {"A"});
+    EXPECT_EQ(row.Order(), std::vector<std::string> { "A" });
     row.List.SelectNext();
-    EXPECT_EQ(row.Order(), std::vector<std::string> {"B"});
+    EXPECT_EQ(row.Order(), std::vector<std::string> { "B" });
     row.List.SelectLast();
-    EXPECT_EQ(row.Order(), std::vector<std::string> {"F"});
+    EXPECT_EQ(row.Order(), std::vector<std::string> { "F" });
     row.List.SelectNext(); // no card after the last
-    EXPECT_EQ(row.Order(), std::vector<std::string> {"F"});
+    EXPECT_EQ(row.Order(), std::vector<std::string> { "F" });
     row.List.SelectPrevious();
-    EXPECT_EQ(row.Order(), std::vector<std::string> {"E"});
+    EXPECT_EQ(row.Order(), std::vector<std::string> { "E" });
     row.List.SelectFirst();
-    EXPECT_EQ(row.Order(), std::vector<std::string> {"A"});
+    EXPECT_EQ(row.Order(), std::vector<std::string> { "A" });
     row.List.SelectPrevious();
-    EXPECT_EQ(row.Order(), std::vector<std::string> {"A"});
+    EXPECT_EQ(row.Order(), std::vector<std::string> { "A" });
 }
 
 TEST(CardList, ShiftStateDecidesMultiSelect)
@@ -156,7 +156,7 @@ TEST(CardList, ShiftStateDecidesMultiSelect)
     const struct {
         int State;
         bool Multi;
-    } cases[] = {{0, false}, {Shift, true}, {Ctrl, true}, {Shift | Ctrl, true}, {2, false}};
+    } cases[] = { { 0, false }, { Shift, true }, { Ctrl, true }, { Shift | Ctrl, true }, { 2, false } };
     for (const auto& c : cases) {
         list.SetShiftState(c.State);
         EXPECT_EQ(list.MultiSelect(), c.Multi) << c.State;
@@ -213,15 +213,15 @@ TEST(ThumbnailGrid, RowsByTheAreaWidth)
     const struct {
         int Width;
         int Columns;
-    } columns[] = {{0, 1}, {104, 1}, {105, 1}, {209, 1}, {210, 2}, {524, 4}, {525, 5}};
+    } columns[] = { { 0, 1 }, { 104, 1 }, { 105, 1 }, { 209, 1 }, { 210, 2 }, { 524, 4 }, { 525, 5 } };
     for (const auto& c : columns)
         EXPECT_EQ(TThumbnailGrid::Columns(c.Width), c.Columns) << c.Width;
 
     const struct {
         int Index, Width;
         QPoint At;
-    } positions[] = {{0, 525, {10, 10}}, {4, 525, {430, 10}}, {5, 525, {10, 115}}, {7, 210, {115, 325}},
-                     {2, 50, {10, 220}}};
+    } positions[] = { { 0, 525, { 10, 10 } }, { 4, 525, { 430, 10 } }, { 5, 525, { 10, 115 } },
+        { 7, 210, { 115, 325 } }, { 2, 50, { 10, 220 } } };
     for (const auto& p : positions)
         EXPECT_EQ(TThumbnailGrid::Position(p.Index, p.Width), p.At) << p.Index << " " << p.Width;
     EXPECT_EQ(TThumbnailGrid::Extent(7, 525), QSize(530, 215));

@@ -36,7 +36,8 @@ void ThumbsTest::Touch(const QString& path, int seconds)
     ASSERT_TRUE(file.setFileTime(was.addSecs(seconds), QFileDevice::FileModificationTime));
 }
 
-TGate::TGate(const QString& path) : FPath(path)
+TGate::TGate(const QString& path)
+    : FPath(path)
 {
     QFile::remove(path);
     EXPECT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
