@@ -1,6 +1,7 @@
-// A fuzz target without libFuzzer: feeds every file named on the command line (folders
-// recursively, in name order) once through the target's LLVMFuzzerTestOneInput. The ordinary
-// test build runs the seeds and the kept regression inputs this way, with any compiler.
+// A fuzz target without libFuzzer, as a GoogleTest: feeds every file named on the command line
+// (folders recursively, in name order) once through the target's LLVMFuzzerTestOneInput. The
+// ordinary test build runs the seeds and the kept regression inputs this way, with any
+// compiler; a crash, a sanitizer report or a broken promise of the target fails it.
 #include <QByteArray>
 #include <QDir>
 #include <QDirIterator>
@@ -8,47 +9,57 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
-#include <cstdio>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
 
-int main(int argc, char** argv)
+namespace {
+
+QStringList GInputs;   // the folders and files named on the command line
+int GArgc = 0;
+char** GArgv = nullptr;
+
+TEST(FuzzReplay, EverySeedAndKeptInput)
 {
+    ASSERT_FALSE(GInputs.isEmpty()) << "no input folders or files given";
     QStringList files;
-    for (int i = 1; i < argc; ++i) {
-        const QString arg = QString::fromLocal8Bit(argv[i]);
-        if (QFileInfo(arg).isDir()) {
+    for (const QString& input : GInputs) {
+        if (QFileInfo(input).isDir()) {
             QStringList found;
-            QDirIterator it(arg, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+            QDirIterator it(input, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
             while (it.hasNext())
                 found << it.next();
             found.sort();
+            EXPECT_FALSE(found.isEmpty()) << input.toStdString() << " holds no input";
             files += found;
-        } else if (QFileInfo(arg).isFile()) {
-            files << arg;
         } else {
-            std::fprintf(stderr, "replay: %s: no such file or folder\n", argv[i]);
-            return 2;
+            ASSERT_TRUE(QFileInfo(input).isFile()) << input.toStdString() << ": no such file or folder";
+            files << input;
         }
-    }
-    if (files.isEmpty()) {
-        std::fprintf(stderr, "replay: no input files\n");
-        return 2;
     }
     if (LLVMFuzzerInitialize)
-        LLVMFuzzerInitialize(&argc, &argv);
+        LLVMFuzzerInitialize(&GArgc, &GArgv);
     for (const QString& name : files) {
+        SCOPED_TRACE(name.toStdString());
         QFile f(name);
-        if (!f.open(QIODevice::ReadOnly)) {
-            std::fprintf(stderr, "replay: cannot read %s\n", qPrintable(name));
-            return 2;
-        }
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         const QByteArray bytes = f.readAll();
-        std::fprintf(stderr, "replay: %s\n", qPrintable(name));
         LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()));
     }
-    std::printf("replay: %lld inputs, no finding\n", static_cast<long long>(files.size()));
-    return 0;
+    RecordProperty("inputs", int(files.size()));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    for (int i = 1; i < argc; ++i)
+        GInputs << QString::fromLocal8Bit(argv[i]);
+    GArgc = 1;
+    GArgv = argv;
+    return RUN_ALL_TESTS();
 }
