@@ -37,21 +37,6 @@ double TimeMs(const std::function<void()>& fn)
     return double(t.nsecsElapsed()) / 1e6;
 }
 
-double TimeProcess(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.setStandardOutputFile(QProcess::nullDevice());
-    QElapsedTimer t;
-    t.start();
-    p.start(program, args);
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        std::fprintf(stderr, "failed: %s %s\n", qPrintable(program), qPrintable(args.join(' ')));
-        return -1;
-    }
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
 // Loads one photo the way the suite does: a shown card whose first paint loads it.
 int RunOne(const QString& file, const QString& mode)
 {

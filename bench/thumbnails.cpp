@@ -34,21 +34,6 @@ namespace {
 // The overview's thumbnail area: eight cards per row, six rows in view.
 const QSize Area(845, 640);
 
-double TimeProcess(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.setStandardOutputFile(QProcess::nullDevice());
-    QElapsedTimer t;
-    t.start();
-    p.start(program, args);
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        std::fprintf(stderr, "failed: %s %s\n", qPrintable(program), qPrintable(args.join(' ')));
-        return -1;
-    }
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
 struct TVisit {
     double Ms = 0;
     int Delivered = 0;

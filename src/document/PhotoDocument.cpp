@@ -406,11 +406,8 @@ bool TPhotoDocument::ApplyTurn(int turn)
 
 bool TPhotoDocument::RotatePhoto(int degrees)
 {
-    FLastError.clear();
-    if (!HasPhoto()) {
-        FLastError = DocumentText::NoPhoto();
+    if (!PhotoForChange())
         return false;
-    }
     if (degrees != 90 && degrees != 180 && degrees != 270) {
         FLastError = DocumentText::BadTurn();
         return false;
@@ -427,11 +424,8 @@ bool TPhotoDocument::RotatePhoto(int degrees)
 
 bool TPhotoDocument::FlipPhoto(char axis)
 {
-    FLastError.clear();
-    if (!HasPhoto()) {
-        FLastError = DocumentText::NoPhoto();
+    if (!PhotoForChange())
         return false;
-    }
     if (axis != 'H' && axis != 'V') {
         FLastError = DocumentText::BadAxis();
         return false;
@@ -467,11 +461,8 @@ void TPhotoDocument::ApplyBlackWhite(bool on, int threshold)
 
 bool TPhotoDocument::SetBlackWhite(bool on, int threshold)
 {
-    FLastError.clear();
-    if (!HasPhoto()) {
-        FLastError = DocumentText::NoPhoto();
+    if (!PhotoForChange())
         return false;
-    }
     if (threshold < 0 || threshold > 255) {
         FLastError = DocumentText::BadThreshold();
         return false;
@@ -491,11 +482,8 @@ bool TPhotoDocument::SetBlackWhite(bool on, int threshold)
 
 bool TPhotoDocument::ResizePhoto(int width, int height)
 {
-    FLastError.clear();
-    if (!HasPhoto()) {
-        FLastError = DocumentText::NoPhoto();
+    if (!PhotoForChange())
         return false;
-    }
     if (width <= 0 || height <= 0) {
         FLastError = DocumentText::NeedsSize();
         return false;
@@ -537,11 +525,8 @@ bool TPhotoDocument::ResizePhoto(int width, int height)
 
 bool TPhotoDocument::SetBackgroundColor(const QColor& color)
 {
-    FLastError.clear();
-    if (!HasPhoto()) {
-        FLastError = DocumentText::NoPhoto();
+    if (!PhotoForChange())
         return false;
-    }
     if (!color.isValid()) {
         FLastError = DocumentText::BadColor();
         return false;
@@ -600,6 +585,14 @@ int TPhotoDocument::IndexOfObject(int id) const
         if (FObjects.at(i).Id == id)
             return int(i);
     return -1;
+}
+
+bool TPhotoDocument::PhotoForChange()
+{
+    FLastError.clear();
+    if (!HasPhoto())
+        FLastError = DocumentText::NoPhoto();
+    return HasPhoto();
 }
 
 int TPhotoDocument::ObjectForChange(int id)
@@ -831,11 +824,8 @@ QImage TPhotoDocument::Flatten(QSize outputSize) const
 
 bool TPhotoDocument::Save(const QString& name)
 {
-    FLastError.clear();
-    if (!HasPhoto()) {
-        FLastError = DocumentText::NoPhoto();
+    if (!PhotoForChange())
         return false;
-    }
     const QSize size = OutputSize();
     const QImage output = Flatten(size);
     if (output.isNull()) {

@@ -130,6 +130,8 @@ signals:
 private:
     // IndexOfObject for an operation: clears the last error, or sets it when there is no such object.
     int ObjectForChange(int id);
+    // HasPhoto for an operation: clears the last error, or sets it when there is no photo.
+    bool PhotoForChange();
     friend class TDocumentStep;
     friend class TPhotoStep;
     friend class TObjectsStep;
