@@ -7,12 +7,15 @@
 #include "platform/Fonts.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QScreen>
 #include <QThread>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // Photos given on the command line (the desktop's "Open with") open as pages.
+    const QStringList photos = TFMain::PhotosFromArguments(app.arguments().mid(1), QDir::currentPath());
     SetStartupGlobals(2, "Glimmora");
     Res::InstallStringTable(&Res::EditorStringTable());
     Fonts::InstallSubstitutions();
@@ -30,6 +33,7 @@ int main(int argc, char** argv)
         // Without a window manager (a bare X server) maximising has no effect; fill the screen.
         if (const QScreen* screen = QGuiApplication::primaryScreen())
             mainWindow.setGeometry(screen->availableGeometry());
+        mainWindow.SetStartPhotos(photos);
         mainWindow.showMaximized();
         result = app.exec();
         DestroyMessageDialog();

@@ -13,6 +13,7 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -25,6 +26,8 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+
+#include <utility>
 
 TFormTabSheet::TFormTabSheet(TDocumentForm* form, QWidget* parent)
     : QWidget(parent)
@@ -501,6 +504,8 @@ void TFMain::FirstActivation()
         close();
         return;
     }
+    if (!FStartPhotos.isEmpty())
+        OpenPhotoFiles(std::exchange(FStartPhotos, {}));
     // The start-up tip belongs to the tip window, which the program does not have yet.
 }
 
@@ -599,6 +604,23 @@ void TFMain::OpenPhotoFiles(const QStringList& paths)
         }
     }
     ActivateDocument(last);
+}
+
+QStringList TFMain::PhotosFromArguments(const QStringList& arguments, const QString& startFolder)
+{
+    QStringList photos;
+    bool options = true;
+    const QDir start(startFolder);
+    for (const QString& argument : arguments) {
+        if (options && argument == QLatin1String("--")) {
+            options = false;
+            continue;
+        }
+        if (argument.isEmpty() || (options && argument.startsWith('-')))
+            continue;
+        photos << QDir::cleanPath(start.absoluteFilePath(argument));
+    }
+    return photos;
 }
 
 bool TFMain::DoOpenPhoto(const QString& selectionText)

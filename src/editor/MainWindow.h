@@ -98,6 +98,12 @@ public:
     void OpenPhoto();
     // Steps after the photos have been chosen: count question, progress, one page per photo.
     void OpenPhotoFiles(const QStringList& paths);
+    // The photos named on the program's command line (a desktop's "Open with" gives absolute
+    // paths), made absolute against the folder the program was started in. Arguments starting
+    // with '-' are options and left out, except after "--".
+    static QStringList PhotosFromArguments(const QStringList& arguments, const QString& startFolder);
+    // Photos to open as pages once the window is first shown and the installation is checked.
+    void SetStartPhotos(const QStringList& photos) { FStartPhotos = photos; }
     bool DoOpenPhoto(const QString& selectionText);
     bool AddDocumentPage(TDocumentForm* window, const QString& path);
     void SetPageFileName(TFormTabSheet* page, const QString& path);
@@ -166,6 +172,7 @@ private:
     TReopenList* FReopenList = nullptr;
     QMetaObject::Connection FIdleConnection;
     bool FActivated = false;
+    QStringList FStartPhotos;
     bool FClosingAll = false;
     bool FShowTip = true;
     bool FTipShown = false;

@@ -216,6 +216,41 @@ TEST_F(MainWindowTest, MissingInstallationEndsTheProgram)
     EXPECT_TRUE(DialogDriver::LastDialogText().contains("Program terminated"));
 }
 
+TEST_F(MainWindowTest, PhotosFromTheCommandLineOpenOnceTheInstallationIsChecked)
+{
+    const struct {
+        QStringList Args;
+        QStringList Photos;
+    } cases[] = {
+        {{"/a/b.jpg", "c d.JPG"}, {"/a/b.jpg", "/start/c d.JPG"}},
+        {{"--verbose", "../x.bmp", "./e/../f.jpg"}, {"/x.bmp", "/start/f.jpg"}},
+        {{"-x.jpg", "--", "-y.jpg", "--"}, {"/start/-y.jpg", "/start/--"}},
+        {{"", "--"}, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TFMain::PhotosFromArguments(c.Args, "/start"), c.Photos) << c.Args.join(' ').toStdString();
+
+    {
+        TFMain main;
+        main.SetStartPhotos({Photos[0], Photos[1]});
+        main.resize(800, 600);
+        main.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return main.Activated(); }));
+        ASSERT_EQ(main.PageCount(), 2);
+        EXPECT_EQ(EditorFileOfPage(main, 1), Photos[1]);
+        EXPECT_EQ(main.ActivePage(), main.Page(1));
+    }
+    // Without an installation the program ends and opens nothing.
+    DeleteProductKey(ExeBaseName());
+    TFMain main;
+    main.SetStartPhotos({Photos[0]});
+    DialogDriver::AnswerNext("OK");
+    main.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main.Activated(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !main.isVisible(); }));
+    EXPECT_EQ(main.PageCount(), 0);
+}
+
 TEST(Splash, PictureAndDisplayTime)
 {
     TSandbox box;
