@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSet>
 #include <QTest>
 #include <QToolButton>
 #include <QToolBar>
@@ -60,7 +61,16 @@ TEST_F(MainWindowTest, CommandsMenusAndToolBarsAreInPlace)
     QStringList menus;
     for (QAction* a : main.menuBar()->actions())
         menus << a->text();
-    EXPECT_EQ(menus, QStringList({"File", "Edit", "Insert", "View", "Create", "Album", "Email", "Window", "Help"}));
+    EXPECT_EQ(menus, QStringList({"&File", "&Edit", "&Insert", "&View", "&Create", "&Album", "E&mail", "&Window", "&Help"}));
+    // Every menu is reached from the keyboard by its own Alt key.
+    QSet<QChar> keys;
+    for (const QString& menu : menus) {
+        const qsizetype amp = menu.indexOf('&');
+        ASSERT_GE(amp, 0) << menu.toStdString();
+        const QChar key = menu.at(amp + 1).toLower();
+        EXPECT_FALSE(keys.contains(key)) << menu.toStdString();
+        keys.insert(key);
+    }
     // The visible bar shows the short captions.
     QStringList captions;
     for (QToolButton* b : main.findChild<QToolBar*>("ToolBar2")->findChildren<QToolButton*>())
