@@ -5,6 +5,7 @@
 #include "editor/MainWindow.h"
 #include "editor/Splash.h"
 #include "platform/Fonts.h"
+#include "platform/InstanceGuard.h"
 
 #include <QApplication>
 #include <QDir>
@@ -16,6 +17,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     // Photos given on the command line (the desktop's "Open with") open as pages.
     const QStringList photos = TFMain::PhotosFromArguments(app.arguments().mid(1), QDir::currentPath());
+    // A running editor takes them on a page of its own.
+    if (!photos.isEmpty() && TInstanceGuard::SendToRunning("Glimmora", photos))
+        return 0;
     SetStartupGlobals(2, "Glimmora");
     Res::InstallStringTable(&Res::EditorStringTable());
     Fonts::InstallSubstitutions();
@@ -35,6 +39,13 @@ int main(int argc, char** argv)
             mainWindow.setGeometry(screen->availableGeometry());
         mainWindow.SetStartPhotos(photos);
         mainWindow.showMaximized();
+        TInstanceGuard guard("Glimmora");
+        guard.Hold();
+        QObject::connect(&guard, &TInstanceGuard::Received, &mainWindow, [&mainWindow](const QStringList& files) {
+            mainWindow.OpenPhotoFiles(files);
+            mainWindow.raise();
+            mainWindow.activateWindow();
+        });
         result = app.exec();
         DestroyMessageDialog();
     }

@@ -128,8 +128,9 @@ TEST_F(RegistryTest, KeyPathsThatReachAnotherKeyAreRefused)
         EXPECT_FALSE(Registry::CreateKey(THive::LocalMachine, key));
         EXPECT_FALSE(Registry::DeleteValue(THive::LocalMachine, key, "Kept"));
         EXPECT_FALSE(Registry::ReplaceKey(THive::LocalMachine, key, {{"Path", "x"}}));
-        if (!key.isEmpty())
+        if (!key.isEmpty()) {
             EXPECT_FALSE(Registry::ReadString(THive::LocalMachine, key, "Kept"));
+        }
         EXPECT_EQ(HiveBytes(THive::LocalMachine), before);
     }
     EXPECT_EQ(Registry::ReadString(THive::LocalMachine, product, "Path"), "/opt/g/");
