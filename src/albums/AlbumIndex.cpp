@@ -217,12 +217,7 @@ void DeleteAlbum(const QString& name)
 
 QString CurrentAlbumPath()
 {
-    QString path = VimoSettings::Album();
-    if (path.isEmpty()) {
-        path = JoinPath(JoinPath(ProgramDir, QStringLiteral("Albums")), QStringLiteral("album1")) + PathDelim;
-        VimoSettings::SetAlbum(path);
-    }
-    QString resolved = SystemLocations::ResolveCasePath(path);
+    QString resolved = SystemLocations::ResolveCasePath(VimoSettings::AlbumOrDefault());
     if (!resolved.endsWith(PathDelim))
         resolved += PathDelim;
     return resolved;
