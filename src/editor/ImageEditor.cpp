@@ -1,7 +1,10 @@
 #include "editor/ImageEditor.h"
 #include "canvas/CardObject.h"
 #include "canvas/ImageCard.h"
+#include "common/ResourceText.h"
 #include "common/SysOrvan.h"
+#include "common/SystemSettings.h"
+#include "platform/BusyCursor.h"
 
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -96,4 +99,26 @@ void TFImageEditor::FormClose()
 {
     // Nothing on a photo can be changed yet, so there is nothing to ask before closing.
     FClosed = !IsModified();
+}
+
+bool TFImageEditor::SaveAsBackground(QString* error)
+{
+    if (!FImageCard || FImageCard->PictureWidth() <= 0) {
+        if (error)
+            *error = Res::FormatText("CannotBeProcessed", FFileName);
+        return false;
+    }
+    TBusyCursor busy;
+    const QString file = JoinPath(ProgramDir, QStringLiteral("Desktop.BMP"));
+    // The card writes beside the file and renames, so an old wallpaper stays until the new
+    // one is complete; the photo's own name and modified state are kept.
+    const bool modified = IsModified();
+    if (!FImageCard->SaveToNewFile(file)) {
+        if (error)
+            *error = FImageCard->LastError().isEmpty() ? Res::FormatText("CannotBeProcessed", file)
+                                                         : FImageCard->LastError();
+        return false;
+    }
+    MarkModified(modified);
+    return SetWallpaper(file, error);
 }

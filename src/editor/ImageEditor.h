@@ -22,6 +22,10 @@ public:
     void SetDocumentCaption(const QString& path);
 
     bool IsModified() const;
+    // Writes the photo with its objects to Desktop.BMP in the program folder and makes it the
+    // desktop's wallpaper. The photo's file and its modified state are not touched. False with
+    // Error (when given) saying why.
+    bool SaveAsBackground(QString* error = nullptr);
     void MarkModified(bool on) { FPhotoChanged = on; }
     // The object on the photo the object commands act on; none once it has left the card.
     TCardObject* SelectedObject() const;

@@ -132,7 +132,7 @@ static const TCommandEntry GCommands[] = {
     {&TFMain::actOpen, "actOpen", Res::TextId("ActOpen"), Res::TextId("ActOpenHint"), erAlways, &TFMain::OpenPhoto, "document-open"},
     {&TFMain::actSave, "actSave", Res::TextId("ActSave"), Res::TextId("ActSaveHint"), erPhotoWithFileName, nullptr, "document-save"},
     {&TFMain::actSaveAs, "actSaveAs", Res::TextId("ActSaveAs"), Res::TextId("ActSaveAsHint"), erPhotoWindow, nullptr, "document-save-as"},
-    {&TFMain::actSaveAsBackground, "actSaveAsBackground", Res::TextId("ActSaveAsBackground"), nullptr, erPhotoWindow, nullptr, "preferences-desktop-wallpaper"},
+    {&TFMain::actSaveAsBackground, "actSaveAsBackground", Res::TextId("ActSaveAsBackground"), nullptr, erPhotoWindow, &TFMain::actSaveAsBackgroundExecute, "preferences-desktop-wallpaper"},
     {&TFMain::actClose, "actClose", Res::TextId("ActClose"), Res::TextId("ActCloseHint"), erAnyPage, &TFMain::actCloseExecute, "window-close"},
     {&TFMain::actCloseAll, "actCloseAll", Res::TextId("ActCloseAll"), nullptr, erAnyPage, &TFMain::actCloseAllExecute, nullptr},
     {&TFMain::actPrint, "actPrint", Res::TextId("ActPrint"), Res::TextId("ActPrintHint"), erPhotoWindow, nullptr, "document-print"},
@@ -875,6 +875,24 @@ void TFMain::UpdateActions()
 void TFMain::actCloseExecute() { CloseDocument(ActiveDocument()); }
 
 void TFMain::actCloseAllExecute() { CloseAll(); }
+
+void TFMain::actSaveAsBackgroundExecute()
+{
+    auto* editor = qobject_cast<TFImageEditor*>(ActiveDocument());
+    if (!editor)
+        return;
+    if (Confirm(this, Res::Text("ActivateBackgroundQuestion"), QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return;
+    ShowStatus(1, Res::Text("SavingBackground"));
+    QString error;
+    const bool done = editor->SaveAsBackground(&error);
+    // A failure is said as such, never as success.
+    if (done)
+        MessageDialog().Execute(Res::Text("BackgroundActivated"), mkMessage, dbOK, 3);
+    else
+        MessageDialog().Execute(error, mkError, dbOK, 3);
+    ShowStatus(1, QString());
+}
 
 void TFMain::actHelpExecute()
 {

@@ -119,6 +119,7 @@ public:
 
     // Command handlers.
     void actCloseExecute();
+    void actSaveAsBackgroundExecute();
     void actCloseAllExecute();
     void actHelpExecute();
 

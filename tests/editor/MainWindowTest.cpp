@@ -9,10 +9,13 @@
 #include "editor/ReopenList.h"
 #include "editor/Splash.h"
 #include "common/VimoSettings.h"
+#include "platform/Registry.h"
 #include "support/DialogDriver.h"
 #include "support/Sandbox.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QImage>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSet>
@@ -259,6 +262,39 @@ TEST_F(MainWindowTest, PhotosFromTheCommandLineOpenOnceTheInstallationIsChecked)
     ASSERT_TRUE(QTest::qWaitFor([&] { return main.Activated(); }));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !main.isVisible(); }));
     EXPECT_EQ(main.PageCount(), 0);
+}
+
+TEST_F(MainWindowTest, ActivateBackgroundWritesDesktopBmpAndSetsTheWallpaper)
+{
+    qputenv("XDG_CURRENT_DESKTOP", ""); // no desktop is told: the choice is only stored
+    TFMain main;
+    main.resize(800, 600);
+    main.show();
+    main.OpenPhotoFiles({Photos[0]});
+    auto* editor = qobject_cast<TFImageEditor*>(main.ActiveDocument());
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->ImageCard()->PictureWidth() > 0; }));
+    const QSize photo(editor->ImageCard()->PictureWidth(), editor->ImageCard()->PictureHeight());
+    main.UpdateActions();
+    ASSERT_TRUE(main.actSaveAsBackground->isEnabled());
+    QString question, message;
+    DialogDriver::InspectNext([&](QWidget*) {
+        question = DialogDriver::LastDialogText();
+        DialogDriver::InspectNext([&](QWidget*) { message = DialogDriver::LastDialogText(); });
+        DialogDriver::AnswerNext("OK");
+    });
+    DialogDriver::AnswerNext("Yes");
+    main.actSaveAsBackground->trigger();
+    EXPECT_TRUE(question.contains("Would you like to activate the selected photo as desktopbackground?"));
+    EXPECT_TRUE(message.contains("Photo activated as desktopbackground")) << message.toStdString();
+    const QString file = ProgramDir + "/Desktop.BMP";
+    const QImage written(file);
+    EXPECT_EQ(written.size(), photo);
+    EXPECT_EQ(Registry::ReadString(THive::CurrentUser, "Control Panel\\Desktop", "Wallpaper").value_or(QString()), file);
+    // The photo itself is untouched: same name, not modified.
+    EXPECT_EQ(editor->FileName(), Photos[0]);
+    EXPECT_FALSE(editor->IsModified());
+    EXPECT_EQ(main.StatusText(1), QString());
 }
 
 TEST(Splash, PictureAndDisplayTime)
@@ -517,7 +553,7 @@ const std::map<QString, TNeeds> CommandNeeds = {
 // A command leaves this list when its window arrives.
 const QStringList ExpectedDisabled = {
     "actNewDesktop",                                               // new-photo page
-    "actSave", "actSaveAs", "actSaveAsBackground", "actPrint",     // saving, background, printing
+    "actSave", "actSaveAs", "actPrint",                            // saving, printing
     "actDeleteObject", "actSendToBack", "actBringToFront",          // object commands
     "actBackGroundColor", "actBlackWhite", "actRotate", "actScalePhoto", // photo dialogs
     "actAddTalkBalloon", "actAddThinkBalloon", "actAddScreemBalloon", "actAddTextBalloon",
@@ -604,6 +640,10 @@ TEST_F(CommandTest, EveryCommandCanBeTriggered)
              EXPECT_EQ(m.ReopenList().Entries().value(0), Photos[0]);
          }}},
         {"actCloseAll", {{}, [](TFMain& m) { EXPECT_EQ(m.PageCount(), 0); }}},
+        {"actSaveAsBackground", {"No", [](TFMain& m) {
+             EXPECT_FALSE(QFileInfo::exists(ProgramDir + "/Desktop.BMP"));
+             EXPECT_EQ(m.PageCount(), 1);
+         }}},
         {"actHelp", {{}, [](TFMain&) {
              QTextBrowser* help = OpenHelpWindow();
              ASSERT_NE(help, nullptr);
