@@ -47,6 +47,15 @@ protected:
         return editor ? editor->FileName() : QString();
     }
 
+    // The main window shown with the first photo open on its page.
+    TFImageEditor* ShowWithOnePhoto(TFMain& main)
+    {
+        main.resize(800, 600);
+        main.show();
+        main.OpenPhotoFiles({Photos[0]});
+        return qobject_cast<TFImageEditor*>(main.ActiveDocument());
+    }
+
     TSandbox Box;
     QStringList Photos;
 };
@@ -268,10 +277,7 @@ TEST_F(MainWindowTest, ActivateBackgroundWritesDesktopBmpAndSetsTheWallpaper)
 {
     qputenv("XDG_CURRENT_DESKTOP", ""); // no desktop is told: the choice is only stored
     TFMain main;
-    main.resize(800, 600);
-    main.show();
-    main.OpenPhotoFiles({Photos[0]});
-    auto* editor = qobject_cast<TFImageEditor*>(main.ActiveDocument());
+    TFImageEditor* editor = ShowWithOnePhoto(main);
     ASSERT_NE(editor, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return editor->ImageCard()->PictureWidth() > 0; }));
     const QSize photo(editor->ImageCard()->PictureWidth(), editor->ImageCard()->PictureHeight());
@@ -443,10 +449,7 @@ QTextBlock BlockWithAnchor(QTextDocument* document, const QString& name)
 TEST_F(MainWindowTest, PhotoPagesHaveTheirPopupMenuAndHelpOpensAtTheirTopic)
 {
     TFMain main;
-    main.resize(800, 600);
-    main.show();
-    main.OpenPhotoFiles({Photos[0]});
-    auto* editor = qobject_cast<TFImageEditor*>(main.ActiveDocument());
+    TFImageEditor* editor = ShowWithOnePhoto(main);
     ASSERT_NE(editor, nullptr);
     QWidget* card = editor->ImageCard();
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 20), card->mapToGlobal(QPoint(20, 20)));
