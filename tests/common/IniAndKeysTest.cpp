@@ -1,6 +1,7 @@
 #include "common/SysOrvan.h"
 #include "common/SystemSettings.h"
 #include "platform/Registry.h"
+#include "support/ChildHelper.h"
 #include "support/Sandbox.h"
 
 #include <QCoreApplication>
@@ -171,7 +172,7 @@ TEST(ProductKeys, AReaderSeesTheWholeKeyOrTheOldOne)
     WriteProductKey("Glimmora", "/opt/first/");
     QProcess writer;
     writer.setProgram(QCoreApplication::applicationFilePath());
-    writer.setArguments({"--gtest_filter=ProductKeyWriterHelper.*", "--gtest_also_run_disabled_tests"});
+    writer.setProcessEnvironment(ChildHelper::Environment("RewriteMany"));
     writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     writer.setStandardOutputFile(QProcess::nullDevice());
     writer.start();
@@ -191,11 +192,12 @@ TEST(ProductKeys, AReaderSeesTheWholeKeyOrTheOldOne)
     EXPECT_EQ(ReadInstallPath("Glimmora"), "/opt/199/");
 }
 
-// Run only as the child of AReaderSeesTheWholeKeyOrTheOldOne (it shares the parent's ORVAN_ROOT).
-TEST(ProductKeyWriterHelper, DISABLED_RewriteMany)
+// The child of AReaderSeesTheWholeKeyOrTheOldOne (it shares the parent's ORVAN_ROOT).
+GLIM_CHILD_HELPER(RewriteMany)
 {
     for (int i = 0; i < 200; ++i)
         WriteProductKey("Glimmora", QString("/opt/%1/").arg(i));
+    return 0;
 }
 
 } // namespace

@@ -131,8 +131,8 @@ TEST(SystemLocations, PlantedTempFolderIsRefused)
 
 TEST(SystemLocations, TempFolderOfAnotherUserIsRefused)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "needs root to give a folder to another user";
+    // Giving a folder to another user takes root, which the test command and CI run as.
+    ASSERT_EQ(::geteuid(), 0u) << "run as root: this check gives a folder to another user";
     TSandbox box;
     QDir().mkpath(box.Path("run/orvan"));
     ASSERT_EQ(::chown(QFile::encodeName(box.Path("run/orvan")).constData(), 4242, 4242), 0);

@@ -1,5 +1,6 @@
 #include "platform/Registry.h"
 #include "platform/SystemLocations.h"
+#include "support/ChildHelper.h"
 #include "support/Sandbox.h"
 
 #include <QCoreApplication>
@@ -193,9 +194,7 @@ TEST_F(RegistryTest, ConcurrentWritersLoseNothing)
         p->setProgram(self);
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     }
-    a.setArguments({"--gtest_filter=RegistryWriterHelper.*", "--gtest_also_run_disabled_tests"});
-    b.setArguments({"--gtest_filter=RegistryWriterHelper.*", "--gtest_also_run_disabled_tests"});
-    auto env = QProcessEnvironment::systemEnvironment();
+    auto env = ChildHelper::Environment("WriteMany");
     env.insert("GLIM_WRITER", "a");
     a.setProcessEnvironment(env);
     env.insert("GLIM_WRITER", "b");
@@ -213,13 +212,16 @@ TEST_F(RegistryTest, ConcurrentWritersLoseNothing)
                 << who << i;
 }
 
-// Run only as the child of ConcurrentWritersLoseNothing (it shares the parent's ORVAN_ROOT).
-TEST(RegistryWriterHelper, DISABLED_WriteMany)
+// The child processes of ConcurrentWritersLoseNothing (they share the parent's ORVAN_ROOT).
+GLIM_CHILD_HELPER(WriteMany)
 {
     const QString who = qEnvironmentVariable("GLIM_WRITER");
-    ASSERT_FALSE(who.isEmpty());
+    if (who.isEmpty())
+        return 2;
     for (int i = 0; i < 40; ++i)
-        ASSERT_TRUE(Registry::WriteString(THive::LocalMachine, "Shared", who + QString::number(i), QString::number(i)));
+        if (!Registry::WriteString(THive::LocalMachine, "Shared", who + QString::number(i), QString::number(i)))
+            return 1;
+    return 0;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "platform/Registry.h"
 #include "platform/Shell.h"
+#include "support/ChildHelper.h"
 #include "support/Sandbox.h"
 
 #include <QCoreApplication>
@@ -76,12 +77,10 @@ TEST(Shell, ProgramsStartDirectlyInTheirWorkingFolder)
     TSandbox box;
     TFakeOpener opener(box);
     QDir().mkpath(box.Path("work dir"));
-    qputenv("GTEST_FILTER", "ShellHelper.*");
-    qputenv("GTEST_ALSO_RUN_DISABLED_TESTS", "1");
+    qputenv("GLIM_TEST_CHILD", "RecordWorkingFolder");
     qputenv("GLIM_RECORD_TO", QFile::encodeName(box.Path("where.txt")));
     const bool started = Shell::OpenTarget(QCoreApplication::applicationFilePath(), box.Path("work dir"));
-    qunsetenv("GTEST_FILTER");
-    qunsetenv("GTEST_ALSO_RUN_DISABLED_TESTS");
+    qunsetenv("GLIM_TEST_CHILD");
     qunsetenv("GLIM_RECORD_TO");
     ASSERT_TRUE(started);
     const QString workDir = QDir(box.Path("work dir")).canonicalPath();
@@ -91,12 +90,14 @@ TEST(Shell, ProgramsStartDirectlyInTheirWorkingFolder)
     EXPECT_FALSE(Shell::OpenTarget(""));
 }
 
-// Run only as the program started by ProgramsStartDirectlyInTheirWorkingFolder.
-TEST(ShellHelper, DISABLED_RecordWorkingFolder)
+// The program started by ProgramsStartDirectlyInTheirWorkingFolder.
+GLIM_CHILD_HELPER(RecordWorkingFolder)
 {
     QFile out(qEnvironmentVariable("GLIM_RECORD_TO"));
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    if (!out.open(QIODevice::WriteOnly))
+        return 1;
     out.write(QFile::encodeName(QDir::currentPath()) + "\n");
+    return 0;
 }
 
 // Whatever is not a program that starts is opened by the desktop, even with the exec bit:
