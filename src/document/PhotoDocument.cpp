@@ -705,32 +705,26 @@ bool TPhotoDocument::SetObjectBounds(int id, const QRect& bounds)
     return ChangeObjects(after, sized ? DocumentText::ResizeObject() : DocumentText::MoveObject(), FGesture ? id : 0);
 }
 
-bool TPhotoDocument::SendObjectToBack(int id)
-{
-    const int index = ObjectForChange(id);
-    if (index < 0)
-        return false;
-    QList<TPhotoObject> after = FObjects;
-    const int sequence = after.at(index).Sequence;
-    for (TPhotoObject& o : after)
-        if (o.Sequence < sequence)
-            ++o.Sequence;
-    after[index].Sequence = 0;
-    return ChangeObjects(after, DocumentText::SendToBack(), 0);
-}
+bool TPhotoDocument::SendObjectToBack(int id) { return Restack(id, false); }
 
-bool TPhotoDocument::BringObjectToFront(int id)
+bool TPhotoDocument::BringObjectToFront(int id) { return Restack(id, true); }
+
+bool TPhotoDocument::Restack(int id, bool toFront)
 {
     const int index = ObjectForChange(id);
     if (index < 0)
         return false;
+    // The objects between its place and the end it goes to close the gap it leaves.
     QList<TPhotoObject> after = FObjects;
     const int sequence = after.at(index).Sequence;
-    for (TPhotoObject& o : after)
-        if (o.Sequence > sequence)
+    for (TPhotoObject& o : after) {
+        if (toFront && o.Sequence > sequence)
             --o.Sequence;
-    after[index].Sequence = int(after.size()) - 1;
-    return ChangeObjects(after, DocumentText::BringToFront(), 0);
+        else if (!toFront && o.Sequence < sequence)
+            ++o.Sequence;
+    }
+    after[index].Sequence = toFront ? int(after.size()) - 1 : 0;
+    return ChangeObjects(after, toFront ? DocumentText::BringToFront() : DocumentText::SendToBack(), 0);
 }
 
 bool TPhotoDocument::ChangeObject(int id, const TPhotoObject& changed, const QString& name)

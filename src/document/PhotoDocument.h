@@ -130,6 +130,8 @@ signals:
 private:
     // IndexOfObject for an operation: clears the last error, or sets it when there is no such object.
     int ObjectForChange(int id);
+    // Moves the object to the top of the stack (ToFront) or to its bottom.
+    bool Restack(int id, bool toFront);
     // HasPhoto for an operation: clears the last error, or sets it when there is no photo.
     bool PhotoForChange();
     friend class TDocumentStep;
