@@ -272,6 +272,8 @@ TClientImageCard::~TClientImageCard()
     delete FInnerPanel.data();
 }
 
+QImage TClientImageCard::DisplayCopy(const QImage& photo, QSize size) { return ScaleForDisplay(photo, size); }
+
 void TClientImageCard::SetScreenSize(QSize size)
 {
     GScreenSize = size;

@@ -131,6 +131,8 @@ public:
     // down to 786,432 pixels; the picture's own size when it is smaller in both directions.
     static QSize DisplaySizeFor(QSize picture, QSize screen);
     static constexpr qint64 MaxDisplayPixels = 786'432;
+    // The display copy of a photo at Size (24-bit), as a high-quality card shows it.
+    static QImage DisplayCopy(const QImage& photo, QSize size);
     static constexpr qint64 MaxThumbnailPixels = 11'520'000;
 
     // --- properties ---

@@ -1,11 +1,15 @@
-// The editor's string table.
+// The editor's string table: the texts below and the parts of the editor's windows kept in
+// their own files (TextsEditor<Part>.cpp).
 #include "common/ResourceText.h"
+#include "common/TextsEditorParts.h"
 
 namespace Res {
 
-const TStringTable& EditorStringTable()
+namespace {
+
+TStringTable EditorMainTexts()
 {
-    static const TStringTable table{
+    return TStringTable{
         {"NotInstalled", "%S is not properly installed.\rProgram terminated"},
         {"OpenPhotoCount", "Are you sure opening %S photos at once"},
         {"OpeningPhotos", "Opening photo(s). Please wait..."},
@@ -319,6 +323,25 @@ const TStringTable& EditorStringTable()
         {"MailPhotoNotPrepared", "The photo could not be prepared for sending by mail.\r%S"},
         {"MailPhotoNoMemory", "There is not enough memory for the photo."},
     };
+}
+
+TStringTable Joined()
+{
+    TStringTable table = EditorMainTexts();
+    for (const TStringTable& part : {EditorDocumentTexts(), EditorDialogsTexts(), EditorAlbumsTexts(),
+                                     EditorSlideshowTexts(), EditorPrintingTexts()})
+        for (auto it = part.begin(); it != part.end(); ++it) {
+            Q_ASSERT_X(!table.contains(it.key()), "EditorStringTable", "a text id is given twice");
+            table.insert(it.key(), it.value());
+        }
+    return table;
+}
+
+} // namespace
+
+const TStringTable& EditorStringTable()
+{
+    static const TStringTable table = Joined();
     return table;
 }
 

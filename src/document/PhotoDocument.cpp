@@ -275,8 +275,12 @@ void TPhotoDocument::Restart()
 
 bool TPhotoDocument::Open(const QString& fileName)
 {
+    return Open(DecodeImageFile(fileName), fileName);
+}
+
+bool TPhotoDocument::Open(const TDecodeResult& decoded, const QString& fileName)
+{
     FLastError.clear();
-    const TDecodeResult decoded = DecodeImageFile(fileName);
     if (!decoded.Ok() || decoded.Image.isNull()) {
         FLastError = fileName + QStringLiteral(": ") + decoded.Error;
         return false;

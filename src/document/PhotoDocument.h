@@ -4,6 +4,7 @@
 // undoable step on the document's own QUndoStack; the views (the card and the object
 // controls) paint the document and turn input into these operations. Saving flattens the
 // photo and its objects into one image file without any window.
+#include "canvas/Codecs.h"
 #include "document/PhotoObject.h"
 
 #include <QColor>
@@ -36,6 +37,9 @@ public:
     // A damaged file is opened with what could be read and LoadWarning says why (never
     // empty for a damaged file).
     bool Open(const QString& fileName);
+    // The same with the file already decoded (DecodeImageFile may run on any thread; a
+    // window decodes on a worker and opens the result here).
+    bool Open(const TDecodeResult& decoded, const QString& fileName);
     // Takes Photo as the document's photo (a fresh start: no history, unmodified).
     bool SetPhoto(const QImage& photo);
     const QImage& Photo() const { return FPhoto; }

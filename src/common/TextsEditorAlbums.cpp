@@ -1,0 +1,12 @@
+// The editor's texts of album management, photo overview, explorer.
+#include "common/TextsEditorParts.h"
+
+namespace Res {
+
+TStringTable EditorAlbumsTexts()
+{
+    return TStringTable{
+    };
+}
+
+} // namespace Res

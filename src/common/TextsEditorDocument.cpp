@@ -1,0 +1,12 @@
+// The editor's texts of the photo windows: objects, undo, saving a photo.
+#include "common/TextsEditorParts.h"
+
+namespace Res {
+
+TStringTable EditorDocumentTexts()
+{
+    return TStringTable{
+    };
+}
+
+} // namespace Res

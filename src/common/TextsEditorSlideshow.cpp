@@ -1,0 +1,12 @@
+// The editor's texts of making slideshows and the screensaver list, display modes.
+#include "common/TextsEditorParts.h"
+
+namespace Res {
+
+TStringTable EditorSlideshowTexts()
+{
+    return TStringTable{
+    };
+}
+
+} // namespace Res
