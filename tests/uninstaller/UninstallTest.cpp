@@ -1,0 +1,457 @@
+// The uninstaller: what it removes, what it keeps, and the folders it refuses to touch.
+#include "common/ResourceText.h"
+#include "common/SysOrvan.h"
+#include "common/SystemSettings.h"
+#include "platform/Registry.h"
+#include "platform/SystemLocations.h"
+#include "support/ChildHelper.h"
+#include "support/DialogDriver.h"
+#include "support/Files.h"
+#include "support/Sandbox.h"
+#include "uninstaller/UninstallCore.h"
+#include "uninstaller/UninstallForm.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QProcess>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QString UninstallList = "software\\microsoft\\windows\\currentversion\\uninstall\\";
+
+class UninstallTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Res::InstallStringTable(&Res::UninstallerStringTable());
+        // Each test starts without installations, keys or shortcuts.
+        QDir(Maker()).removeRecursively();
+        QDir(SystemLocations::RegistryDir()).removeRecursively();
+        QDir(ShortcutFolder(spDesktop, "")).removeRecursively();
+        QDir(QDir::homePath() + "/.local/share/applications").removeRecursively();
+    }
+    void TearDown() override
+    {
+        DialogDriver::CancelPending();
+        Res::InstallStringTable(&Res::EditorStringTable());
+    }
+
+    // The maker folder of this test's installations, in the sandbox's home.
+    QString Maker() const { return QDir::homePath() + "/.local/opt/Orvan Software"; }
+
+    // An installation as the installer leaves it: the program, the uninstaller with its
+    // Uninstall.ini, help, shortcuts, the product key and the uninstall entry.
+    QString Install(const QString& product, const QString& folder = QString())
+    {
+        const QString dir = folder.isEmpty() ? Maker() + "/" + product : folder;
+        WriteFile(dir + "/" + product, "\x7f" "ELF program");
+        WriteFile(dir + "/Uninstall", "\x7f" "ELF uninstaller");
+        WriteFile(dir + "/Uninstall.ini", "[Uninstall]\nProgram=" + product.toUtf8() + "\n");
+        WriteFile(dir + "/Help.html", "<p>help</p>");
+        QFile::setPermissions(dir + "/" + product, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        WriteProductKey(product, dir + "/");
+        WriteUninstallEntry(dir, product);
+        CreateShortcut(dir + "/" + product, spDesktop, product);
+        CreateShortcut(dir + "/" + product, spProgramGroup, product);
+        CreateShortcut(dir + "/Uninstall", spProgramGroup, product);
+        return dir;
+    }
+
+    static bool Exists(const QString& path)
+    {
+        struct stat st;
+        return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+    }
+    static QStringList Tree(const QString& root)
+    {
+        QStringList all;
+        QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            all << it.next().mid(root.size() + 1);
+        all.sort();
+        return all;
+    }
+};
+
+TEST_F(UninstallTest, AlbumsAreKeptAtAnyDepthAndLetterCaseOrDeletedOnRequest)
+{
+    TSandbox box;
+    struct TCase {
+        bool AlsoDeleteAlbums;
+        QStringList Left; // below the installation folder
+    };
+    const QStringList albums = {"Albums", "Albums/Album.avq", "Albums/album1", "Albums/album1/Cat.jpg",
+                                "data", "data/albums", "data/albums/x.jpg", "data/deep", "data/deep/ALBUMS",
+                                "data/deep/ALBUMS/Dog.jpg"};
+    const TCase cases[] = {{false, albums}, {true, {}}};
+    for (const TCase& c : cases) {
+        const QString dir = Install("Glimmora");
+        for (const char* file : {"Albums/album1/Cat.jpg", "Albums/Album.avq", "data/deep/ALBUMS/Dog.jpg",
+                                    "data/albums/x.jpg", "data/other/y.txt", "Help/Index.html"})
+            WriteFile(dir + "/" + QString(file), "x");
+        Uninstall::TUninstaller u("Glimmora");
+        ASSERT_EQ(u.InstallPath(), dir + "/");
+        u.AlsoDeleteAlbums = c.AlsoDeleteAlbums;
+        int steps = 0;
+        u.OnStep = [&steps] { ++steps; };
+        QString reason;
+        ASSERT_TRUE(u.DoUninstall(&reason)) << reason.toStdString();
+        EXPECT_EQ(Tree(dir).join(", ").toStdString(), c.Left.join(", ").toStdString())
+            << "albums deleted: " << c.AlsoDeleteAlbums;
+        EXPECT_EQ(Exists(dir), c.AlsoDeleteAlbums == false);
+        EXPECT_EQ(steps, c.AlsoDeleteAlbums ? 10 : 6) << "every deleted file moves the gauge";
+        // The maker folder goes only with the last thing in it.
+        EXPECT_EQ(Exists(Maker()), !c.AlsoDeleteAlbums);
+        EXPECT_FALSE(ProductKeyExists("Glimmora"));
+        EXPECT_FALSE(Registry::KeyExists(THive::LocalMachine, UninstallList + "Glimmora"));
+        EXPECT_FALSE(Exists(ShortcutFolder(spDesktop, "") + "/Glimmora.desktop"));
+        EXPECT_FALSE(Exists(ShortcutFolder(spProgramGroup, "Glimmora")));
+        QDir(Maker()).removeRecursively();
+    }
+}
+
+TEST_F(UninstallTest, TheMakerFolderStaysWhileAnotherProductIsInIt)
+{
+    TSandbox box;
+    const QString editor = Install("Glimmora");
+    const QString player = Install("Reelvane");
+    Uninstall::TUninstaller first("Glimmora");
+    ASSERT_TRUE(first.DoUninstall());
+    EXPECT_FALSE(Exists(editor));
+    EXPECT_TRUE(Exists(player + "/Reelvane"));
+    EXPECT_TRUE(Exists(ShortcutFolder(spProgramGroup, "Reelvane") + "/Reelvane.desktop"));
+    Uninstall::TUninstaller second("Reelvane");
+    ASSERT_TRUE(second.DoUninstall());
+    EXPECT_FALSE(Exists(Maker()));
+    EXPECT_FALSE(Exists(FolderOfPath(ShortcutFolder(spProgramGroup, "Reelvane").chopped(1))))
+        << "the maker's menu folder goes when empty";
+}
+
+TEST_F(UninstallTest, TheOlderKeyNameWithAnExclamationMarkIsFound)
+{
+    TSandbox box;
+    const QString dir = Install("Glimmora");
+    DeleteProductKey("Glimmora");
+    WriteProductKey("Glimmora!", dir + "/");
+    Uninstall::TUninstaller u("Glimmora");
+    EXPECT_EQ(u.KeyName(), "Glimmora!");
+    EXPECT_EQ(u.InstallPath(), dir + "/");
+    ASSERT_TRUE(u.DoUninstall());
+    EXPECT_FALSE(Exists(dir));
+    EXPECT_FALSE(ProductKeyExists("Glimmora!"));
+    EXPECT_FALSE(Registry::KeyExists(THive::LocalMachine, UninstallList + "Glimmora"));
+}
+
+TEST_F(UninstallTest, RefusedFoldersAreNamedWhatTheyAre)
+{
+    const QString home = QDir::homePath();
+    struct TCase {
+        QString Path;
+        bool Refused;
+    };
+    const TCase cases[] = {
+        {"/", true},
+        {"//", true},
+        {home, true},
+        {home + "/", true},
+        {home + "/sub/..", true},
+        {FolderOfPath(home).chopped(1), true}, // above the home folder
+        {"/usr", true},
+        {"/etc/", true},
+        {"/usr/bin", true},
+        {"/usr/share/applications", true},
+        {"/home/someone", true},
+        {"/opt", true},
+        {"relative/Glimmora", true},
+        {"", true},
+        {"   ", true},
+        {home + "/.local/opt/Orvan Software/Glimmora/", false},
+        {"/opt/Orvan Software/Glimmora", false},
+        {"/home/someone/Programs/Glimmora", false},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(!Uninstall::RefusedFolderReason(c.Path).isEmpty(), c.Refused) << c.Path.toStdString();
+}
+
+TEST_F(UninstallTest, ARefusedPathRemovesNothingAndSaysSo)
+{
+    TSandbox box;
+    // Even a home folder that looks like an installation is never removed.
+    const QString home = QDir::homePath();
+    const QString outside = FolderOfPath(home).chopped(1);
+    struct TCase {
+        QString Folder;   // where the look of an installation is put
+        QString Registered;
+    };
+    const TCase cases[] = {
+        {home, home + "/"},
+        {home, home + "/Photos/.."},
+        {outside, outside + "/"},
+    };
+    for (const TCase& c : cases) {
+        Install("Glimmora", c.Folder);
+        WriteProductKey("Glimmora", c.Registered);
+        WriteFile(home + "/Pictures/Holiday.jpg", "photo");
+        const QStringList before = Tree(c.Folder);
+        Uninstall::TUninstaller u("Glimmora");
+        QString reason;
+        EXPECT_FALSE(u.DoUninstall(&reason)) << c.Registered.toStdString();
+        EXPECT_FALSE(reason.isEmpty());
+        EXPECT_EQ(Tree(c.Folder), before) << c.Registered.toStdString();
+        EXPECT_TRUE(ProductKeyExists("Glimmora")) << "nothing is removed, the key neither";
+        EXPECT_TRUE(Registry::KeyExists(THive::LocalMachine, UninstallList + "Glimmora"));
+        for (const char* name : {"Glimmora", "Uninstall", "Uninstall.ini", "Help.html"})
+            QFile::remove(c.Folder + "/" + name);
+    }
+}
+
+TEST_F(UninstallTest, OnlyAFolderThatIsTheProductsInstallationIsRemoved)
+{
+    TSandbox box;
+    const QString dir = Maker() + "/Glimmora";
+    struct TCase {
+        const char* What;
+        std::function<void()> Spoil;
+    };
+    const TCase cases[] = {
+        {"no Uninstall.ini", [&] { QFile::remove(dir + "/Uninstall.ini"); }},
+        {"Uninstall.ini of another product", [&] { WriteFile(dir + "/Uninstall.ini", "[Uninstall]\nProgram=Reelvane\n"); }},
+        {"Uninstall.ini without program", [&] { WriteFile(dir + "/Uninstall.ini", "[Uninstall]\n"); }},
+        {"program missing", [&] { QFile::remove(dir + "/Glimmora"); }},
+        {"program is a folder", [&] { QFile::remove(dir + "/Glimmora"); QDir().mkpath(dir + "/Glimmora"); }},
+        {"Uninstall.ini is a link", [&] {
+             WriteFile(box.Path("elsewhere.ini"), "[Uninstall]\nProgram=Glimmora\n");
+             QFile::remove(dir + "/Uninstall.ini");
+             QFile::link(box.Path("elsewhere.ini"), dir + "/Uninstall.ini");
+         }},
+    };
+    for (const TCase& c : cases) {
+        Install("Glimmora");
+        WriteFile(dir + "/Albums/a/Cat.jpg", "photo");
+        c.Spoil();
+        const QStringList before = Tree(dir);
+        Uninstall::TUninstaller u("Glimmora");
+        QString reason;
+        EXPECT_FALSE(u.DoUninstall(&reason)) << c.What;
+        EXPECT_EQ(Tree(dir), before) << c.What;
+        EXPECT_TRUE(ProductKeyExists("Glimmora")) << c.What;
+        QDir(dir).removeRecursively();
+    }
+    // The "Program" value may carry the old extension.
+    Install("Glimmora");
+    WriteFile(dir + "/Uninstall.ini", "[Uninstall]\nProgram=Glimmora.exe\n");
+    EXPECT_TRUE(Uninstall::IsProductInstallation(dir, "Glimmora!"));
+}
+
+TEST_F(UninstallTest, ARegisteredPathThatIsALinkIsRefused)
+{
+    TSandbox box;
+    const QString real = Install("Glimmora", box.Path("real/Glimmora"));
+    QDir().mkpath(Maker());
+    ASSERT_TRUE(QFile::link(real, Maker() + "/Glimmora"));
+    WriteProductKey("Glimmora", Maker() + "/Glimmora/");
+    Uninstall::TUninstaller u("Glimmora");
+    EXPECT_FALSE(u.DoUninstall());
+    EXPECT_TRUE(Exists(real + "/Glimmora"));
+    EXPECT_TRUE(Exists(Maker() + "/Glimmora"));
+}
+
+TEST_F(UninstallTest, LinksInsideTheInstallationGoButNotWhatTheyPointTo)
+{
+    TSandbox box;
+    const QString dir = Install("Glimmora");
+    const QString photos = WriteFile(box.Path("mine/photos/Cat.jpg"), "photo");
+    const QString letter = WriteFile(box.Path("mine/letter.txt"), "text");
+    ASSERT_TRUE(QFile::link(box.Path("mine/photos"), dir + "/Photos"));
+    ASSERT_TRUE(QFile::link(letter, dir + "/letter"));
+    QDir().mkpath(dir + "/sub");
+    ASSERT_TRUE(QFile::link(box.Path("mine"), dir + "/sub/Albums")); // a link is no albums folder
+    Uninstall::TUninstaller u("Glimmora");
+    u.AlsoDeleteAlbums = true;
+    ASSERT_TRUE(u.DoUninstall());
+    EXPECT_FALSE(Exists(dir));
+    EXPECT_EQ(ReadFile(photos), "photo");
+    EXPECT_EQ(ReadFile(letter), "text");
+}
+
+// Deletes as the owner of the installation: as root a read-only file would go whatever the
+// uninstaller does, so the test drops to the owner first.
+GLIM_CHILD_HELPER(UninstallAsOwner)
+{
+    const QString dir = qEnvironmentVariable("GLIM_UNINSTALL_DIR");
+    struct stat st;
+    if (::stat(QFile::encodeName(dir).constData(), &st) != 0)
+        return 3;
+    if (::geteuid() == 0 && st.st_uid != 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(st.st_gid) != 0 || ::setuid(st.st_uid) != 0)
+            return 4;
+    }
+    Res::InstallStringTable(&Res::UninstallerStringTable());
+    Uninstall::TUninstaller u("Glimmora");
+    return u.DoUninstall() ? 0 : 5;
+}
+
+void ChownTree(const QString& root, uid_t uid, gid_t gid)
+{
+    ::lchown(QFile::encodeName(root).constData(), uid, gid);
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        ::lchown(QFile::encodeName(it.next()).constData(), uid, gid);
+}
+
+TEST_F(UninstallTest, AReadOnlyFileInAReadOnlyFolderIsDeleted)
+{
+    TSandbox box;
+    const QString dir = Install("Glimmora");
+    const QString file = WriteFile(dir + "/Help/ReadOnly.html", "x");
+    QFile::setPermissions(file, QFile::ReadOwner);
+    QFile::setPermissions(dir + "/Help", QFile::ReadOwner | QFile::ExeOwner);
+    QFile::setPermissions(dir, QFile::ReadOwner | QFile::ExeOwner);
+    const bool root = ::geteuid() == 0;
+    if (root)
+        ChownTree(box.Root(), 65534, 65534);
+    QProcess child;
+    QProcessEnvironment env = ChildHelper::Environment("UninstallAsOwner");
+    env.insert("GLIM_UNINSTALL_DIR", dir);
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    if (root)
+        ChownTree(box.Root(), 0, 0);
+    EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
+    EXPECT_FALSE(Exists(file));
+    EXPECT_FALSE(Exists(dir));
+}
+
+TEST_F(UninstallTest, TheSecondStageRunsFromAFolderOfTheUsersOwn)
+{
+    TSandbox box;
+    const QString dir = Install("Glimmora");
+    QDir::setCurrent(dir);
+    EXPECT_EQ(Uninstall::ProductKeyNameIn(dir), "Glimmora");
+    QString error;
+    const QString copy = Uninstall::PrepareSecondStage(dir + "/Uninstall", dir, &error);
+    ASSERT_FALSE(copy.isEmpty()) << error.toStdString();
+    EXPECT_FALSE(copy.startsWith(dir));
+    EXPECT_EQ(ReadFile(copy), "\x7f" "ELF uninstaller");
+    EXPECT_TRUE(QFileInfo(copy).isExecutable());
+    EXPECT_EQ(ReadFile(FolderOfPath(copy) + "UnInstall.ini"), "[Uninstall]\nProgram=Glimmora\n");
+    EXPECT_TRUE(Uninstall::IsSecondStage(copy));
+    EXPECT_FALSE(Uninstall::IsSecondStage(dir + "/Uninstall"));
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(FolderOfPath(copy)).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u) << "owner-only";
+
+    // A link planted under the copy's name is replaced, never written through.
+    const QString victim = WriteFile(box.Path("victim"), "keep");
+    QFile::remove(copy);
+    ASSERT_TRUE(QFile::link(victim, copy));
+    ASSERT_FALSE(Uninstall::PrepareSecondStage(dir + "/Uninstall", dir).isEmpty());
+    EXPECT_EQ(ReadFile(victim), "keep");
+    EXPECT_FALSE(QFileInfo(copy).isSymLink());
+
+    // The folder itself a link, or a file: refused, nothing is written where it points.
+    const QString stage = FolderOfPath(copy).chopped(1);
+    QDir(stage).removeRecursively();
+    QDir().mkpath(box.Path("planted"));
+    ASSERT_TRUE(QFile::link(box.Path("planted"), stage));
+    EXPECT_TRUE(Uninstall::PrepareSecondStage(dir + "/Uninstall", dir, &error).isEmpty());
+    EXPECT_TRUE(error.contains("refused")) << error.toStdString();
+    EXPECT_TRUE(QDir(box.Path("planted")).isEmpty());
+    QFile::remove(stage);
+    WriteFile(stage, "a file");
+    EXPECT_TRUE(Uninstall::PrepareSecondStage(dir + "/Uninstall", dir).isEmpty());
+    QFile::remove(stage);
+
+    // A folder wider than owner-only is tightened.
+    QDir().mkpath(stage);
+    QFile::setPermissions(stage, QFileDevice::Permissions(0x7777));
+    ASSERT_FALSE(Uninstall::PrepareSecondStage(dir + "/Uninstall", dir).isEmpty());
+    ASSERT_EQ(::stat(QFile::encodeName(stage).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST_F(UninstallTest, TheSecondStageFolderOfAnotherUserIsRefused)
+{
+    ASSERT_EQ(::geteuid(), 0u) << "run as root: this check gives the folder to another user";
+    TSandbox box;
+    QString error;
+    const QString stage = Uninstall::SecondStageFolder(&error);
+    ASSERT_FALSE(stage.isEmpty()) << error.toStdString();
+    ASSERT_EQ(::chown(QFile::encodeName(stage).constData(), 65534, 65534), 0);
+    EXPECT_TRUE(Uninstall::SecondStageFolder(&error).isEmpty());
+    EXPECT_TRUE(error.contains("another user")) << error.toStdString();
+    QDir(stage).removeRecursively();
+}
+
+// ---- the window
+
+TEST_F(UninstallTest, ThePlayerNeverOffersToDeleteAlbums)
+{
+    TSandbox box;
+    for (const char* name : {"Reelvane", "reelvane", "REELVANE!", "MyReelvane2"}) {
+        TForm1 form(name);
+        EXPECT_FALSE(form.AlbumsCheckBox()->isChecked()) << name;
+        EXPECT_TRUE(form.AlbumsCheckBox()->isHidden()) << name;
+    }
+    TForm1 editor("Glimmora");
+    EXPECT_TRUE(editor.AlbumsCheckBox()->isChecked());
+    EXPECT_FALSE(editor.AlbumsCheckBox()->isHidden());
+    EXPECT_EQ(editor.windowTitle(), "Remove Glimmora");
+}
+
+TEST_F(UninstallTest, AnsweringNoKeepsTheAlbumsAndCancelRemovesNothing)
+{
+    TSandbox box;
+    const QString dir = Install("Glimmora");
+    WriteFile(dir + "/Albums/album1/Cat.jpg", "photo");
+    {
+        TForm1 form("Glimmora");
+        form.show();
+        DialogDriver::AnswerNext("Cancel");
+        form.btnStartClick();
+        EXPECT_TRUE(DialogDriver::LastDialogText().contains(
+            "You have also selected to remove the photo albums. Are you sure?"));
+        EXPECT_TRUE(Exists(dir + "/Glimmora")) << "Cancel removes nothing";
+        EXPECT_TRUE(form.StartButton()->isEnabled());
+    }
+    {
+        TForm1 form("Glimmora");
+        form.show();
+        DialogDriver::AnswerNext("No");
+        DialogDriver::AnswerNext("OK");
+        form.btnStartClick();
+        EXPECT_EQ(DialogDriver::LastDialogText(), "Information\nGlimmora is succesfully removed.");
+        EXPECT_FALSE(form.AlbumsCheckBox()->isChecked());
+    }
+    EXPECT_EQ(Tree(dir), QStringList({"Albums", "Albums/album1", "Albums/album1/Cat.jpg"}));
+}
+
+TEST_F(UninstallTest, AProductWithoutItsKeyIsNamedAndNothingIsDeleted)
+{
+    TSandbox box;
+    const QString dir = Install("Glimmora");
+    DeleteProductKey("Glimmora");
+    TForm1 form("Glimmora");
+    form.show();
+    DialogDriver::AnswerNext("Yes");
+    DialogDriver::AnswerNext("OK");
+    form.btnStartClick();
+    EXPECT_EQ(DialogDriver::LastDialogText(), "Error\nGlimmora is removed or replaced. Uninstall can't be executed.");
+    EXPECT_TRUE(Exists(dir + "/Glimmora"));
+    EXPECT_TRUE(Registry::KeyExists(THive::LocalMachine, UninstallList + "Glimmora"));
+}
+
+} // namespace
