@@ -60,6 +60,16 @@ void TThumbnailCard::RequestPicture()
     FTicket = FLoader->Request(request, this, [this](const TPicture& picture) { ApplyPicture(picture); });
 }
 
+bool TThumbnailCard::Reload()
+{
+    if (FBroken)
+        return false;
+    CancelRequest();
+    FDelivered = false;
+    RequestPicture();
+    return true;
+}
+
 void TThumbnailCard::ApplyPicture(const TPicture& picture)
 {
     FTicket = 0;

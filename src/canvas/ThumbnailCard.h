@@ -19,6 +19,9 @@ public:
     // Asks for the picture as the newest request of the loader's current batch (a request
     // still waiting moves there) unless it is here already, the card is Broken, or it has no file.
     void RequestPicture();
+    // Asks for the picture again (the file was changed); the old picture stays until the new one
+    // arrives. False for a Broken card, which has to be made anew.
+    bool Reload();
     // A picture has been asked for and not yet delivered.
     bool PicturePending() const { return FTicket != 0; }
     // The loader's answer has been applied (a picture, or Broken, or nothing for a missing file).

@@ -1,0 +1,7 @@
+#include "albums/AlbumHooks.h"
+
+TAlbumHooks& AlbumHooks()
+{
+    static TAlbumHooks hooks;
+    return hooks;
+}

@@ -1,0 +1,577 @@
+#include "albums/AlbumManager.h"
+
+#include "albums/AlbumHooks.h"
+#include "albums/AlbumIndex.h"
+#include "albums/Explorer.h"
+#include "albums/PhotoOverview.h"
+#include "canvas/ImageCard.h"
+#include "canvas/ImageCardList.h"
+#include "common/MessageDialog.h"
+#include "common/ResourceText.h"
+#include "common/SysOrvan.h"
+#include "common/VimoSettings.h"
+#include "platform/SystemLocations.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileInfo>
+#include <QFrame>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+static void InitAlbumResources()
+{
+    Q_INIT_RESOURCE(albums);
+}
+
+namespace {
+
+// A name that can be a file in a folder of its own.
+bool PlainFileNameOk(const QString& name)
+{
+    return !name.contains(u'/') && !name.contains(u'\\') && name != QStringLiteral(".") && name != QStringLiteral("..");
+}
+
+// The platform's input box, until the program gives its name dialog.
+std::optional<QString> AskNameInBox(QWidget* parent, const TAskNameRequest& request)
+{
+    QInputDialog box(parent);
+    box.setWindowTitle(request.Caption);
+    box.setLabelText(request.Prompt);
+    box.setTextValue(request.Name);
+    box.setOkButtonText(Res::Text("OK"));
+    box.setCancelButtonText(Res::Text("Cancel"));
+    for (;;) {
+        if (box.exec() != QDialog::Accepted)
+            return std::nullopt;
+        const QString text = box.textValue();
+        if (!request.TestFileName || (!text.trimmed().isEmpty() && PlainFileNameOk(text)))
+            return text;
+        MessageDialog().Execute(Res::FormatText("CannotBeProcessed", text), mkError, dbOK, 3);
+    }
+}
+
+std::optional<QString> AskName(QWidget* parent, const TAskNameRequest& request)
+{
+    if (AlbumHooks().AskName)
+        return AlbumHooks().AskName(parent, request);
+    return AskNameInBox(parent, request);
+}
+
+QPushButton* ColumnButton(const char* textId, int top, QWidget* parent)
+{
+    auto* button = new QPushButton(Res::Text(textId), parent);
+    button->setGeometry(672 - 109 + 4, top, 100, 25);
+    button->setAutoDefault(false);
+    return button;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- grid, pictures, in use
+
+int TAlbumGrid::Columns(int areaWidth)
+{
+    return std::max(1, areaWidth / Pitch);
+}
+
+QPoint TAlbumGrid::Position(int index, int areaWidth)
+{
+    const int columns = Columns(areaWidth);
+    return { Margin + (index % columns) * Pitch, Margin + (index / columns) * Pitch };
+}
+
+QString BookPicture(bool open)
+{
+    InitAlbumResources();
+    const QString name = open ? QStringLiteral("Bookopen.bmp") : QStringLiteral("Bookclose.bmp");
+    const QString installed = SystemLocations::ResolveCase(ProgramDir, name);
+    if (QFileInfo::exists(installed))
+        return installed;
+    return QStringLiteral(":/albums/") + name;
+}
+
+bool AlbumInUse(const QString& cover, const QStringList& files)
+{
+    if (cover.isEmpty())
+        return false;
+    const QString album = LastFolderName(FolderOfPath(cover));
+    for (const QString& file : files)
+        if (!file.isEmpty() && LastFolderName(FolderOfPath(file)) == album)
+            return true;
+    return false;
+}
+
+// ---------------------------------------------------------------- window
+
+TFMapOverview::TFMapOverview(TRole role, QWidget* parent)
+    : QDialog(parent)
+    , FRole(role)
+{
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    FCards = new TImageCardList(this);
+    FArea = new QScrollArea(this);
+    FArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    FArea->setFrameShape(QFrame::NoFrame);
+    FArea->verticalScrollBar()->setSingleStep(TAlbumGrid::ScrollStep);
+    FContent = new QWidget;
+    FArea->setWidget(FContent);
+
+    btnHelp = ColumnButton("Help", 8, this);
+    btnImport = ColumnButton("ImportPhotosButton", 52, this);
+    btnNew = ColumnButton("NewAlbumButton", 96, this);
+    btnRename = ColumnButton("RenameAlbumButton", 124, this);
+    btnDelete = ColumnButton("DeleteAlbumButton", 152, this);
+    btnOpen = ColumnButton("Open", 277, this);
+    btnCancel = ColumnButton("Cancel", 304, this);
+    connect(btnHelp, &QPushButton::clicked, this, [] { ShowHelp(QStringLiteral("08")); });
+    connect(btnImport, &QPushButton::clicked, this, &TFMapOverview::ImportPhotos);
+    connect(btnNew, &QPushButton::clicked, this, &TFMapOverview::NewAlbum);
+    connect(btnRename, &QPushButton::clicked, this, &TFMapOverview::RenameAlbum);
+    connect(btnDelete, &QPushButton::clicked, this, &TFMapOverview::DeleteAlbum);
+    connect(btnOpen, &QPushButton::clicked, this, &TFMapOverview::btnOpenClick);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    connect(FCards, &TImageCardList::OnSelectionChange, this, &TFMapOverview::CardSelectionChanged);
+    connect(FCards, &TImageCardList::OnDblClick, this, [this](TImageCard*) {
+        if (FRole == mrPage)
+            OpenAlbum();
+        else
+            btnOpenClick();
+    });
+
+    if (FRole == mrDialog) {
+        setFixedSize(672, 335);
+        FArea->setGeometry(0, 0, 672 - 109, 335);
+    } else {
+        setWindowFlags(Qt::Widget);
+        for (QPushButton* b : { btnHelp, btnImport, btnNew, btnRename, btnDelete, btnOpen, btnCancel })
+            b->hide();
+    }
+    UpdateButtons();
+}
+
+TFMapOverview::~TFMapOverview()
+{
+    qApp->removeEventFilter(this);
+    delete FCards;
+}
+
+void TFMapOverview::Start(const QString& albumsFolder, const QString& selectedFolder)
+{
+    FAlbumsFolder = albumsFolder.endsWith(PathDelim) ? albumsFolder : albumsFolder + PathDelim;
+    FInitialFolder = selectedFolder;
+    setWindowTitle(Title);
+    for (QPushButton* b : { btnDelete, btnRename, btnImport })
+        b->setVisible(FRole == mrDialog && AlbumTools);
+    if (FRole == mrDialog && !AlbumTools)
+        btnNew->move(btnNew->x(), 52);
+    LoadCards();
+    LayoutCards();
+}
+
+bool TFMapOverview::Execute(const QString& albumsFolder, const QString& selectedFolder)
+{
+    Start(albumsFolder, selectedFolder);
+    FChosen = false;
+    qApp->installEventFilter(this);
+    exec();
+    qApp->removeEventFilter(this);
+    return FChosen;
+}
+
+void TFMapOverview::LoadCards()
+{
+    const QList<TAlbumEntry> entries = ReadAlbumIndex();
+    for (const TAlbumEntry& entry : entries) {
+        if (TImageCard* card = CardOfFolder(entry.Folder)) {
+            card->SetCaption(entry.Name);
+            continue;
+        }
+        auto* card = new TImageCard(FContent);
+        card->SetHighQuality(false);
+        card->SetFilename(BookPicture(false));
+        const QString path = FAlbumsFolder + entry.Folder + PathDelim;
+        card->SetAlbumImageName(AlbumCoverPhoto(path));
+        card->SetCaption(entry.Name);
+        card->Directory = entry.Folder;
+        card->SetHint(entry.Name + QStringLiteral(" (") + entry.Folder + QStringLiteral(")"));
+        card->SetShowHint(true);
+        FCards->AddCard(card);
+        card->show();
+        if (entry.Folder == FInitialFolder)
+            SelectCard(card);
+    }
+}
+
+void TFMapOverview::Refresh()
+{
+    LoadCards();
+    QStringList live;
+    for (const TAlbumEntry& entry : ReadAlbumIndex())
+        live << entry.Folder;
+    for (int i = FCards->Count() - 1; i >= 0; --i) {
+        TImageCard* card = FCards->Card(i);
+        if (!live.contains(card->Directory))
+            FCards->RemoveAndFree(card);
+    }
+    LayoutCards();
+    UpdateButtons();
+}
+
+void TFMapOverview::LayoutCards()
+{
+    const int width = FArea->viewport()->width();
+    int rows = 0;
+    for (int i = 0; i < FCards->Count(); ++i) {
+        const QPoint at = TAlbumGrid::Position(i, width);
+        FCards->Card(i)->setGeometry(at.x(), at.y(), TAlbumGrid::CardSize, TAlbumGrid::CardSize);
+        rows = std::max(rows, at.y() + TAlbumGrid::CardSize + TAlbumGrid::Margin);
+    }
+    FContent->resize(width, rows);
+}
+
+void TFMapOverview::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    if (FRole == mrPage)
+        FArea->setGeometry(rect().adjusted(80, 0, 0, 0)); // right of the album strip
+    LayoutCards();
+}
+
+TImageCard* TFMapOverview::CardOfFolder(const QString& folder) const
+{
+    for (int i = 0; i < FCards->Count(); ++i)
+        if (FCards->Card(i)->Directory == folder)
+            return FCards->Card(i);
+    return nullptr;
+}
+
+bool TFMapOverview::HasSelection() const
+{
+    return FCards->FirstSelected() != nullptr;
+}
+
+QString TFMapOverview::SelectedFolder() const
+{
+    TImageCard* card = FCards->FirstSelected();
+    return card ? card->Directory : QString();
+}
+
+QString TFMapOverview::SelectedAlbumPath() const
+{
+    const QString folder = SelectedFolder();
+    return folder.isEmpty() ? QString() : FAlbumsFolder + folder + PathDelim;
+}
+
+QString TFMapOverview::SelectedCover() const
+{
+    const QString path = SelectedAlbumPath();
+    return path.isEmpty() ? QString() : AlbumCoverPhoto(path);
+}
+
+void TFMapOverview::SelectCard(TImageCard* card)
+{
+    if (card && FCards->IndexOf(card) >= 0)
+        FCards->ToggleSelection(card);
+}
+
+void TFMapOverview::CardSelectionChanged(TImageCard* card)
+{
+    for (int i = 0; i < FCards->Count(); ++i) {
+        TImageCard* c = FCards->Card(i);
+        const bool open = c->Selected();
+        const QString picture = BookPicture(open);
+        if (c->Filename() != picture) {
+            c->SetFilename(picture);
+            c->LoadImage();
+        }
+    }
+    Q_UNUSED(card);
+    UpdateButtons();
+    emit SelectionChanged();
+}
+
+void TFMapOverview::UpdateButtons()
+{
+    TImageCard* selected = FCards->FirstSelected();
+    FSelectedName = selected ? selected->CaptionText() : QString();
+    for (QPushButton* b : { btnOpen, btnRename, btnDelete, btnImport })
+        b->setEnabled(selected != nullptr);
+}
+
+void TFMapOverview::btnOpenClick()
+{
+    if (!HasSelection())
+        return;
+    FSelectedName = FCards->FirstSelected()->CaptionText();
+    FChosen = true;
+    accept();
+}
+
+void TFMapOverview::OpenAlbum()
+{
+    const QString path = SelectedAlbumPath();
+    if (path.isEmpty())
+        return;
+    TPhotoPick pick;
+    pick.Caption = Res::Text("Photos");
+    pick.ConfirmCaption = Res::Text("Open");
+    pick.CancelCaption = Res::Text("Close");
+    pick.SingleSelect = true;
+    pick.AlbumButton = false;
+    pick.PhotoTools = true;
+    pick.Strip = false;
+    pick.ImportButton = true;
+    pick.HelpTopic = QStringLiteral("08");
+    pick.OnConfirm = [this](const QString& selection, QString&) {
+        if (FRole == mrPage && OnOpenPhotos)
+            OnOpenPhotos(selection);
+        return true;
+    };
+    PickPhotos(this, pick, path);
+    Refresh();
+}
+
+void TFMapOverview::NewAlbum()
+{
+    TAskNameRequest request;
+    request.Caption = Res::Text("NewAlbumButton");
+    request.Prompt = Res::Text("PleaseEnterName");
+    request.TestFileName = true;
+    request.AskOverwrite = true;
+    for (;;) {
+        request.Name.clear();
+        const std::optional<QString> name = AskName(this, request);
+        if (!name)
+            return;
+        if (AlbumExists(*name)) {
+            MessageDialog().Execute(Res::FormatText("AlbumExists", *name), mkError, dbOK, 3);
+            continue;
+        }
+        const QString folder = CreateAlbum(*name);
+        Refresh();
+        if (TImageCard* card = CardOfFolder(folder); card && !card->Selected())
+            SelectCard(card);
+        return;
+    }
+}
+
+void TFMapOverview::RenameAlbum()
+{
+    if (!HasSelection()) {
+        MessageDialog().Execute(Res::Text("SelectAlbumToRename"), mkInformation, dbOK, 3);
+        return;
+    }
+    const QString current = FCards->FirstSelected()->CaptionText();
+    TAskNameRequest request;
+    request.Caption = Res::Text("Rename");
+    request.Prompt = Res::Text("EnterNewName");
+    request.TestFileName = false;
+    request.Name = current;
+    for (;;) {
+        const std::optional<QString> name = AskName(this, request);
+        if (!name || name->compare(current, Qt::CaseInsensitive) == 0)
+            return;
+        if (AlbumExists(*name)) {
+            MessageDialog().Execute(Res::FormatText("AlbumExists", *name), mkError, dbOK, 3);
+            request.Name = current;
+            continue;
+        }
+        ::RenameAlbum(current, *name);
+        FSelectedName = *name;
+        Refresh();
+        return;
+    }
+}
+
+void TFMapOverview::DeleteAlbum()
+{
+    if (!HasSelection()) {
+        MessageDialog().Execute(Res::Text("SelectAlbumToDelete"), mkInformation, dbOK, 3);
+        return;
+    }
+    if (MessageDialog().Execute(Res::Text("DeleteAlbumQuestion"), mkAttention, dbYes | dbNo, 0) != drYes)
+        return;
+    ::DeleteAlbum(FCards->FirstSelected()->CaptionText());
+    Refresh();
+    FCards->DeselectAllSilently();
+    UpdateButtons();
+    emit SelectionChanged();
+}
+
+void TFMapOverview::ImportPhotos()
+{
+    const QString path = SelectedAlbumPath();
+    if (path.isEmpty())
+        return;
+    ImportThroughExplorer(this, path, FSelectedName, AlbumTools, [this] { Refresh(); });
+    Refresh();
+}
+
+void TFMapOverview::keyPressEvent(QKeyEvent* event)
+{
+    if (FRole == mrDialog && event->key() == Qt::Key_Escape) {
+        reject();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool TFMapOverview::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (FRole != mrDialog || event->type() != QEvent::KeyPress || !widget || widget->window() != this)
+        return QDialog::eventFilter(watched, event);
+    switch (static_cast<QKeyEvent*>(event)->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        OpenAlbum();
+        return true;
+    case Qt::Key_Escape:
+        reject();
+        return true;
+    case Qt::Key_Home:
+        FCards->SelectFirst();
+        return true;
+    case Qt::Key_End:
+        FCards->SelectLast();
+        return true;
+    case Qt::Key_Left:
+        FCards->SelectPrevious();
+        return true;
+    case Qt::Key_Right:
+        FCards->SelectNext();
+        return true;
+    case Qt::Key_Insert:
+        NewAlbum();
+        return true;
+    case Qt::Key_Delete:
+        if (AlbumTools)
+            DeleteAlbum();
+        return true;
+    case Qt::Key_F2:
+        if (AlbumTools)
+            RenameAlbum();
+        return true;
+    default:
+        return QDialog::eventFilter(watched, event);
+    }
+}
+
+// ---------------------------------------------------------------- the selection dialog
+
+std::optional<TChosenAlbum> SelectAlbum(
+    QWidget* parent, const QString& title, const QString& currentDir, bool albumTools)
+{
+    TFMapOverview dialog(TFMapOverview::mrDialog, parent);
+    dialog.Title = title;
+    dialog.AlbumTools = albumTools;
+    QString dir = currentDir;
+    if (!dir.isEmpty() && !dir.endsWith(PathDelim))
+        dir += PathDelim;
+    if (!dialog.Execute(AlbumsFolder(), LastFolderName(dir)) || !dialog.HasSelection())
+        return std::nullopt;
+    return TChosenAlbum { dialog.SelectedAlbumPath(), dialog.SelectedAlbumName() };
+}
+
+// ---------------------------------------------------------------- the strip
+
+TFAlbumDialog::TFAlbumDialog(
+    QAction* actNew, QAction* actOpen, QAction* actDelete, QAction* actRename, QAction* actImport, QWidget* parent)
+    : QWidget(parent)
+{
+    setWindowTitle(Res::Text("Manage"));
+    setFixedWidth(65);
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll);
+    auto* box = new QWidget;
+    box->setFixedWidth(60);
+    const auto add = [box](QAction* action, int top, const QString& caption, const QString& hint, const char* name) {
+        auto* button = new QToolButton(box);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        button->setGeometry(5, top, 50, 50);
+        if (action)
+            button->setDefaultAction(action);
+        if (!caption.isEmpty())
+            button->setText(caption);
+        if (!hint.isEmpty())
+            button->setToolTip(hint);
+    };
+    add(actNew, 4, QString(), QString(), "tbNewAlbum");
+    add(actOpen, 58, QString(), Res::Text("OpenSelectedAlbumHint"), "tbOpenAlbum");
+    add(actDelete, 114, QString(), QString(), "tbDeleteAlbum");
+    add(actRename, 170, QString(), QString(), "tbRenameAlbum");
+    auto* line = new QFrame(box);
+    line->setFrameShape(QFrame::HLine);
+    line->setGeometry(5, 224, 50, 2);
+    add(actImport, 230, Res::Text("ImportButton"), Res::Text("ImportIntoSelectedAlbumHint"), "tbImportAlbum");
+    box->setFixedHeight(284);
+    scroll->setWidget(box);
+}
+
+// ---------------------------------------------------------------- the editor's commands
+
+void AlbumNewCommand(TFMapOverview* page)
+{
+    if (page)
+        page->NewAlbum();
+}
+
+void AlbumOpenCommand(TFMapOverview* page)
+{
+    if (page)
+        page->OpenAlbum();
+}
+
+void AlbumDeleteCommand(TFMapOverview* page, const TOpenPhotoFiles& openPhotos)
+{
+    if (!page)
+        return;
+    if (page->HasSelection() && AlbumInUse(page->SelectedCover(), openPhotos ? openPhotos() : QStringList())) {
+        QMessageBox::critical(page, Res::Text("Error"), Res::Text("AlbumInUseDelete"));
+        return;
+    }
+    page->DeleteAlbum();
+}
+
+void AlbumRenameCommand(TFMapOverview* page, const TOpenPhotoFiles& openPhotos)
+{
+    if (!page)
+        return;
+    if (page->HasSelection() && AlbumInUse(page->SelectedCover(), openPhotos ? openPhotos() : QStringList())) {
+        QMessageBox::critical(page, Res::Text("Error"), Res::Text("AlbumInUseRename"));
+        return;
+    }
+    page->RenameAlbum();
+}
+
+void AlbumImportCommand(TFMapOverview* page)
+{
+    if (page)
+        page->ImportPhotos();
+}
+
+TFMapOverview* CreateAlbumManagementPage(QWidget* parent, std::function<void(const QString&)> openPhotos,
+    QAction* actNew, QAction* actOpen, QAction* actDelete, QAction* actRename, QAction* actImport)
+{
+    auto* page = new TFMapOverview(TFMapOverview::mrPage, parent);
+    page->Title = Res::Text("ManageAlbums");
+    page->OnOpenPhotos = std::move(openPhotos);
+    page->Start(AlbumsFolder(), LastFolderName(CurrentAlbumPath()));
+    auto* strip = new TFAlbumDialog(actNew, actOpen, actDelete, actRename, actImport, page);
+    strip->setGeometry(10, 80, 65, 300);
+    strip->show();
+    return page;
+}

@@ -1,0 +1,112 @@
+#include "albums/PhotoFileOps.h"
+
+#include "canvas/BitmapHelpers.h"
+#include "canvas/Codecs.h"
+#include "canvas/PictureLoader.h"
+#include "common/SysOrvan.h"
+#include "platform/SystemLocations.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+#include <new>
+
+namespace {
+
+QString BaseName(const QString& fileName)
+{
+    const qsizetype dot = fileName.lastIndexOf(u'.');
+    return dot < 0 ? fileName : fileName.left(dot);
+}
+
+bool IsBitmapName(const QString& fileName)
+{
+    return fileName.endsWith(QStringLiteral(".bmp"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+QString TurnPhotoFile(const QString& path, TPhotoTurn turn, QString* error)
+{
+    TDecodeResult picture = DecodeImageFile(path);
+    if (!picture.Ok()) {
+        if (error)
+            *error = path + QStringLiteral(": ") + picture.Error;
+        return {};
+    }
+    QImage& bitmap = picture.Image;
+    try {
+        switch (turn) {
+        case ptMirror:
+            MirrorBitmap(bitmap);
+            break;
+        case ptUpsideDown:
+            FlipBitmap(bitmap);
+            break;
+        case ptTurn90:
+            RotateBitmap90(bitmap);
+            break;
+        case ptTurn180:
+            RotateBitmap180(bitmap);
+            break;
+        case ptTurn270:
+            RotateBitmap270(bitmap);
+            break;
+        case ptNone:
+            break;
+        }
+    } catch (const std::bad_alloc&) {
+        bitmap = QImage();
+    }
+    if (bitmap.isNull()) {
+        if (error)
+            *error = path + QStringLiteral(": not enough memory to turn the photo");
+        return {};
+    }
+    const QFileInfo info(path);
+    const QString folder = info.absolutePath();
+    QString target;
+    QString why;
+    bool written = false;
+    if (IsBitmapName(info.fileName())) {
+        target = path;
+        written = WriteBmp24(bitmap, target, &why);
+    } else {
+        // The ".jpg" of this photo as it is spelled in the folder, when it is there.
+        target = SystemLocations::ResolveCase(folder, BaseName(info.fileName()) + QStringLiteral(".jpg"));
+        written = EncodeJpegFile(bitmap, target, 90, &why);
+    }
+    if (!written) {
+        if (error)
+            *error = target + QStringLiteral(": ") + why;
+        return {};
+    }
+    TPictureLoader::Shared().Forget(target);
+    return target;
+}
+
+QStringList DeletePhotoFiles(const QStringList& paths)
+{
+    QStringList failed;
+    for (const QString& path : paths) {
+        if (!QFile::remove(path) && QFileInfo::exists(path))
+            failed << path;
+        else
+            TPictureLoader::Shared().Forget(path);
+    }
+    return failed;
+}
+
+QStringList ListPhotoFiles(const QString& folder)
+{
+    QStringList photos;
+    QDir dir(folder);
+    const QStringList names = dir.entryList(
+        QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    for (const QString& name : names)
+        if (IsImageFile(name))
+            photos << dir.filePath(name);
+    return photos;
+}

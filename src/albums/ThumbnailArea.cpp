@@ -1,0 +1,112 @@
+#include "albums/ThumbnailArea.h"
+
+#include "albums/PhotoFileOps.h"
+#include "canvas/ImageCard.h"
+#include "canvas/ThumbnailCard.h"
+#include "common/SysOrvan.h"
+
+#include <QResizeEvent>
+#include <QScrollBar>
+
+TThumbnailArea::TThumbnailArea(QWidget* parent)
+    : QScrollArea(parent)
+{
+    setWidgetResizable(false);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFocusPolicy(Qt::NoFocus);
+    FContent = new QWidget;
+    setWidget(FContent);
+    verticalScrollBar()->setSingleStep(TThumbnailGrid::ScrollStep);
+    FRelayout.setSingleShot(true);
+    FRelayout.setInterval(0);
+    connect(&FRelayout, &QTimer::timeout, this, &TThumbnailArea::Relayout);
+    // After scrolling the cards now in view are asked for first.
+    FScrolled.setSingleShot(true);
+    FScrolled.setInterval(50);
+    connect(&FScrolled, &QTimer::timeout, this, &TThumbnailArea::RequestVisibleFirst);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (FList.PicturesPending() > 0)
+            FScrolled.start();
+    });
+    connect(&FList, &TImageCardList::OnSelectionChange, this, &TThumbnailArea::SelectionChanged);
+    connect(&FList, &TImageCardList::OnDblClick, this, &TThumbnailArea::CardDoubleClicked);
+    connect(&FList, &TImageCardList::OnPictureDelivered, this, &TThumbnailArea::PictureDelivered);
+    connect(&FList, &TImageCardList::OnPicturesDone, this, &TThumbnailArea::PicturesDone);
+}
+
+TThumbnailArea::~TThumbnailArea()
+{
+    FList.ClearAndFree();
+}
+
+int TThumbnailArea::AreaWidth() const
+{
+    return viewport()->width();
+}
+
+void TThumbnailArea::Clear()
+{
+    FList.ClearAndFree();
+    FContent->resize(0, 0);
+}
+
+void TThumbnailArea::Load(const QString& folder)
+{
+    FFolder = folder;
+    FContent->hide();
+    FList.ClearAndFree();
+    for (const QString& photo : ListPhotoFiles(folder)) {
+        auto* card = new TThumbnailCard(FContent);
+        // The card decodes a reduced picture in the background, so a camera photo of any
+        // common size gets its thumbnail; only pictures beyond the decoder's limit are refused.
+        card->MaxPixels = DefaultMaxPixels;
+        card->SetFilename(photo);
+        card->SetCaption(FileNameOfPath(photo));
+        card->SetShowHint(true);
+        FList.AddCard(card);
+    }
+    Relayout();
+    FContent->show();
+    verticalScrollBar()->setValue(0);
+    RequestVisibleFirst();
+    if (FList.PicturesPending() == 0)
+        emit PicturesDone();
+}
+
+TImageCard* TThumbnailArea::CardOf(const QString& file) const
+{
+    for (int i = 0; i < FList.Count(); ++i)
+        if (FList.Card(i)->Filename() == file)
+            return FList.Card(i);
+    return nullptr;
+}
+
+void TThumbnailArea::Relayout()
+{
+    const int width = AreaWidth();
+    FList.Layout(width);
+    const QSize extent = TThumbnailGrid::Extent(FList.Count(), width);
+    FContent->resize(std::max(width, extent.width()), extent.height() + TThumbnailGrid::Margin);
+    for (int i = 0; i < FList.Count(); ++i)
+        FList.Card(i)->show();
+}
+
+void TThumbnailArea::RequestVisibleFirst()
+{
+    const QRect visible(-FContent->pos(), viewport()->size());
+    FList.RequestPictures(visible);
+}
+
+void TThumbnailArea::PictureDelivered(TImageCard* card)
+{
+    if (DropBroken && card->Broken()) {
+        FList.RemoveAndFree(card);
+        FRelayout.start();
+    }
+}
+
+void TThumbnailArea::resizeEvent(QResizeEvent* event)
+{
+    QScrollArea::resizeEvent(event);
+    Relayout();
+}

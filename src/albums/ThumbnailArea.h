@@ -1,0 +1,55 @@
+#pragma once
+// The scrollable thumbnails of one folder, as the photo overview and the explorer show them:
+// every photo file of the folder as a 100 x 100 card on the grid of 105, pictures loaded in the
+// background (the visible cards first), the selection kept by the card list.
+#include "canvas/ImageCardList.h"
+
+#include <QScrollArea>
+#include <QString>
+#include <QTimer>
+
+class TImageCard;
+
+class TThumbnailArea : public QScrollArea {
+    Q_OBJECT
+public:
+    explicit TThumbnailArea(QWidget* parent = nullptr);
+    ~TThumbnailArea() override;
+
+    TImageCardList& List() { return FList; }
+    const TImageCardList& List() const { return FList; }
+    // Cards whose picture cannot be shown leave the area (the overview) or stay (the explorer).
+    bool DropBroken = true;
+
+    // Frees every card and shows the photo files of Folder.
+    void Load(const QString& folder);
+    void Clear();
+    QString Folder() const { return FFolder; }
+    // The card showing File, if any.
+    TImageCard* CardOf(const QString& file) const;
+    // Every photo that is still waiting for its picture.
+    int PicturesPending() const { return FList.PicturesPending(); }
+    // Places the cards again for the area's width.
+    void Relayout();
+
+signals:
+    // The card list's selection notice, for the window.
+    void SelectionChanged(TImageCard* card);
+    void CardDoubleClicked(TImageCard* card);
+    // Every picture asked for has arrived (cards of broken files dropped already).
+    void PicturesDone();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void PictureDelivered(TImageCard* card);
+    void RequestVisibleFirst();
+    int AreaWidth() const;
+
+    QWidget* FContent = nullptr;
+    TImageCardList FList;
+    QString FFolder;
+    QTimer FRelayout;
+    QTimer FScrolled;
+};
