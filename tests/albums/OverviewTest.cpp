@@ -1,0 +1,399 @@
+// The photo overview: loading, the strip's rules, the confirm handler, the close question,
+// turning photos with the ".jpeg" rule, deleting.
+#include "albums/AlbumHooks.h"
+#include "albums/AlbumIndex.h"
+#include "albums/PhotoFileOps.h"
+#include "albums/PhotoOverview.h"
+#include "albums/ThumbnailArea.h"
+#include "canvas/Codecs.h"
+#include "canvas/ImageCard.h"
+#include "canvas/ThumbnailCard.h"
+#include "common/MessageDialog.h"
+#include "support/DialogDriver.h"
+#include "support/Files.h"
+#include "support/Sandbox.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Overview : public ::testing::Test {
+protected:
+    TSandbox Box;
+    QString Album = Box.Path("Albums/Album1/");
+
+    void SetUp() override
+    {
+        CreateMessageDialog();
+        QDir().mkpath(Album);
+        ReadAlbumIndex(); // the index with "Example" in Album1
+    }
+    void TearDown() override { AlbumHooks() = TAlbumHooks {}; }
+    QString Photo(const QString& name, int w = 64, int h = 48) { return MakeTestPhoto(Album + name, w, h); }
+
+    // Prepared on Album, every thumbnail delivered.
+    void Open(TFImageOverview& overview)
+    {
+        overview.Prepare(Album);
+        overview.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return overview.Thumbnails()->PicturesPending() == 0; }));
+        QCoreApplication::processEvents();
+    }
+    static TImageCard* CardOf(TFImageOverview& overview, const QString& file)
+    {
+        return overview.Thumbnails()->CardOf(file);
+    }
+    static void Click(TFImageOverview& overview, const QString& file, int keys = 0)
+    {
+        TImageCardList& list = overview.Thumbnails()->List();
+        list.SetShiftState(keys);
+        TImageCard* card = CardOf(overview, file);
+        ASSERT_NE(card, nullptr) << file.toStdString();
+        card->CardClick();
+        list.SetShiftState(0);
+    }
+    static QStringList Names(const QStringList& files)
+    {
+        QStringList names;
+        for (const QString& f : files)
+            names << QFileInfo(f).fileName();
+        return names;
+    }
+};
+
+TEST_F(Overview, ListsThePhotosAndDropsTheBrokenOnes)
+{
+    Photo("a.jpg");
+    Photo("b.bmp");
+    WriteFile(Album + "broken.jpg", "no picture at all");
+    WriteFile(Album + "notes.txt", "text");
+    TFImageOverview overview;
+    Open(overview);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return overview.Thumbnails()->List().Count() == 2; }));
+    EXPECT_NE(CardOf(overview, Album + "a.jpg"), nullptr);
+    EXPECT_NE(CardOf(overview, Album + "b.bmp"), nullptr);
+    EXPECT_EQ(CardOf(overview, Album + "broken.jpg"), nullptr);
+}
+
+TEST_F(Overview, CaptionAndLabelNameTheAlbum)
+{
+    TFImageOverview overview;
+    overview.Settings.Caption = "Open photo";
+    Open(overview);
+    EXPECT_EQ(overview.windowTitle(), "Open photo - Selected album: Example");
+    EXPECT_EQ(overview.AlbumName(), "Example");
+}
+
+struct TStripCase {
+    const char* Name;
+    bool Strip;
+    std::vector<std::pair<const char*, int>> Clicks; // file, keys
+    QStringList StripAfter;
+    QStringList SelectedAfter;
+};
+
+class StripRules : public Overview, public ::testing::WithParamInterface<TStripCase> { };
+
+TEST_P(StripRules, ClicksFillTheStrip)
+{
+    const TStripCase& c = GetParam();
+    for (const char* name : { "a.jpg", "b.jpg", "c.jpg" })
+        Photo(name);
+    TFImageOverview overview;
+    overview.Settings.Strip = c.Strip;
+    Open(overview);
+    for (const auto& [file, keys] : c.Clicks)
+        Click(overview, Album + file, keys);
+    EXPECT_EQ(Names(overview.StripFiles()), c.StripAfter);
+    EXPECT_EQ(Names(overview.SelectedFiles()), c.SelectedAfter);
+    EXPECT_EQ(overview.StripChanged(), !c.Clicks.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Clicks, StripRules,
+    ::testing::Values(TStripCase { "ShownStripTakesAPhotoClickedTwiceTwice", true,
+                          { { "a.jpg", 0 }, { "a.jpg", TImageCardList::ssCtrl } }, { "a.jpg", "a.jpg" }, {} },
+        TStripCase {
+            "HiddenStripTakesAPhotoOnce", false, { { "a.jpg", 0 }, { "a.jpg", 0 } }, { "a.jpg" }, { "a.jpg" } },
+        TStripCase { "StripKeepsClickOrder", true, { { "c.jpg", 0 }, { "a.jpg", 0 }, { "b.jpg", 0 } },
+            { "c.jpg", "a.jpg", "b.jpg" }, { "b.jpg" } },
+        TStripCase { "ShiftRunAddsEveryPhotoOfTheRun", true, { { "a.jpg", 0 }, { "c.jpg", TImageCardList::ssShift } },
+            { "a.jpg", "b.jpg", "c.jpg" }, { "a.jpg", "b.jpg", "c.jpg" } },
+        TStripCase { "NoClickNoChange", true, {}, {}, {} }),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(Overview, BackAndForwardFollowTheSelectedEntry)
+{
+    for (const char* name : { "a.jpg", "b.jpg", "c.jpg" })
+        Photo(name);
+    TFImageOverview overview;
+    Open(overview);
+    for (const char* name : { "a.jpg", "b.jpg", "c.jpg" })
+        Click(overview, Album + name);
+    EXPECT_FALSE(overview.btnBack->isEnabled());
+    EXPECT_FALSE(overview.btnForward->isEnabled());
+    EXPECT_TRUE(overview.btnDeselectAll->isEnabled());
+
+    overview.ClickStripEntry(2); // the last entry
+    EXPECT_FALSE(overview.btnForward->isEnabled());
+    EXPECT_TRUE(overview.btnBack->isEnabled());
+    overview.btnBackClick();
+    EXPECT_EQ(Names(overview.StripFiles()), QStringList({ "a.jpg", "c.jpg", "b.jpg" }));
+    overview.btnBackClick();
+    EXPECT_EQ(Names(overview.StripFiles()), QStringList({ "c.jpg", "a.jpg", "b.jpg" }));
+    EXPECT_EQ(overview.StripSelected(), 0);
+    EXPECT_FALSE(overview.btnBack->isEnabled()); // the first entry
+    EXPECT_TRUE(overview.btnForward->isEnabled());
+    overview.btnForwardClick();
+    EXPECT_EQ(Names(overview.StripFiles()), QStringList({ "a.jpg", "c.jpg", "b.jpg" }));
+
+    overview.ClickStripEntry(1); // clicking the selected entry again clears the choice
+    EXPECT_EQ(overview.StripSelected(), -1);
+    EXPECT_FALSE(overview.btnDeselect->isEnabled());
+}
+
+TEST_F(Overview, DeselectRemovesTheEntryAndDeselectsItsThumbnail)
+{
+    for (const char* name : { "a.jpg", "b.jpg" })
+        Photo(name);
+    TFImageOverview overview;
+    Open(overview);
+    Click(overview, Album + "a.jpg");
+    Click(overview, Album + "b.jpg", TImageCardList::ssCtrl);
+    ASSERT_EQ(Names(overview.SelectedFiles()), QStringList({ "a.jpg", "b.jpg" }));
+    overview.ClickStripEntry(0);
+    overview.btnDeselectClick();
+    EXPECT_EQ(Names(overview.StripFiles()), QStringList({ "b.jpg" }));
+    EXPECT_EQ(Names(overview.SelectedFiles()), QStringList({ "b.jpg" }));
+    overview.btnDeselectAllClick();
+    EXPECT_TRUE(overview.StripFiles().isEmpty());
+    EXPECT_TRUE(overview.SelectedFiles().isEmpty());
+    EXPECT_FALSE(overview.btnDeselectAll->isEnabled());
+}
+
+TEST_F(Overview, ManyEntriesShowTheLastOnesAndScroll)
+{
+    Photo("a.jpg");
+    TFImageOverview overview;
+    overview.resize(600, 500);
+    Open(overview);
+    for (int i = 0; i < 12; ++i)
+        Click(overview, Album + "a.jpg");
+    ASSERT_EQ(overview.StripFiles().size(), 12);
+    EXPECT_GT(overview.StripFirstShown(), 0);
+    EXPECT_TRUE(overview.btnScrollLeft->isEnabled());
+    EXPECT_TRUE(overview.StripCards().last()->isVisibleTo(&overview));
+    EXPECT_FALSE(overview.StripCards().first()->isVisibleTo(&overview));
+    const int first = overview.StripFirstShown();
+    overview.ScrollStrip(-1);
+    EXPECT_EQ(overview.StripFirstShown(), first - 1);
+    EXPECT_TRUE(overview.btnScrollRight->isEnabled());
+}
+
+// With the strip hidden it only remembers clicks; the handler gets what is selected.
+TEST_F(Overview, HiddenStripConfirmGetsTheSelectedPhotosOnly)
+{
+    for (const char* name : { "a.jpg", "b.jpg" })
+        Photo(name);
+    TFImageOverview overview;
+    overview.Settings = OpenPhotoPick();
+    QString handed;
+    overview.Settings.OnConfirm = [&](const QString& selection, QString&) {
+        handed = selection;
+        return true;
+    };
+    Open(overview);
+    Click(overview, Album + "a.jpg");
+    Click(overview, Album + "b.jpg");
+    ASSERT_TRUE(overview.btnOK->isEnabled());
+    overview.btnOKClick();
+    EXPECT_EQ(handed, JoinSelectionText({ Album + "b.jpg" }));
+    EXPECT_EQ(overview.result(), QDialog::Accepted);
+}
+
+TEST_F(Overview, ShownStripConfirmGetsTheStripAndRemembersTheName)
+{
+    for (const char* name : { "a.jpg", "b.jpg" })
+        Photo(name);
+    TFImageOverview overview;
+    overview.Settings = StripPick("New Slideshow");
+    overview.Settings.CloseOnOK = false;
+    overview.Settings.OnConfirm = [&](const QString& selection, QString& name) {
+        EXPECT_EQ(selection, JoinSelectionText({ Album + "b.jpg", Album + "a.jpg", Album + "b.jpg" }));
+        name = "/somewhere/Holiday.SHW";
+        return true;
+    };
+    Open(overview);
+    Click(overview, Album + "b.jpg");
+    Click(overview, Album + "a.jpg");
+    Click(overview, Album + "b.jpg");
+    overview.btnOKClick();
+    EXPECT_EQ(overview.Settings.RememberedName, "Holiday");
+    EXPECT_FALSE(overview.StripChanged());
+    EXPECT_TRUE(overview.isVisible()); // close on OK is off
+}
+
+TEST_F(Overview, CloseQuestionYesHandsTheStripNoJustCloses)
+{
+    Photo("a.jpg");
+    for (const char* answer : { "Yes", "No", "Cancel" }) {
+        TFImageOverview overview;
+        overview.Settings = StripPick("New Slideshow");
+        overview.Settings.CloseQuestion = "Slideshow has been changed. Save changes?";
+        int calls = 0;
+        overview.Settings.OnConfirm = [&](const QString&, QString&) {
+            ++calls;
+            return true;
+        };
+        Open(overview);
+        Click(overview, Album + "a.jpg");
+        DialogDriver::AnswerNext(answer);
+        overview.reject();
+        const bool cancelled = QString(answer) == "Cancel";
+        EXPECT_EQ(calls, QString(answer) == "Yes" ? 1 : 0) << answer;
+        EXPECT_EQ(overview.isVisible(), cancelled) << answer;
+    }
+}
+
+TEST_F(Overview, DoubleClickOpensAtOnceWithTheStripHidden)
+{
+    Photo("a.jpg");
+    TFImageOverview overview;
+    overview.Settings = OpenPhotoPick();
+    Open(overview);
+    Click(overview, Album + "a.jpg");
+    emit CardOf(overview, Album + "a.jpg")->OnDblClick();
+    EXPECT_EQ(overview.result(), QDialog::Accepted);
+    EXPECT_FALSE(overview.isVisible());
+}
+
+TEST_F(Overview, SelectionEnablesTheToolsByCount)
+{
+    for (const char* name : { "a.jpg", "b.jpg" })
+        Photo(name);
+    TFImageOverview overview;
+    overview.Settings = OpenPhotoPick();
+    Open(overview);
+    EXPECT_FALSE(overview.btnOK->isEnabled());
+    EXPECT_FALSE(overview.btnDelete->isEnabled());
+    Click(overview, Album + "a.jpg");
+    EXPECT_TRUE(overview.btnOK->isEnabled());
+    EXPECT_TRUE(overview.btnRotate->isEnabled());
+    EXPECT_TRUE(overview.btnSize->isEnabled());
+    Click(overview, Album + "b.jpg", TImageCardList::ssCtrl);
+    EXPECT_FALSE(overview.btnSize->isEnabled()); // only for one photo
+    EXPECT_TRUE(overview.btnDelete->isEnabled());
+}
+
+TEST_F(Overview, RotatingKeepsTheJpegFileAndTurnsTheJpg)
+{
+    const QString beach = Photo("beach.jpeg", 60, 40);
+    const QString sea = Photo("sea.jpg", 60, 40);
+    const QByteArray beachBefore = ReadFile(beach);
+    AlbumHooks().AskRotation = [](QWidget*) { return int(ptTurn90); };
+    TFImageOverview overview;
+    overview.Settings = OpenPhotoPick();
+    Open(overview);
+    Click(overview, beach);
+    Click(overview, sea, TImageCardList::ssCtrl);
+    overview.btnRotateClick();
+    EXPECT_EQ(ReadFile(beach), beachBefore);
+    QSize size;
+    ASSERT_TRUE(ReadImageSize(Album + "beach.jpg", size));
+    EXPECT_EQ(size, QSize(40, 60));
+    ASSERT_TRUE(ReadImageSize(sea, size));
+    EXPECT_EQ(size, QSize(40, 60));
+    EXPECT_EQ(QDir(Album).entryList(QDir::Files, QDir::Name), QStringList({ "beach.jpeg", "beach.jpg", "sea.jpg" }));
+    // The thumbnails were read again: three photos now, nothing selected.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return overview.Thumbnails()->List().Count() == 3; }));
+    EXPECT_FALSE(overview.btnOK->isEnabled());
+}
+
+struct TTurnCase {
+    const char* Name;
+    const char* File;
+    TPhotoTurn Turn;
+    const char* Written;
+    QSize Size;
+    QStringList Files;
+};
+
+class Turns : public Overview, public ::testing::WithParamInterface<TTurnCase> { };
+
+TEST_P(Turns, EachTurnWritesItsFile)
+{
+    const TTurnCase& c = GetParam();
+    Photo(c.File, 30, 20);
+    QString error;
+    EXPECT_EQ(TurnPhotoFile(Album + c.File, c.Turn, &error), Album + c.Written) << error.toStdString();
+    QSize size;
+    ASSERT_TRUE(ReadImageSize(Album + c.Written, size));
+    EXPECT_EQ(size, c.Size);
+    EXPECT_EQ(QDir(Album).entryList(QDir::Files, QDir::Name), c.Files);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, Turns,
+    ::testing::Values(
+        TTurnCase { "UpperCaseJpgIsReplaced", "sun.JPG", ptTurn270, "sun.JPG", { 20, 30 }, { "sun.JPG" } },
+        TTurnCase { "BitmapStaysABitmap", "map.bmp", ptMirror, "map.bmp", { 30, 20 }, { "map.bmp" } },
+        TTurnCase { "UpsideDownKeepsTheSize", "x.jpg", ptUpsideDown, "x.jpg", { 30, 20 }, { "x.jpg" } },
+        TTurnCase { "JpegGainsAJpg", "y.jpeg", ptTurn180, "y.jpg", { 30, 20 }, { "y.jpeg", "y.jpg" } }),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(Overview, TurningAFileThatIsNoPictureFailsAndWritesNothing)
+{
+    WriteFile(Album + "bad.jpg", "not a picture");
+    QString error;
+    EXPECT_TRUE(TurnPhotoFile(Album + "bad.jpg", ptTurn90, &error).isEmpty());
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(ReadFile(Album + "bad.jpg"), QByteArray("not a picture"));
+}
+
+TEST_F(Overview, DeleteAsksAndRemovesTheSelectedPhotos)
+{
+    for (const char* name : { "a.jpg", "b.jpg" })
+        Photo(name);
+    TFImageOverview overview;
+    overview.Settings = OpenPhotoPick();
+    Open(overview);
+    Click(overview, Album + "a.jpg");
+    DialogDriver::AnswerNext("No");
+    overview.btnDeleteClick();
+    EXPECT_TRUE(QFileInfo::exists(Album + "a.jpg"));
+    Click(overview, Album + "a.jpg");
+    DialogDriver::AnswerNext("Yes");
+    overview.btnDeleteClick();
+    EXPECT_FALSE(QFileInfo::exists(Album + "a.jpg"));
+    EXPECT_TRUE(QFileInfo::exists(Album + "b.jpg"));
+    EXPECT_EQ(overview.Thumbnails()->List().Count(), 1);
+    EXPECT_FALSE(overview.btnOK->isEnabled());
+    EXPECT_FALSE(overview.btnDelete->isEnabled());
+}
+
+TEST_F(Overview, CtrlASelectsEveryPhotoInOrder)
+{
+    for (const char* name : { "a.jpg", "b.jpg", "c.jpg" })
+        Photo(name);
+    TFImageOverview overview;
+    Open(overview);
+    QTest::keyClick(overview.Thumbnails(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(Names(overview.SelectedFiles()), QStringList({ "a.jpg", "b.jpg", "c.jpg" }));
+    EXPECT_EQ(Names(overview.StripFiles()), QStringList({ "a.jpg", "b.jpg", "c.jpg" }));
+}
+
+TEST_F(Overview, F5ReadsTheFolderAgain)
+{
+    Photo("a.jpg");
+    TFImageOverview overview;
+    Open(overview);
+    Photo("b.jpg");
+    QTest::keyClick(overview.Thumbnails(), Qt::Key_F5);
+    EXPECT_EQ(overview.Thumbnails()->List().Count(), 2);
+}
+
+} // namespace
