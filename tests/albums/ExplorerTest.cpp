@@ -1,0 +1,188 @@
+// The explorer: the location list and its write-back, unreachable folders, broken cards kept,
+// the import button's rules.
+#include "albums/Explorer.h"
+#include "albums/AlbumIndex.h"
+#include "albums/ThumbnailArea.h"
+#include "canvas/ImageCard.h"
+#include "common/VimoSettings.h"
+#include "support/DialogDriver.h"
+#include "support/Files.h"
+#include "support/Sandbox.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Explore : public ::testing::Test {
+protected:
+    TSandbox Box;
+    QString A = Box.Path("a/");
+    QString B = Box.Path("b/");
+    QString C = Box.Path("c/");
+
+    void SetUp() override
+    {
+        for (const QString& folder : { A, B, C })
+            QDir().mkpath(folder);
+    }
+    void Ready(TFExplore& explorer)
+    {
+        explorer.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return explorer.Thumbnails()->PicturesPending() == 0; }));
+        QCoreApplication::processEvents();
+    }
+    static void Click(TFExplore& explorer, const QString& file, int keys = 0)
+    {
+        TImageCardList& list = explorer.Thumbnails()->List();
+        list.SetShiftState(keys);
+        TImageCard* card = explorer.Thumbnails()->CardOf(file);
+        ASSERT_NE(card, nullptr) << file.toStdString();
+        card->CardClick();
+        list.SetShiftState(0);
+    }
+};
+
+TEST_F(Explore, ImportPutsTheFolderFirstInTheLocationsAndWritesThemBack)
+{
+    VimoSettings::SetExplorerFavorites({ A, B });
+    MakeTestPhoto(C + "x.jpg", 20, 20);
+    TFExplore explorer;
+    QString handed;
+    explorer.OnImport = [&](const QString& selection, QString&) {
+        handed = selection;
+        return true;
+    };
+    explorer.Prepare(C);
+    EXPECT_EQ(explorer.Locations(), QStringList({ A, B }));
+    EXPECT_EQ(explorer.CurrentFolder(), C);
+    Ready(explorer);
+    Click(explorer, C + "x.jpg");
+    ASSERT_TRUE(explorer.btnImport->isEnabled());
+    explorer.btnImportClick();
+    EXPECT_EQ(handed, JoinSelectionText({ C + "x.jpg" }));
+    EXPECT_EQ(explorer.Locations(), QStringList({ C, A, B }));
+    EXPECT_EQ(VimoSettings::ExploreDirectory(), C);
+    EXPECT_EQ(explorer.result(), QDialog::Accepted);
+    explorer.Finish();
+    EXPECT_EQ(VimoSettings::ExplorerFavorites(), QStringList({ C, A, B }));
+}
+
+TEST_F(Explore, LocationListKeepsTwentyOneEntriesWithoutDuplicates)
+{
+    QStringList many;
+    for (int i = 0; i < 25; ++i)
+        many << QString("/photos/%1/").arg(i);
+    const QStringList after = LocationsAfterImport(many, "/photos/new/");
+    ASSERT_EQ(after.size(), 21);
+    EXPECT_EQ(after.first(), "/photos/new/");
+    EXPECT_EQ(after.last(), "/photos/19/");
+    // An equal entry moves to the front instead of appearing twice, with or without separator.
+    EXPECT_EQ(LocationsAfterImport({ "/a", "/b/", "/c" }, "/b/"), QStringList({ "/b/", "/a", "/c" }));
+    EXPECT_EQ(LocationsAfterImport({ "/a", "/b", "/c" }, "/b/"), QStringList({ "/b/", "/a", "/c" }));
+}
+
+TEST_F(Explore, UnreachableFolderAsksAndAbortGoesHome)
+{
+    TFExplore explorer;
+    QStringList asked;
+    explorer.AskRetry = [&](const QString& message) {
+        asked << message;
+        return false;
+    };
+    explorer.Prepare(A);
+    EXPECT_EQ(explorer.GoToFolder(Box.Path("gone")), QDir::homePath() + "/");
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked.first(), "Could not open path " + Box.Path("gone/") + ". Check if the path is available.");
+    EXPECT_EQ(explorer.CurrentFolder(), QDir::homePath() + "/");
+}
+
+TEST_F(Explore, RetryLooksAgainUntilTheFolderIsThere)
+{
+    TFExplore explorer;
+    const QString later = Box.Path("later/");
+    int asked = 0;
+    explorer.AskRetry = [&](const QString&) {
+        if (++asked == 2)
+            QDir().mkpath(later); // the disk came back
+        return true;
+    };
+    explorer.Prepare(A);
+    EXPECT_EQ(explorer.GoToFolder(later), later);
+    EXPECT_EQ(asked, 2);
+}
+
+TEST_F(Explore, BrokenPicturesStayAsBrokenCardsAndCannotBeImported)
+{
+    WriteFile(A + "broken.jpg", "no picture");
+    MakeTestPhoto(A + "good.jpg", 20, 20);
+    TFExplore explorer;
+    explorer.Prepare(A);
+    Ready(explorer);
+    ASSERT_EQ(explorer.Thumbnails()->List().Count(), 2);
+    TImageCard* broken = explorer.Thumbnails()->CardOf(A + "broken.jpg");
+    ASSERT_NE(broken, nullptr);
+    EXPECT_TRUE(broken->Broken());
+    Click(explorer, A + "broken.jpg");
+    EXPECT_FALSE(explorer.btnImport->isEnabled());
+    Click(explorer, A + "good.jpg");
+    EXPECT_TRUE(explorer.btnImport->isEnabled());
+}
+
+TEST_F(Explore, StayingOpenAfterImportClearsTheSelection)
+{
+    MakeTestPhoto(A + "x.jpg", 20, 20);
+    TFExplore explorer;
+    explorer.CloseAfterImport = false;
+    int imports = 0;
+    explorer.OnImport = [&](const QString&, QString&) {
+        ++imports;
+        return false;
+    };
+    explorer.Prepare(A);
+    Ready(explorer);
+    Click(explorer, A + "x.jpg");
+    explorer.btnImportClick();
+    EXPECT_EQ(imports, 1);
+    EXPECT_TRUE(explorer.SelectedFiles().isEmpty());
+    EXPECT_FALSE(explorer.btnImport->isEnabled());
+    EXPECT_TRUE(explorer.isVisible());
+}
+
+TEST_F(Explore, DoubleClickImportsUnlessSwitchedOff)
+{
+    MakeTestPhoto(A + "x.jpg", 20, 20);
+    for (bool imports : { true, false }) {
+        TFExplore explorer;
+        explorer.DoubleClickImports = imports;
+        int calls = 0;
+        explorer.OnImport = [&](const QString&, QString&) {
+            ++calls;
+            return true;
+        };
+        explorer.Prepare(A);
+        Ready(explorer);
+        Click(explorer, A + "x.jpg");
+        emit explorer.Thumbnails()->CardOf(A + "x.jpg")->OnDblClick();
+        EXPECT_EQ(calls, imports ? 1 : 0);
+    }
+}
+
+TEST_F(Explore, TypedLocationThatIsNoFolderIsRefused)
+{
+    TFExplore explorer;
+    explorer.Prepare(A);
+    explorer.LocationEntered(B.chopped(1)); // a trailing separator is added
+    EXPECT_EQ(explorer.CurrentFolder(), B);
+    DialogDriver::AnswerNext("OK");
+    explorer.LocationEntered(Box.Path("nothing"));
+    EXPECT_TRUE(DialogDriver::LastDialogText().contains(
+        "Could not find the directory. Check if the directory is typed correctly"));
+    EXPECT_EQ(explorer.CurrentFolder(), B);
+}
+
+} // namespace
