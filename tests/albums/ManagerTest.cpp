@@ -1,0 +1,273 @@
+// The album manager: loading and refreshing cards, the grid, the selection dialog, new, rename
+// and delete with their messages, and the in-use test of the editor's commands.
+#include "albums/AlbumHooks.h"
+#include "albums/AlbumIndex.h"
+#include "albums/AlbumManager.h"
+#include "canvas/ImageCard.h"
+#include "canvas/ImageCardList.h"
+#include "common/MessageDialog.h"
+#include "common/SysOrvan.h"
+#include "support/DialogDriver.h"
+#include "support/Files.h"
+#include "support/Sandbox.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Manager : public ::testing::Test {
+protected:
+    TSandbox Box;
+    QStringList Typed; // answers of the name dialog, in order
+    QList<TAskNameRequest> Asked; // what it was asked
+
+    void SetUp() override
+    {
+        CreateMessageDialog();
+        QDir().mkpath(Box.Path("Albums"));
+        AlbumHooks().AskName = [this](QWidget*, const TAskNameRequest& request) -> std::optional<QString> {
+            Asked << request;
+            if (Typed.isEmpty())
+                return std::nullopt;
+            return Typed.takeFirst();
+        };
+    }
+    void TearDown() override { AlbumHooks() = TAlbumHooks {}; }
+
+    QStringList Captions(TFMapOverview& page) const
+    {
+        QStringList captions;
+        for (int i = 0; i < page.Cards().Count(); ++i)
+            captions << page.Cards().Card(i)->CaptionText();
+        return captions;
+    }
+    // A page on the albums with the given album selected.
+    void Start(TFMapOverview& page, const QString& selected = QString())
+    {
+        page.resize(600, 400);
+        page.Start(AlbumsFolder(), selected);
+        page.show();
+    }
+};
+
+TEST_F(Manager, FirstOpeningShowsNothingTheSecondShowsExample)
+{
+    {
+        TFMapOverview page(TFMapOverview::mrPage);
+        Start(page);
+        EXPECT_EQ(page.Cards().Count(), 0);
+    }
+    EXPECT_EQ(QFileInfo(AlbumIndexFile()).size(), 102);
+    TFMapOverview page(TFMapOverview::mrPage);
+    Start(page);
+    EXPECT_EQ(Captions(page), QStringList({ "Example" }));
+    EXPECT_FALSE(page.HasSelection());
+}
+
+TEST_F(Manager, CardsSitOnTheGridOf115)
+{
+    EXPECT_EQ(TAlbumGrid::Columns(500), 4);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(TAlbumGrid::Position(i, 500), QPoint(QList<int>({ 10, 125, 240, 355, 10 })[i], i < 4 ? 10 : 125));
+    EXPECT_EQ(TAlbumGrid::Columns(50), 1);
+}
+
+TEST_F(Manager, CardCarriesNameFolderCoverAndBook)
+{
+    ReadAlbumIndex();
+    QDir().mkpath(Box.Path("Albums/Album1"));
+    MakeTestPhoto(Box.Path("Albums/Album1/cover.jpg"), 20, 20);
+    TFMapOverview page(TFMapOverview::mrPage);
+    Start(page, "Album1");
+    ASSERT_EQ(page.Cards().Count(), 1);
+    TImageCard* card = page.Cards().Card(0);
+    EXPECT_EQ(card->Directory, "Album1");
+    EXPECT_EQ(card->Hint(), "Example (Album1)");
+    EXPECT_EQ(card->AlbumImageName(), Box.Path("Albums/Album1/cover.jpg"));
+    EXPECT_TRUE(card->Selected());
+    EXPECT_EQ(card->Filename(), BookPicture(true));
+    EXPECT_EQ(page.SelectedAlbumName(), "Example");
+    EXPECT_EQ(page.SelectedAlbumPath(), Box.Path("Albums/Album1/"));
+}
+
+TEST_F(Manager, BookPicturesAreFoundWithoutInstalledFiles)
+{
+    for (bool open : { false, true }) {
+        QImage picture(BookPicture(open));
+        EXPECT_FALSE(picture.isNull()) << open;
+    }
+    WriteFile(Box.Path("bookclose.bmp"), ReadFile(BookPicture(false)));
+    EXPECT_EQ(BookPicture(false), Box.Path("bookclose.bmp"));
+}
+
+TEST_F(Manager, SelectionDialogFromAFolderThatIsNoAlbumSelectsNothing)
+{
+    ReadAlbumIndex();
+    for (const auto& [dir, selected] : std::vector<std::pair<QString, bool>> {
+             { Box.Path("elsewhere/"), false }, { Box.Path("Albums/Album1/"), true } }) {
+        TFMapOverview dialog(TFMapOverview::mrDialog);
+        dialog.Title = "Select an album";
+        dialog.AlbumTools = false;
+        dialog.Start(AlbumsFolder(), LastFolderName(dir));
+        EXPECT_EQ(dialog.HasSelection(), selected) << dir.toStdString();
+        EXPECT_EQ(dialog.size(), QSize(672, 335));
+        EXPECT_EQ(dialog.btnOpen->isEnabled(), selected);
+        EXPECT_TRUE(dialog.btnDelete->isHidden());
+        EXPECT_EQ(dialog.btnNew->y(), 52); // in the Import button's place
+    }
+}
+
+TEST_F(Manager, SelectAlbumAnswersTheChosenFolder)
+{
+    ReadAlbumIndex();
+    CreateAlbum("Holiday");
+    DialogDriver::InspectNext([](QWidget* w) {
+        auto* dialog = qobject_cast<TFMapOverview*>(w);
+        ASSERT_NE(dialog, nullptr);
+        dialog->SelectCard(dialog->CardOfFolder("Album2"));
+        dialog->btnOpen->click();
+    });
+    const std::optional<TChosenAlbum> chosen = SelectAlbum(nullptr, "Select photo album", Box.Path("Albums/Album1/"));
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(chosen->Path, Box.Path("Albums/Album2/"));
+    EXPECT_EQ(chosen->Name, "Holiday");
+}
+
+TEST_F(Manager, NewAlbumRefusesANameInOtherCaseAndAsksAgainEmpty)
+{
+    ReadAlbumIndex();
+    TFMapOverview page(TFMapOverview::mrPage);
+    Start(page);
+    Typed = { "EXAMPLE", "Holiday" };
+    DialogDriver::AnswerNext("OK");
+    page.NewAlbum();
+    EXPECT_TRUE(DialogDriver::LastDialogText().contains("Photo album EXAMPLE already exists"));
+    ASSERT_EQ(Asked.size(), 2);
+    EXPECT_EQ(Asked[0].Caption, "New album...");
+    EXPECT_EQ(Asked[0].Prompt, "Please enter name");
+    EXPECT_TRUE(Asked[1].Name.isEmpty());
+    EXPECT_EQ(Captions(page), QStringList({ "Example", "Holiday" }));
+    EXPECT_TRUE(QFileInfo(Box.Path("Albums/Album2")).isDir());
+}
+
+TEST_F(Manager, RenameToTheSameNameInOtherCaseChangesNothing)
+{
+    ReadAlbumIndex();
+    TFMapOverview page(TFMapOverview::mrPage);
+    Start(page, "Album1");
+    Typed = { "eXaMpLe" };
+    DialogDriver::AnswerNext("OK"); // answers a message, should one come
+    page.RenameAlbum();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(DialogDriver::LastDialogText().contains("eXaMpLe"));
+    DialogDriver::CancelPending();
+    EXPECT_EQ(Asked.size(), 1);
+    EXPECT_EQ(Asked[0].Name, "Example");
+    EXPECT_EQ(ReadAlbumIndex().first().Name, "Example");
+}
+
+TEST_F(Manager, RenameToAnExistingNameAsksAgainWithTheOldName)
+{
+    ReadAlbumIndex();
+    CreateAlbum("Holiday");
+    TFMapOverview page(TFMapOverview::mrPage);
+    Start(page, "Album1");
+    Typed = { "holiday", "Beach" };
+    DialogDriver::AnswerNext("OK");
+    page.RenameAlbum();
+    ASSERT_EQ(Asked.size(), 2);
+    EXPECT_EQ(Asked[1].Name, "Example");
+    EXPECT_EQ(Captions(page), QStringList({ "Beach", "Holiday" }));
+    EXPECT_EQ(page.SelectedAlbumName(), "Beach");
+}
+
+TEST_F(Manager, DeleteTakesTheCardAwayAndDisablesTheButtons)
+{
+    ReadAlbumIndex();
+    CreateAlbum("Holiday");
+    TFMapOverview dialog(TFMapOverview::mrDialog);
+    dialog.Start(AlbumsFolder(), "Album2");
+    ASSERT_TRUE(dialog.btnDelete->isEnabled());
+    DialogDriver::AnswerNext("Yes");
+    dialog.DeleteAlbum();
+    EXPECT_EQ(Captions(dialog), QStringList({ "Example" }));
+    EXPECT_FALSE(dialog.HasSelection());
+    for (QPushButton* b : { dialog.btnOpen, dialog.btnRename, dialog.btnDelete, dialog.btnImport })
+        EXPECT_FALSE(b->isEnabled());
+    EXPECT_FALSE(QFileInfo::exists(Box.Path("Albums/Album2")));
+}
+
+TEST_F(Manager, NothingSelectedGivesTheInformationMessages)
+{
+    ReadAlbumIndex();
+    TFMapOverview page(TFMapOverview::mrPage);
+    Start(page);
+    DialogDriver::AnswerNext("OK");
+    page.DeleteAlbum();
+    EXPECT_TRUE(DialogDriver::LastDialogText().contains("Please select which album is to be deleted"));
+    DialogDriver::AnswerNext("OK");
+    page.RenameAlbum();
+    EXPECT_TRUE(DialogDriver::LastDialogText().contains("Please select which album is to be renamed"));
+    EXPECT_TRUE(Asked.isEmpty());
+}
+
+struct TInUseCase {
+    const char* Name;
+    QStringList Open; // the editor's open photos (relative to the program folder)
+    bool Cover; // the album holds a photo
+    bool InUse;
+};
+
+class InUse : public Manager, public ::testing::WithParamInterface<TInUseCase> { };
+
+TEST_P(InUse, DeleteAndRenameAreRefusedWhileAPhotoIsOpen)
+{
+    const TInUseCase& c = GetParam();
+    ReadAlbumIndex();
+    CreateAlbum("Holiday");
+    CreateAlbum("Beach"); // Album3
+    if (c.Cover)
+        MakeTestPhoto(Box.Path("Albums/Album3/sea.jpg"), 10, 10);
+    QStringList open;
+    for (const QString& file : c.Open)
+        open << Box.Path(file);
+    const TOpenPhotoFiles openPhotos = [open] { return open; };
+
+    TFMapOverview page(TFMapOverview::mrPage);
+    Start(page, "Album3");
+    ASSERT_TRUE(page.HasSelection());
+    if (c.InUse) {
+        DialogDriver::AnswerNext("OK");
+        AlbumDeleteCommand(&page, openPhotos);
+        EXPECT_TRUE(
+            DialogDriver::LastDialogText().contains("Can't delete album. Photo(s) from this album are in use."));
+        DialogDriver::AnswerNext("OK");
+        AlbumRenameCommand(&page, openPhotos);
+        EXPECT_TRUE(
+            DialogDriver::LastDialogText().contains("Can't rename album. Photo(s) from this album are in use."));
+        EXPECT_TRUE(Asked.isEmpty());
+        EXPECT_EQ(Captions(page), QStringList({ "Example", "Holiday", "Beach" }));
+    } else {
+        Typed = { "Shore" };
+        AlbumRenameCommand(&page, openPhotos);
+        EXPECT_EQ(Captions(page), QStringList({ "Example", "Holiday", "Shore" }));
+        DialogDriver::AnswerNext("Yes");
+        AlbumDeleteCommand(&page, openPhotos);
+        EXPECT_EQ(Captions(page), QStringList({ "Example", "Holiday" }));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Photos, InUse,
+    ::testing::Values(TInUseCase { "PhotoOfTheAlbumOpen", { "Albums/Album3/sea.jpg" }, true, true },
+        TInUseCase { "OtherPhotoOfTheSameFolderNameOpen", { "elsewhere/Album3/x.jpg" }, true, true },
+        TInUseCase { "PhotoOfAnotherAlbumOpen", { "Albums/Album2/x.jpg" }, true, false },
+        TInUseCase { "AlbumWithoutCoverIsNeverInUse", { "Albums/Album3/x.jpg" }, false, false },
+        TInUseCase { "NoPhotoOpen", {}, true, false }),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+} // namespace
