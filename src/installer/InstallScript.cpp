@@ -1,0 +1,333 @@
+#include "installer/InstallScript.h"
+
+#include "common/ResourceText.h"
+#include "common/SysOrvan.h"
+#include "common/SystemSettings.h"
+#include <QCursor> // the cursor shapes below need the whole class
+#include "platform/BusyCursor.h"
+#include "platform/SystemLocations.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <stdexcept>
+
+namespace Install {
+
+QStringList SplitList(const QString& text)
+{
+    QStringList entries;
+    const int n = text.size();
+    int i = 0;
+    const auto skipBlanks = [&] {
+        while (i < n && text.at(i) <= QChar(' '))
+            ++i;
+    };
+    skipBlanks();
+    while (i < n) {
+        QString entry;
+        if (text.at(i) == '"') {
+            ++i;
+            while (i < n) {
+                if (text.at(i) == '"') {
+                    if (i + 1 < n && text.at(i + 1) == '"') {
+                        entry += '"';
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                entry += text.at(i++);
+            }
+        } else {
+            while (i < n && text.at(i) != ';' && text.at(i) > QChar(' '))
+                entry += text.at(i++);
+        }
+        entries << entry;
+        skipBlanks();
+        if (i < n && text.at(i) == ';') {
+            ++i;
+            skipBlanks();
+            if (i == n)
+                entries << QString();
+        }
+    }
+    while (entries.size() > MaxEntries)
+        entries.removeLast();
+    while (entries.size() < MaxEntries)
+        entries << QString();
+    return entries;
+}
+
+TInstallIni ReadInstallIni(const QString& folder)
+{
+    const QString ini = SystemLocations::ResolveCase(folder, QStringLiteral("Install.ini"));
+    TInstallIni result;
+    result.LogoFile = ReadIniValue(ini, QStringLiteral("logo"), QStringLiteral("filename"));
+    result.ProductName = ReadIniValue(ini, QStringLiteral("program"), QStringLiteral("name"));
+    result.Sources = SplitList(ReadIniValue(ini, QStringLiteral("install"), QStringLiteral("source")));
+    result.Destinations = SplitList(ReadIniValue(ini, QStringLiteral("install"), QStringLiteral("destination")));
+    return result;
+}
+
+namespace {
+
+QString WithoutTrailingDelim(QString path)
+{
+    while (path.size() > 1 && path.endsWith(PathDelim))
+        path.chop(1);
+    return path;
+}
+
+} // namespace
+
+QString ResolveDestination(const QString& entry, const QString& installDir)
+{
+    if (entry.startsWith(PathDelim))
+        return entry;
+    const QString dir = WithoutTrailingDelim(installDir);
+    static const QString word = QStringLiteral("INSTALLDIR");
+    if (entry.toUpper().startsWith(word)) {
+        // INSTALLDIR../Name (or the old INSTALLDIR..\Name): Name beside the installation folder.
+        if (entry.contains(QStringLiteral("../")) || entry.contains(QStringLiteral("..\\"))) {
+            QString tail = entry.mid(word.size() + 2);
+            tail.replace('\\', PathDelim);
+            const QString parent = WithoutTrailingDelim(FolderOfPath(dir));
+            return (parent == QStringLiteral("/") ? QString() : parent) + tail;
+        }
+        return dir + PathDelim;
+    }
+    return dir + PathDelim + entry;
+}
+
+QString CapitalizedName(const QString& name)
+{
+    QString out = name.toLower();
+    for (int i = 0; i < out.size(); ++i)
+        if (i == 0 || out.at(i - 1) == ' ')
+            out[i] = out.at(i).toUpper();
+    return out;
+}
+
+QString CreateFoldersCapitalized(const QString& path, QString* failed)
+{
+    if (!path.startsWith(PathDelim)) {
+        if (failed)
+            *failed = path;
+        return {};
+    }
+    // ~/.local/opt, as the platform spells it.
+    const QString fixedRoot = WithoutTrailingDelim(
+        FolderOfPath(WithoutTrailingDelim(FolderOfPath(SystemLocations::DefaultInstallDir(QStringLiteral("x"))))));
+    QString current = QStringLiteral("/");
+    for (const QString& level : path.split(PathDelim, Qt::SkipEmptyParts)) {
+        QString next = SystemLocations::ResolveCase(current, level);
+        if (QFileInfo::exists(next) && !QFileInfo(next).isDir()) {
+            // A file of that name (in any letter case) is in the way.
+            if (failed)
+                *failed = next;
+            return {};
+        }
+        if (!QFileInfo(next).isDir()) {
+            const QString given = current + level;
+            const bool keepSpelling = fixedRoot == given || fixedRoot.startsWith(given + PathDelim) ||
+                                      level == QStringLiteral(".") || level == QStringLiteral("..");
+            next = current + (keepSpelling ? level : CapitalizedName(level));
+            if (!QFileInfo(next).isDir() && !QDir().mkdir(next)) {
+                if (failed)
+                    *failed = next;
+                return {};
+            }
+        }
+        current = next + PathDelim;
+    }
+    return current;
+}
+
+QString ProgramFileIn(const QString& folder)
+{
+    const QDir dir(folder);
+    const QStringList names = dir.entryList(QDir::Files | QDir::Executable | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QString& name : names) {
+        const QFileInfo info(dir.filePath(name));
+        if (info.isFile() && info.isExecutable())
+            return dir.filePath(name);
+    }
+    return {};
+}
+
+QString ProgramExeOf(const QString& programFile)
+{
+    const QString name = FileNameOfPath(programFile);
+    const int underscore = name.indexOf('_');
+    return underscore < 0 ? name : name.left(underscore);
+}
+
+void TInstallation::Load(const QString& sourceDir)
+{
+    SourceDir = sourceDir;
+    const TInstallIni ini = ReadInstallIni(sourceDir);
+    ProductName = ini.ProductName;
+    LogoFile = ini.LogoFile;
+    Sources = ini.Sources;
+    Destinations = ini.Destinations;
+    ProgramFile = ProgramFileIn(SystemLocations::ResolveCasePath(JoinPath(sourceDir, QStringLiteral("DATA/BIN/PROGRAM"))));
+    ProgramExe = ProgramExeOf(ProgramFile);
+    InstallDir = DefaultInstallDir();
+}
+
+QString TInstallation::DefaultInstallDir() const
+{
+    return SystemLocations::DefaultInstallDir(ProductName) + PathDelim;
+}
+
+QString TInstallation::RegisteredFolder() const { return ReadInstallPath(ProductName); }
+
+bool TInstallation::AlreadyInstalled() const
+{
+    if (ProductName.isEmpty() || !ProductKeyExists(ProductName))
+        return false;
+    const QString folder = RegisteredFolder();
+    return !folder.isEmpty() && !ProgramExe.isEmpty() && QFileInfo::exists(JoinPath(folder, ProgramExe));
+}
+
+namespace {
+
+// Writes a copy of Source beside Target and renames it over Target, readable and writable by
+// the owner, executable when Source is.
+bool CopyOver(const QString& source, const QString& target)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QTemporaryFile out(target + QStringLiteral(".XXXXXX"));
+    if (!out.open())
+        return false;
+    while (!in.atEnd()) {
+        const QByteArray block = in.read(1 << 20);
+        if (block.isEmpty() && in.error() != QFileDevice::NoError)
+            return false;
+        if (out.write(block) != block.size())
+            return false;
+    }
+    QFileDevice::Permissions permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                           QFileDevice::ReadOther;
+    if (QFileInfo(source).isExecutable())
+        permissions |= QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+    if (!out.flush() || !out.setPermissions(permissions))
+        return false;
+    QFile::remove(target); // rename() cannot replace a folder, and needs no room for both
+    if (!out.rename(target))
+        return false;
+    out.setAutoRemove(false);
+    return true;
+}
+
+} // namespace
+
+bool TInstallation::CopyFolderFiles(const QString& source, const QString& target)
+{
+    const QDir dir(source);
+    if (dir.exists() && !QFileInfo(source).isReadable())
+        return false;
+    const QStringList names = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                            QDir::Name);
+    if (!names.isEmpty() && OnGaugeMax)
+        OnGaugeMax(int(names.size()));
+    int position = 0;
+    for (const QString& name : names) {
+        if (OnFileLabel)
+            OnFileLabel(ShortenPath(target, QString(PathDelim) + name, 50));
+        if (OnGaugePosition)
+            OnGaugePosition(++position);
+        // Folders are not copied; a file that cannot be copied is skipped.
+        if (QFileInfo(dir.filePath(name)).isDir())
+            continue;
+        CopyOver(dir.filePath(name), JoinPath(target, name));
+    }
+    if (OnGaugePosition)
+        OnGaugePosition(0);
+    if (OnFileLabel)
+        OnFileLabel(QString());
+    return true;
+}
+
+bool TInstallation::Run()
+{
+    TBusyCursor busy;
+    UsedDestinations = QStringList();
+    for (int k = 0; k < MaxEntries; ++k)
+        UsedDestinations << QString();
+    QString failed;
+    const QString created = CreateFoldersCapitalized(InstallDir + PathDelim, &failed);
+    if (created.isEmpty()) {
+        if (OnError)
+            OnError(Res::FormatText("CantCreateDirectory", failed));
+        return false;
+    }
+    InstallDir = WithoutTrailingDelim(created);
+    for (int k = 0; k < MaxEntries; ++k) {
+        const QString destination = Destinations.value(k);
+        if (!InstallPlayer && destination.toUpper().contains(QStringLiteral("REELVANE")))
+            continue;
+        if (destination.isEmpty())
+            continue;
+        const QString target = CreateFoldersCapitalized(ResolveDestination(destination, InstallDir), &failed);
+        if (target.isEmpty()) {
+            if (OnError)
+                OnError(Res::FormatText("CantCreateDirectory", failed));
+            return false;
+        }
+        UsedDestinations[k] = WithoutTrailingDelim(target);
+        const QString source = Sources.value(k);
+        if (source.isEmpty())
+            continue;
+        if (!CopyFolderFiles(SystemLocations::ResolveCasePath(JoinPath(SourceDir, source)), UsedDestinations[k]))
+            return false;
+        // The program goes in under its own name.
+        if (k == 0 && !ProgramFile.isEmpty() && FileNameOfPath(ProgramFile) != ProgramExe) {
+            const QString copied = JoinPath(UsedDestinations[k], FileNameOfPath(ProgramFile));
+            if (CopyOver(copied, JoinPath(UsedDestinations[k], ProgramExe)))
+                QFile::remove(copied);
+        }
+    }
+    if (OnStatus)
+        OnStatus(Res::Text("UpdatingRegistry"));
+    const QString player = UsedDestinations[PlayerEntry];
+    try {
+        WriteProductKey(ProductName, InstallDir + PathDelim);
+        if (!player.isEmpty())
+            WriteProductKey(QStringLiteral("Reelvane"), player + PathDelim);
+    } catch (const std::exception& e) {
+        if (OnError)
+            OnError(QString::fromUtf8(e.what()));
+        return false;
+    }
+    if (OnStatus)
+        OnStatus(Res::Text("CreatingIcons"));
+    const QString program = JoinPath(InstallDir, ProgramExe);
+    CreateShortcut(program, spDesktop, ProgramExe);
+    CreateShortcut(program, spProgramGroup, ProgramExe);
+    CreateShortcut(JoinPath(InstallDir, QStringLiteral("PhotoHelp.html")), spProgramGroup, ProgramExe);
+    CreateShortcut(JoinPath(InstallDir, QStringLiteral("Uninstall")), spProgramGroup, ProgramExe);
+    try {
+        if (InstallPlayer && !player.isEmpty()) {
+            CreateShortcut(JoinPath(player, QStringLiteral("Reelvane")), spProgramGroup, QStringLiteral("Reelvane"));
+            CreateShortcut(JoinPath(player, QStringLiteral("Uninstall")), spProgramGroup, QStringLiteral("Reelvane"));
+            CreateShortcut(JoinPath(player, QStringLiteral("DiaHelp.html")), spProgramGroup, QStringLiteral("Reelvane"));
+            RegisterSlideshowFileType(player, FileNameOfPath(ProgramFileIn(player)));
+            WriteUninstallEntry(player, QStringLiteral("Reelvane"));
+        }
+        WriteUninstallEntry(UsedDestinations[UninstallEntry], ProgramExe);
+    } catch (const std::exception& e) {
+        if (OnError)
+            OnError(QString::fromUtf8(e.what()));
+        return false;
+    }
+    return true;
+}
+
+} // namespace Install

@@ -1,0 +1,90 @@
+#pragma once
+// The installer without its windows: Install.ini, where each source folder goes, the folders
+// created with capitalised names, the copying, the product keys, the uninstall entries, the
+// shortcuts and the slideshow file type.
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace Install {
+
+// Only this many entries of the source and destination lists are used.
+inline constexpr int MaxEntries = 7;
+// Entries with a fixed role: the player's folder and the folder of the editor's uninstaller.
+inline constexpr int PlayerEntry = 4;
+inline constexpr int UninstallEntry = 5;
+
+// A ";"-separated list; an entry holding spaces is enclosed in double quotes (a doubled quote
+// inside stands for one); an unquoted entry also ends at a space. Always MaxEntries entries:
+// further ones are dropped, missing ones are empty.
+QStringList SplitList(const QString& text);
+
+struct TInstallIni {
+    QString LogoFile;    // [logo] filename, relative to the medium's folder
+    QString ProductName; // [program] name
+    QStringList Sources, Destinations;
+};
+// Install.ini in Folder; every key missing reads as empty.
+TInstallIni ReadInstallIni(const QString& folder);
+
+// Where a destination entry goes for the installation folder InstallDir:
+//   an absolute path stays as it is;
+//   "INSTALLDIR" is InstallDir + "/" (anything after the word is ignored), except
+//   "INSTALLDIR../Name", the folder Name beside InstallDir;
+//   anything else is InstallDir + "/" + the entry.
+QString ResolveDestination(const QString& entry, const QString& installDir);
+
+// A new folder's name: lower case, then upper case at its start and after each space.
+QString CapitalizedName(const QString& name);
+// Creates Path level by level. A level that exists keeps its spelling (an exact match first,
+// then one that ignores letter case); a new level gets CapitalizedName, except the levels of
+// the suite's default installation root (~/.local/opt), which keep their lower case. Answers
+// the path as it now exists (with a trailing "/"); empty when a level cannot be created, with
+// that level's full path in Failed.
+QString CreateFoldersCapitalized(const QString& path, QString* failed = nullptr);
+
+// The first program file in Folder, in name order (as the old listings came); empty when none.
+QString ProgramFileIn(const QString& folder);
+// The name a program file is installed under: its file name up to the first "_"
+// (Glimmora_1.6 -> Glimmora).
+QString ProgramExeOf(const QString& programFile);
+
+class TInstallation {
+public:
+    QString SourceDir;   // the medium's folder (ProgramDir)
+    QString ProductName;
+    QString LogoFile;    // relative to SourceDir
+    QString InstallDir;  // without a trailing "/"; Run sets the spelling it was created with
+    QString ProgramFile; // the program on the medium (DATA/BIN/PROGRAM)
+    QString ProgramExe;  // the name it is installed under
+    QStringList Sources, Destinations;
+    bool InstallPlayer = true;
+    QStringList UsedDestinations; // the target of each entry processed, empty for skipped ones
+
+    // Progress: the current file's label, the gauge, the status line, and errors the user must
+    // see (a folder that cannot be created, a registry that cannot be written).
+    std::function<void(const QString&)> OnFileLabel;
+    std::function<void(int)> OnGaugeMax;
+    std::function<void(int)> OnGaugePosition;
+    std::function<void(const QString&)> OnStatus;
+    std::function<void(const QString&)> OnError;
+
+    // The medium in SourceDir: Install.ini and the program file.
+    void Load(const QString& sourceDir);
+    // The default installation folder for the product (with a trailing "/").
+    QString DefaultInstallDir() const;
+    // Whether the product is installed: its key exists and its program is in the registered
+    // folder.
+    bool AlreadyInstalled() const;
+    QString RegisteredFolder() const;
+
+    // Copies, registers and creates the shortcuts. False when a step failed (files copied and
+    // folders created so far stay).
+    bool Run();
+    // Copies the files (not the folders) of Source into Target, each written beside its name
+    // and renamed over an older file; a file that cannot be copied is skipped. False when Source
+    // exists but cannot be read.
+    bool CopyFolderFiles(const QString& source, const QString& target);
+};
+
+} // namespace Install

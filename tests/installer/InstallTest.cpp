@@ -1,0 +1,400 @@
+// The installer: Install.ini, where each folder goes, what is copied and registered, and the
+// questions of its windows.
+#include "common/MessageDialog.h"
+#include "common/ResourceText.h"
+#include "common/SysOrvan.h"
+#include "common/SystemSettings.h"
+#include "installer/InstallForms.h"
+#include "installer/InstallScript.h"
+#include "platform/Registry.h"
+#include "platform/SystemLocations.h"
+#include "support/DialogDriver.h"
+#include "support/Files.h"
+#include "support/Sandbox.h"
+#include "uninstaller/UninstallCore.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString UninstallList = "software\\microsoft\\windows\\currentversion\\uninstall\\";
+
+QStringList Tree(const QString& root)
+{
+    QStringList all;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        all << it.next().mid(root.size() + 1);
+    all.sort();
+    return all;
+}
+
+std::string Join(const QStringList& list) { return list.join(" | ").toStdString(); }
+
+class InstallTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Res::InstallStringTable(&Res::InstallerStringTable());
+        QDir(QDir::homePath() + "/.local/opt").removeRecursively();
+        QDir(SystemLocations::RegistryDir()).removeRecursively();
+        QDir(QDir::homePath() + "/Desktop").removeRecursively();
+        QDir(QDir::homePath() + "/.local/share/applications").removeRecursively();
+    }
+    void TearDown() override
+    {
+        DialogDriver::CancelPending();
+        Res::InstallStringTable(&Res::EditorStringTable());
+    }
+
+    // A medium as scripts/make-medium lays it out, in Folder.
+    static void MakeMedium(const QString& folder)
+    {
+        WriteFile(folder + "/Install.ini",
+                  "[logo]\nfilename=logo.png\ncompany=Orvan Software\n[program]\nname=Glimmora\n"
+                  "[install]\nsource=DATA/BIN/PROGRAM;DATA/HELP;DATA/DATA;DATA/ALBUMS;DATA/PLAYER;DATA/UNINSTALL;"
+                  "\"DATA/ALBUMS/Example Photos\"\n"
+                  "destination=INSTALLDIR;INSTALLDIR;INSTALLDIR;Albums;INSTALLDIR../Reelvane;INSTALLDIR;"
+                  "Albums/Example\n");
+        const QString program = WriteFile(folder + "/DATA/BIN/PROGRAM/Glimmora_1.6", "\x7f" "ELF editor");
+        QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        WriteFile(folder + "/DATA/HELP/PhotoHelp.html", "<p>help</p>");
+        WriteFile(folder + "/DATA/HELP/Pictures/inner.png", "not copied");
+        WriteFile(folder + "/DATA/DATA/startup.ini", "[splash]\n");
+        WriteFile(folder + "/DATA/ALBUMS/Album.avq", "index");
+        WriteFile(folder + "/DATA/ALBUMS/Example Photos/Cat.jpg", "cat");
+        for (const char* name : {"Reelvane", "Uninstall"}) {
+            const QString p = WriteFile(folder + "/DATA/PLAYER/" + name, "\x7f" "ELF " + QByteArray(name));
+            QFile::setPermissions(p, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        WriteFile(folder + "/DATA/PLAYER/Uninstall.ini", "[Uninstall]\nProgram=Reelvane\n");
+        WriteFile(folder + "/DATA/PLAYER/DiaHelp.html", "<p>player</p>");
+        const QString un = WriteFile(folder + "/DATA/UNINSTALL/Uninstall", "\x7f" "ELF uninstall");
+        QFile::setPermissions(un, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        WriteFile(folder + "/DATA/UNINSTALL/Uninstall.ini", "[Uninstall]\nProgram=Glimmora\n");
+    }
+
+    static QString Value(const QString& key, const QString& name)
+    {
+        return Registry::ReadString(THive::LocalMachine, key, name).value_or("<none>");
+    }
+};
+
+TEST_F(InstallTest, ListsSplitAtSemicolonsAndSpacesOutsideQuotes)
+{
+    struct TCase {
+        QString Text;
+        QStringList First; // the entries before the padding
+    };
+    const TCase cases[] = {
+        {"a;b;c", {"a", "b", "c"}},
+        {"INSTALLDIR;INSTALLDIR../Reelvane", {"INSTALLDIR", "INSTALLDIR../Reelvane"}},
+        {"\"My Photos\";Help", {"My Photos", "Help"}},
+        {"My Photos;Help", {"My", "Photos", "Help"}}, // unquoted entries end at a space
+        {"a;;b", {"a", "", "b"}},
+        {"\"say \"\"hi\"\"\"", {"say \"hi\""}},
+        {"", {}},
+        {"1;2;3;4;5;6;7;8;9", {"1", "2", "3", "4", "5", "6", "7"}},
+    };
+    for (const TCase& c : cases) {
+        const QStringList list = Install::SplitList(c.Text);
+        ASSERT_EQ(list.size(), Install::MaxEntries) << c.Text.toStdString();
+        QStringList expected = c.First;
+        while (expected.size() < Install::MaxEntries)
+            expected << QString();
+        EXPECT_EQ(Join(list), Join(expected)) << c.Text.toStdString();
+    }
+}
+
+TEST_F(InstallTest, DestinationsResolveAgainstTheInstallationFolder)
+{
+    const QString dir = "/opt/Orvan software/Glimmora";
+    struct TCase {
+        QString Entry, InstallDir, Expected;
+    };
+    const TCase cases[] = {
+        {"INSTALLDIR", dir, dir + "/"},
+        {"INSTALLDIR", dir + "/", dir + "/"},
+        {"INSTALLDIRanything", dir, dir + "/"},
+        {"installdir", dir, dir + "/"},
+        {"INSTALLDIR../Reelvane", dir, "/opt/Orvan software/Reelvane"},
+        {"INSTALLDIR../Reelvane", dir + "/", "/opt/Orvan software/Reelvane"},
+        {"INSTALLDIR..\\Reelvane", dir, "/opt/Orvan software/Reelvane"},
+        {"Help", dir, dir + "/Help"},
+        {"Albums/Example", dir, dir + "/Albums/Example"},
+        {"/data", dir, "/data"},
+        {"INSTALLDIR../Reelvane", "/Glimmora", "/Reelvane"},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(Install::ResolveDestination(c.Entry, c.InstallDir).toStdString(), c.Expected.toStdString())
+            << c.Entry.toStdString() << " in " << c.InstallDir.toStdString();
+}
+
+TEST_F(InstallTest, NewFoldersGetCapitalisedNamesAndExistingOnesKeepTheirs)
+{
+    TSandbox box;
+    const QString home = QDir::homePath();
+    QDir().mkpath(box.Path("Existing/lower"));
+    struct TCase {
+        QString Path, Expected;
+    };
+    const TCase cases[] = {
+        {box.Path("new folder/orvan software/glimmora"), box.Path("New Folder/Orvan Software/Glimmora/")},
+        {box.Path("existing/lower/NEW"), box.Path("Existing/lower/New/")},
+        {box.Path("Existing/lower"), box.Path("Existing/lower/")},
+        {home + "/.local/opt/Orvan Software/Glimmora/", home + "/.local/opt/Orvan Software/Glimmora/"},
+        {home + "/.local/opt/orvan software/reelvane", home + "/.local/opt/Orvan Software/Reelvane/"},
+    };
+    for (const TCase& c : cases) {
+        QString failed;
+        EXPECT_EQ(Install::CreateFoldersCapitalized(c.Path, &failed).toStdString(), c.Expected.toStdString());
+        EXPECT_TRUE(QFileInfo(c.Expected).isDir()) << c.Expected.toStdString();
+    }
+    // A level that cannot be created stops the walk and is named.
+    WriteFile(box.Path("afile"), "x");
+    QString failed;
+    EXPECT_TRUE(Install::CreateFoldersCapitalized(box.Path("afile/sub"), &failed).isEmpty());
+    EXPECT_EQ(failed, box.Path("afile"));
+}
+
+TEST_F(InstallTest, TheProgramIsFoundInNameOrderAndInstalledUnderItsOwnName)
+{
+    TSandbox box;
+    for (const char* name : {"Uninstall", "Reelvane", "DiaHelp.html"}) {
+        const QString p = WriteFile(box.Path("player/") + name, "x");
+        if (QString(name) != "DiaHelp.html")
+            QFile::setPermissions(p, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    EXPECT_EQ(Install::ProgramFileIn(box.Path("player")), box.Path("player/Reelvane"));
+    EXPECT_EQ(Install::ProgramFileIn(box.Path("nothing")), "");
+    EXPECT_EQ(Install::ProgramExeOf("/m/DATA/BIN/PROGRAM/Glimmora_2"), "Glimmora");
+    EXPECT_EQ(Install::ProgramExeOf("Glimmora_1.6_beta"), "Glimmora");
+    EXPECT_EQ(Install::ProgramExeOf("Glimmora"), "Glimmora");
+}
+
+TEST_F(InstallTest, AFullInstallationCopiesRegistersAndCreatesShortcuts)
+{
+    TSandbox box;
+    MakeMedium(box.Path("medium"));
+    Install::TInstallation inst;
+    inst.Load(box.Path("medium"));
+    EXPECT_EQ(inst.ProductName, "Glimmora");
+    EXPECT_EQ(inst.ProgramExe, "Glimmora");
+    EXPECT_EQ(inst.LogoFile, "logo.png");
+    const QString home = QDir::homePath();
+    EXPECT_EQ(inst.InstallDir, home + "/.local/opt/Orvan Software/Glimmora/");
+    inst.InstallDir.chop(1);
+    QStringList labels;
+    inst.OnFileLabel = [&labels](const QString& text) { labels << text; };
+    QStringList errors;
+    inst.OnError = [&errors](const QString& text) { errors << text; };
+    ASSERT_TRUE(inst.Run()) << Join(errors);
+    const QString dir = home + "/.local/opt/Orvan Software/Glimmora";
+    const QString player = home + "/.local/opt/Orvan Software/Reelvane";
+    EXPECT_EQ(Join(Tree(dir)), Join({"Albums", "Albums/Album.avq", "Albums/Example", "Albums/Example/Cat.jpg",
+                                     "Glimmora", "PhotoHelp.html", "Uninstall", "Uninstall.ini", "startup.ini"}))
+        << "sub-folders are not copied; the program goes in under its own name";
+    EXPECT_TRUE(QFileInfo(dir + "/Glimmora").isExecutable());
+    EXPECT_EQ(Join(Tree(player)), Join({"DiaHelp.html", "Reelvane", "Uninstall", "Uninstall.ini"}));
+    EXPECT_TRUE(labels.contains(ShortenPath(dir, "/PhotoHelp.html", 50))) << Join(labels);
+
+    // The registered Path ends with "/".
+    EXPECT_EQ(Value(ProductKeyPath("Glimmora"), "Path"), dir + "/");
+    EXPECT_EQ(Value(ProductKeyPath("Glimmora"), "Version"), "1.6");
+    EXPECT_EQ(Value(ProductKeyPath("Reelvane"), "Path"), player + "/");
+    EXPECT_EQ(Value(UninstallList + "Glimmora", "UninstallString"), dir + "/Uninstall Glimmora");
+    EXPECT_EQ(Value(UninstallList + "Reelvane", "UninstallString"), player + "/Uninstall Reelvane");
+    EXPECT_EQ(Registry::ReadString(THive::ClassesRoot, "SHW_auto_file\\Shell\\Open\\Command", "").value_or(""),
+              "\"" + player + "/Reelvane\" \"%1\"");
+
+    const QString desktop = ShortcutFolder(spDesktop, "");
+    EXPECT_TRUE(QFileInfo(desktop + "/Glimmora.desktop").isFile());
+    EXPECT_EQ(Join(Tree(ShortcutFolder(spProgramGroup, "Glimmora"))),
+              Join({"Glimmora.desktop", "PhotoHelp.desktop", "Uninstall.desktop"}));
+    EXPECT_EQ(Join(Tree(ShortcutFolder(spProgramGroup, "Reelvane"))),
+              Join({"DiaHelp.desktop", "Reelvane.desktop", "Uninstall.desktop"}));
+    const QString entry = QString::fromUtf8(ReadFile(desktop + "/Glimmora.desktop"));
+    EXPECT_TRUE(entry.contains("Exec=\"" + dir + "/Glimmora\"")) << entry.toStdString();
+}
+
+TEST_F(InstallTest, WithoutThePlayerNothingOfItAppears)
+{
+    TSandbox box;
+    MakeMedium(box.Path("medium"));
+    // The player's entry in any letter case.
+    QString ini = QString::fromUtf8(ReadFile(box.Path("medium/Install.ini")));
+    ini.replace("INSTALLDIR../Reelvane", "INSTALLDIR../reelVANE");
+    WriteFile(box.Path("medium/Install.ini"), ini.toUtf8());
+    Install::TInstallation inst;
+    inst.Load(box.Path("medium"));
+    inst.InstallDir = box.Path("Programs/Glimmora");
+    inst.InstallPlayer = false;
+    ASSERT_TRUE(inst.Run());
+    EXPECT_FALSE(QFileInfo::exists(box.Path("Programs/Reelvane")));
+    EXPECT_FALSE(QFileInfo::exists(box.Path("Programs/reelVANE")));
+    EXPECT_EQ(inst.UsedDestinations.value(Install::PlayerEntry), "");
+    EXPECT_FALSE(ProductKeyExists("Reelvane"));
+    EXPECT_FALSE(Registry::KeyExists(THive::LocalMachine, UninstallList + "Reelvane"));
+    EXPECT_FALSE(Registry::KeyExists(THive::ClassesRoot, ".SHW"));
+    EXPECT_FALSE(QFileInfo::exists(ShortcutFolder(spProgramGroup, "Reelvane")));
+    EXPECT_TRUE(ProductKeyExists("Glimmora"));
+}
+
+TEST_F(InstallTest, AFolderThatCannotBeCreatedIsReportedAndTheInstallationFails)
+{
+    TSandbox box;
+    MakeMedium(box.Path("medium"));
+    WriteFile(box.Path("blocked"), "a file where a folder should go");
+    Install::TInstallation inst;
+    inst.Load(box.Path("medium"));
+    inst.InstallDir = box.Path("blocked/Glimmora");
+    QStringList errors;
+    inst.OnError = [&errors](const QString& text) { errors << text; };
+    EXPECT_FALSE(inst.Run());
+    EXPECT_EQ(Join(errors), Join({"Can't create directory " + box.Path("blocked")}));
+    EXPECT_FALSE(ProductKeyExists("Glimmora"));
+}
+
+TEST_F(InstallTest, ALongFileNameIsShownAsDotsAndTheFilePart)
+{
+    TSandbox box;
+    const QString name = "A rather long photo file name for the label.jpg";
+    WriteFile(box.Path("src/") + name, "x");
+    Install::TInstallation inst;
+    QStringList labels;
+    inst.OnFileLabel = [&labels](const QString& text) { labels << text; };
+    const QString target = box.Path("target with a long name");
+    QDir().mkpath(target);
+    ASSERT_TRUE(inst.CopyFolderFiles(box.Path("src"), target));
+    ASSERT_EQ(labels.size(), 2);
+    EXPECT_EQ(labels[0], ".../" + name);
+    EXPECT_EQ(labels[1], "");
+}
+
+TEST_F(InstallTest, InstalledThenRemovedKeepingTheAlbums)
+{
+    TSandbox box;
+    MakeMedium(box.Path("medium"));
+    Install::TInstallation inst;
+    inst.Load(box.Path("medium"));
+    inst.InstallDir.chop(1);
+    ASSERT_TRUE(inst.Run());
+    const QString dir = inst.InstallDir;
+    Res::InstallStringTable(&Res::UninstallerStringTable());
+    Uninstall::TUninstaller editor("Glimmora");
+    editor.AlsoDeleteAlbums = false;
+    ASSERT_TRUE(editor.DoUninstall());
+    EXPECT_EQ(Join(Tree(dir)), Join({"Albums", "Albums/Album.avq", "Albums/Example", "Albums/Example/Cat.jpg"}));
+    Uninstall::TUninstaller player("Reelvane");
+    ASSERT_TRUE(player.DoUninstall());
+    EXPECT_FALSE(QFileInfo::exists(FolderOfPath(dir) + "Reelvane"));
+    EXPECT_TRUE(QFileInfo::exists(FolderOfPath(dir))) << "the maker folder holds the albums still";
+    EXPECT_FALSE(QFileInfo::exists(ShortcutFolder(spDesktop, "") + "/Glimmora.desktop"));
+    EXPECT_FALSE(QFileInfo::exists(FolderOfPath(ShortcutFolder(spProgramGroup, "Glimmora").chopped(1))));
+    EXPECT_FALSE(Registry::KeyExists(THive::LocalMachine, "SOFTWARE\\Orvan Software\\Glimmora"));
+}
+
+// ---- windows
+
+TEST_F(InstallTest, TheBackgroundIsPaintedFromTheBottomUp)
+{
+    EXPECT_EQ(TFMain_Inst::RowColor(0, 768), QColor(0, 0, 255));
+    EXPECT_EQ(TFMain_Inst::RowColor(3, 768), QColor(0, 0, 255));
+    EXPECT_EQ(TFMain_Inst::RowColor(4, 768), QColor(0, 0, 0)) << "255 + 4 * 255/768 wraps";
+    EXPECT_EQ(TFMain_Inst::RowColor(384, 768), QColor(0, 0, 126));
+    EXPECT_EQ(TFMain_Inst::RowColor(767, 768), QColor(0, 0, 253));
+}
+
+TEST_F(InstallTest, ASecondRunAsksAlreadyInstalledAndProposesTheRegisteredFolder)
+{
+    TSandbox box;
+    MakeMedium(box.Path("medium"));
+    CreateMessageDialog();
+    const QString registered = box.Path("My Programs/Glimmora/");
+    WriteFile(registered + "Glimmora", "program");
+    WriteProductKey("Glimmora", registered);
+    {
+        TInstallerState state;
+        state.Installation.Load(box.Path("medium"));
+        TFMain_Inst background(state);
+        background.show();
+        DialogDriver::AnswerNext("No");
+        background.FirstActivation(0);
+        EXPECT_EQ(DialogDriver::LastDialogText(), "Confirm\nGlimmora already installed. Install again?");
+    }
+    {
+        TInstallerState state;
+        state.Installation.Load(box.Path("medium"));
+        TFMain_Inst background(state);
+        background.show();
+        DialogDriver::AnswerNext("Yes");
+        QString proposed;
+        // The directory page: look at its edit, then cancel the installation.
+        bool seen = false;
+        std::function<void()> lookWhenShown = [&]() {
+            auto* page = qobject_cast<TFInstalDir*>(QApplication::activeModalWidget());
+            if (!page) {
+                QTimer::singleShot(20, lookWhenShown);
+                return;
+            }
+            seen = true;
+            proposed = page->DirEdit()->text();
+            DialogDriver::AnswerNext("Yes");
+            page->btnCancelClick();
+        };
+        QTimer::singleShot(50, lookWhenShown);
+        background.FirstActivation(0);
+        EXPECT_TRUE(seen);
+        EXPECT_EQ(proposed, registered);
+    }
+    DestroyMessageDialog();
+}
+
+TEST_F(InstallTest, NotInstalledGoesStraightToTheDirectoryPage)
+{
+    TSandbox box;
+    MakeMedium(box.Path("medium"));
+    // A key without the program is no installation.
+    WriteProductKey("Glimmora", box.Path("gone/"));
+    TInstallerState state;
+    state.Installation.Load(box.Path("medium"));
+    TFMain_Inst background(state);
+    background.show();
+    QString title;
+    std::function<void()> cancel = [&]() {
+        auto* page = qobject_cast<TFInstalDir*>(QApplication::activeModalWidget());
+        if (!page) {
+            QTimer::singleShot(20, cancel);
+            return;
+        }
+        title = page->windowTitle();
+        EXPECT_EQ(page->DirEdit()->text(), QDir::homePath() + "/.local/opt/Orvan Software/Glimmora/");
+        DialogDriver::AnswerNext("Yes");
+        page->btnCancelClick();
+    };
+    QTimer::singleShot(20, cancel);
+    background.FirstActivation(0);
+    EXPECT_EQ(title, "Installation");
+    EXPECT_EQ(DialogDriver::LastDialogText(), "Confirm\nWould you like to abort installation?");
+}
+
+TEST_F(InstallTest, DashSHidesStartProgram)
+{
+    for (bool show : {true, false}) {
+        TInstallerState state;
+        state.ShowStartButton = show;
+        TFStartProgramDialog end(state);
+        EXPECT_EQ(!end.StartButton()->isHidden(), show);
+    }
+}
+
+} // namespace
