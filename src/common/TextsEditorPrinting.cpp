@@ -6,6 +6,11 @@ namespace Res {
 TStringTable EditorPrintingTexts()
 {
     return TStringTable{
+        {"SheetPhotoUnreadable", "The photo %S cannot be read (%S)."},
+        {"SheetPageNotSaved", "The page could not be saved as %S (%S)."},
+        {"PrintFailed", "Printing on %S failed. Nothing more was printed."},
+        {"PrintPhotoNotPrepared", "The photo could not be prepared for printing (%S)."},
+        {"PrintJobName", "Contactsheet"},
     };
 }
 

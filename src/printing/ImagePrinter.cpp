@@ -1,0 +1,207 @@
+#include "printing/ImagePrinter.h"
+
+#include "canvas/BitmapHelpers.h"
+#include "common/ProgressDialog.h"
+#include "common/ResourceText.h"
+#include "common/SysOrvan.h"
+#include "platform/BusyCursor.h"
+
+#include <QCoreApplication>
+#include <QPainter>
+#include <QtPrintSupport/QPrinter>
+
+#include <algorithm>
+
+namespace {
+
+QPrinter* ThePrinter = nullptr;
+
+void DeletePrinter()
+{
+    delete ThePrinter;
+    ThePrinter = nullptr;
+}
+
+QString PrinterLabel(const QPrinter& printer)
+{
+    return printer.printerName().isEmpty() ? QStringLiteral("?") : printer.printerName();
+}
+
+} // namespace
+
+QPrinter& CurrentPrinter()
+{
+    if (!ThePrinter) {
+        ThePrinter = new QPrinter(QPrinter::HighResolution);
+        qAddPostRoutine(DeletePrinter);
+    }
+    return *ThePrinter;
+}
+
+bool PrinterLandscape(const QPrinter& printer)
+{
+    return printer.pageLayout().orientation() == QPageLayout::Landscape;
+}
+
+void PrintPageBitmaps(QPrinter& printer, int count, const std::function<QImage(int)>& page)
+{
+    if (count <= 0)
+        return;
+    printer.setDocName(Res::Text("PrintJobName"));
+    QPainter painter;
+    if (!painter.begin(&printer))
+        throw TSheetError(Res::FormatText("PrintFailed", PrinterLabel(printer)).toStdString());
+    try {
+        for (int k = 1; k <= count; ++k) {
+            if (k > 1 && !printer.newPage())
+                throw TSheetError(Res::FormatText("PrintFailed", PrinterLabel(printer)).toStdString());
+            const QImage bitmap = page(k);
+            const QRect device = printer.pageLayout().paintRectPixels(printer.resolution());
+            const QRect target(200, 200, device.width() - 400, device.height() - 400);
+            if (!bitmap.isNull() && target.isValid())
+                DrawBitmapStretched(painter, target, bitmap);
+        }
+    } catch (...) {
+        // Nothing of a failed run reaches the paper.
+        printer.abort();
+        painter.end();
+        throw;
+    }
+    if (!painter.end() || printer.printerState() == QPrinter::Error)
+        throw TSheetError(Res::FormatText("PrintFailed", PrinterLabel(printer)).toStdString());
+}
+
+TImagePrinter::TImagePrinter(QPrinter& printer)
+    : FPrinter(printer)
+{
+}
+
+void TImagePrinter::SetFiles(const QString& listText)
+{
+    FListText = listText;
+    FFiles = SheetFileList(listText);
+    FPages.clear();
+}
+
+void TImagePrinter::SetOrientationCode(int code)
+{
+    if (FPrinting)
+        return;
+    FAutoOrientation = false;
+    FOrientationCode = code;
+    if (code == 1) {
+        FPrinter.setPageOrientation(QPageLayout::Landscape);
+    } else if (code == 2) {
+        FPrinter.setPageOrientation(QPageLayout::Portrait);
+    } else if (code == 0) {
+        FPrinter.setPageOrientation(QPageLayout::Portrait);
+        FAutoOrientation = true;
+    }
+}
+
+TSheetOptions TImagePrinter::Options() const
+{
+    TSheetOptions o;
+    o.OrientationCode = FAutoOrientation ? 0 : FOrientationCode;
+    o.ImagesPerPage = ImagesPerPage;
+    o.Stretch = Stretch;
+    o.Scale = Scale;
+    o.DrawImageName = DrawImageName;
+    o.DrawFrame = DrawFrame;
+    return o;
+}
+
+void TImagePrinter::Prepare()
+{
+    FPrepared = true;
+    FPages.clear();
+    FPageSize = SheetPageSize(PrinterLandscape(FPrinter));
+    GoToPage(1);
+}
+
+int TImagePrinter::PageCount() const
+{
+    return SheetPageCount(int(FFiles.size()), std::max(1, ImagesPerPage));
+}
+
+const TDocument* TImagePrinter::FindPage(int page) const
+{
+    const auto it = FPages.find(page);
+    return it == FPages.end() ? nullptr : &it->second;
+}
+
+void TImagePrinter::RenderPage(int page)
+{
+    if (FindPage(page))
+        return;
+    if (FPageSize.isEmpty())
+        FPageSize = SheetPageSize(PrinterLandscape(FPrinter));
+    std::unique_ptr<TProgressDialog> progress;
+    if (ProgressParent) {
+        progress = std::make_unique<TProgressDialog>(ProgressParent);
+        progress->SetMax(std::min<int>(std::max(1, ImagesPerPage), int(FFiles.size())));
+        progress->SetText(Res::Text("CreatingPreview"));
+        progress->ShowCancel(false);
+        progress->Start();
+    }
+    TSheetOptions options = Options();
+    // The page takes the printer's orientation; best fit turns photos, never the page.
+    const bool landscape = FPageSize.width() > FPageSize.height();
+    TDocument document;
+    document.PageNumber = page;
+    document.Page = ComposeSheetPage(FFiles, page, options, landscape, [&progress] {
+        if (progress)
+            progress->Step();
+    });
+    FPages[page] = std::move(document);
+}
+
+void TImagePrinter::GoToPage(int page)
+{
+    {
+        TBusyCursor busy;
+        FCurrentPage = page;
+        RenderPage(page);
+        if (ShowPage)
+            ShowPage();
+    }
+    if (OnPageChanged)
+        OnPageChanged(this, page);
+}
+
+void TImagePrinter::PrintCurrentPage()
+{
+    TBusyCursor busy;
+    const TDocument* document = FindPage(FCurrentPage);
+    const QImage copy = document ? document->Page.copy() : QImage();
+    FPrinting = true;
+    try {
+        PrintPageBitmaps(FPrinter, 1, [&copy](int) { return copy; });
+    } catch (...) {
+        FPrinting = false;
+        throw;
+    }
+    FPrinting = false;
+}
+
+void TImagePrinter::PrintAllPages()
+{
+    const int remembered = std::max(1, FCurrentPage);
+    TBusyCursor busy;
+    const int count = std::max(1, PageCount());
+    FPrinting = true;
+    try {
+        PrintPageBitmaps(FPrinter, count, [this](int k) {
+            GoToPage(k);
+            const TDocument* document = FindPage(k);
+            return document ? document->Page : QImage();
+        });
+    } catch (...) {
+        FPrinting = false;
+        if (FCurrentPage != remembered)
+            GoToPage(remembered);
+        throw;
+    }
+    FPrinting = false;
+    GoToPage(remembered);
+}

@@ -1,0 +1,24 @@
+#pragma once
+// The editor's ways into printing: contact sheets of chosen photos and the photo of a photo
+// window, each through the printer check, the options and the preview.
+#include "printing/Report.h"
+
+#include <QImage>
+#include <QString>
+
+class QPrinter;
+class QWidget;
+
+// Contact sheets of the photos in SelectionText: when no default printer exists the message
+// "There is no default printer available. Printing is not possible." and nothing else;
+// otherwise the options dialog and, when confirmed, the preview titled "Preview".
+// SavePage is the save-photo dialog for "Save" (empty: "Save" disabled). Printer: where the
+// sheets go (the program's current printer when none).
+void PrintPhotoList(QWidget* parent, const QString& selectionText, const TSavePageDialog& savePage = {},
+    QPrinter* printer = nullptr);
+
+// The photo of a photo window: Photo is the photo with its objects drawn in; PhotoFileName
+// names it (its name without folder and extension is the name printed under it). The photo is
+// written to a private temporary folder for the run and removed on every path.
+void PrintPhoto(QWidget* parent, const QImage& photo, const QString& photoFileName,
+    const TSavePageDialog& savePage = {}, QPrinter* printer = nullptr);

@@ -1,0 +1,380 @@
+// Printing for real: a CUPS scheduler of the test program's own with a PDF queue as the
+// default printer; contact sheets and a single photo go through the options dialog and the
+// preview to the queue, and the PDFs that arrive are checked page by page (page count, page
+// size, and the photos in their cells after rasterising with pdftoppm). Without a default
+// printer nothing but the message appears.
+#include "PrivateCups.h"
+#include "SheetTestPhotos.h"
+#include "albums/AlbumIndex.h"
+#include "common/MessageDialog.h"
+#include "common/ResourceText.h"
+#include "common/SystemSettings.h"
+#include "common/VimoSettings.h"
+#include "platform/SystemLocations.h"
+#include "printing/ImagePrinter.h"
+#include "printing/Printing.h"
+#include "printing/Report.h"
+#include "printing/ReportOptions.h"
+#include "support/ChildHelper.h"
+#include "support/DialogDriver.h"
+#include "support/Files.h"
+#include "support/Sandbox.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtPrintSupport/QPrinter>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace {
+
+const char* const QueueName = "sheets";
+
+// The scheduler of the whole test program, started before any test runs (so nothing speaks to
+// the machine's CUPS first); when it cannot start, the tests that print fail with the reason.
+class TCupsEnvironment : public testing::Environment {
+public:
+    static TPrivateCups* Cups;
+    static QString Error;
+    void SetUp() override
+    {
+        // Never the machine's scheduler, even when ours does not start.
+        qputenv("CUPS_SERVER", (QDir::tempPath() + "/no-scheduler.sock").toLocal8Bit());
+        Cups = new TPrivateCups;
+        if (!Cups->Start(Error) || !Cups->AddQueue(QueueName, true, Error))
+            return;
+        Cups->Use();
+    }
+    void TearDown() override
+    {
+        delete Cups;
+        Cups = nullptr;
+    }
+};
+TPrivateCups* TCupsEnvironment::Cups = nullptr;
+QString TCupsEnvironment::Error;
+[[maybe_unused]] testing::Environment* const CupsEnvironment = testing::AddGlobalTestEnvironment(new TCupsEnvironment);
+
+// Answers the windows of a print run as they come up: OK in the options dialog, the
+// scenario in the preview (which must close it), and every message (recorded, then closed).
+class TPrintRunDriver {
+public:
+    std::function<void(TReport*)> InPreview;
+    QStringList Messages;
+    int OptionsShown = 0;
+    int PreviewsShown = 0;
+
+    TPrintRunDriver()
+    {
+        FTimer.setInterval(20);
+        QObject::connect(&FTimer, &QTimer::timeout, [this] { Tick(); });
+        FTimer.start();
+    }
+
+private:
+    void Tick()
+    {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w || !w->isVisible() || FBusy)
+            return;
+        FBusy = true;
+        if (auto* message = qobject_cast<TMessageDialog*>(w)) {
+            QStringList texts;
+            for (QLabel* l : message->findChildren<QLabel*>())
+                if (!l->text().trimmed().isEmpty())
+                    texts << l->text().trimmed();
+            Messages << texts.join('\n');
+            static_cast<QDialog*>(message)->done(drOK);
+        } else if (auto* options = qobject_cast<TReportOptions*>(w)) {
+            ++OptionsShown;
+            for (QPushButton* b : options->findChildren<QPushButton*>())
+                if (b->text() == "OK")
+                    b->click();
+        } else if (auto* report = qobject_cast<TReport*>(w)) {
+            ++PreviewsShown;
+            if (InPreview)
+                InPreview(report);
+            if (report->isVisible())
+                report->accept();
+        }
+        FBusy = false;
+    }
+    QTimer FTimer;
+    bool FBusy = false;
+};
+
+struct TPdfInfo {
+    int Pages = 0;
+    QList<QSizeF> Sizes; // points
+};
+
+TPdfInfo PdfInfo(const QString& pdf)
+{
+    bool ok = false;
+    QString error;
+    const QString text = QString::fromLocal8Bit(RunTool("pdfinfo", {"-f", "1", "-l", "999", pdf}, ok, &error));
+    EXPECT_TRUE(ok) << error.toStdString() << " (Debian package poppler-utils)";
+    TPdfInfo info;
+    const QRegularExpression pages("^Pages:\\s+(\\d+)", QRegularExpression::MultilineOption);
+    info.Pages = pages.match(text).captured(1).toInt();
+    const QRegularExpression size("^Page\\s+\\d+ size:\\s+([\\d.]+) x ([\\d.]+) pts", QRegularExpression::MultilineOption);
+    for (auto it = size.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        info.Sizes << QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble());
+    }
+    return info;
+}
+
+// The PDF's pages as pictures at 40 dots per inch, also left in the artifacts folder as
+// <Name>-<page>.png for a person to look at.
+QList<QImage> Rasterise(const QString& pdf, int pages, const QString& name)
+{
+    QTemporaryDir dir;
+    bool ok = false;
+    QString error;
+    RunTool("pdftoppm", {"-r", "40", pdf, dir.filePath("page")}, ok, &error);
+    EXPECT_TRUE(ok) << error.toStdString() << " (Debian package poppler-utils)";
+    QList<QImage> images;
+    const QStringList files = QDir(dir.path()).entryList({"page-*.ppm"}, QDir::Files, QDir::Name);
+    for (const QString& f : files) {
+        images << QImage(dir.filePath(f)).convertToFormat(QImage::Format_RGB32);
+        images.last().save(QDir(ArtifactsDir()).filePath(QString("%1-%2.png").arg(name).arg(images.size())));
+    }
+    EXPECT_EQ(images.size(), pages);
+    return images;
+}
+
+// Where a point of the sheet (page units) lies on the rasterised paper.
+QPoint OnPaper(const QPrinter& printer, const QImage& paper, QSize sheet, QPoint at)
+{
+    const int res = printer.resolution();
+    const QRect full = printer.pageLayout().fullRectPixels(res);
+    const QRect paint = printer.pageLayout().paintRectPixels(res);
+    const double x = paint.left() + 200 + double(at.x()) * (paint.width() - 400) / sheet.width();
+    const double y = paint.top() + 200 + double(at.y()) * (paint.height() - 400) / sheet.height();
+    return QPoint(int(x * paper.width() / full.width()), int(y * paper.height() / full.height()));
+}
+
+QPoint CellCentre(QSize sheet, int perPage, int k)
+{
+    TDocumentRectangle grid(sheet.width(), sheet.height(), perPage);
+    return grid.GetCell(k).Rect().center();
+}
+
+class Printing : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(TCupsEnvironment::Cups, nullptr);
+        ASSERT_TRUE(TCupsEnvironment::Error.isEmpty()) << TCupsEnvironment::Error.toStdString();
+        FJobsBefore = int(TCupsEnvironment::Cups->Finished().size());
+    }
+    // The PDFs of the jobs this test printed, in order, once Count of them have arrived.
+    QStringList Jobs(int count)
+    {
+        EXPECT_TRUE(TCupsEnvironment::Cups->WaitForJobs(FJobsBefore + count)) << TCupsEnvironment::Cups->ErrorLog().toStdString();
+        return TCupsEnvironment::Cups->Finished().mid(FJobsBefore);
+    }
+    TSandbox Box;
+    const QColor Colors[5] = {QColor(220, 30, 30), QColor(30, 180, 40), QColor(30, 40, 220), QColor(230, 200, 20),
+        QColor(200, 40, 200)};
+    int FJobsBefore = 0;
+};
+
+TEST_F(Printing, TheDefaultPrinterIsThePrivateQueue)
+{
+    EXPECT_TRUE(PrinterAvailable());
+    EXPECT_EQ(DefaultPrinterName(), QueueName);
+}
+
+TEST_F(Printing, ContactSheetsPrintTheCurrentPageAndAllPages)
+{
+    QStringList photos;
+    for (int k = 0; k < 5; ++k)
+        photos << WriteSolidPhoto(Box.Path(QString("Albums/album1/p%1.jpg").arg(k + 1)), 640, 480, Colors[k]);
+    VimoSettings::TPrinterOptions stored;
+    stored.Orientation = 1;
+    stored.ImagesPerPage = 2;
+    stored.Scale = true;
+    ASSERT_TRUE(VimoSettings::SetPrinterOptions(stored));
+
+    QPrinter printer(QPrinter::HighResolution);
+    ASSERT_EQ(printer.printerName(), QueueName);
+    TPrintRunDriver driver;
+    QStringList labels;
+    int pageAfterPrinting = 0;
+    bool forwardAtEnd = true;
+    driver.InPreview = [&](TReport* report) {
+        labels << report->PageLabel();
+        report->GoLast(); // straight from page 1 to page 3
+        labels << report->PageLabel();
+        forwardAtEnd = report->CanGoForward();
+        report->btnPrintPageClick();
+        report->BtnPrintClick();
+        pageAfterPrinting = report->CurrentPage();
+        labels << report->PageLabel();
+    };
+    PrintPhotoList(nullptr, JoinSelectionText(photos), {}, &printer);
+    EXPECT_EQ(driver.OptionsShown, 1);
+    EXPECT_EQ(driver.PreviewsShown, 1);
+    EXPECT_TRUE(driver.Messages.isEmpty()) << driver.Messages.join('|').toStdString();
+    EXPECT_EQ(labels, QStringList({"Page 1 out of 3", "Page 3 out of 3", "Page 3 out of 3"}));
+    EXPECT_FALSE(forwardAtEnd);
+    EXPECT_EQ(pageAfterPrinting, 3);
+    EXPECT_TRUE(PrinterLandscape(printer));
+
+    const QStringList jobs = Jobs(2);
+    ASSERT_EQ(jobs.size(), 2);
+    const QSize sheet = SheetPageSize(true);
+    // (page, cell) -> colour; -1 white.
+    const QList<QList<int>> expected {{4, -1}, {0, 1}, {2, 3}, {4, -1}};
+    int expectedRow = 0;
+    for (int job = 0; job < 2; ++job) {
+        SCOPED_TRACE(job == 0 ? "current page" : "all pages");
+        const int pages = job == 0 ? 1 : 3;
+        const TPdfInfo info = PdfInfo(jobs[job]);
+        EXPECT_EQ(info.Pages, pages);
+        ASSERT_EQ(info.Sizes.size(), pages);
+        for (const QSizeF& size : info.Sizes) {
+            // A4 in landscape.
+            EXPECT_NEAR(size.width(), 841.89, 1.0);
+            EXPECT_NEAR(size.height(), 595.28, 1.0);
+        }
+        const QList<QImage> paper = Rasterise(jobs[job], pages, job == 0 ? "printed-sheet-current" : "printed-sheet-all");
+        for (int p = 0; p < paper.size(); ++p, ++expectedRow) {
+            for (int k = 0; k < 2; ++k) {
+                const QPoint at = OnPaper(printer, paper[p], sheet, CellCentre(sheet, 2, k));
+                const QRgb pixel = paper[p].pixel(at);
+                const int colour = expected[expectedRow][k];
+                if (colour < 0)
+                    EXPECT_TRUE(Near(pixel, Qt::white, 10)) << "page " << p + 1 << " cell " << k << Describe(pixel);
+                else
+                    EXPECT_TRUE(Near(pixel, Colors[colour], 40)) << "page " << p + 1 << " cell " << k << Describe(pixel);
+            }
+            // The border of 200 device units stays white.
+            EXPECT_TRUE(Near(paper[p].pixel(2, 2), Qt::white, 10));
+        }
+    }
+}
+
+TEST_F(Printing, ASinglePhotoPrintsFromAPrivateTemporaryFile)
+{
+    // A photo of the same name in the program folder is the user's: it must survive.
+    const QByteArray userBytes("the user's own photo");
+    WriteFile(Box.Path("Holiday.jpg"), userBytes);
+    QImage photo(800, 600, QImage::Format_RGB888);
+    photo.fill(Colors[1]);
+    for (int y = 0; y < 600; ++y)
+        for (int x = 400; x < 800; ++x)
+            photo.setPixel(x, y, Colors[4].rgb());
+    VimoSettings::TPrinterOptions stored;
+    stored.Orientation = 1;
+    stored.ImagesPerPage = 1;
+    stored.Scale = true;
+    stored.DrawImageName = true;
+    ASSERT_TRUE(VimoSettings::SetPrinterOptions(stored));
+
+    QPrinter printer(QPrinter::HighResolution);
+    TPrintRunDriver driver;
+    QString temporaryFile;
+    driver.InPreview = [&](TReport* report) {
+        temporaryFile = report->ImagePrinter()->Files().value(0);
+        EXPECT_TRUE(QFileInfo::exists(temporaryFile));
+        report->BtnPrintClick();
+    };
+    PrintPhoto(nullptr, photo, Box.Path("Holiday.jpg"), {}, &printer);
+    EXPECT_TRUE(driver.Messages.isEmpty()) << driver.Messages.join('|').toStdString();
+    EXPECT_EQ(QFileInfo(temporaryFile).fileName(), "Holiday.jpg");
+    EXPECT_FALSE(temporaryFile.startsWith(Box.ProgramFolder()));
+    EXPECT_FALSE(QFileInfo::exists(temporaryFile));
+    EXPECT_TRUE(QDir(SystemLocations::TempDir()).entryList({"print-*"}, QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_EQ(ReadFile(Box.Path("Holiday.jpg")), userBytes);
+
+    const QStringList jobs = Jobs(1);
+    ASSERT_EQ(jobs.size(), 1);
+    const TPdfInfo info = PdfInfo(jobs[0]);
+    EXPECT_EQ(info.Pages, 1);
+    const QList<QImage> paper = Rasterise(jobs[0], 1, "printed-photo");
+    ASSERT_EQ(paper.size(), 1);
+    const QSize sheet = SheetPageSize(true);
+    const QRgb left = paper[0].pixel(OnPaper(printer, paper[0], sheet, {400, 550}));
+    const QRgb right = paper[0].pixel(OnPaper(printer, paper[0], sheet, {1200, 550}));
+    EXPECT_TRUE(Near(left, Colors[1], 40)) << Describe(left);
+    EXPECT_TRUE(Near(right, Colors[4], 40)) << Describe(right);
+}
+
+TEST_F(Printing, CancellingTheOptionsPrintsNothing)
+{
+    const QString photo = WriteSolidPhoto(Box.Path("Albums/album1/a.jpg"), 64, 48, Colors[0]);
+    const QByteArray before = ReadFile(VimoSettings::FileName());
+    DialogDriver::AnswerNext("Cancel");
+    QPrinter printer(QPrinter::HighResolution);
+    PrintPhotoList(nullptr, JoinSelectionText({photo}), {}, &printer);
+    EXPECT_EQ(ReadFile(VimoSettings::FileName()), before);
+    EXPECT_EQ(TCupsEnvironment::Cups->Finished().size(), FJobsBefore);
+}
+
+TEST_F(Printing, SavingAPageGoesThroughTheGivenDialog)
+{
+    const QString photo = WriteSolidPhoto(Box.Path("Albums/album1/a.jpg"), 64, 48, Colors[2]);
+    VimoSettings::SetAlbum(Box.Path("Albums/album1/"));
+    TSavePageRequest asked;
+    const TSavePageDialog dialog = [&](QWidget*, const TSavePageRequest& request) {
+        asked = request;
+        return Box.Path("Albums/album1/Sheet.BMP");
+    };
+    TPrintRunDriver driver;
+    driver.InPreview = [](TReport* report) { report->BtnSaveClick(); };
+    QPrinter printer(QPrinter::HighResolution);
+    PrintPhotoList(nullptr, JoinSelectionText({photo}), dialog, &printer);
+    EXPECT_EQ(asked.Extension, ".BMP");
+    EXPECT_EQ(asked.AlbumPath, Box.Path("Albums/album1/"));
+    EXPECT_EQ(asked.Prompt, Res::Text("EnterPagePreviewFileName"));
+    EXPECT_TRUE(QFileInfo::exists(Box.Path("Albums/album1/Sheet.jpg")));
+    EXPECT_FALSE(QFileInfo::exists(Box.Path("Albums/album1/Sheet.BMP")));
+}
+
+// The child: a scheduler that has a printer but no default one.
+GLIM_CHILD_HELPER(PrintWithoutDefaultPrinter)
+{
+    TPrintRunDriver driver;
+    PrintPhotoList(nullptr, "\"/nowhere/a.jpg\"");
+    std::printf("available=%d options=%d previews=%d\n", int(PrinterAvailable()), driver.OptionsShown, driver.PreviewsShown);
+    for (const QString& m : driver.Messages)
+        std::printf("message=%s\n", qPrintable(QString(m).replace('\n', ' ')));
+    return 0;
+}
+
+TEST(PrintingWithoutPrinter, OnlyTheMessageAppears)
+{
+    TSandbox box;
+    TPrivateCups cups;
+    QString error;
+    ASSERT_TRUE(cups.Start(error)) << error.toStdString();
+    ASSERT_TRUE(cups.AddQueue("notdefault", false, error)) << error.toStdString();
+    for (const QString& server : {cups.Socket(), box.Path("no-scheduler.sock")}) {
+        QProcess child;
+        QProcessEnvironment env = ChildHelper::Environment("PrintWithoutDefaultPrinter");
+        env.insert("CUPS_SERVER", server);
+        env.remove("PRINTER");
+        env.remove("LPDEST");
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {});
+        ASSERT_TRUE(child.waitForFinished(120000));
+        const QString out = QString::fromLocal8Bit(child.readAllStandardOutput());
+        EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
+        EXPECT_TRUE(out.contains("available=0 options=0 previews=0")) << out.toStdString();
+        EXPECT_TRUE(out.contains("message=There is no default printer available. Printing is not possible."))
+            << out.toStdString();
+    }
+    EXPECT_TRUE(cups.Finished().isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,13 @@
+#pragma once
+// Photos of one colour (or two halves) for contact-sheet tests, and colour checks.
+#include <QColor>
+#include <QImage>
+#include <QString>
+
+// A JPEG (quality 100) or BMP, by the name's extension, of one colour.
+QString WriteSolidPhoto(const QString& path, int width, int height, QColor color);
+// Left half Left, right half Right.
+QString WriteSplitPhoto(const QString& path, int width, int height, QColor left, QColor right);
+// True when the pixel is within Tolerance of Color in each channel.
+bool Near(QRgb pixel, QColor color, int tolerance = 24);
+std::string Describe(QRgb pixel);
