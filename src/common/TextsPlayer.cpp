@@ -29,6 +29,23 @@ const TStringTable& PlayerStringTable()
         {"Background", "Background"},
         {"About", "About"},
         {"Version", "Version 1.6"},
+        {"MenuFile", "&File"},
+        {"MenuOpen", "Open..."},
+        {"MenuPlay", "Play"},
+        {"MenuExit", "Exit"},
+        {"MenuNavigate", "&Navigate"},
+        {"MenuFirst", "First    [Home]"},
+        {"MenuPrior", "Prior    [Left]"},
+        {"MenuNext", "Next    [Right]"},
+        {"MenuLast", "Last     [End]"},
+        {"MenuExtra", "&Extra"},
+        {"MenuUseAsScreensaver", "Use slideshow as screensaver"},
+        {"MenuOptions", "Options..."},
+        {"MenuHelp", "&Help"},
+        {"MenuHelpContents", "Help"},
+        {"MenuHomePage", "Orvan Software on the web"},
+        {"MenuAbout", "About"},
+        {"NoPrivateFolder", "Reelvane cannot make its folder for the pictures: %S"},
     };
     return table;
 }

@@ -1,0 +1,52 @@
+// Reelvane, the slideshow player.
+#include "common/MessageDialog.h"
+#include "common/ResourceText.h"
+#include "common/SysOrvan.h"
+#include "player/PrivateFolder.h"
+#include "player/QuitSignals.h"
+#include "player/SlideShow.h"
+#include "platform/Fonts.h"
+#include "platform/InstanceGuard.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QScreen>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    SetStartupGlobals(2, "Reelvane");
+    // The player's folder is where the program lies, whatever folder it was started in.
+    ProgramDir = QCoreApplication::applicationDirPath();
+    Res::InstallStringTable(&Res::PlayerStringTable());
+    Fonts::InstallSubstitutions();
+    QApplication::setApplicationName("Reelvane");
+    QApplication::setDesktopFileName("orvan-Reelvane");
+    QuitOnTerminationSignals();
+
+    // Pictures are extracted only into a folder of this player's own; folders that players
+    // which ended abruptly left behind go first.
+    TPrivateFolder pictures(QStringLiteral("Reelvane"));
+    if (pictures.Path().isEmpty()) {
+        QMessageBox::critical(nullptr, Res::Text("Reelvane"), Res::FormatText("NoPrivateFolder", pictures.Error()));
+        return 1;
+    }
+
+    int result = 0;
+    {
+        TFSlideShow mainWindow(ProgramDir, pictures.Path());
+        CreateMessageDialog();
+        // Without a window manager maximising has no effect; fill the screen.
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            mainWindow.setGeometry(screen->availableGeometry());
+        mainWindow.showMaximized();
+        // The screensaver looks for a running player by this guard.
+        TInstanceGuard guard("Reelvane");
+        guard.Hold();
+        mainWindow.Start(ParsePlayerArguments(app.arguments().mid(1)));
+        result = app.exec();
+        DestroyMessageDialog();
+    }
+    ClearStartupGlobals();
+    return result;
+}

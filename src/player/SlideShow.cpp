@@ -1,0 +1,818 @@
+#include "player/SlideShow.h"
+
+#include "common/ButtonPanel.h"
+#include "common/MessageDialog.h"
+#include "common/ResourceText.h"
+#include "common/SelectDirDialog.h"
+#include "common/SysOrvan.h"
+#include "common/SystemSettings.h"
+#include "player/ImageScroller.h"
+#include "player/Options.h"
+#include "player/PlayerSettings.h"
+#include "platform/BusyCursor.h"
+#include "platform/Shell.h"
+#include "slideshow/Handshake.h"
+#include "slideshow/PictureList.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int TimerPeriod = 50;
+constexpr int BlankTicks = 500 / TimerPeriod;
+constexpr int MouseTolerance = 50;
+constexpr int TopBarHeight = 58;
+constexpr int SideMargin = 20;
+constexpr int Bevel = 5;
+constexpr int ButtonSize = 29;
+constexpr int FloatingTopFromBottom = 60;
+const char* const HomePage = "https://www.orvan-software.example/";
+
+enum TGlyph { gPlay, gPause, gStop, gFirst, gPrevious, gNext, gLast, gHide };
+
+// The pictures of the image buttons, drawn rather than shipped.
+QPixmap Glyph(TGlyph glyph)
+{
+    QPixmap pixmap(21, 21);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x2E, 0x33, 0x72));
+    const auto triangle = [&p](qreal left, qreal right) {
+        QPainterPath path;
+        path.moveTo(left, 4);
+        path.lineTo(right, 10.5);
+        path.lineTo(left, 17);
+        path.closeSubpath();
+        p.drawPath(path);
+    };
+    switch (glyph) {
+    case gPlay:
+        triangle(6, 16);
+        break;
+    case gPause:
+        p.drawRect(QRectF(5, 4, 4, 13));
+        p.drawRect(QRectF(12, 4, 4, 13));
+        break;
+    case gStop:
+        p.drawRect(QRectF(5, 5, 11, 11));
+        break;
+    case gFirst:
+        p.drawRect(QRectF(4, 4, 3, 13));
+        triangle(17, 7);
+        break;
+    case gPrevious:
+        triangle(15, 5);
+        break;
+    case gNext:
+        triangle(6, 16);
+        break;
+    case gLast:
+        triangle(4, 14);
+        p.drawRect(QRectF(14, 4, 3, 13));
+        break;
+    case gHide: {
+        QPainterPath path;
+        path.moveTo(4, 7);
+        path.lineTo(17, 7);
+        path.lineTo(10.5, 15);
+        path.closeSubpath();
+        p.drawPath(path);
+        break;
+    }
+    }
+    return pixmap;
+}
+
+TImageButtonPanel* MakeButton(QWidget* parent, TGlyph glyph, const char* hintId, int x, int y)
+{
+    auto* button = new TImageButtonPanel(parent);
+    button->setGeometry(x, y, ButtonSize, ButtonSize);
+    button->SetPicture(Glyph(glyph));
+    button->setToolTip(Res::Text(QString::fromLatin1(hintId)));
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+// A container the player can show: its directory reads, and when it lists entries at least one
+// of them is a picture whose bytes lie inside the file. Anything else (another kind of file, a
+// directory of garbage) throws TInOutError.
+void CheckSlideshow(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile())
+        throw TInOutError(QStringLiteral("%1: file not found").arg(path));
+    if (info.size() < Slide::DirectorySize)
+        throw TInOutError(QStringLiteral("%1: not a slideshow").arg(path));
+    TPictureList reader(path);
+    const QList<TSlideEntry> entries = reader.ReadEntries();
+    if (entries.isEmpty())
+        return;
+    for (const TSlideEntry& entry : entries) {
+        if (entry.IsPicture() && entry.StartBlock > 0 && entry.Size > 0
+            && qint64(entry.StartBlock) * Slide::BlockSize + entry.Size <= info.size())
+            return;
+    }
+    throw TInOutError(QStringLiteral("%1: damaged slideshow").arg(path));
+}
+
+} // namespace
+
+TPlayerArguments ParsePlayerArguments(const QStringList& arguments)
+{
+    TPlayerArguments parsed;
+    parsed.Slideshow = arguments.value(0);
+    parsed.Screensaver = arguments.value(1) == QLatin1String("S");
+    return parsed;
+}
+
+TFSlideShow::TFSlideShow(const QString& folder, const QString& tempFolder, QWidget* parent)
+    : QMainWindow(parent)
+    , FFolder(folder)
+    , FTempFolder(tempFolder)
+{
+    CursorPosition = [] { return QCursor::pos(); };
+    FormCreate();
+}
+
+TFSlideShow::~TFSlideShow()
+{
+    disconnect(FIdleConnection);
+    qApp->removeEventFilter(this);
+    SetPointerVisible(true);
+    delete FFloatingBar.data();
+}
+
+void TFSlideShow::FormCreate()
+{
+    setObjectName(QStringLiteral("TFSlideShow"));
+    setWindowTitle(Res::Text(QStringLiteral("Reelvane")));
+    resize(800, 600);
+
+    tmrShow = new QTimer(this);
+    tmrShow->setInterval(TimerPeriod);
+    connect(tmrShow, &QTimer::timeout, this, &TFSlideShow::tmrShowTimerTimer);
+
+    BuildBars();
+    BuildMenus();
+
+    // 1. Help and settings lie in the player's folder.
+    SetHelpFile(JoinPath(FFolder, QStringLiteral("DiaHelp.html")));
+    // 2.
+    ReadSettings();
+    FLastFolder = PlayerSettings::LastFolder(FFolder);
+    // 3. The picture area's own arrows and its slide transition are off.
+    FScroller->SetButtonVisible(false);
+    FScroller->SetSpecialPaint(false);
+    // 4.
+    lbPosition->clear();
+    ApplyBackground();
+
+    // The window sees keys before its controls.
+    qApp->installEventFilter(this);
+    FIdleConnection = connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
+        [this] { UpdateActions(); });
+    UpdateActions();
+}
+
+QAction* TFSlideShow::MakeAction(const char* name, const char* captionId, std::function<void()> handler)
+{
+    auto* action = new QAction(Res::Text(QString::fromLatin1(captionId)), this);
+    action->setObjectName(QString::fromLatin1(name));
+    connect(action, &QAction::triggered, this, [handler = std::move(handler)] { handler(); });
+    FActions.append(action);
+    return action;
+}
+
+QAction* TFSlideShow::Action(const QString& name) const
+{
+    for (QAction* action : FActions) {
+        if (action->objectName() == name)
+            return action;
+    }
+    return nullptr;
+}
+
+void TFSlideShow::BuildMenus()
+{
+    mnuFile = menuBar()->addMenu(Res::Text(QStringLiteral("MenuFile")));
+    mnuFile->addAction(MakeAction("actOpen", "MenuOpen", [this] { actOpenExecute(); }));
+    mnuFile->addAction(MakeAction("actPlay", "MenuPlay", [this] { Play(); }));
+    mnuFile->addSeparator();
+    mnuFile->addAction(MakeAction("actExit", "MenuExit", [this] { close(); }));
+    mnuNavigate = menuBar()->addMenu(Res::Text(QStringLiteral("MenuNavigate")));
+    mnuNavigate->addAction(MakeAction("actFirst", "MenuFirst", [this] { GoFirst(); }));
+    mnuNavigate->addAction(MakeAction("actPrior", "MenuPrior", [this] { GoPrevious(); }));
+    mnuNavigate->addAction(MakeAction("actNext", "MenuNext", [this] { GoNext(); }));
+    mnuNavigate->addAction(MakeAction("actLast", "MenuLast", [this] { GoLast(); }));
+    mnuExtra = menuBar()->addMenu(Res::Text(QStringLiteral("MenuExtra")));
+    mnuExtra->addAction(MakeAction("actUseAsScreensaver", "MenuUseAsScreensaver", [this] { UseAsScreensaver(); }));
+    mnuExtra->addAction(MakeAction("actOptions", "MenuOptions", [this] { ShowOptions(); }));
+    mnuHelp = menuBar()->addMenu(Res::Text(QStringLiteral("MenuHelp")));
+    mnuHelp->addAction(MakeAction("actHelp", "MenuHelpContents", [this] { actHelpExecute(); }));
+    mnuHelp->addAction(MakeAction("actHomePage", "MenuHomePage", [this] { actHomePageExecute(); }));
+    mnuHelp->addAction(MakeAction("actAbout", "MenuAbout", [this] { actAboutExecute(); }));
+    // Commands only the bars offer.
+    MakeAction("actPause", "Pause", [this] { Pause(); });
+    MakeAction("actStop", "Stop", [this] { Stop(); });
+    MakeAction("actHideBar", "HideBar", [this] { HideBar(); });
+}
+
+void TFSlideShow::BuildBars()
+{
+    auto* central = new QWidget(this);
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    // The top bar: five buttons in a centred group, the position below them.
+    pnTop = new QWidget(central);
+    pnTop->setFixedHeight(TopBarHeight);
+    pnTopButtons = new QWidget(pnTop);
+    pnTopButtons->setFixedSize(161, TopBarHeight);
+    const TGlyph topGlyphs[] = {gPlay, gFirst, gPrevious, gNext, gLast};
+    const char* topHints[] = {"Play", "First", "Previous", "Next", "Last"};
+    const char* topNames[] = {"btnPlayTop", "btnFirstTop", "btnPreviousTop", "btnNextTop", "btnLastTop"};
+    for (int i = 0; i < 5; ++i) {
+        TImageButtonPanel* button = MakeButton(pnTopButtons, topGlyphs[i], topHints[i], 1 + 32 * i, 2);
+        button->setObjectName(QString::fromLatin1(topNames[i]));
+        FTopButtons.append(button);
+    }
+    lbPosition = new QLabel(pnTopButtons);
+    lbPosition->setObjectName(QStringLiteral("lbPosition"));
+    lbPosition->setAlignment(Qt::AlignCenter);
+    lbPosition->setGeometry(0, 2 + ButtonSize + 4, 161, 18);
+    auto* topRow = new QHBoxLayout(pnTop);
+    topRow->setContentsMargins(0, 0, 0, 0);
+    topRow->addStretch();
+    topRow->addWidget(pnTopButtons);
+    topRow->addStretch();
+    column->addWidget(pnTop);
+
+    // The picture area between its side margins, with a lowered bevel.
+    pnCentre = new QWidget(central);
+    auto* centreRow = new QHBoxLayout(pnCentre);
+    centreRow->setContentsMargins(SideMargin, 0, SideMargin, 0);
+    FScroller = new TPictureListScroller(pnCentre);
+    FScroller->setObjectName(QStringLiteral("Scroller"));
+    FScroller->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    FScroller->setLineWidth(Bevel);
+    FScroller->Reader();
+    centreRow->addWidget(FScroller);
+    column->addWidget(pnCentre, 1);
+    setCentralWidget(central);
+    connect(FScroller->Card(), &TClientImageCard::OnMouseDown, this, [this](Qt::MouseButton, Qt::KeyboardModifiers, QPoint) {
+        if (FPlaying)
+            ShowBar();
+    });
+
+    // The play bar; it lives in the floating bar while the show plays.
+    pnPlayBar = new QWidget(central);
+    pnPlayBar->setObjectName(QStringLiteral("pnPlayBar"));
+    pnPlayBar->setFixedSize(260, 37);
+    const TGlyph barGlyphs[] = {gPlay, gPause, gStop, gFirst, gPrevious, gNext, gLast, gHide};
+    const char* barHints[] = {"Play", "Pause", "Stop", "First", "Previous", "Next", "Last", "HideBar"};
+    const char* barNames[] = {"btnPlay", "btnPause", "btnStop", "btnFirst", "btnPrevious", "btnNext", "btnLast", "btnHideBar"};
+    for (int i = 0; i < 8; ++i) {
+        TImageButtonPanel* button = MakeButton(pnPlayBar, barGlyphs[i], barHints[i], 4 + 32 * i, 4);
+        button->setObjectName(QString::fromLatin1(barNames[i]));
+        FBarButtons.append(button);
+    }
+    FProgress = new QProgressBar(central);
+    FProgress->setObjectName(QStringLiteral("ProgressBar"));
+    FProgress->setTextVisible(false);
+    FProgress->setFixedHeight(9);
+    pnPlayBar->hide();
+    FProgress->hide();
+
+    // Every button runs its command.
+    const std::function<void()> topCommands[] = {[this] { Play(); }, [this] { GoFirst(); }, [this] { GoPrevious(); },
+        [this] { GoNext(); }, [this] { GoLast(); }};
+    for (int i = 0; i < 5; ++i)
+        connect(FTopButtons[i], &TButtonPanel::OnClick, this, [command = topCommands[i]](TButtonPanel*) { command(); });
+    const std::function<void()> barCommands[] = {[this] { Play(); }, [this] { Pause(); }, [this] { Stop(); },
+        [this] { GoFirst(); }, [this] { GoPrevious(); }, [this] { GoNext(); }, [this] { GoLast(); },
+        [this] { HideBar(); }};
+    for (int i = 0; i < 8; ++i)
+        connect(FBarButtons[i], &TButtonPanel::OnClick, this, [command = barCommands[i]](TButtonPanel*) { command(); });
+
+    // 5. The floating bar: borderless, always on top.
+    FFloatingBar = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    FFloatingBar->setObjectName(QStringLiteral("FloatingBar"));
+    FFloatingBar->setWindowTitle(Res::Text(QStringLiteral("Reelvane")));
+    const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect(0, 0, 1024, 768);
+    FFloatingBar->setGeometry(1, screen.height() - FloatingTopFromBottom, 260, 30);
+}
+
+void TFSlideShow::ReadSettings()
+{
+    FDisplayTime = PlayerSettings::DisplayTime(FFolder);
+    FBackgroundIndex = PlayerSettings::BackgroundIndex(FFolder);
+}
+
+void TFSlideShow::ApplyBackground()
+{
+    FScroller->SetBackgroundColor(FScreensaver ? 0u : PlayerSettings::BackgroundColor(FBackgroundIndex));
+}
+
+void TFSlideShow::Start(const TPlayerArguments& arguments)
+{
+    if (arguments.Slideshow.isEmpty()) {
+        // 6. Every start without a slideshow registers the file type again.
+        RegisterSlideshowFileType(QCoreApplication::applicationDirPath(), FileNameOfPath(QCoreApplication::applicationFilePath()));
+    } else {
+        // 7.
+        FScreensaver = arguments.Screensaver;
+        try {
+            OpenSlideshow(QFileInfo(arguments.Slideshow).absoluteFilePath());
+            QTimer::singleShot(500, this, [this] {
+                if (!FPlaying)
+                    GoFirst();
+            });
+        } catch (const TInOutError& error) {
+            ClearPicture();
+            QMessageBox::critical(this, Res::Text(QStringLiteral("Reelvane")), QString::fromStdString(error.what()));
+        }
+        if (FScreensaver)
+            SetPointerVisible(false);
+    }
+    // 8.
+    ApplyBackground();
+    // 9. The screensaver's show starts as soon as the window is up.
+    if (FScreensaver && !FSlideshowPath.isEmpty())
+        QTimer::singleShot(100, this, [this] {
+            if (!FPlaying)
+                Play();
+        });
+    UpdateActions();
+}
+
+void TFSlideShow::OpenSlideshow(const QString& path)
+{
+    FSlideshowPath.clear();
+    FPictureCount = 0;
+    FScroller->SetReader(nullptr);
+    CheckSlideshow(path);
+    auto reader = std::make_unique<TSoundPictureList>(path);
+    reader->SetTempFolder(FTempFolder);
+    const int count = reader->CountPictures();
+    FScroller->SetReader(std::move(reader));
+    FSlideshowPath = path;
+    FPictureCount = count;
+    ShowPicture(0);
+}
+
+void TFSlideShow::OpenChosenSlideshow(const QString& path)
+{
+    const QString previous = FSlideshowPath;
+    setWindowTitle(Res::FormatText(QStringLiteral("ReelvaneCaption"), FileNameOfPath(path)));
+    TBusyCursor busy;
+    ClearPicture();
+    try {
+        OpenSlideshow(path);
+        FLastFolder = FolderOfPath(path);
+        PlayerSettings::SetLastFolder(FFolder, FLastFolder);
+    } catch (const TInOutError&) {
+        ClearPicture();
+        {
+            TNormalCursor normal;
+            MessageDialog().Execute(Res::Text(QStringLiteral("SlideshowCannotOpen")), mkError, dbOK, 3);
+        }
+        if (!previous.isEmpty()) {
+            try {
+                OpenSlideshow(previous);
+                setWindowTitle(Res::FormatText(QStringLiteral("ReelvaneCaption"), FileNameOfPath(previous)));
+            } catch (const TInOutError&) {
+                ClearPicture();
+            }
+        }
+    }
+    AfterNavigate();
+}
+
+void TFSlideShow::actOpenExecute()
+{
+    TFSelectDirDialog dialog(this);
+    dialog.SetPrompt(Res::Text(QStringLiteral("SelectASlideshow")));
+    dialog.ShowFiles(true);
+    dialog.SetMask(QStringLiteral("*.SHW"));
+    if (!dialog.Execute(FLastFolder))
+        return;
+    const QString file = dialog.SelectedFile();
+    if (!file.isEmpty())
+        OpenChosenSlideshow(file);
+}
+
+int TFSlideShow::PictureIndex() const
+{
+    return PictureShown() ? FScroller->ImageIndex() : -1;
+}
+
+bool TFSlideShow::PictureShown() const
+{
+    return !FSlideshowPath.isEmpty() && FScroller->ImageIndex() >= 0;
+}
+
+QString TFSlideShow::PositionText() const
+{
+    return lbPosition->text();
+}
+
+void TFSlideShow::ShowPicture(int index)
+{
+    if (FSlideshowPath.isEmpty() || index < 0 || index >= FPictureCount)
+        return;
+    try {
+        FScroller->SetImageIndex(index);
+    } catch (const TInOutError&) {
+        // The container went away or broke while it was open: nothing more to show from it.
+        FScroller->Card()->ShowError(FSlideshowPath, false);
+    }
+    emit PictureChanged(FScroller->ImageIndex());
+}
+
+void TFSlideShow::ClearPicture()
+{
+    FScroller->ClearImage();
+}
+
+void TFSlideShow::GoFirst()
+{
+    if (FSlideshowPath.isEmpty())
+        return;
+    ShowPicture(0);
+    AfterNavigate();
+}
+
+void TFSlideShow::GoPrevious()
+{
+    if (PictureIndex() > 0)
+        ShowPicture(PictureIndex() - 1);
+    AfterNavigate();
+}
+
+void TFSlideShow::GoNext()
+{
+    if (PictureShown() && PictureIndex() < FPictureCount - 1)
+        ShowPicture(PictureIndex() + 1);
+    AfterNavigate();
+}
+
+void TFSlideShow::GoLast()
+{
+    if (PictureShown())
+        ShowPicture(FPictureCount - 1);
+    AfterNavigate();
+}
+
+void TFSlideShow::AfterNavigate()
+{
+    if (PictureShown())
+        lbPosition->setText(Res::FormatText(QStringLiteral("SlideOf"),
+            {QString::number(PictureIndex() + 1), QString::number(FPictureCount)}));
+    else
+        lbPosition->setText(Res::Text(QStringLiteral("NoSlides")));
+    UpdateActions();
+    // A step starts the picture's time anew.
+    if (tmrShow->isActive())
+        tmrShow->start();
+    if (FPlaying && !FPaused) {
+        if (TSoundPictureList* reader = FScroller->Reader())
+            reader->PlayCurrentSound();
+        tmrShow->start();
+    }
+}
+
+void TFSlideShow::UpdateActions()
+{
+    const bool open = !FSlideshowPath.isEmpty();
+    const int index = PictureIndex();
+    const bool canBack = index > 0;
+    const bool canForward = index >= 0 && index < FPictureCount - 1;
+    Action("actPlay")->setEnabled(open && (!FPlaying || FPaused));
+    Action("actUseAsScreensaver")->setEnabled(open);
+    Action("actFirst")->setEnabled(canBack);
+    Action("actPrior")->setEnabled(canBack);
+    Action("actNext")->setEnabled(canForward);
+    Action("actLast")->setEnabled(canForward);
+    Action("actPause")->setEnabled(FPlaying && !FPaused);
+    Action("actStop")->setEnabled(FPlaying);
+    // Top bar: Play, First, Previous, Next, Last.
+    FTopButtons[0]->setEnabled(open);
+    FTopButtons[1]->setEnabled(canBack);
+    FTopButtons[2]->setEnabled(canBack);
+    FTopButtons[3]->setEnabled(canForward);
+    FTopButtons[4]->setEnabled(canForward);
+    // Play bar: Play, Pause, Stop, First, Previous, Next, Last, Hide.
+    FBarButtons[0]->setEnabled(Action("actPlay")->isEnabled());
+    FBarButtons[1]->setEnabled(FPlaying && !FPaused);
+    FBarButtons[2]->setEnabled(FPlaying);
+    FBarButtons[3]->setEnabled(canBack);
+    FBarButtons[4]->setEnabled(canBack);
+    FBarButtons[5]->setEnabled(canForward);
+    FBarButtons[6]->setEnabled(canForward);
+}
+
+void TFSlideShow::Play()
+{
+    if (FSlideshowPath.isEmpty())
+        return;
+    if (!FPaused) {
+        EnterPlayingState();
+        ClearPicture();
+        ShowPicture(0);
+    }
+    // Full screen: no border, bars, margins, menus or bevel.
+    pnTop->hide();
+    pnCentre->layout()->setContentsMargins(0, 0, 0, 0);
+    mnuFile->menuAction()->setVisible(false);
+    mnuNavigate->menuAction()->setVisible(false);
+    mnuExtra->menuAction()->setVisible(false);
+    FScroller->setFrameStyle(QFrame::NoFrame);
+    if (!isFullScreen())
+        showFullScreen();
+    FPaused = false;
+    FElapsed = 0;
+    FBlankTicks = 0;
+    FMouseStart = CursorPosition();
+    AfterNavigate();
+    tmrShow->start();
+}
+
+void TFSlideShow::EnterPlayingState()
+{
+    FPlaying = true;
+    if (!FBarMoved) {
+        FBarMoved = true;
+        auto* column = new QVBoxLayout(FFloatingBar);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        pnPlayBar->setParent(FFloatingBar);
+        FProgress->setParent(FFloatingBar);
+        column->addWidget(pnPlayBar);
+        column->addWidget(FProgress);
+        pnPlayBar->show();
+        FProgress->show();
+        const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect(0, 0, 1024, 768);
+        const QSize size(pnPlayBar->width(), pnPlayBar->height() + FProgress->height());
+        FFloatingBar->setFixedSize(size);
+        FFloatingBar->move((screen.width() - size.width()) / 2, screen.height() - FloatingTopFromBottom);
+    }
+    FProgress->setMaximum(FDisplayTime * 1000 / TimerPeriod);
+    FProgress->setValue(FProgress->maximum());
+    if (!FScreensaver)
+        FFloatingBar->show();
+    UpdateActions();
+}
+
+void TFSlideShow::Pause()
+{
+    if (!FPlaying)
+        return;
+    FPaused = true;
+    tmrShow->stop();
+    UpdateActions();
+}
+
+void TFSlideShow::Stop()
+{
+    if (!FPlaying)
+        return;
+    LeaveFullScreen();
+    FPlaying = false;
+    FPaused = false;
+    FBlankTicks = 0;
+    tmrShow->stop();
+    ClearPicture();
+    FFloatingBar->hide();
+    SetPointerVisible(true);
+    UpdateActions();
+}
+
+void TFSlideShow::LeaveFullScreen()
+{
+    pnTop->show();
+    pnCentre->layout()->setContentsMargins(SideMargin, 0, SideMargin, 0);
+    mnuFile->menuAction()->setVisible(true);
+    mnuNavigate->menuAction()->setVisible(true);
+    mnuExtra->menuAction()->setVisible(true);
+    FScroller->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    FScroller->setLineWidth(Bevel);
+    if (isFullScreen())
+        showMaximized();
+}
+
+void TFSlideShow::HideBar()
+{
+    FFloatingBar->hide();
+    SetPointerVisible(false);
+}
+
+void TFSlideShow::ShowBar()
+{
+    if (!FScreensaver)
+        FFloatingBar->show();
+    SetPointerVisible(true);
+}
+
+void TFSlideShow::tmrShowTimerTimer()
+{
+    // 1. and 2. The mouse: in screensaver mode a real movement ends it all.
+    const QPoint now = CursorPosition();
+    const bool moved = qAbs(now.x() - FMouseStart.x()) > MouseTolerance || qAbs(now.y() - FMouseStart.y()) > MouseTolerance;
+    if (FScreensaver && moved) {
+        tmrShow->stop();
+        close();
+        return;
+    }
+    if (moved && FPointerHidden)
+        SetPointerVisible(true);
+
+    // Between two pictures of the screensaver the area stays empty for a moment.
+    if (FBlankTicks > 0) {
+        if (--FBlankTicks == 0) {
+            ShowPicture(FAfterBlank);
+            AfterNavigate();
+        }
+        return;
+    }
+
+    // 3.
+    if (FElapsed < FDisplayTime * 1000) {
+        FProgress->setValue(FProgress->value() - 1);
+        FElapsed += TimerPeriod;
+        return;
+    }
+    const int index = PictureIndex();
+    const bool last = index >= FPictureCount - 1;
+    // 6. The picture's sound is heard to its end before the next one comes.
+    if (!last) {
+        if (TSoundPictureList* reader = FScroller->Reader(); reader && reader->IsSoundPlaying())
+            return;
+    }
+    // 4.
+    FElapsed = 0;
+    FProgress->setValue(FProgress->maximum());
+    const int next = last ? 0 : index + 1;
+    if (last && !FScreensaver) {
+        // 5. A normal show ends in the window, on the first picture.
+        Stop();
+        GoFirst();
+        return;
+    }
+    if (FScreensaver) {
+        ClearPicture();
+        FAfterBlank = next;
+        FBlankTicks = BlankTicks;
+        return;
+    }
+    ShowPicture(next);
+    AfterNavigate();
+}
+
+void TFSlideShow::SetPointerVisible(bool visible)
+{
+    if (visible == !FPointerHidden)
+        return;
+    FPointerHidden = !visible;
+    if (visible)
+        QGuiApplication::restoreOverrideCursor();
+    else
+        QGuiApplication::setOverrideCursor(Qt::BlankCursor);
+}
+
+bool TFSlideShow::HandleKey(int key, const QString& text)
+{
+    if (FScreensaver) {
+        close();
+        return true;
+    }
+    if (FPlaying) {
+        if (key == Qt::Key_Home || key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_End)
+            return true;
+        if (!text.isEmpty() && text.at(0).isPrint()) {
+            ShowBar();
+            return true;
+        }
+        return false;
+    }
+    if (FSlideshowPath.isEmpty())
+        return false;
+    UpdateActions();
+    switch (key) {
+    case Qt::Key_Home:
+        if (Action("actFirst")->isEnabled())
+            GoFirst();
+        return true;
+    case Qt::Key_Left:
+        if (Action("actPrior")->isEnabled())
+            GoPrevious();
+        return true;
+    case Qt::Key_Right:
+        if (Action("actNext")->isEnabled())
+            GoNext();
+        return true;
+    case Qt::Key_End:
+        if (Action("actLast")->isEnabled())
+            GoLast();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TFSlideShow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
+        QWidget* window = static_cast<QWidget*>(watched)->window();
+        // Only keys meant for the player's own windows, not for a dialog over it.
+        if ((window == this || window == FFloatingBar) && !QApplication::activeModalWidget()) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (HandleKey(key->key(), key->text()))
+                return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TFSlideShow::UseAsScreensaver()
+{
+    if (FSlideshowPath.isEmpty())
+        return;
+    if (MessageDialog().Execute(Res::Text(QStringLiteral("ActivateAsScreensaver")), mkInformation, dbYes | dbNo, 0) != drYes)
+        return;
+    Handshake::UseSlideshowAsScreensaver(QCoreApplication::applicationFilePath(), FSlideshowPath);
+}
+
+void TFSlideShow::ShowOptions()
+{
+    TOptionsDialog dialog(this);
+    dialog.SetTime(PlayerSettings::OptionsTime(FFolder));
+    dialog.SetBackgroundIndex(PlayerSettings::BackgroundIndex(FFolder));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    PlayerSettings::SetDisplayTime(FFolder, dialog.Time());
+    PlayerSettings::SetBackgroundIndex(FFolder, dialog.BackgroundIndex());
+    ReadSettings();
+    ApplyBackground();
+}
+
+void TFSlideShow::actHelpExecute()
+{
+    ShowHelp(QString());
+}
+
+void TFSlideShow::actHomePageExecute()
+{
+    Shell::OpenTarget(QString::fromLatin1(HomePage));
+}
+
+void TFSlideShow::actAboutExecute()
+{
+    QDialog about(this);
+    about.setObjectName(QStringLiteral("AboutBox"));
+    about.setWindowTitle(Res::Text(QStringLiteral("About")));
+    auto* column = new QVBoxLayout(&about);
+    auto* product = new QLabel(Res::Text(QStringLiteral("Reelvane")), &about);
+    QFont font = product->font();
+    font.setPointSize(font.pointSize() + 6);
+    font.setBold(true);
+    product->setFont(font);
+    column->addWidget(product, 0, Qt::AlignCenter);
+    column->addWidget(new QLabel(Res::Text(QStringLiteral("Version")), &about), 0, Qt::AlignCenter);
+    auto* ok = new QPushButton(Res::Text(QStringLiteral("OK")), &about);
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, &about, &QDialog::accept);
+    column->addWidget(ok, 0, Qt::AlignCenter);
+    about.exec();
+}
+
+void TFSlideShow::closeEvent(QCloseEvent* event)
+{
+    tmrShow->stop();
+    PlayerSettings::SetLastFolder(FFolder, FLastFolder);
+    if (FFloatingBar)
+        FFloatingBar->hide();
+    // The sound and the background decode end with the reader.
+    FScroller->TakeReader();
+    QMainWindow::closeEvent(event);
+}

@@ -1,0 +1,142 @@
+#pragma once
+// The player's main window: the picture scroller over the open slideshow, its navigation, and
+// the show that plays full screen with a floating control bar, in the window's own loop or, in
+// screensaver mode, endlessly until the first key or mouse movement.
+#include <QAction>
+#include <QMainWindow>
+#include <QMetaObject>
+#include <QPointer>
+#include <functional>
+
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QTimer;
+class TImageButtonPanel;
+class TPictureListScroller;
+
+// The player's command line: Reelvane [container [S]].
+struct TPlayerArguments {
+    QString Slideshow;
+    bool Screensaver = false;
+};
+TPlayerArguments ParsePlayerArguments(const QStringList& arguments);
+
+class TFSlideShow : public QMainWindow {
+    Q_OBJECT
+public:
+    // Folder: where the player's settings and help lie. TempFolder: the player's private
+    // folder for extracted pictures.
+    TFSlideShow(const QString& folder, const QString& tempFolder, QWidget* parent = nullptr);
+    ~TFSlideShow() override;
+
+    // Start-up with the command line's arguments (without the program).
+    void Start(const TPlayerArguments& arguments);
+
+    // Opens the container at Path and shows its first picture; throws TInOutError (the
+    // previous slideshow is gone then).
+    void OpenSlideshow(const QString& path);
+    // "Open..." with a chosen file: caption, last folder, and on failure the message and the
+    // previous slideshow again.
+    void OpenChosenSlideshow(const QString& path);
+    QString SlideshowPath() const { return FSlideshowPath; }
+
+    // Commands.
+    void GoFirst();
+    void GoPrevious();
+    void GoNext();
+    void GoLast();
+    void Play();
+    void Pause();
+    void Stop();
+    void HideBar();
+    void ShowBar();
+    void UseAsScreensaver();
+    void ShowOptions();
+    void UpdateActions();
+
+    // One beat of the show (every 50 ms while it runs).
+    void tmrShowTimerTimer();
+    QTimer* ShowTimer() const { return tmrShow; }
+
+    // State, for the windows around it and for tests.
+    bool Playing() const { return FPlaying; }
+    bool Paused() const { return FPaused; }
+    bool ScreensaverMode() const { return FScreensaver; }
+    int DisplayTime() const { return FDisplayTime; }
+    int PictureIndex() const;
+    int PictureCount() const { return FPictureCount; }
+    bool PictureShown() const;
+    bool Blanking() const { return FBlankTicks > 0; }
+    QString PositionText() const;
+    TPictureListScroller* Scroller() const { return FScroller; }
+    QWidget* FloatingBar() const { return FFloatingBar; }
+    QProgressBar* ProgressBar() const { return FProgress; }
+    bool PointerHidden() const { return FPointerHidden; }
+    QAction* Action(const QString& name) const;
+
+    // Where the mouse is; the pointer position unless replaced.
+    std::function<QPoint()> CursorPosition;
+
+signals:
+    // A picture was shown (or the picture area emptied: -1).
+    void PictureChanged(int index);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FormCreate();
+    void BuildMenus();
+    void BuildBars();
+    void ReadSettings();
+    void ShowPicture(int index);
+    void AfterNavigate();
+    void EnterPlayingState();
+    void LeaveFullScreen();
+    void ClearPicture();
+    void SetPointerVisible(bool visible);
+    void ApplyBackground();
+    bool HandleKey(int key, const QString& text);
+    void actOpenExecute();
+    void actHelpExecute();
+    void actHomePageExecute();
+    void actAboutExecute();
+    QAction* MakeAction(const char* name, const char* captionId, std::function<void()> handler);
+
+    QString FFolder;
+    QString FTempFolder;
+    QString FSlideshowPath;
+    QString FLastFolder;
+    bool FScreensaver = false;
+    bool FPlaying = false;
+    bool FPaused = false;
+    bool FBarMoved = false;
+    int FDisplayTime = 4;
+    int FElapsed = 0;
+    int FBlankTicks = 0;
+    int FAfterBlank = 0;
+    int FPictureCount = 0;
+    int FBackgroundIndex = 0;
+    bool FPointerHidden = false;
+    QPoint FMouseStart;
+    QMetaObject::Connection FIdleConnection;
+
+    QTimer* tmrShow = nullptr;
+    QWidget* pnTop = nullptr;
+    QWidget* pnTopButtons = nullptr;
+    QLabel* lbPosition = nullptr;
+    QWidget* pnCentre = nullptr;
+    TPictureListScroller* FScroller = nullptr;
+    QWidget* pnPlayBar = nullptr;
+    QProgressBar* FProgress = nullptr;
+    QPointer<QWidget> FFloatingBar;
+    QMenu* mnuFile = nullptr;
+    QMenu* mnuNavigate = nullptr;
+    QMenu* mnuExtra = nullptr;
+    QMenu* mnuHelp = nullptr;
+    QList<QAction*> FActions;
+    QList<TImageButtonPanel*> FTopButtons;  // Play, First, Previous, Next, Last
+    QList<TImageButtonPanel*> FBarButtons;  // Play, Pause, Stop, First, Previous, Next, Last, Hide
+};

@@ -1,0 +1,71 @@
+#include "slideshow/Handshake.h"
+
+#include "albums/AlbumIndex.h"
+#include "common/SysOrvan.h"
+#include "common/SystemSettings.h"
+#include "platform/SystemLocations.h"
+
+#include <QDir>
+
+namespace Handshake {
+
+namespace {
+const QString SectionSaver = QStringLiteral("Screensaver");
+const QString KeyProgram = QStringLiteral("Program");
+const QString KeyFilename = QStringLiteral("Filename");
+const QString SectionConfig = QStringLiteral("config");
+const QString KeyFiles = QStringLiteral("files");
+} // namespace
+
+QString HandshakeFile()
+{
+    return SystemLocations::ResolveCase(SystemLocations::WindowsDir(), QStringLiteral("QUILMERE.INI"));
+}
+
+QString ScreensaverFile()
+{
+    return JoinPath(SystemLocations::WindowsDir(), QStringLiteral("Quilme~1.scr"));
+}
+
+QString SaverProgram()
+{
+    return ReadIniValue(HandshakeFile(), SectionSaver, KeyProgram);
+}
+
+QString SaverSlideshow()
+{
+    return ReadIniValue(HandshakeFile(), SectionSaver, KeyFilename);
+}
+
+QStringList PhotoList()
+{
+    const QString files = ReadIniValue(HandshakeFile(), SectionConfig, KeyFiles);
+    if (files.trimmed().isEmpty())
+        return {};
+    QStringList photos;
+    for (const QString& photo : SplitSelectionText(u'"' + files + u'"')) {
+        if (!photo.trimmed().isEmpty())
+            photos.append(photo);
+    }
+    return photos;
+}
+
+bool UseSlideshowAsScreensaver(const QString& program, const QString& container, QString* reason)
+{
+    const QString folder = SystemLocations::WindowsDir();
+    if (!QDir().mkpath(folder)) {
+        if (reason)
+            *reason = QStringLiteral("cannot create %1").arg(folder);
+        return false;
+    }
+    const QString file = HandshakeFile();
+    if (!WriteIniValue(file, SectionSaver, KeyProgram, program)
+        || !WriteIniValue(file, SectionSaver, KeyFilename, container)) {
+        if (reason)
+            *reason = QStringLiteral("cannot write %1").arg(file);
+        return false;
+    }
+    return SetScreensaver(ScreensaverFile(), reason);
+}
+
+} // namespace Handshake

@@ -1,0 +1,77 @@
+#include "Fixtures.h"
+
+#include "support/Files.h"
+#include "support/Sandbox.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QtEndian>
+
+QSize PictureSize(int i)
+{
+    return {40 + 10 * i, 30 + 4 * i};
+}
+
+QByteArray MakeWavBytes(int millis)
+{
+    const quint32 rate = 8000;
+    const quint32 samples = rate * quint32(millis) / 1000;
+    QByteArray wav;
+    const auto put32 = [&wav](quint32 v) {
+        char x[4];
+        qToLittleEndian<quint32>(v, x);
+        wav.append(x, 4);
+    };
+    const auto put16 = [&wav](quint16 v) {
+        char x[2];
+        qToLittleEndian<quint16>(v, x);
+        wav.append(x, 2);
+    };
+    wav.append("RIFF", 4);
+    put32(36 + samples * 2);
+    wav.append("WAVEfmt ", 8);
+    put32(16);
+    put16(1);
+    put16(1);
+    put32(rate);
+    put32(rate * 2);
+    put16(2);
+    put16(16);
+    wav.append("data", 4);
+    put32(samples * 2);
+    wav.append(QByteArray(int(samples * 2), '\0'));
+    return wav;
+}
+
+QString MakeSlideshow(const QString& path, int pictures, const QList<int>& sounds)
+{
+    const QString folder = QFileInfo(path).absolutePath() + "/sources-" + QFileInfo(path).completeBaseName();
+    QDir().mkpath(folder);
+    QList<TSlideSource> sources;
+    for (int i = 0; i < pictures; ++i) {
+        TSlideSource source;
+        source.Picture = MakeTestPhoto(QString("%1/name%2.jpg").arg(folder).arg(i), PictureSize(i).width(), PictureSize(i).height());
+        if (sounds.contains(i))
+            source.Sound = WriteFile(QString("%1/sound%2.wav").arg(folder).arg(i), MakeWavBytes(200));
+        sources.append(source);
+    }
+    CreateSlideshow(path, sources);
+    return path;
+}
+
+QStringList FilesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+#include "common/ResourceText.h"
+
+TPlayerTexts::TPlayerTexts()
+{
+    Res::InstallStringTable(&Res::PlayerStringTable());
+}
+
+TPlayerTexts::~TPlayerTexts()
+{
+    Res::InstallStringTable(&Res::EditorStringTable());
+}

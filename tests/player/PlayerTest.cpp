@@ -1,0 +1,534 @@
+#include "Fixtures.h"
+
+#include "common/ButtonPanel.h"
+#include "common/MessageDialog.h"
+#include "common/ResourceText.h"
+#include "common/SysOrvan.h"
+#include "player/ImageScroller.h"
+#include "player/Options.h"
+#include "player/PlayerSettings.h"
+#include "player/PrivateFolder.h"
+#include "player/SlideShow.h"
+#include "platform/SystemLocations.h"
+#include "support/DialogDriver.h"
+#include "support/Files.h"
+#include "support/Sandbox.h"
+
+#include <QDir>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The player's window over a sandboxed program folder, with its private folder and a mouse
+// that only moves when the test says so.
+struct TPlayer {
+    TSandbox Box;
+    TPrivateFolder Folder {"Reelvane"};
+    std::unique_ptr<TFSlideShow> Window;
+    QPoint Mouse {500, 400};
+
+    TPlayer()
+    {
+        Res::InstallStringTable(&Res::PlayerStringTable());
+        CreateMessageDialog();
+    }
+    ~TPlayer()
+    {
+        Window.reset();
+        DestroyMessageDialog();
+        Res::InstallStringTable(&Res::EditorStringTable());
+    }
+    TFSlideShow& Make()
+    {
+        Window = std::make_unique<TFSlideShow>(Box.ProgramFolder(), Folder.Path());
+        Window->CursorPosition = [this] { return Mouse; };
+        Window->resize(800, 600);
+        Window->show();
+        return *Window;
+    }
+    TFSlideShow& Start(const QString& container, bool screensaver = false)
+    {
+        Make().Start({container, screensaver});
+        return *Window;
+    }
+    // Beats of the show clock, driven by hand: the show timer itself never runs here.
+    void Beats(int n)
+    {
+        for (int i = 0; i < n && Window; ++i) {
+            Window->ShowTimer()->stop();
+            Window->tmrShowTimerTimer();
+        }
+        if (Window)
+            Window->ShowTimer()->stop();
+    }
+    QSize Shown() const { return Window->Scroller()->Card()->FullPicture.size(); }
+    bool Enabled(const char* action) const { return Window->Action(action)->isEnabled(); }
+};
+
+void Key(TFSlideShow& w, Qt::Key key, const QString& text = QString())
+{
+    QTest::keyClick(&w, key, Qt::NoModifier);
+    Q_UNUSED(text);
+}
+
+} // namespace
+
+TEST(PlayerArguments, Table)
+{
+    struct TCase {
+        QStringList Arguments;
+        QString Slideshow;
+        bool Screensaver;
+    };
+    const TCase cases[] = {
+        {{}, "", false},
+        {{"/a/b.SHW"}, "/a/b.SHW", false},
+        {{"/a/b.SHW", "S"}, "/a/b.SHW", true},
+        {{"/a/b.SHW", "s"}, "/a/b.SHW", false},
+        {{"/a/b.SHW", "SS"}, "/a/b.SHW", false},
+        {{"/a/b.SHW", "S", "x"}, "/a/b.SHW", true},
+    };
+    for (const TCase& c : cases) {
+        const TPlayerArguments parsed = ParsePlayerArguments(c.Arguments);
+        EXPECT_EQ(parsed.Slideshow, c.Slideshow) << c.Arguments.join(' ').toStdString();
+        EXPECT_EQ(parsed.Screensaver, c.Screensaver) << c.Arguments.join(' ').toStdString();
+    }
+}
+
+TEST(Player, NavigatesWithCommandsButtonsAndKeys)
+{
+    TPlayer p;
+    TFSlideShow& w = p.Start(MakeSlideshow(p.Box.Path("nav.SHW"), 3, {1}));
+    ASSERT_EQ(w.SlideshowPath(), p.Box.Path("nav.SHW"));
+    EXPECT_EQ(w.PictureCount(), 3);
+    EXPECT_EQ(w.PictureIndex(), 0);
+    EXPECT_EQ(p.Shown(), PictureSize(0));
+
+    struct TStep {
+        std::function<void()> Do;
+        int Index;
+        const char* Position;
+        bool Back, Forward;
+    };
+    QWidget* nextTop = w.findChild<QWidget*>("btnNextTop");
+    QWidget* firstTop = w.findChild<QWidget*>("btnFirstTop");
+    ASSERT_NE(nextTop, nullptr);
+    const TStep steps[] = {
+        {[&] { w.GoNext(); }, 1, "Slide 2 out of 3", true, true},
+        {[&] { w.GoLast(); }, 2, "Slide 3 out of 3", true, false},
+        {[&] { w.GoNext(); }, 2, "Slide 3 out of 3", true, false},
+        {[&] { w.GoPrevious(); }, 1, "Slide 2 out of 3", true, true},
+        {[&] { w.GoFirst(); }, 0, "Slide 1 out of 3", false, true},
+        {[&] { w.GoPrevious(); }, 0, "Slide 1 out of 3", false, true},
+        {[&] { static_cast<TButtonPanel*>(nextTop)->Click(); }, 1, "Slide 2 out of 3", true, true},
+        {[&] { static_cast<TButtonPanel*>(firstTop)->Click(); }, 0, "Slide 1 out of 3", false, true},
+        {[&] { Key(w, Qt::Key_End); }, 2, "Slide 3 out of 3", true, false},
+        {[&] { Key(w, Qt::Key_Left); }, 1, "Slide 2 out of 3", true, true},
+        {[&] { Key(w, Qt::Key_Home); }, 0, "Slide 1 out of 3", false, true},
+        {[&] { Key(w, Qt::Key_Right); }, 1, "Slide 2 out of 3", true, true},
+        {[&] { w.Action("actLast")->trigger(); }, 2, "Slide 3 out of 3", true, false},
+        {[&] { w.Action("actPrior")->trigger(); }, 1, "Slide 2 out of 3", true, true},
+        {[&] { w.Action("actFirst")->trigger(); }, 0, "Slide 1 out of 3", false, true},
+        {[&] { w.Action("actNext")->trigger(); }, 1, "Slide 2 out of 3", true, true},
+    };
+    int n = 0;
+    for (const TStep& s : steps) {
+        s.Do();
+        ++n;
+        EXPECT_EQ(w.PictureIndex(), s.Index) << "step " << n;
+        EXPECT_EQ(p.Shown(), PictureSize(s.Index)) << "step " << n;
+        EXPECT_EQ(w.PositionText().toStdString(), s.Position) << "step " << n;
+        EXPECT_EQ(p.Enabled("actFirst"), s.Back) << "step " << n;
+        EXPECT_EQ(p.Enabled("actPrior"), s.Back) << "step " << n;
+        EXPECT_EQ(p.Enabled("actNext"), s.Forward) << "step " << n;
+        EXPECT_EQ(p.Enabled("actLast"), s.Forward) << "step " << n;
+        EXPECT_EQ(w.findChild<QWidget*>("btnPreviousTop")->isEnabled(), s.Back) << "step " << n;
+        EXPECT_EQ(w.findChild<QWidget*>("btnLastTop")->isEnabled(), s.Forward) << "step " << n;
+    }
+    // The picture with the sound holds it in memory; the others hold none.
+    EXPECT_FALSE(w.Scroller()->Reader()->SoundData().isEmpty());
+    w.GoFirst();
+    EXPECT_TRUE(w.Scroller()->Reader()->SoundData().isEmpty());
+}
+
+TEST(Player, OnePictureKeepsNextAndLastDisabledAndAShowEndsInTheWindow)
+{
+    TPlayer p;
+    TFSlideShow& w = p.Start(MakeSlideshow(p.Box.Path("one.SHW"), 1));
+    EXPECT_FALSE(p.Enabled("actNext"));
+    EXPECT_FALSE(p.Enabled("actLast"));
+    EXPECT_TRUE(p.Enabled("actPlay"));
+    w.Play();
+    EXPECT_TRUE(w.Playing());
+    EXPECT_TRUE(w.isFullScreen());
+    // With no settings file the show uses 4 seconds: 80 beats of 50 ms.
+    p.Beats(80);
+    EXPECT_TRUE(w.Playing());
+    p.Beats(1);
+    EXPECT_FALSE(w.Playing());
+    EXPECT_FALSE(w.isFullScreen());
+    EXPECT_EQ(w.PictureIndex(), 0);
+    EXPECT_EQ(p.Shown(), PictureSize(0));
+}
+
+TEST(Player, DisplayTimeStepsThePicturesAndPauseHoldsThem)
+{
+    TPlayer p;
+    ASSERT_TRUE(PlayerSettings::SetDisplayTime(p.Box.ProgramFolder(), 1));
+    TFSlideShow& w = p.Start(MakeSlideshow(p.Box.Path("time.SHW"), 3));
+    EXPECT_EQ(w.DisplayTime(), 1);
+    w.GoLast();
+    w.Play();
+    // Play starts at the first picture.
+    EXPECT_EQ(w.PictureIndex(), 0);
+    EXPECT_EQ(w.ProgressBar()->maximum(), 20);
+    EXPECT_EQ(w.ProgressBar()->value(), 20);
+    EXPECT_FALSE(p.Enabled("actPlay"));
+    EXPECT_TRUE(p.Enabled("actPause"));
+    EXPECT_TRUE(p.Enabled("actStop"));
+    p.Beats(20);
+    EXPECT_EQ(w.PictureIndex(), 0);
+    EXPECT_EQ(w.ProgressBar()->value(), 0);
+    p.Beats(1);
+    EXPECT_EQ(w.PictureIndex(), 1);
+    EXPECT_EQ(w.ProgressBar()->value(), 20);
+    EXPECT_EQ(w.PositionText().toStdString(), "Slide 2 out of 3");
+
+    // While playing the navigation keys do nothing.
+    Key(w, Qt::Key_Right);
+    EXPECT_EQ(w.PictureIndex(), 1);
+
+    w.Pause();
+    EXPECT_TRUE(w.Paused());
+    EXPECT_TRUE(w.isFullScreen());
+    EXPECT_TRUE(p.Enabled("actPlay"));
+    EXPECT_FALSE(p.Enabled("actPause"));
+    EXPECT_FALSE(w.ShowTimer()->isActive());
+    // Play resumes at the same picture.
+    w.Play();
+    EXPECT_FALSE(w.Paused());
+    EXPECT_EQ(w.PictureIndex(), 1);
+    p.Beats(21);
+    EXPECT_EQ(w.PictureIndex(), 2);
+
+    w.Stop();
+    EXPECT_FALSE(w.Playing());
+    EXPECT_FALSE(w.isFullScreen());
+    EXPECT_FALSE(w.FloatingBar()->isVisible());
+    EXPECT_FALSE(w.Scroller()->Card()->HasPicture()) << "Stop clears the picture";
+}
+
+TEST(Player, ShowWaitsForThePicturesSoundToEnd)
+{
+    TPlayer p;
+    ASSERT_TRUE(PlayerSettings::SetDisplayTime(p.Box.ProgramFolder(), 1));
+    TFSlideShow& w = p.Start(MakeSlideshow(p.Box.Path("sound.SHW"), 2, {0}));
+    w.Play();
+    ASSERT_FALSE(w.Scroller()->Reader()->SoundData().isEmpty());
+    // Whether a sound plays depends on the machine's audio; while one does, the next picture waits.
+    p.Beats(21);
+    if (w.Scroller()->Reader()->IsSoundPlaying()) {
+        EXPECT_EQ(w.PictureIndex(), 0);
+    } else {
+        EXPECT_EQ(w.PictureIndex(), 1);
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.Scroller()->Reader()->IsSoundPlaying(); }, 10000));
+    p.Beats(1);
+    EXPECT_EQ(w.PictureIndex(), 1);
+}
+
+TEST(Player, ScreensaverShowLoopsWithAnEmptyPauseBetweenPictures)
+{
+    TPlayer p;
+    ASSERT_TRUE(PlayerSettings::SetDisplayTime(p.Box.ProgramFolder(), 1));
+    PlayerSettings::SetBackgroundIndex(p.Box.ProgramFolder(), 15);
+    TFSlideShow& w = p.Start(MakeSlideshow(p.Box.Path("saver.SHW"), 2), true);
+    EXPECT_TRUE(w.ScreensaverMode());
+    EXPECT_TRUE(w.PointerHidden());
+    EXPECT_EQ(w.Scroller()->Card()->Color(), 0u) << "black in screensaver mode";
+    w.Play();
+    EXPECT_FALSE(w.FloatingBar()->isVisible());
+    for (int round = 0; round < 2; ++round) {
+        for (int picture : {0, 1}) {
+            EXPECT_EQ(w.PictureIndex(), picture) << "round " << round;
+            p.Beats(21);
+            EXPECT_TRUE(w.Blanking());
+            EXPECT_FALSE(w.Scroller()->Card()->HasPicture());
+            p.Beats(9);
+            EXPECT_TRUE(w.Blanking());
+            p.Beats(1);
+            EXPECT_FALSE(w.Blanking());
+        }
+    }
+    EXPECT_TRUE(w.Playing()) << "the screensaver show never stops on its own";
+}
+
+TEST(Player, ScreensaverEndsOnAKeyAndOnAMouseMovementBeyond50Pixels)
+{
+    struct TCase {
+        const char* Name;
+        QPoint Move;
+        bool Key;
+        bool Ends;
+    };
+    const TCase cases[] = {
+        {"50 right", {50, 0}, false, false},
+        {"50 up", {0, -50}, false, false},
+        {"50 diagonal", {-50, 50}, false, false},
+        {"51 right", {51, 0}, false, true},
+        {"51 left", {-51, 0}, false, true},
+        {"51 down", {0, 51}, false, true},
+        {"key", {0, 0}, true, true},
+    };
+    for (const TCase& c : cases) {
+        TPlayer p;
+        TFSlideShow& w = p.Start(MakeSlideshow(p.Box.Path("end.SHW"), 2), true);
+        w.Play();
+        QSignalSpy closed(&w, &QObject::destroyed);
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        const QPoint start = p.Mouse;
+        p.Mouse = start + c.Move;
+        if (c.Key)
+            QTest::keyClick(&w, Qt::Key_A);
+        else
+            p.Beats(1);
+        EXPECT_EQ(!w.isVisible(), c.Ends) << c.Name;
+    }
+}
+
+TEST(Player, OutsideScreensaverAMovedMouseOnlyShowsThePointer)
+{
+    TPlayer p;
+    TFSlideShow& w = p.Start(MakeSlideshow(p.Box.Path("pointer.SHW"), 2));
+    w.Play();
+    w.HideBar();
+    EXPECT_TRUE(w.PointerHidden());
+    EXPECT_FALSE(w.FloatingBar()->isVisible());
+    p.Mouse += QPoint(80, 0);
+    p.Beats(1);
+    EXPECT_FALSE(w.PointerHidden());
+    EXPECT_TRUE(w.isVisible());
+    // A character key brings the bar back.
+    w.HideBar();
+    QTest::keyClick(&w, Qt::Key_Space);
+    EXPECT_TRUE(w.FloatingBar()->isVisible());
+    EXPECT_FALSE(w.PointerHidden());
+}
+
+TEST(Player, OpeningSomethingElseSaysSoAndKeepsThePreviousSlideshow)
+{
+    TPlayer p;
+    const QString good = MakeSlideshow(p.Box.Path("good.SHW"), 2);
+    TFSlideShow& w = p.Start(good);
+    const QString other = MakeTestPhoto(p.Box.Path("photo.jpg"), 300, 300);
+    const QString named = p.Box.Path("photo.SHW");
+    ASSERT_TRUE(QFile::copy(other, named));
+    DialogDriver::AnswerNext("OK");
+    w.OpenChosenSlideshow(named);
+    EXPECT_TRUE(DialogDriver::LastDialogText().contains("This slideshow can not be opened"));
+    EXPECT_EQ(w.SlideshowPath(), good);
+    EXPECT_EQ(w.PictureIndex(), 0);
+    EXPECT_EQ(p.Shown(), PictureSize(0));
+
+    // A good one is opened, and its folder remembered.
+    const QString second = MakeSlideshow(p.Box.Path("more/second.SHW"), 3);
+    w.OpenChosenSlideshow(second);
+    EXPECT_EQ(w.SlideshowPath(), second);
+    EXPECT_EQ(w.windowTitle().toStdString(), "Reelvane - second.SHW");
+    EXPECT_EQ(PlayerSettings::LastFolder(p.Box.ProgramFolder()), p.Box.Path("more/"));
+}
+
+namespace {
+
+// Damages a fresh three-picture container as Change says; record r's fields at 304 * r.
+void PutInt(QByteArray& bytes, qsizetype at, qint32 value)
+{
+    memcpy(bytes.data() + at, &value, 4);
+}
+
+} // namespace
+
+TEST(Player, DamagedContainersNeverCrashNorWriteOutsideTheFolder)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(QByteArray&)> Damage;
+        bool Opens;
+        QList<bool> Good; // per picture: shown, or the card's error text
+    };
+    const TCase cases[] = {
+        {"size past the end", [](QByteArray& b) { PutInt(b, 304 * 2 + 4, 0x7FFFFFF0); }, true, {true, false, true}},
+        {"start past the end", [](QByteArray& b) { PutInt(b, 304 * 3, 0x10000000); }, true, {true, true, false}},
+        {"negative size", [](QByteArray& b) { PutInt(b, 304 * 1 + 4, -5); }, true, {false, true, true}},
+        {"name with separators", [](QByteArray& b) {
+             const QByteArray name = "../../../escaped.jpg";
+             b[304 * 1 + 8] = char(name.size());
+             memcpy(b.data() + 304 * 1 + 9, name.constData(), size_t(name.size()));
+         }, true, {true, true, true}},
+        {"picture that does not decode", [](QByteArray& b) {
+             qint32 start = 0;
+             memcpy(&start, b.constData() + 304 * 2, 4);
+             memset(b.data() + 500 * qsizetype(start) + 2, 0x00, 200);
+         }, true, {true, false, true}},
+        {"truncated data", [](QByteArray& b) { b.truncate(b.size() - 100); }, true, {true, true, false}},
+        {"truncated directory", [](QByteArray& b) { b.truncate(30000); }, false, {}},
+        {"all records garbage", [](QByteArray& b) { memset(b.data() + 304, 0x5A, 304 * 199); }, false, {}},
+    };
+    for (const TCase& c : cases) {
+        TPlayer p;
+        const QString path = MakeSlideshow(p.Box.Path("damaged.SHW"), 3);
+        QByteArray bytes = ReadFile(path);
+        c.Damage(bytes);
+        WriteFile(path, bytes);
+        const QStringList tempBefore = FilesIn(SystemLocations::TempDir());
+        const QStringList around = FilesIn(p.Box.ProgramFolder());
+        DialogDriver::AnswerNext("OK");
+        TFSlideShow& w = p.Make();
+        w.OpenChosenSlideshow(path);
+        EXPECT_EQ(w.SlideshowPath().isEmpty(), !c.Opens) << c.Name;
+        if (c.Opens)
+            DialogDriver::CancelPending();
+        else
+            EXPECT_TRUE(DialogDriver::LastDialogText().contains("This slideshow can not be opened")) << c.Name;
+        for (int i = 0; i < c.Good.size(); ++i) {
+            w.Scroller()->SetImageIndex(i);
+            EXPECT_EQ(w.Scroller()->Card()->HasPicture(), c.Good[i]) << c.Name << " picture " << i;
+            if (!c.Good[i])
+                EXPECT_EQ(w.Scroller()->Card()->ImageText().toStdString(), "ERROR") << c.Name << " picture " << i;
+        }
+        if (c.Opens) {
+            // Played through, the show passes every damaged picture.
+            w.Play();
+            p.Beats(85 * 3);
+        }
+        w.Scroller()->WaitForPrefetch();
+        EXPECT_EQ(FilesIn(p.Folder.Path()), QStringList()) << c.Name;
+        EXPECT_EQ(FilesIn(SystemLocations::TempDir()), tempBefore) << c.Name;
+        // The player's settings are its own; nothing else appears beside the container.
+        QStringList after = FilesIn(p.Box.ProgramFolder());
+        after.removeAll("DiaVimo.ini");
+        EXPECT_EQ(after, around) << c.Name;
+        EXPECT_FALSE(QFile::exists(p.Box.Root() + "/escaped.jpg")) << c.Name;
+    }
+}
+
+TEST(Player, OptionsProposeSixWhileTheShowUsesFourAndOkWritesTheChoice)
+{
+    TPlayer p;
+    TFSlideShow& w = p.Make();
+    EXPECT_EQ(w.DisplayTime(), 4);
+    DialogDriver::InspectNext([](QWidget* dialog) {
+        auto* options = qobject_cast<TOptionsDialog*>(dialog);
+        ASSERT_NE(options, nullptr);
+        EXPECT_EQ(options->Time(), 6);
+        EXPECT_EQ(options->BackgroundIndex(), 0);
+        EXPECT_EQ(options->seTime->minimum(), 1);
+        EXPECT_EQ(options->seTime->maximum(), 60);
+        options->SetTime(9);
+        options->SetBackgroundIndex(12);
+        options->btnOK->Click();
+    });
+    w.ShowOptions();
+    EXPECT_EQ(w.DisplayTime(), 9);
+    EXPECT_EQ(PlayerSettings::BackgroundIndex(p.Box.ProgramFolder()), 12);
+    EXPECT_EQ(w.Scroller()->Card()->Color(), 0xFF0000u) << "the picture area takes blue (0x00BBGGRR) at once";
+
+    DialogDriver::InspectNext([](QWidget* dialog) {
+        auto* options = qobject_cast<TOptionsDialog*>(dialog);
+        ASSERT_NE(options, nullptr);
+        options->SetTime(30);
+        options->btnCancel->Click();
+    });
+    w.ShowOptions();
+    EXPECT_EQ(w.DisplayTime(), 9);
+}
+
+TEST(PlayerSettings, DefaultsAndUnusableValues)
+{
+    TSandbox box;
+    const QString folder = box.ProgramFolder();
+    struct TCase {
+        const char* Time;
+        const char* Background;
+        int Show, Options, Index;
+    };
+    const TCase cases[] = {
+        {nullptr, nullptr, 4, 6, 0},
+        {"10", "3", 10, 10, 3},
+        {"abc", "x", 4, 6, 0},
+        {"0", "16", 4, 6, 0},
+        {"61", "-1", 4, 6, 0},
+        {"60", "15", 60, 60, 15},
+    };
+    for (const TCase& c : cases) {
+        QFile::remove(PlayerSettings::SettingsFile(folder));
+        if (c.Time)
+            WriteIniValue(PlayerSettings::SettingsFile(folder), "options", "time", c.Time);
+        if (c.Background)
+            WriteIniValue(PlayerSettings::SettingsFile(folder), "options", "Background", c.Background);
+        EXPECT_EQ(PlayerSettings::DisplayTime(folder), c.Show) << (c.Time ? c.Time : "none");
+        EXPECT_EQ(PlayerSettings::OptionsTime(folder), c.Options) << (c.Time ? c.Time : "none");
+        EXPECT_EQ(PlayerSettings::BackgroundIndex(folder), c.Index) << (c.Background ? c.Background : "none");
+    }
+    EXPECT_EQ(PlayerSettings::LastFolder(folder), folder + "/");
+}
+
+TEST(Player, UseSlideshowAsScreensaverWritesTheHandshake)
+{
+    TPlayer p;
+    const QString show = MakeSlideshow(p.Box.Path("saver.SHW"), 1);
+    TFSlideShow& w = p.Start(show);
+    DialogDriver::AnswerNext("No");
+    w.UseAsScreensaver();
+    EXPECT_FALSE(QFile::exists(SystemLocations::WindowsDir() + "/QUILMERE.INI"));
+    DialogDriver::AnswerNext("Yes");
+    w.UseAsScreensaver();
+    EXPECT_TRUE(DialogDriver::LastDialogText().contains("Activate this slideshow as screensaver?"));
+    const QString ini = SystemLocations::WindowsDir() + "/QUILMERE.INI";
+    EXPECT_EQ(ReadIniValue(ini, "Screensaver", "Program"), QCoreApplication::applicationFilePath());
+    EXPECT_EQ(ReadIniValue(ini, "Screensaver", "Filename"), show);
+    EXPECT_EQ(ReadIniValue(SystemLocations::WindowsDir() + "/System.Ini", "boot", "SCRNSAVE.EXE"),
+        SystemLocations::WindowsDir() + "/Quilme~1.scr");
+}
+
+TEST(PrivateFolder, EmptiedOnCloseAndAbandonedOnesGoAtTheNextStart)
+{
+    TSandbox box;
+    const QString temp = SystemLocations::TempDir();
+    QString path;
+    {
+        TPlayer p;
+        path = p.Folder.Path();
+        ASSERT_TRUE(path.startsWith(temp + "/Reelvane-"));
+        EXPECT_EQ(QFileInfo(path).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther), 0);
+        TFSlideShow& w = p.Start(MakeSlideshow(p.Box.Path("close.SHW"), 2));
+        w.GoNext();
+        w.close();
+        p.Window.reset();
+        EXPECT_TRUE(FilesIn(path).isEmpty());
+    }
+    EXPECT_FALSE(QFileInfo::exists(path)) << "the folder goes with the player";
+
+    // Left behind by a player that crashed: the folder, a picture in it, and its lock file.
+    const QString crashed = temp + "/Reelvane-crashd";
+    WriteFile(crashed + "/beach.jpg", "bytes");
+    WriteFile(crashed + ".lock", "");
+    // A running player's folder stays.
+    TPrivateFolder running("Reelvane");
+    WriteFile(running.Path() + "/mine.jpg", "bytes");
+    // Not ours to touch: a link of that name.
+    WriteFile(box.Path("target/keep.jpg"), "bytes");
+    ASSERT_TRUE(QFile::link(box.Path("target"), temp + "/Reelvane-linked"));
+
+    TPrivateFolder next("Reelvane");
+    EXPECT_FALSE(QFileInfo::exists(crashed));
+    EXPECT_FALSE(QFileInfo::exists(crashed + ".lock"));
+    EXPECT_TRUE(QFileInfo::exists(running.Path() + "/mine.jpg"));
+    EXPECT_TRUE(QFileInfo::exists(box.Path("target/keep.jpg")));
+    QFile::remove(temp + "/Reelvane-linked");
+}
