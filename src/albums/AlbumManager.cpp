@@ -122,6 +122,7 @@ TFMapOverview::TFMapOverview(TRole role, QWidget* parent)
     FArea->verticalScrollBar()->setSingleStep(TAlbumGrid::ScrollStep);
     FContent = new QWidget;
     FArea->setWidget(FContent);
+    FArea->viewport()->installEventFilter(this); // the grid follows the area's width
 
     btnHelp = ColumnButton("Help", 8, this);
     btnImport = ColumnButton("ImportPhotosButton", 52, this);
@@ -426,6 +427,8 @@ void TFMapOverview::keyPressEvent(QKeyEvent* event)
 
 bool TFMapOverview::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == FArea->viewport() && event->type() == QEvent::Resize)
+        LayoutCards();
     auto* widget = qobject_cast<QWidget*>(watched);
     if (FRole != mrDialog || event->type() != QEvent::KeyPress || !widget || widget->window() != this)
         return QDialog::eventFilter(watched, event);

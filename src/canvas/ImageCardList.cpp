@@ -270,6 +270,14 @@ QStringList TImageCardList::SelectedFiles() const
     return files;
 }
 
+QString TImageCardList::SelectionText() const
+{
+    QStringList items;
+    for (QString file : SelectedFiles())
+        items.append(u'"' + file.replace(u'"', QStringLiteral("\"\"")) + u'"');
+    return items.join(u',');
+}
+
 void TImageCardList::Layout(int areaWidth)
 {
     for (int i = 0; i < FCards.size(); ++i)

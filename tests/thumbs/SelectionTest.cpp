@@ -66,6 +66,10 @@ TEST_P(SelectionRules, ClicksGiveSelectionAndOrder)
         row.Click(click);
     EXPECT_EQ(row.Numbers(), c.Numbers);
     EXPECT_EQ(row.Order(), c.Order);
+    QStringList quoted;
+    for (const std::string& name : c.Order)
+        quoted << QString("\"/photos/%1.jpg\"").arg(QString::fromStdString(name));
+    EXPECT_EQ(row.List.SelectionText(), quoted.join(','));
 }
 
 INSTANTIATE_TEST_SUITE_P(Clicks, SelectionRules,
