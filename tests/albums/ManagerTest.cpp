@@ -77,6 +77,20 @@ TEST_F(Manager, CardsSitOnTheGridOf115)
     EXPECT_EQ(TAlbumGrid::Columns(50), 1);
 }
 
+TEST_F(Manager, DialogCardsFillTheRowsOfTheirArea)
+{
+    ReadAlbumIndex();
+    CreateAlbum("Holiday");
+    CreateAlbum("Beach");
+    TFMapOverview dialog(TFMapOverview::mrDialog);
+    dialog.Start(AlbumsFolder(), QString());
+    dialog.show();
+    ASSERT_EQ(dialog.Cards().Count(), 3);
+    // 563 pixels left of the button column: four cards a row.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(dialog.Cards().Card(i)->geometry(), QRect(10 + 115 * i, 10, 110, 110)) << i;
+}
+
 TEST_F(Manager, CardCarriesNameFolderCoverAndBook)
 {
     ReadAlbumIndex();
