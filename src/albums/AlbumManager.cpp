@@ -193,6 +193,8 @@ void TFMapOverview::LoadCards()
     for (const TAlbumEntry& entry : entries) {
         if (TImageCard* card = CardOfFolder(entry.Folder)) {
             card->SetCaption(entry.Name);
+            // An import may have given the album its first photo.
+            card->SetAlbumImageName(AlbumCoverPhoto(FAlbumsFolder + entry.Folder + PathDelim));
             continue;
         }
         auto* card = new TImageCard(FContent);
