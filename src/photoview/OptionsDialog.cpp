@@ -1,0 +1,835 @@
+#include "photoview/OptionsDialog.h"
+
+#include "common/MessageDialog.h"
+#include "common/ResourceText.h"
+#include "common/SysOrvan.h"
+#include "photoview/PhotoDialogs.h"
+#include "photoview/TransparentDialog.h"
+#include "platform/BusyCursor.h"
+
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QFontComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSlider>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+const QString TextProperty = QStringLiteral("Text");
+const QString CornerProperty = QStringLiteral("CornerDegree");
+
+// An arrow pointing the way of a direction button (a dot for "no pointer").
+QIcon DirectionIcon(int tag)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setPen(QPen(Qt::black, 1.6));
+    p.setBrush(Qt::black);
+    if (tag == 0) {
+        p.drawEllipse(QPointF(8, 8), 3, 3);
+        return QIcon(pixmap);
+    }
+    // The angle of each tag, clockwise from straight up.
+    static const int angles[9] = {0, 315, 0, 45, 90, 135, 180, 225, 270};
+    p.translate(8, 8);
+    p.rotate(angles[tag]);
+    p.drawLine(QPointF(0, 5), QPointF(0, -3));
+    QPainterPath head;
+    head.moveTo(0, -7);
+    head.lineTo(-4, -2);
+    head.lineTo(4, -2);
+    head.closeSubpath();
+    p.drawPath(head);
+    return QIcon(pixmap);
+}
+
+// The design's button names by tag.
+const char* const DirectionNames[9] = {"ibtnNone",        "ibtnTopLeft", "ibtnTop",        "ibtnTopRight", "ibtnRight",
+                                       "ibtnBottomRight", "ibtnBottom",  "ibtnBottomLeft", "ibtnLeft"};
+
+// Grid place (row, column) of each tag in the 3 x 3 block.
+const int DirectionCells[9][2] = {{1, 1}, {0, 0}, {0, 1}, {0, 2}, {1, 2}, {2, 2}, {2, 1}, {2, 0}, {1, 0}};
+
+} // namespace
+
+bool ChooseColor(QWidget* parent, QColor& color)
+{
+    QColorDialog dialog(color.isValid() ? color : QColor(Qt::white), parent);
+    dialog.setOption(QColorDialog::DontUseNativeDialog, true);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    color = dialog.currentColor();
+    return color.isValid();
+}
+
+// --- the font chooser ---
+
+TFontChooser::TFontChooser(QWidget* parent)
+    : QDialog(parent)
+{
+    setWindowTitle(Res::Text("Font"));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    cbName = new QFontComboBox(this);
+    cbName->setObjectName("cbName");
+    cbStyle = new QComboBox(this);
+    cbStyle->setObjectName("cbStyle");
+    for (const char* id : {"FontRegular", "FontItalic", "FontBold", "FontBoldItalic"})
+        cbStyle->addItem(Res::Text(id));
+    cbStrikeout = new QCheckBox(Res::Text("FontStrikeout"), this);
+    cbUnderline = new QCheckBox(Res::Text("FontUnderline"), this);
+    btnColor = new QPushButton(this);
+    btnColor->setObjectName("btnColor");
+    btnColor->setAutoDefault(false);
+    lblSample = new QLabel(Res::Text("FontSampleText"), this);
+    lblSample->setAlignment(Qt::AlignCenter);
+    lblSample->setMinimumHeight(48);
+    lblSample->setFrameShape(QFrame::StyledPanel);
+    auto* lblName = new QLabel(Res::Text("FontName"), this);
+    lblName->setBuddy(cbName);
+    auto* lblStyle = new QLabel(Res::Text("FontStyle"), this);
+    lblStyle->setBuddy(cbStyle);
+    auto* lblColor = new QLabel(Res::Text("FontColor"), this);
+    lblColor->setBuddy(btnColor);
+    auto* effects = new QGroupBox(Res::Text("FontEffects"), this);
+    auto* effectsLayout = new QVBoxLayout(effects);
+    effectsLayout->addWidget(cbStrikeout);
+    effectsLayout->addWidget(cbUnderline);
+    auto* colorRow = new QHBoxLayout;
+    colorRow->addWidget(lblColor);
+    colorRow->addWidget(btnColor, 1);
+    effectsLayout->addLayout(colorRow);
+    auto* sample = new QGroupBox(Res::Text("FontSample"), this);
+    auto* sampleLayout = new QVBoxLayout(sample);
+    sampleLayout->addWidget(lblSample);
+    auto* ok = new QPushButton(Res::Text("OK"), this);
+    ok->setDefault(true);
+    auto* cancel = new QPushButton(Res::Text("Cancel"), this);
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(lblName, 0, 0);
+    grid->addWidget(lblStyle, 0, 1);
+    grid->addWidget(cbName, 1, 0);
+    grid->addWidget(cbStyle, 1, 1);
+    grid->addWidget(effects, 2, 0);
+    grid->addWidget(sample, 2, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    grid->addLayout(buttons, 3, 0, 1, 2);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cbName, &QFontComboBox::currentFontChanged, this, [this] { UpdateSample(); });
+    connect(cbStyle, &QComboBox::currentIndexChanged, this, [this] { UpdateSample(); });
+    connect(cbStrikeout, &QCheckBox::toggled, this, [this] { UpdateSample(); });
+    connect(cbUnderline, &QCheckBox::toggled, this, [this] { UpdateSample(); });
+    connect(btnColor, &QPushButton::clicked, this, [this] {
+        QColor color = FColor;
+        if (ChooseColor(this, color)) {
+            FColor = color;
+            UpdateSample();
+        }
+    });
+}
+
+void TFontChooser::SetFont(const QFont& font, const QColor& color)
+{
+    FBase = font;
+    FColor = color.isValid() ? color : QColor(Qt::black);
+    const QSignalBlocker b1(cbName), b2(cbStyle), b3(cbStrikeout), b4(cbUnderline);
+    cbName->setCurrentFont(QFont(font.family()));
+    cbStyle->setCurrentIndex((font.bold() ? 2 : 0) + (font.italic() ? 1 : 0));
+    cbStrikeout->setChecked(font.strikeOut());
+    cbUnderline->setChecked(font.underline());
+    UpdateSample();
+}
+
+QFont TFontChooser::ChosenFont() const
+{
+    QFont font = FBase;
+    font.setFamily(cbName->currentFont().family());
+    const int style = cbStyle->currentIndex();
+    font.setBold(style >= 2);
+    font.setItalic(style == 1 || style == 3);
+    font.setStrikeOut(cbStrikeout->isChecked());
+    font.setUnderline(cbUnderline->isChecked());
+    return font;
+}
+
+void TFontChooser::UpdateSample()
+{
+    QFont font = ChosenFont();
+    font.setPointSize(14);
+    lblSample->setFont(font);
+    QPalette palette = lblSample->palette();
+    palette.setColor(QPalette::WindowText, FColor);
+    lblSample->setPalette(palette);
+    QPixmap swatch(40, 12);
+    swatch.fill(FColor);
+    btnColor->setIcon(QIcon(swatch));
+    btnColor->setIconSize(swatch.size());
+}
+
+// --- the properties window ---
+
+TOptionsDialog::TOptionsDialog(QWidget* parent)
+    : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+{
+    setWindowTitle(Res::Text("ObjectProperties"));
+    setModal(false);
+    setSizeGripEnabled(true);
+    pcOptions = new QTabWidget(this);
+    pcOptions->setObjectName("pcOptions");
+
+    // Page 0: the text.
+    auto* textPage = new QWidget(pcOptions);
+    mmBaloonText = new QPlainTextEdit(textPage);
+    mmBaloonText->setObjectName("mmBaloonText");
+    mmBaloonText->setTabChangesFocus(true);
+    sbFont = new QPushButton(Res::Text("Font"), textPage);
+    sbFont->setObjectName("sbFont");
+    auto* textLayout = new QVBoxLayout(textPage);
+    textLayout->addWidget(mmBaloonText, 1);
+    auto* fontRow = new QHBoxLayout;
+    fontRow->addWidget(sbFont);
+    fontRow->addStretch(1);
+    textLayout->addLayout(fontRow);
+    pcOptions->addTab(textPage, Res::Text("Text"));
+
+    // Page 1: the shape.
+    auto* shapePage = new QWidget(pcOptions);
+    auto* objectGroup = new QGroupBox(Res::Text("Object"), shapePage);
+    auto* directionLabel = new QLabel(Res::Text("DirectionLabel"), objectGroup);
+    auto* directions = new QGridLayout;
+    directions->setSpacing(2);
+    for (int tag = 0; tag < 9; ++tag) {
+        auto* button = new QToolButton(objectGroup);
+        button->setObjectName(DirectionNames[tag]);
+        button->setFixedSize(20, 20);
+        button->setIcon(DirectionIcon(tag));
+        button->setProperty("tag", tag);
+        button->setFocusPolicy(Qt::StrongFocus);
+        directions->addWidget(button, DirectionCells[tag][0], DirectionCells[tag][1]);
+        connect(button, &QToolButton::clicked, this, [this, tag] { DirectionClick(tag); });
+        DirectionButtons[tag] = button;
+    }
+    auto* shapeLabel = new QLabel(Res::Text("ShapeLabel"), objectGroup);
+    tbBaloonCorner = new QSlider(Qt::Horizontal, objectGroup);
+    tbBaloonCorner->setObjectName("tbBaloonCorner");
+    tbBaloonCorner->setRange(0, 160);
+    tbBaloonCorner->setValue(60);
+    tbBaloonCorner->setTickInterval(10);
+    tbBaloonCorner->setTickPosition(QSlider::TicksBelow);
+    shapeLabel->setBuddy(tbBaloonCorner);
+    auto* objectLayout = new QVBoxLayout(objectGroup);
+    objectLayout->addWidget(directionLabel);
+    auto* directionRow = new QHBoxLayout;
+    directionRow->addLayout(directions);
+    directionRow->addStretch(1);
+    objectLayout->addLayout(directionRow);
+    objectLayout->addWidget(shapeLabel);
+    objectLayout->addWidget(tbBaloonCorner);
+    objectLayout->addStretch(1);
+    auto* shapeLayout = new QVBoxLayout(shapePage);
+    shapeLayout->addWidget(objectGroup);
+    pcOptions->addTab(shapePage, Res::Text("Shape"));
+
+    // Page 2: the options.
+    auto* optionsPage = new QWidget(pcOptions);
+    auto* colorGroup = new QGroupBox(Res::Text("Color"), optionsPage);
+    sbColor = new QPushButton(Res::Text("Color"), colorGroup);
+    sbColor->setObjectName("sbColor");
+    sbLineColor = new QPushButton(Res::Text("Line"), colorGroup);
+    sbLineColor->setObjectName("sbLineColor");
+    cbBorder = new QCheckBox(Res::Text("Border"), colorGroup);
+    cbBorder->setObjectName("cbBorder");
+    auto* colorLayout = new QGridLayout(colorGroup);
+    colorLayout->addWidget(sbColor, 0, 0);
+    colorLayout->addWidget(sbLineColor, 0, 1);
+    colorLayout->addWidget(cbBorder, 1, 0, 1, 2);
+    auto* advancedGroup = new QGroupBox(Res::Text("Advanced"), optionsPage);
+    sbScalePicture = new QPushButton(Res::Text("Scale"), advancedGroup);
+    sbScalePicture->setObjectName("sbScalePicture");
+    sbRotate = new QPushButton(Res::Text("Rotate"), advancedGroup);
+    sbRotate->setObjectName("sbRotate");
+    sbAdvanced = new QPushButton(Res::Text("TranspButton"), advancedGroup);
+    sbAdvanced->setObjectName("sbAdvanced");
+    sbAdvanced->setToolTip(Res::Text("AdvancedTransparentHint"));
+    cbTransparent = new QCheckBox(Res::Text("Transparent"), advancedGroup);
+    cbTransparent->setObjectName("cbTransparent");
+    auto* advancedLayout = new QGridLayout(advancedGroup);
+    advancedLayout->addWidget(sbScalePicture, 0, 0);
+    advancedLayout->addWidget(sbRotate, 0, 1);
+    advancedLayout->addWidget(sbAdvanced, 1, 0);
+    advancedLayout->addWidget(cbTransparent, 1, 1);
+    auto* optionsLayout = new QVBoxLayout(optionsPage);
+    optionsLayout->addWidget(colorGroup);
+    optionsLayout->addWidget(advancedGroup);
+    optionsLayout->addStretch(1);
+    pcOptions->addTab(optionsPage, Res::Text("Options"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(pcOptions);
+
+    for (QPushButton* b : {sbFont, sbColor, sbLineColor, sbScalePicture, sbRotate, sbAdvanced})
+        b->setAutoDefault(false);
+    connect(mmBaloonText, &QPlainTextEdit::textChanged, this, [this] { mmBaloonTextChange(); });
+    connect(sbFont, &QPushButton::clicked, this, [this] { sbFontClick(); });
+    connect(tbBaloonCorner, &QSlider::valueChanged, this, [this](int n) { tbBaloonCornerChange(n); });
+    connect(tbBaloonCorner, &QSlider::sliderReleased, this, [this] { FEdit.End(); });
+    connect(sbColor, &QPushButton::clicked, this, [this] { sbColorClick(); });
+    connect(sbLineColor, &QPushButton::clicked, this, [this] { sbLineColorClick(); });
+    connect(cbBorder, &QCheckBox::toggled, this, [this](bool on) { cbBorderClick(on); });
+    connect(cbTransparent, &QCheckBox::toggled, this, [this](bool on) { cbTransparentClick(on); });
+    connect(sbRotate, &QPushButton::clicked, this, [this] { sbRotateClick(); });
+    connect(sbScalePicture, &QPushButton::clicked, this, [this] { sbScalePictureClick(); });
+    connect(sbAdvanced, &QPushButton::clicked, this, [this] { sbAdvancedClick(); });
+
+    // The form sees every key first (Delete in an empty text field), and leaving the text
+    // field or the slider ends their step.
+    installEventFilter(this);
+    for (QWidget* w : findChildren<QWidget*>())
+        w->installEventFilter(this);
+
+    ApplyFormStyle(this);
+    resize(QSize(209, 253).expandedTo(minimumSizeHint()));
+    DisableAll();
+    PlaceAtScreenEdge();
+}
+
+TOptionsDialog::~TOptionsDialog() { disconnect(FChangedConnection); }
+
+TBalloonFocus TOptionsDialog::FocusOfTag(int tag)
+{
+    switch (tag) {
+    case 1: return bfTopLeft;
+    case 2: return bfTop;
+    case 3: return bfTopRight;
+    case 4: return bfRight;
+    case 5: return bfBottomRight;
+    case 6: return bfBottom;
+    case 7: return bfBottomLeft;
+    case 8: return bfLeft;
+    default: return bfNone;
+    }
+}
+
+TRotateType TOptionsDialog::TurnedText(TRotateType type, int choice)
+{
+    // A clockwise turn of 90 degrees is one step back in rtNone, rt90, rt180, rt270.
+    int steps = 0;
+    switch (choice) {
+    case TRotateDialog::chRotate90: steps = 3; break;
+    case TRotateDialog::chRotate180: steps = 2; break;
+    case TRotateDialog::chRotate270: steps = 1; break;
+    default: return type;
+    }
+    return TRotateType((int(type) + steps) % 4);
+}
+
+void TOptionsDialog::PlaceAtScreenEdge()
+{
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->geometry();
+    const QSize outer = frameGeometry().size();
+    move(area.x() + area.width() - outer.width(), area.y() + area.height() - outer.height() - 50);
+}
+
+void TOptionsDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!FPlaced) {
+        // Now the window frame's size is known.
+        FPlaced = true;
+        PlaceAtScreenEdge();
+    }
+    // A picture opens on its options, any other object on its text.
+    if (const TPhotoObject* o = Target())
+        pcOptions->setCurrentIndex(o->Kind == okPicture ? pgOptions : pgText);
+}
+
+const TPhotoObject* TOptionsDialog::Target() const
+{
+    return FDocument && FObjectId ? FDocument->Object(FObjectId) : nullptr;
+}
+
+// --- what it edits ---
+
+void TOptionsDialog::SetTarget(TPhotoDocument* document, int objectId)
+{
+    FEdit.End();
+    if (FDocument != document) {
+        disconnect(FChangedConnection);
+        FDocument = document;
+        if (document)
+            FChangedConnection = connect(document, &TPhotoDocument::Changed, this, [this] { Refresh(); });
+    }
+    FObjectId = document ? objectId : 0;
+    if (const TPhotoObject* o = Target()) {
+        FillControls(*o);
+        // The text field takes the focus when it can.
+        if (mmBaloonText->isEnabled())
+            mmBaloonText->setFocus();
+    } else {
+        FObjectId = 0;
+        DisableAll();
+    }
+}
+
+void TOptionsDialog::DisableAll()
+{
+    const QSignalBlocker b1(cbBorder), b2(cbTransparent), b3(mmBaloonText);
+    FFilling = true;
+    for (QWidget* w : std::initializer_list<QWidget*>{mmBaloonText, sbFont, tbBaloonCorner, sbColor, sbLineColor, cbBorder,
+                                                      sbScalePicture, sbRotate, sbAdvanced, cbTransparent})
+        w->setEnabled(false);
+    for (QToolButton* b : DirectionButtons)
+        b->setEnabled(false);
+    // A greyed text field while it cannot be typed in.
+    QPalette palette = mmBaloonText->palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::Button));
+    mmBaloonText->setPalette(palette);
+    cbBorder->setChecked(false);
+    FFilling = false;
+}
+
+void TOptionsDialog::FillControls(const TPhotoObject& o)
+{
+    // Each control is set once to its state, so the control being used (the text field
+    // being typed in) keeps the focus.
+    FFilling = true;
+    const QSignalBlocker b1(cbBorder), b2(cbTransparent), b3(mmBaloonText);
+    if (mmBaloonText->toPlainText() != o.Look.Text)
+        mmBaloonText->setPlainText(o.Look.Text);
+    const bool picture = o.Kind == okPicture;
+    const bool balloon = !picture;
+    const TBalloonType type = o.Shape.Type;
+    mmBaloonText->setEnabled(balloon);
+    if (balloon) {
+        mmBaloonText->setPalette(palette()); // the window colour again
+    } else {
+        QPalette grey = palette();
+        grey.setColor(QPalette::Base, grey.color(QPalette::Button));
+        mmBaloonText->setPalette(grey);
+    }
+    tbBaloonCorner->setEnabled(balloon);
+    sbFont->setEnabled(balloon);
+    sbColor->setEnabled(balloon);
+    sbLineColor->setEnabled(true);
+    sbRotate->setEnabled(picture || type == btText);
+    sbScalePicture->setEnabled(picture);
+    sbAdvanced->setEnabled(picture);
+    cbBorder->setEnabled(picture);
+    cbBorder->setChecked(picture && o.Look.BorderVisible);
+    cbTransparent->setEnabled(false);
+    const bool straight = balloon && type == btTalk && o.Look.BorderVisible;
+    const bool diagonal = balloon && (type == btTalk || type == btThink);
+    for (int tag = 0; tag < 9; ++tag) {
+        const bool isStraight = tag == 2 || tag == 4 || tag == 6 || tag == 8;
+        DirectionButtons[tag]->setEnabled(isStraight ? straight : diagonal);
+    }
+    cbTransparent->setChecked(o.Transparent);
+    FFilling = false;
+}
+
+void TOptionsDialog::Refresh()
+{
+    if (FApplying)
+        return;
+    // Undo, redo and the view's own changes show here; the run of an edit ends when the
+    // document changed under it (TPropertyEdit notices that by itself).
+    if (const TPhotoObject* o = Target()) {
+        FillControls(*o);
+        return;
+    }
+    // The object went (deleted, or its adding undone).
+    FObjectId = 0;
+    FEdit.End();
+    DisableAll();
+    UpdateVisibility();
+}
+
+// --- when it shows ---
+
+bool TOptionsDialog::ShouldShow() const { return Target() && FPhotoPageActive && !FPrinting; }
+
+void TOptionsDialog::UpdateVisibility()
+{
+    const bool wanted = ShouldShow();
+    if (wanted && !isVisible())
+        show();
+    else if (!wanted && isVisible())
+        hide();
+}
+
+void TOptionsDialog::SelectionChanged(TPhotoDocument* document, int objectId)
+{
+    SetTarget(document, objectId);
+    UpdateVisibility();
+}
+
+void TOptionsDialog::SetPrinting(bool on)
+{
+    if (on == FPrinting)
+        return;
+    FPrinting = on;
+    UpdateVisibility();
+}
+
+void TOptionsDialog::SetPhotoPageActive(bool on)
+{
+    FPhotoPageActive = on;
+    UpdateVisibility();
+}
+
+void TOptionsDialog::DocumentClosed(TPhotoDocument* document)
+{
+    if (document && document != FDocument)
+        return;
+    SetTarget(nullptr, 0);
+    hide();
+}
+
+// --- changes ---
+
+bool TOptionsDialog::Edit(const std::function<void(TPhotoObject&)>& edit)
+{
+    FEdit.End();
+    if (!Target())
+        return false;
+    FApplying = true;
+    const bool ok = FDocument->EditObject(FObjectId, edit);
+    FApplying = false;
+    Refresh();
+    return ok;
+}
+
+bool TOptionsDialog::EditContinuing(const QString& property, const std::function<void(TPhotoObject&)>& edit)
+{
+    if (!Target())
+        return false;
+    FApplying = true;
+    const bool ok = FEdit.Apply(FDocument, FObjectId, property, edit);
+    FApplying = false;
+    Refresh();
+    return ok;
+}
+
+void TOptionsDialog::mmBaloonTextChange()
+{
+    if (FFilling || !mmBaloonText->isEnabled())
+        return;
+    const QString text = mmBaloonText->toPlainText();
+    EditContinuing(TextProperty, [text](TPhotoObject& o) { o.Look.Text = text; });
+}
+
+void TOptionsDialog::sbFontClick()
+{
+    const TPhotoObject* o = Target();
+    if (!o || o->Kind != okBalloon)
+        return;
+    FEdit.End();
+    TFontChooser dialog(this);
+    dialog.SetFont(o->Look.Font, o->Look.FontColor);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const QFont chosen = dialog.ChosenFont();
+    const QColor color = dialog.ChosenColor();
+    // Name, style and colour; the size stays as the object has it.
+    Edit([chosen, color](TPhotoObject& t) {
+        QFont font = t.Look.Font;
+        font.setFamily(chosen.family());
+        font.setBold(chosen.bold());
+        font.setItalic(chosen.italic());
+        font.setUnderline(chosen.underline());
+        font.setStrikeOut(chosen.strikeOut());
+        t.Look.Font = font;
+        t.Look.FontColor = color;
+    });
+}
+
+void TOptionsDialog::DirectionClick(int tag)
+{
+    if (!Target())
+        return;
+    const TBalloonFocus focus = FocusOfTag(tag);
+    Edit([focus](TPhotoObject& o) { ObjectRules::SetFocus(o, focus); });
+}
+
+void TOptionsDialog::tbBaloonCornerChange(int position)
+{
+    if (FFilling || !Target())
+        return;
+    EditContinuing(CornerProperty, [position](TPhotoObject& o) { o.Shape.CornerDegree = position; });
+}
+
+void TOptionsDialog::sbColorClick()
+{
+    const TPhotoObject* o = Target();
+    if (!o)
+        return;
+    FEdit.End();
+    QColor color = o->Look.BalloonColor;
+    if (!ChooseColor(this, color))
+        return;
+    // A fill colour makes the object opaque.
+    Edit([color](TPhotoObject& t) {
+        ObjectRules::SetBalloonColor(t, color);
+        ObjectRules::SetTransparent(t, false);
+    });
+}
+
+void TOptionsDialog::sbLineColorClick()
+{
+    const TPhotoObject* o = Target();
+    if (!o)
+        return;
+    FEdit.End();
+    QColor color = o->Look.LineColor;
+    if (!ChooseColor(this, color))
+        return;
+    Edit([color](TPhotoObject& t) { ObjectRules::SetLineColor(t, color); });
+}
+
+void TOptionsDialog::cbBorderClick(bool on)
+{
+    if (FFilling || !cbBorder->isEnabled() || !Target())
+        return;
+    Edit([on](TPhotoObject& o) { ObjectRules::SetBorderVisible(o, on); });
+}
+
+void TOptionsDialog::cbTransparentClick(bool on)
+{
+    if (FFilling || !Target())
+        return;
+    Edit([on](TPhotoObject& o) { ObjectRules::SetTransparent(o, on); });
+}
+
+void TOptionsDialog::sbRotateClick()
+{
+    const TPhotoObject* o = Target();
+    if (!o)
+        return;
+    FEdit.End();
+    const bool text = o->Kind == okBalloon;
+    TRotateDialog dialog(this);
+    if (text)
+        dialog.DisableSwap();
+    if (!dialog.Execute() || !Target())
+        return;
+    const int choice = dialog.Choice();
+    if (text) {
+        if (Target()->Shape.Type != btText)
+            return;
+        Edit([choice](TPhotoObject& t) { ObjectRules::SetRotateType(t, TurnedText(t.Look.RotateType, choice)); });
+        return;
+    }
+    TBusyCursor busy;
+    Edit([choice](TPhotoObject& t) {
+        switch (choice) {
+        case TRotateDialog::chSwapHorizontal: ObjectRules::FlipPicture(t, 'H'); break;
+        case TRotateDialog::chSwapVertical: ObjectRules::FlipPicture(t, 'V'); break;
+        case TRotateDialog::chRotate90: ObjectRules::RotatePicture90(t); break;
+        case TRotateDialog::chRotate180:
+            ObjectRules::RotatePicture90(t);
+            ObjectRules::RotatePicture90(t);
+            break;
+        case TRotateDialog::chRotate270:
+            for (int i = 0; i < 3; ++i)
+                ObjectRules::RotatePicture90(t);
+            break;
+        default: break;
+        }
+    });
+}
+
+void TOptionsDialog::sbScalePictureClick()
+{
+    const TPhotoObject* o = Target();
+    if (!o || o->Kind != okPicture)
+        return;
+    FEdit.End();
+    TImageOptions dialog(this);
+    dialog.SetReferenceWidth(o->Shape.Width);
+    dialog.SetReferenceHeight(o->Shape.Height);
+    if (!dialog.Execute() || !Target())
+        return;
+    const QSize picture = Target()->OrientedSource().size();
+    QSize size(dialog.Width(), dialog.Height());
+    bool fit = false;
+    if (dialog.Mode() == TImageOptions::moScale) {
+        size = QSize(Target()->Shape.Width, Target()->Shape.Height);
+        if (dialog.ResizeToOriginal()) {
+            bool tooLarge = false;
+            const QSize original = OriginalPictureSize(picture, FDocument->PhotoSize(), &tooLarge);
+            if (!original.isEmpty())
+                size = original;
+            if (tooLarge) {
+                MessageDialog().Execute(Res::Text("OriginalSizeTooLarge"), mkError, dbOK, 3);
+                dialog.SetScaleToProportion(true);
+            }
+        }
+        fit = dialog.ScaleToProportion();
+    }
+    if (!Target())
+        return;
+    Edit([size, fit](TPhotoObject& t) {
+        t.Shape.Width = std::max(1, size.width());
+        t.Shape.Height = std::max(1, size.height());
+        if (fit)
+            ObjectRules::FitToPicture(t);
+    });
+}
+
+void TOptionsDialog::sbAdvancedClick()
+{
+    const TPhotoObject* o = Target();
+    if (!o || o->Kind != okPicture)
+        return;
+    FEdit.End();
+    TTransparentDialog dialog(this);
+    dialog.SetPicture(o->OrientedSource());
+    dialog.SetTolerance(o->Level);
+    dialog.SetPickPoint(QPoint(o->PickX, o->PickY));
+    const bool confirmed = dialog.Execute();
+    if (!Target())
+        return;
+    const int level = dialog.Tolerance();
+    const QPoint pick = dialog.PickPoint();
+    const bool transparent = dialog.Transparent();
+    // Also when cancelled the transparency follows the dialog's box, made again with the
+    // colour and tolerance the object then has.
+    Edit([=](TPhotoObject& t) {
+        if (confirmed) {
+            t.Level = level;
+            t.PickX = pick.x();
+            t.PickY = pick.y();
+        }
+        ObjectRules::SetTransparent(t, transparent);
+    });
+}
+
+// --- keys ---
+
+bool TOptionsDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier && Target()
+            && mmBaloonText->toPlainText().isEmpty()) {
+            DeleteSelected();
+            return true;
+        }
+    } else if (event->type() == QEvent::FocusOut && (watched == mmBaloonText || watched == tbBaloonCorner)) {
+        FEdit.End();
+    } else if (event->type() == QEvent::ChildAdded) {
+        // Widgets made later (a viewport) see the filter too.
+        if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child()))
+            child->installEventFilter(this);
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TOptionsDialog::DeleteSelected()
+{
+    FEdit.End();
+    if (FDeleteCommand) {
+        FDeleteCommand();
+        return;
+    }
+    if (MessageDialog().Execute(Res::Text("DeleteObjectQuestion"), mkAttention, dbYes | dbNo, 0) != drYes)
+        return;
+    if (FDocument && FObjectId)
+        FDocument->DeleteObject(FObjectId);
+}
+
+// --- entry points ---
+
+void TOptionsDialog::ShowPage(int page)
+{
+    if (page >= pgText && page <= pgOptions)
+        pcOptions->setCurrentIndex(page);
+    UpdateVisibility();
+    if (isVisible())
+        pcOptions->setCurrentIndex(page);
+}
+
+void TOptionsDialog::OpenFont()
+{
+    ShowPage(pgText);
+    sbFontClick();
+}
+
+void TOptionsDialog::OpenColor()
+{
+    ShowPage(pgOptions);
+    sbColorClick();
+}
+
+void TOptionsDialog::OpenLineColor()
+{
+    ShowPage(pgOptions);
+    sbLineColorClick();
+}
+
+void TOptionsDialog::EditText()
+{
+    const TPhotoObject* o = Target();
+    if (!o)
+        return;
+    FEdit.End();
+    bool ok = false;
+    // Several lines: a text keeps its line breaks.
+    const QString text = QInputDialog::getMultiLineText(this, Res::Text("Text"), Res::Text("EnterText"), o->Look.Text, &ok);
+    if (!ok || !Target())
+        return;
+    ShowPage(pgText);
+    mmBaloonText->setPlainText(text); // updates the object through the field
+    FEdit.End();
+}
+
+void TOptionsDialog::OpenRotate()
+{
+    ShowPage(pgOptions);
+    sbRotateClick();
+}
+
+void TOptionsDialog::OpenScale()
+{
+    ShowPage(pgOptions);
+    sbScalePictureClick();
+}
+
+void TOptionsDialog::OpenTransparency()
+{
+    ShowPage(pgOptions);
+    sbAdvancedClick();
+}
+
+void TOptionsDialog::SetTransparentBox(bool on)
+{
+    ShowPage(pgOptions);
+    if (cbTransparent->isChecked() != on)
+        cbTransparent->setChecked(on); // runs its handler
+}

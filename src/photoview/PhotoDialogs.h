@@ -1,0 +1,201 @@
+#pragma once
+// The small modal dialogs that change a whole photo or a picture object's size: swap and
+// rotate, the size of a new photo, the photo's size, the size of photo files, and the size
+// options of a picture object. Each collects the user's choice; the static functions run a
+// dialog for one use and apply the choice as document operations (one undo step each).
+#include <QDialog>
+#include <QSize>
+#include <QSpinBox>
+#include <QString>
+
+class QCheckBox;
+#include <QGroupBox>
+class QLabel;
+class QListWidget;
+class QListWidgetItem;
+class QPushButton;
+class QRadioButton;
+#include "document/PhotoDocument.h"
+
+// A whole-number field that puts "0" back when it is left empty.
+class TPixelField : public QSpinBox {
+    Q_OBJECT
+public:
+    explicit TPixelField(QWidget* parent = nullptr);
+
+protected:
+    void fixup(QString& input) const override;
+};
+
+// The width and height fields with their labels, the optional "Keep original proportion"
+// box, and the size check of the dialogs that have one.
+class TSizeFields : public QGroupBox {
+    Q_OBJECT
+public:
+    explicit TSizeFields(bool keepBox, QWidget* parent = nullptr);
+
+    TPixelField* edtPixelsW = nullptr;
+    TPixelField* edtPixelsH = nullptr;
+    QCheckBox* cbKeepScale = nullptr; // none without the box
+
+    void SetReference(int width, int height);
+    int ReferenceWidth() const { return FRefWidth; }
+    int ReferenceHeight() const { return FRefHeight; }
+    // The proportion rule works only while both reference values are non-zero.
+    void SetNeedsReference(bool on) { FNeedsReference = on; }
+    void SetValues(int width, int height);
+    int Width() const;
+    int Height() const;
+    // Both values within 32..2400; otherwise the error message is shown and false returned.
+    bool CheckRange();
+    void SetFieldsEnabled(bool on);
+
+    // A size is accepted from 32 to 2400 pixels, both ends included.
+    static constexpr int MinSide = 32;
+    static constexpr int MaxSide = 2400;
+    static bool InRange(int value) { return value >= MinSide && value <= MaxSide; }
+
+private:
+    void WidthChanged();
+    void HeightChanged();
+    bool KeepProportion() const;
+    int FRefWidth = 0;
+    int FRefHeight = 0;
+    bool FNeedsReference = false;
+    bool FSetting = false; // one field is being set from the other
+};
+
+// "Swap and rotate".
+class TRotateDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit TRotateDialog(QWidget* parent = nullptr);
+
+    enum TChoice { chNone = 0, chSwapHorizontal = 1, chSwapVertical = 2, chRotate90 = 3, chRotate180 = 4, chRotate270 = 5 };
+    bool Execute();
+    int Choice() const;
+    // For text objects: "Swap" disabled and "Rotate degree" selected.
+    void DisableSwap();
+
+    // The photo's "Swap and rotate...": the choice applied to the document; false when
+    // cancelled or refused (the reason shown).
+    static bool RotatePhoto(TPhotoDocument* document, QWidget* parent);
+
+    QRadioButton* rbSwap = nullptr;
+    QRadioButton* rbHorizontal = nullptr;
+    QRadioButton* rbVertical = nullptr;
+    QRadioButton* rbRotate = nullptr;
+    QRadioButton* rb90 = nullptr;
+    QRadioButton* rb180 = nullptr;
+    QRadioButton* rb270 = nullptr;
+    QPushButton* btnOK = nullptr;
+    QPushButton* btnCancel = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void RefreshChoices();
+};
+
+// "New photo": the size of a blank photo.
+class TFNewPhotoDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFNewPhotoDialog(QWidget* parent = nullptr);
+    bool Execute(int width, int height);
+    int Width() const;
+    int Height() const;
+
+    // The size the user chose for a new photo (starting at 640 x 480); empty when cancelled.
+    static QSize AskNewPhotoSize(QWidget* parent);
+    // A blank photo of the chosen size made in Document; false when cancelled or refused.
+    static bool NewPhoto(TPhotoDocument* document, QWidget* parent);
+
+    QListWidget* lbSizes = nullptr;
+    TSizeFields* Fields = nullptr;
+    QPushButton* btnOK = nullptr;
+    QPushButton* btnCancel = nullptr;
+
+private:
+    void SizeClicked(QListWidgetItem* item);
+    void SizeDoubleClicked(QListWidgetItem* item);
+    void btnOKClick();
+};
+
+// "Change photosize..." for the photo being edited.
+class TFResizePhoto : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFResizePhoto(QWidget* parent = nullptr);
+    bool Execute(int width, int height);
+    int Width() const;
+    int Height() const;
+
+    // "Photo size...": the photo resampled to the chosen size; false when cancelled or refused.
+    static bool ResizePhoto(TPhotoDocument* document, QWidget* parent);
+
+    TSizeFields* Fields = nullptr;
+    QPushButton* btnOK = nullptr;
+    QPushButton* btnCancel = nullptr;
+
+private:
+    void btnOKClick();
+};
+
+// "Change photosize..." for photo files: confirming rewrites every listed file at the size.
+class TFScaleImage : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFScaleImage(QWidget* parent = nullptr);
+    // FileList: a selection text. False when cancelled, or when the first file cannot be read
+    // (reported; no dialog then).
+    bool Execute(const QString& fileList);
+    int Width() const;
+    int Height() const;
+    QStringList Files() const { return FFiles; }
+
+    // Rewrites Path at Size in its own format (a JPEG stays a JPEG of quality 90, anything
+    // else becomes a 24-bit BMP), written beside the file and renamed over it, so a failure
+    // leaves the file as it was. Error receives the reason.
+    static bool RewriteFile(const QString& path, QSize size, QString* error);
+
+    TSizeFields* Fields = nullptr;
+    QPushButton* btnOK = nullptr;
+    QPushButton* btnCancel = nullptr;
+
+private:
+    void btnOKClick();
+    QStringList FFiles;
+};
+
+// "Scale": the size options of a picture object.
+class TImageOptions : public QDialog {
+    Q_OBJECT
+public:
+    explicit TImageOptions(QWidget* parent = nullptr);
+    enum TMode { moChangeSize = 0, moScale = 1 };
+    void SetReferenceWidth(int n);
+    void SetReferenceHeight(int n);
+    bool Execute(); // always opens in "Change size"
+    int Mode() const;
+    int Width() const;
+    int Height() const;
+    bool ScaleToProportion() const;
+    bool ResizeToOriginal() const;
+    void SetScaleToProportion(bool on);
+    void SetMode(int mode);
+
+    QRadioButton* rbChangeSize = nullptr;
+    QRadioButton* rbScale = nullptr;
+    TSizeFields* Fields = nullptr;
+    QCheckBox* cbScaleToProportion = nullptr;
+    QCheckBox* cbResizeToOriginal = nullptr;
+    QPushButton* btnOK = nullptr;
+    QPushButton* btnCancel = nullptr;
+};
+
+// The picture size of "Scale photo" for a picture of PictureSize on a photo of PhotoSize
+// (both in photo pixels): the picture's own size when the photo holds it, else the picture
+// fitted to the photo (TooLarge set). Empty when either size is empty.
+QSize OriginalPictureSize(QSize pictureSize, QSize photoSize, bool* tooLarge = nullptr);

@@ -1,0 +1,43 @@
+#include "DialogTestSupport.h"
+
+#include <QColorDialog>
+
+namespace DialogTest {
+
+QImage GradientPhoto(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB888);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y, qRgb(40 + 200 * x / std::max(1, w - 1), 40 + 200 * y / std::max(1, h - 1), 128));
+    return image;
+}
+
+void OpenPhoto(TPhotoDocument& doc, int w, int h)
+{
+    ASSERT_TRUE(doc.SetPhoto(GradientPhoto(w, h)));
+}
+
+int AddBalloon(TPhotoDocument& doc, TBalloonType type)
+{
+    TPhotoObject o = NewBalloonObject(type);
+    o.Position = QPoint(50, 40);
+    return doc.AddObject(o);
+}
+
+int AddPicture(TPhotoDocument& doc, const QImage& picture)
+{
+    TPhotoObject o = NewPictureObject(picture, QStringLiteral("picture.jpg"));
+    o.SetBounds(QRect(QPoint(10, 10), picture.size()));
+    return doc.AddObject(o);
+}
+
+void ChooseColorNext(const QColor& color)
+{
+    WithNext<QColorDialog>([color](QColorDialog* d) {
+        d->setCurrentColor(color);
+        d->accept();
+    });
+}
+
+} // namespace DialogTest
