@@ -3,7 +3,7 @@
 #include "common/ResourceText.h"
 #include "common/SysOrvan.h"
 #include "player/PrivateFolder.h"
-#include "player/QuitSignals.h"
+#include "slideshow/QuitSignals.h"
 #include "player/SlideShow.h"
 #include "platform/Fonts.h"
 #include "platform/InstanceGuard.h"

@@ -1,4 +1,4 @@
-#include "player/QuitSignals.h"
+#include "slideshow/QuitSignals.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>

@@ -1,0 +1,237 @@
+#include "screensaver/ScreenForm.h"
+
+#include "canvas/Codecs.h"
+#include "common/ResourceText.h"
+#include "common/SysOrvan.h"
+#include "screensaver/Logo.h"
+#include "slideshow/Handshake.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+
+namespace {
+constexpr int TickMs = 500;
+constexpr int PauseMs = 6000;
+constexpr int MouseTolerance = 50;
+} // namespace
+
+TShowPicture::TShowPicture(QWidget* parent)
+    : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void TShowPicture::SetPicture(const QImage& picture)
+{
+    FPicture = picture;
+    update();
+}
+
+void TShowPicture::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (FPicture.isNull())
+        p.fillRect(rect(), Qt::black);
+    else
+        p.drawImage(rect(), FPicture);
+}
+
+TScrnFrm::TScrnFrm(QWidget* parent)
+    : QWidget(parent, Qt::FramelessWindowHint)
+{
+    setObjectName(QStringLiteral("TScrnFrm"));
+    setWindowTitle(Res::Text(QStringLiteral("ScreenFormCaption")));
+    setAutoFillBackground(true);
+    QPalette black = palette();
+    black.setColor(QPalette::Window, Qt::black);
+    setPalette(black);
+    setCursor(Qt::BlankCursor);
+    CursorPosition = [] { return QCursor::pos(); };
+
+    imgPicture = new TShowPicture(this);
+    imgPicture->setObjectName(QStringLiteral("imgPicture"));
+    imgPicture->hide();
+
+    tmrTick = new QTimer(this);
+    tmrTick->setSingleShot(true);
+    tmrTick->setInterval(TickMs);
+    connect(tmrTick, &QTimer::timeout, this, &TScrnFrm::tmrTickTimer);
+    tmrPause = new QTimer(this);
+    tmrPause->setSingleShot(true);
+    tmrPause->setInterval(PauseMs);
+    connect(tmrPause, &QTimer::timeout, this, &TScrnFrm::tmrPauseTimer);
+}
+
+TScrnFrm::~TScrnFrm()
+{
+    StopWatching();
+}
+
+QSize TScrnFrm::ShowArea() const
+{
+    if (FEmbedded)
+        return size();
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->size() : size();
+}
+
+void TScrnFrm::ReadPhotoList()
+{
+    FPhotos = Handshake::PhotoList();
+    FIndex = 0;
+}
+
+void TScrnFrm::FormActivate()
+{
+    if (!FEmbedded)
+        setWindowState(windowState() | Qt::WindowMaximized);
+    ReadPhotoList();
+    tmrTick->start();
+}
+
+void TScrnFrm::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    FMouseStart = CursorPosition();
+    if (FEmbedded) {
+        // Nothing activates a window inside another program's window.
+        ReadPhotoList();
+    }
+    tmrTick->start();
+    if (!FEmbedded) {
+        StartWatching();
+        if (!FPointerHidden) {
+            QGuiApplication::setOverrideCursor(Qt::BlankCursor);
+            FPointerHidden = true;
+        }
+    }
+}
+
+void TScrnFrm::hideEvent(QHideEvent* event)
+{
+    StopWatching();
+    tmrTick->stop();
+    tmrPause->stop();
+    if (FPointerHidden) {
+        QGuiApplication::restoreOverrideCursor();
+        FPointerHidden = false;
+    }
+    QWidget::hideEvent(event);
+}
+
+void TScrnFrm::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange)
+        return;
+    if (isActiveWindow()) {
+        FWasActive = true;
+        FormActivate();
+    } else if (FWasActive && FWatching) {
+        // Another window took over: the show is over.
+        close();
+    }
+}
+
+void TScrnFrm::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (!imgPicture->Picture().isNull())
+        Place(imgPicture->Picture());
+}
+
+void TScrnFrm::tmrTickTimer()
+{
+    if (FPhotos.isEmpty()) {
+        ShowLogo();
+    } else {
+        const QString path = FPhotos.value(FIndex);
+        if (QFileInfo(path).isFile())
+            ShowPhoto(path);
+        else
+            ShowLogo();
+        FIndex = FIndex + 1 >= FPhotos.size() ? 0 : FIndex + 1;
+    }
+    tmrPause->start();
+}
+
+void TScrnFrm::tmrPauseTimer()
+{
+    tmrTick->start();
+}
+
+void TScrnFrm::ShowPhoto(const QString& path)
+{
+    const TDecodeResult photo = DecodeImageFile(path);
+    // A photo that cannot be loaded is passed over without a word.
+    if (!photo.Ok())
+        return;
+    FShown = path;
+    Place(photo.Image);
+}
+
+void TScrnFrm::ShowLogo()
+{
+    FShown = QStringLiteral("logo");
+    Place(LogoPicture());
+}
+
+void TScrnFrm::Place(const QImage& picture)
+{
+    imgPicture->hide();
+    imgPicture->SetPicture(picture);
+    const QSize area = ShowArea();
+    const QSize size = ShrinkToScreen(picture.size(), area);
+    imgPicture->setGeometry((width() - size.width()) / 2, (height() - size.height()) / 2, size.width(), size.height());
+    imgPicture->show();
+}
+
+void TScrnFrm::StartWatching()
+{
+    if (FWatching)
+        return;
+    FWatching = true;
+    qApp->installEventFilter(this);
+}
+
+void TScrnFrm::StopWatching()
+{
+    if (!FWatching)
+        return;
+    FWatching = false;
+    qApp->removeEventFilter(this);
+}
+
+bool TScrnFrm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (FWatching) {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            close();
+            return true;
+        case QEvent::MouseMove: {
+            const QPoint now = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+            if (qAbs(now.x() - FMouseStart.x()) > MouseTolerance || qAbs(now.y() - FMouseStart.y()) > MouseTolerance) {
+                close();
+                return true;
+            }
+            break;
+        }
+        case QEvent::ApplicationStateChange:
+            if (FWasActive && QGuiApplication::applicationState() != Qt::ApplicationActive)
+                close();
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,84 @@
+#pragma once
+// The photo show of the screensaver: the photos the editor listed, one after another on black,
+// each shown at its own size or shrunk to the screen, the logo in place of a missing one. It
+// ends at the first key, a mouse movement beyond 50 pixels or a change of activation, unless
+// it draws into a window of XScreenSaver's (which watches the input itself).
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+
+class QTimer;
+
+// The stretched picture control.
+class TShowPicture : public QWidget {
+    Q_OBJECT
+public:
+    explicit TShowPicture(QWidget* parent = nullptr);
+    void SetPicture(const QImage& picture);
+    const QImage& Picture() const { return FPicture; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QImage FPicture;
+};
+
+class TScrnFrm : public QWidget {
+    Q_OBJECT
+public:
+    explicit TScrnFrm(QWidget* parent = nullptr);
+    ~TScrnFrm() override;
+
+    // Drawing into a window of another program: no input is watched and the show fills that
+    // window. Set before the window is shown.
+    void SetEmbedded(bool embedded) { FEmbedded = embedded; }
+    bool Embedded() const { return FEmbedded; }
+
+    // The show's beats: the 500 ms tick shows a photo, the 6000 ms pause leads to the next tick.
+    void tmrTickTimer();
+    void tmrPauseTimer();
+    QTimer* TickTimer() const { return tmrTick; }
+    QTimer* PauseTimer() const { return tmrPause; }
+
+    // Reads the photo list (done when the window becomes active).
+    void ReadPhotoList();
+    QStringList Photos() const { return FPhotos; }
+    int NextIndex() const { return FIndex; }
+    // What shows now: a photo's path, "logo", or empty before the first tick.
+    QString Shown() const { return FShown; }
+    TShowPicture* Picture() const { return imgPicture; }
+    // The area photos are fitted into: the screen, or the window drawn into.
+    QSize ShowArea() const;
+
+    // Where the mouse is; the pointer position unless replaced.
+    std::function<QPoint()> CursorPosition;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void FormActivate();
+    void ShowPhoto(const QString& path);
+    void ShowLogo();
+    void Place(const QImage& picture);
+    void StartWatching();
+    void StopWatching();
+
+    TShowPicture* imgPicture = nullptr;
+    QTimer* tmrTick = nullptr;
+    QTimer* tmrPause = nullptr;
+    QStringList FPhotos;
+    int FIndex = 0;
+    QString FShown;
+    QPoint FMouseStart;
+    bool FEmbedded = false;
+    bool FWatching = false;
+    bool FWasActive = false;
+    bool FPointerHidden = false;
+};
