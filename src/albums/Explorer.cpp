@@ -199,6 +199,7 @@ void TFExplore::Prepare(const QString& startFolder)
     }
     if (FFolder.isEmpty())
         GoToFolder(QDir::homePath());
+    FArea->setFocus();
     pnTop->setVisible(AlbumLabel);
     tvFolders->setVisible(AlbumLabel);
     qApp->removeEventFilter(this);

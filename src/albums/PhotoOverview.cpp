@@ -216,6 +216,7 @@ void TFImageOverview::Prepare(const QString& folder)
     btnHelp->setEnabled(!Settings.HelpTopic.isEmpty());
     SetFolder(folder);
     FArea->Load(FFolder);
+    FArea->setFocus();
     qApp->removeEventFilter(this);
     qApp->installEventFilter(this);
 }

@@ -13,7 +13,8 @@ TThumbnailArea::TThumbnailArea(QWidget* parent)
 {
     setWidgetResizable(false);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setFocusPolicy(Qt::NoFocus);
+    // The keyboard starts in the thumbnails, so Ctrl+A works at once.
+    setFocusPolicy(Qt::StrongFocus);
     FContent = new QWidget;
     setWidget(FContent);
     verticalScrollBar()->setSingleStep(TThumbnailGrid::ScrollStep);

@@ -1,0 +1,192 @@
+#!/usr/bin/env bash
+# The album windows on their own X server (Xvfb) under a real window manager (openbox), driven
+# with the keyboard and the mouse through xdotool, as a user does:
+#   1. A new album "Holiday" through its name box.
+#   2. Three photos imported into it through the explorer (Ctrl+A, Enter, the count message).
+#   3. One of them chosen in "Open photo..." (a click on its thumbnail, Enter).
+# Screenshots of the album page, the explorer and the overview go to the artifacts. Every phase
+# must pass; a missing tool is a failure, never a skip. Every wait is bounded.
+set -uo pipefail
+if [ $# -ne 2 ]; then
+  echo "usage: $0 ALBUM_HOST ARTIFACTS_DIR" >&2
+  exit 2
+fi
+host=$(realpath "$1") artifacts=$2
+
+for tool in Xvfb openbox xdotool xdpyinfo xprop import convert; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "FAIL: $tool is missing (scripts/deps installs it)" >&2
+    exit 1
+  fi
+done
+
+work=$(mktemp -d)
+xvfb_pid= wm_pid= app_pid=
+cleanup() {
+  for pid in "$app_pid" "$wm_pid" "$xvfb_pid"; do
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null
+  done
+  for pid in "$app_pid" "$wm_pid" "$xvfb_pid"; do
+    [ -n "$pid" ] && wait "$pid" 2>/dev/null
+  done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' TERM INT HUP
+mkdir -p "$artifacts"
+
+phase="set-up"
+shot() { # name: a screenshot of the whole screen into the artifacts
+  import -window root "$artifacts/e2e-albums-$1.png" 2>/dev/null
+}
+fail() {
+  echo "FAIL in phase '$phase': $*" >&2
+  shot "failed" || true
+  for log in "$work"/*.log; do
+    [ -s "$log" ] || continue
+    cp "$log" "$artifacts/e2e-albums-$(basename "$log")"
+    echo "--- last lines of $(basename "$log")" >&2
+    tail -n 20 "$log" >&2
+  done
+  exit 1
+}
+pass() { echo "ok: $phase"; }
+
+export HOME=$work/home ORVAN_ROOT=$work/orvan XDG_CONFIG_HOME=$work/home/.config
+export XDG_RUNTIME_DIR=$work/runtime XDG_CACHE_HOME=$work/home/.cache
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+unset WAYLAND_DISPLAY SESSION_MANAGER
+export QT_QPA_PLATFORM=xcb
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+
+wait_until() { # seconds command...
+  local tries=$(($1 * 5))
+  shift
+  while [ "$tries" -gt 0 ]; do
+    "$@" && return 0
+    sleep 0.2
+    tries=$((tries - 1))
+  done
+  return 1
+}
+visible_window() { # title: the id of a viewable window with exactly that title
+  xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1
+}
+has_window() { [ -n "$(visible_window "$1")" ]; }
+no_window() { [ -z "$(visible_window "$1")" ]; }
+app_ended() { ! kill -0 "$app_pid" 2>/dev/null; }
+focus_window() { # id
+  timeout 10 xdotool windowactivate --sync "$1" >/dev/null 2>&1
+  wait_until 5 sh -c "[ \"\$(xdotool getactivewindow 2>/dev/null)\" = '$1' ]"
+}
+# Waits for the window, brings it forward and answers its id in $win.
+window_up() { # title
+  wait_until 30 has_window "$1" || fail "no window \"$1\""
+  win=$(visible_window "$1")
+  focus_window "$win" || fail "the window \"$1\" does not get the keyboard"
+}
+
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+alive() { kill -0 "$1" 2>/dev/null; }
+start_display() {
+  rm -f "$work/display"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  wait_until 10 test -s "$work/display" || return 1
+  export DISPLAY=":$(head -n 1 "$work/display")"
+  wait_until 10 xdpyinfo >/dev/null 2>&1 && alive "$xvfb_pid" || return 1
+  openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  wm_pid=$!
+  wait_until 15 wm_running && alive "$wm_pid" && alive "$xvfb_pid"
+}
+stop_display() {
+  for pid in "$wm_pid" "$xvfb_pid"; do
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+  done
+  wm_pid= xvfb_pid=
+}
+started=
+for attempt in 1 2 3; do
+  if start_display; then
+    started=1
+    break
+  fi
+  stop_display
+  sleep "$attempt"
+done
+[ -n "$started" ] || fail "no X server with openbox after 3 attempts"
+
+# ---- the program folder, three photos to import, the settings that point at them
+prog="$work/Program Folder"
+photos="$work/My photos"
+mkdir -p "$prog/Albums" "$photos"
+convert -size 800x600 xc:'#2050e0' "$photos/blue.jpg" &&
+  convert -size 800x600 xc:'#20c040' "$photos/green.jpg" &&
+  convert -size 600x800 xc:'#e03020' "$photos/red.jpg" || fail "cannot make the test photos"
+# The new album will be the second one (Album2); "Open photo..." starts in it.
+printf '[Explore]\nDirectory=%s/\n[Albums]\nalbum=%s/Albums/Album2/\n' "$photos" "$prog" >"$prog/Vimo.ini"
+(cd "$prog" && exec "$host") >"$work/host.log" 2>&1 &
+app_pid=$!
+window_up "Album host"
+main=$win
+pass
+
+# ---- 1. A new album
+phase="new album"
+xdotool key --clearmodifiers ctrl+n
+window_up "New album..."
+xdotool type --delay 20 "Holiday"
+xdotool key --clearmodifiers Return
+wait_until 20 no_window "New album..." || fail "the name box did not close"
+wait_until 10 grep -qa "Holiday" "$prog/Album.avq" || fail "the index holds no album Holiday"
+[ -d "$prog/Albums/Album2" ] || fail "no folder Albums/Album2"
+sleep 0.5
+shot album-page || fail "no screenshot"
+app_ended && fail "the host ended"
+pass
+
+# ---- 2. Three photos imported through the explorer
+phase="import"
+focus_window "$main" || fail "the album page does not get the keyboard back"
+xdotool key --clearmodifiers ctrl+i
+window_up "Import photos into album: Holiday"
+explorer=$win
+sleep 1 # the thumbnails come in the background; the screenshot should show them
+shot explorer || fail "no screenshot"
+xdotool key --clearmodifiers ctrl+a
+sleep 0.5
+xdotool key --clearmodifiers Return # Import is the default button
+window_up "Message"
+xdotool key --clearmodifiers Return # "3 photos succesfully imported", OK
+wait_until 20 no_window "Message" || fail "the count message did not close"
+imported=$(ls "$prog/Albums/Album2" | sort | tr '\n' ' ')
+[ "$imported" = "blue.jpg green.jpg red.jpg " ] || fail "the album holds: $imported"
+focus_window "$explorer" || fail "the explorer does not get the keyboard back"
+xdotool key --clearmodifiers Escape
+wait_until 20 no_window "Import photos into album: Holiday" || fail "Esc did not close the explorer"
+# The folder imported from leads the explorer's location list and is its next start folder.
+grep -qiF "Favorites=$photos/" "$prog/Vimo.ini" || fail "the location list was not written back"
+grep -qixF "Directory=$photos/" "$prog/Vimo.ini" || fail "the import folder was not remembered"
+app_ended && fail "the host ended"
+pass
+
+# ---- 3. One photo chosen in "Open photo..."
+phase="open photo"
+focus_window "$main" || fail "the album page does not get the keyboard back"
+xdotool key --clearmodifiers ctrl+o
+window_up "Open photo - Selected album: Holiday"
+overview=$win
+sleep 1
+# The first thumbnail (blue.jpg) sits at the top left of the thumbnail area.
+xdotool mousemove --window "$overview" 70 100 click 1
+sleep 0.5
+shot overview || fail "no screenshot"
+xdotool key --clearmodifiers Return # Open has the focus once a photo is chosen
+wait_until 20 no_window "Open photo - Selected album: Holiday" || fail "Open did not close the overview"
+opened=$(cat "$prog/opened.txt" 2>/dev/null)
+[ "$opened" = "$prog/Albums/Album2/blue.jpg" ] || fail "opened: '$opened'"
+app_ended && fail "the host ended"
+pass
+
+echo "end-to-end passed; screenshots in $artifacts"
