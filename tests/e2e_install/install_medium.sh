@@ -1,0 +1,276 @@
+#!/usr/bin/env bash
+# Installing from the medium and removing again, as a user does, on its own X server (Xvfb)
+# under a real window manager (openbox), driven with the keyboard through xdotool:
+#   1. scripts/make-medium makes the medium from this build;
+#   2. installer, started in the medium: the background, the directory page (a folder typed),
+#      the product page, the progress and the end page, closed without starting the program;
+#      the files, the product key, the Desktop Entries and the uninstall entry are checked;
+#   3. the editor started from its desktop Desktop Entry's Exec line shows its main window and
+#      ends with Ctrl+Q;
+#   4. the second run of installer asks whether to install again; No ends it;
+#   5. Uninstall (started as the menu does) copies itself out of the installation and asks;
+#      Uninstall, No for the albums, OK: only the albums are left.
+# Every phase must pass; a missing tool is a failure, never a skip. Every wait is bounded.
+set -uo pipefail
+if [ $# -ne 3 ]; then
+  echo "usage: $0 SOURCE_DIR BUILD_DIR ARTIFACTS_DIR" >&2
+  exit 2
+fi
+source=$1 build=$2 artifacts=$3
+
+for tool in Xvfb openbox xdotool xwininfo xdpyinfo xprop import; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "FAIL: $tool is missing (scripts/deps installs it)" >&2
+    exit 1
+  fi
+done
+
+work=$(mktemp -d)
+xvfb_pid= wm_pid= app_pid=
+cleanup() {
+  for pid in "$app_pid" "$wm_pid" "$xvfb_pid"; do
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null
+  done
+  for pid in "$app_pid" "$wm_pid" "$xvfb_pid"; do
+    [ -n "$pid" ] && wait "$pid" 2>/dev/null
+  done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' TERM INT HUP
+mkdir -p "$artifacts"
+
+phase="set-up"
+shot() { # name: a screenshot of the whole screen into the artifacts
+  import -window root "$artifacts/e2e-install-$1.png" 2>/dev/null
+}
+fail() {
+  echo "FAIL in phase '$phase': $*" >&2
+  shot "failed" || true
+  for log in "$work"/*.log; do
+    [ -s "$log" ] || continue
+    cp "$log" "$artifacts/e2e-install-$(basename "$log")"
+    echo "--- last lines of $(basename "$log")" >&2
+    tail -n 20 "$log" >&2
+  done
+  exit 1
+}
+pass() { echo "ok: $phase"; }
+
+export HOME=$work/home ORVAN_ROOT=$work/orvan XDG_CONFIG_HOME=$work/home/.config
+export XDG_RUNTIME_DIR=$work/runtime XDG_CACHE_HOME=$work/home/.cache
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+unset WAYLAND_DISPLAY SESSION_MANAGER
+export QT_QPA_PLATFORM=xcb
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+
+# Waits until Condition (a command) succeeds, polling every 0.2 s for at most Seconds.
+wait_until() { # seconds command...
+  local tries=$(($1 * 5))
+  shift
+  while [ "$tries" -gt 0 ]; do
+    "$@" && return 0
+    sleep 0.2
+    tries=$((tries - 1))
+  done
+  return 1
+}
+visible_window() { # title: the id of a viewable window with exactly that title
+  xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1
+}
+has_window() { [ -n "$(visible_window "$1")" ]; }
+no_window() { [ -z "$(visible_window "$1")" ]; }
+app_ended() { ! kill -0 "$app_pid" 2>/dev/null; }
+# Brings the window forward through the window manager and checks it holds the keyboard.
+focus_window() { # id
+  timeout 10 xdotool windowactivate --sync "$1" >/dev/null 2>&1
+  wait_until 5 sh -c "[ \"\$(xdotool getactivewindow 2>/dev/null)\" = '$1' ]"
+}
+# Waits at most Seconds for the program to end; its exit status goes to $status.
+wait_for_end() { # seconds
+  wait_until "$1" app_ended || return 1
+  wait "$app_pid"
+  status=$?
+  app_pid=
+}
+start_editor() { # log name
+  (cd "$prog" && exec ./Glimmora) >"$work/$1.log" 2>&1 &
+  app_pid=$!
+}
+
+# ---- the X server (it picks a free display itself) and the window manager. Servers started at
+# the same moment by other runs can race for a display, so a failed start is tried again.
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+alive() { kill -0 "$1" 2>/dev/null; }
+start_display() {
+  rm -f "$work/display"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  wait_until 10 test -s "$work/display" || return 1
+  export DISPLAY=":$(head -n 1 "$work/display")"
+  wait_until 10 xdpyinfo >/dev/null 2>&1 && alive "$xvfb_pid" || return 1
+  openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  wm_pid=$!
+  wait_until 15 wm_running && alive "$wm_pid" && alive "$xvfb_pid"
+}
+stop_display() {
+  for pid in "$wm_pid" "$xvfb_pid"; do
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+  done
+  wm_pid= xvfb_pid=
+}
+started=
+for attempt in 1 2 3; do
+  if start_display; then
+    started=1
+    break
+  fi
+  stop_display
+  sleep "$attempt"
+done
+[ -n "$started" ] || fail "no X server with openbox after 3 attempts"
+pass
+
+cli=$build/src/cli/glimmora-cli
+[ -x "$cli" ] || fail "glimmora-cli is not built in $build"
+windows_named() { # title: the ids of the viewable windows with exactly that title
+  xdotool search --onlyvisible --name "^$1\$" 2>/dev/null
+}
+# A visible window of that title other than the ones given.
+new_window() { # title id...
+  local title=$1 id
+  shift
+  for id in $(windows_named "$title"); do
+    case " $* " in *" $id "*) ;; *) echo "$id"; return 0 ;; esac
+  done
+  return 1
+}
+has_new_window() { [ -n "$(new_window "$@")" ]; }
+key() { xdotool key --clearmodifiers "$@"; }
+
+# ---- 1. the medium
+phase="medium"
+medium="$work/Medium"
+"$source/scripts/make-medium" "$medium" "$build" >"$work/medium.log" 2>&1 || fail "scripts/make-medium failed"
+[ -x "$medium/installer" ] && [ -f "$medium/Install.ini" ] || fail "the medium lacks installer or Install.ini"
+pass
+
+# ---- 2. installing with the keyboard
+phase="install"
+start_installer() { # log name
+  (cd "$medium" && exec ./installer) >"$work/$1.log" 2>&1 &
+  app_pid=$!
+}
+start_installer installer
+wait_until 30 has_window "Installation Glimmora" || fail "the background window did not appear"
+wait_until 30 has_window "Installation" || fail "the directory page did not appear"
+dirpage=$(visible_window "Installation")
+focus_window "$dirpage" || fail "the directory page does not get the keyboard"
+shot directory-page
+target="$HOME/Programs/orvan software/glimmora"
+key ctrl+a
+xdotool type --delay 10 "$target"
+key Return
+wait_until 20 has_new_window "Installation" "$dirpage" || fail "Next did not show the product page"
+product=$(new_window "Installation" "$dirpage")
+focus_window "$product" || fail "the product page does not get the keyboard"
+shot product-page
+key Return
+wait_until 120 has_new_window "Installation" "$dirpage" "$product" || fail "the end page did not appear"
+endpage=$(new_window "Installation" "$dirpage" "$product")
+focus_window "$endpage" || fail "the end page does not get the keyboard"
+shot end-page
+# Close, not Start program: the editor is started from its Desktop Entry below.
+key Tab
+key space
+wait_for_end 20 || fail "the installer still runs after Close"
+[ "$status" = 0 ] || fail "the installer ended with status $status"
+dir="$HOME/Programs/Orvan Software/Glimmora"
+for file in Glimmora PhotoHelp.html startup.ini splash.svg Album.avq Uninstall Uninstall.ini; do
+  [ -e "$dir/$file" ] || fail "$dir/$file was not installed"
+done
+[ -x "$dir/Glimmora" ] || fail "the editor is not executable"
+ls "$dir"/Albums/*/*.jpg >/dev/null 2>&1 || fail "the album Example was not installed"
+[ "$("$cli" productkey read Glimmora 2>/dev/null)" = "$dir/" ] || fail "the product key does not name $dir/"
+grep -qF "$dir/Uninstall Glimmora" "$ORVAN_ROOT/registry/HKEY_LOCAL_MACHINE.reg" || fail "no uninstall entry"
+desktop_entry="$HOME/Desktop/Glimmora.desktop"
+[ -f "$desktop_entry" ] || fail "no Desktop Entry on the desktop"
+menu="$HOME/.local/share/applications/Orvan software/Glimmora"
+for entry in Glimmora PhotoHelp Uninstall; do
+  [ -f "$menu/$entry.desktop" ] || fail "no $entry entry in the menu group"
+done
+pass
+
+# ---- 3. the editor from its Desktop Entry
+phase="editor from the desktop"
+exec_line=$(sed -n 's/^Exec=//p' "$desktop_entry" | head -n 1)
+path_line=$(sed -n 's/^Path=//p' "$desktop_entry" | head -n 1)
+# One quoted program without escapes (the path holds none): the quotes are the entry's.
+program=${exec_line#\"}
+program=${program%\"}
+[ "$program" = "$dir/Glimmora" ] || fail "the Exec line names $exec_line"
+[ "$path_line" = "$dir" ] || [ "$path_line" = "$dir/" ] || fail "the Path line names $path_line"
+(cd "$path_line" && exec "$program") >"$work/editor.log" 2>&1 &
+app_pid=$!
+wait_until 40 has_window "Glimmora v1.6" || fail "the editor's main window did not appear"
+main=$(visible_window "Glimmora v1.6")
+focus_window "$main" || fail "the main window does not get the keyboard"
+has_window "Error message" && fail "the editor says it is not installed"
+shot editor
+key ctrl+q
+wait_for_end 30 || fail "the editor still runs after Ctrl+Q"
+pass
+
+# ---- 4. a second run asks whether to install again
+phase="second run"
+start_installer installer-again
+wait_until 30 has_window "Confirm" || fail "no question about the installed product"
+question=$(visible_window "Confirm")
+focus_window "$question" || fail "the question does not get the keyboard"
+shot already-installed
+key n
+wait_for_end 20 || fail "the installer still runs after No"
+pass
+
+# ---- 5. removing, keeping the albums
+phase="uninstall"
+(cd "$dir" && exec ./Uninstall) >"$work/uninstall-first.log" 2>&1 &
+first=$!
+wait_until 30 has_window "Remove Glimmora" || fail "the uninstaller's window did not appear"
+kill -0 "$first" 2>/dev/null && wait "$first"
+second="$XDG_RUNTIME_DIR/orvan/OrvanUninstall/Uninstall"
+[ -x "$second" ] || fail "the second stage does not run from $second"
+window=$(visible_window "Remove Glimmora")
+focus_window "$window" || fail "the uninstaller does not get the keyboard"
+shot uninstall
+key shift+Tab # from Cancel (the default) to Uninstall
+key space
+wait_until 20 has_window "Confirm" || fail "no question about the albums"
+shot albums-question
+key n
+wait_until 60 has_window "Information" || fail "no message at the end"
+shot removed
+key Return
+second_stage_ended() { # no process runs the second stage's copy
+  local pid
+  for pid in $(pgrep -x Uninstall); do
+    [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$second" ] && return 1
+  done
+  return 0
+}
+wait_until 20 second_stage_ended || fail "the uninstaller still runs"
+left=$(cd "$dir" 2>/dev/null && find . -mindepth 1 | sort | tr '\n' ' ')
+case "$left" in
+  "./Albums ./Albums/Album1 "*) ;;
+  *) fail "left in the installation folder: $left" ;;
+esac
+find "$dir" -type f | grep -v "/Albums/" && fail "files other than albums are left"
+ls "$dir"/Albums/*/*.jpg >/dev/null 2>&1 || fail "the albums were not kept"
+[ -e "$desktop_entry" ] && fail "the desktop entry is left"
+[ -e "$menu" ] && fail "the menu group is left"
+"$cli" productkey read Glimmora >/dev/null 2>&1 && fail "the product key is left"
+grep -qF "Uninstall Glimmora" "$ORVAN_ROOT/registry/HKEY_LOCAL_MACHINE.reg" && fail "the uninstall entry is left"
+pass
+
+echo "end-to-end installation passed; screenshots in $artifacts"
