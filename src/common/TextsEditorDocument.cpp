@@ -6,6 +6,8 @@ namespace Res {
 TStringTable EditorDocumentTexts()
 {
     return TStringTable{
+        {"MenuUndo", "Undo"},
+        {"MenuRedo", "Redo"},
     };
 }
 

@@ -124,6 +124,40 @@ TPhotoObject NewPictureObject(const QImage& source, const QString& file)
     return o;
 }
 
+void ScaleShownLengths(TPhotoObject& o, double px, double py)
+{
+    auto whole = [](double v) { return static_cast<int>(v); };
+    o.Shape.Width = whole(o.Shape.Width * px);
+    o.Shape.Height = whole(o.Shape.Height * py);
+    o.Shape.FocusSize = std::trunc(o.Shape.FocusSize * px);
+    o.Shape.FocusLeft = std::trunc(o.Shape.FocusLeft * px);
+    o.Shape.FocusRight = std::trunc(o.Shape.FocusRight * px);
+    o.Shape.FocusTop = std::trunc(o.Shape.FocusTop * py);
+    o.Shape.FocusBottom = std::trunc(o.Shape.FocusBottom * py);
+    o.Shape.CornerDegree = whole(o.Shape.CornerDegree * px);
+    o.Shape.LineWidth = std::max(1, whole(o.Shape.LineWidth * px));
+}
+
+TPhotoObject InsertedPictureObject(const QImage& decoded, const QString& file, QSize shownSize, QSize photoSize)
+{
+    if (shownSize.isEmpty())
+        shownSize = photoSize;
+    const QSize stored = decoded.isNull() ? QSize() : InsertedPictureSize(decoded.size(), shownSize, photoSize);
+    if (stored.isEmpty() || photoSize.isEmpty()) {
+        TPhotoObject none = NewPictureObject(QImage(), file);
+        return none;
+    }
+    const double px = double(photoSize.width()) / shownSize.width();
+    const double py = double(photoSize.height()) / shownSize.height();
+    TPhotoObject o = NewPictureObject(decoded.scaled(stored, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), file);
+    o.Shape.LineWidth = std::max(1, static_cast<int>(o.Shape.LineWidth * px));
+    o.Shape.Width = static_cast<int>(200 * px);
+    o.Shape.Height = static_cast<int>(200 * py);
+    ObjectRules::FitToPicture(o);
+    o.Position = QPoint();
+    return o;
+}
+
 namespace ObjectRules {
 
 void SetFocus(TPhotoObject& o, TBalloonFocus focus)

@@ -58,6 +58,14 @@ TPhotoObject NewBalloonObject(TBalloonType type);
 // "Comic Sans MS".
 TPhotoObject CreatedBalloonObject();
 TPhotoObject NewPictureObject(const QImage& source, const QString& file);
+// A new object's on-screen lengths (bounds, pointer, corner, line) in photo pixels, for a
+// photo shown at Px x Py photo pixels per shown pixel.
+void ScaleShownLengths(TPhotoObject& o, double px, double py);
+// The picture object a photo window makes of a picture file read as Decoded: the picture
+// kept at the size that suits a photo of PhotoSize shown at ShownSize, 200 x 200 shown
+// pixels fitted to its aspect, at the photo's top-left. Kind okPicture with a null Source
+// when there is nothing to keep.
+TPhotoObject InsertedPictureObject(const QImage& decoded, const QString& file, QSize shownSize, QSize photoSize);
 
 // The setters' rules on the data (each leaves the object as it was when nothing changes).
 namespace ObjectRules {

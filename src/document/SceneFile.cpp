@@ -82,18 +82,7 @@ struct TSceneScale {
 int Whole(double v) { return static_cast<int>(v); }
 
 // A new object's on-screen lengths in photo pixels.
-void ScaleDefaults(TPhotoObject& o, const TSceneScale& s)
-{
-    o.Shape.Width = Whole(o.Shape.Width * s.Px);
-    o.Shape.Height = Whole(o.Shape.Height * s.Py);
-    o.Shape.FocusSize = std::trunc(o.Shape.FocusSize * s.Px);
-    o.Shape.FocusLeft = std::trunc(o.Shape.FocusLeft * s.Px);
-    o.Shape.FocusRight = std::trunc(o.Shape.FocusRight * s.Px);
-    o.Shape.FocusTop = std::trunc(o.Shape.FocusTop * s.Py);
-    o.Shape.FocusBottom = std::trunc(o.Shape.FocusBottom * s.Py);
-    o.Shape.CornerDegree = Whole(o.Shape.CornerDegree * s.Px);
-    o.Shape.LineWidth = std::max(1, Whole(o.Shape.LineWidth * s.Px));
-}
+void ScaleDefaults(TPhotoObject& o, const TSceneScale& s) { ScaleShownLengths(o, s.Px, s.Py); }
 
 TBalloonFocus ParseFocus(const TSceneReader& r)
 {
@@ -195,17 +184,16 @@ TPhotoObject ReadPicture(const TSceneReader& r, const TSceneTarget& target, cons
     const TDecodeResult decoded = DecodeImageFile(path);
     if (!decoded.Ok() || decoded.Image.isNull())
         r.Fail(QStringLiteral("file"), QStringLiteral("the picture \"%1\" can not be opened").arg(name));
-    const QSize stored = InsertedPictureSize(decoded.Image.size(), target.Shown, target.Photo);
-    if (stored.isEmpty())
+    TPhotoObject o = InsertedPictureObject(decoded.Image, path, target.Shown, target.Photo);
+    if (o.Source.isNull())
         r.Fail(QStringLiteral("file"), QStringLiteral("the picture \"%1\" can not be opened").arg(name));
-    TPhotoObject o = NewPictureObject(decoded.Image.scaled(stored, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), path);
-    o.Shape.LineWidth = std::max(1, Whole(o.Shape.LineWidth * s.Px));
     ObjectRules::SetBorderVisible(o, r.Flag(QStringLiteral("border"), false));
     // 200 x 200 on screen, fitted to the picture.
     o.Shape.Width = Whole(200 * s.Px);
     o.Shape.Height = Whole(200 * s.Py);
     ObjectRules::FitToPicture(o);
     o.Position = QPoint();
+    const QSize stored = o.Source.size();
     ReadBounds(r, o);
     ReadCommon(r, o, index);
     const double fx = double(stored.width()) / decoded.Image.width();

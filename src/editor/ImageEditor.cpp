@@ -1,43 +1,23 @@
 #include "editor/ImageEditor.h"
-#include "canvas/CardObject.h"
+
+#include "canvas/Codecs.h"
 #include "canvas/ImageCard.h"
 #include "common/ResourceText.h"
 #include "common/SysOrvan.h"
-#include "common/SystemSettings.h"
-#include "platform/BusyCursor.h"
+#include "document/PhotoDocument.h"
 
+#include <QFileInfo>
+#include <QFutureWatcher>
 #include <QShowEvent>
-#include <QVBoxLayout>
+#include <QtConcurrent>
 
 TFImageEditor::TFImageEditor(QWidget* parent)
-    : TDocumentForm(parent)
+    : TPhotoForm(parent)
 {
     setObjectName("FImageEditor");
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    FImageCard = new TImageCard(this);
-    FImageCard->setObjectName("ImageCard");
-    FImageCard->SetBorderSize(0);
-    FImageCard->SetTransparant(false);
-    FImageCard->SetHighQuality(true);
-    FImageCard->SequenceOrder = true;
-    layout->addWidget(FImageCard);
-    SetCaption(AppName);
-    ApplyFormStyle(this);
-    FClosed = false;
 }
 
 TFImageEditor::~TFImageEditor() = default;
-
-void TFImageEditor::SetDocumentCaption(const QString& path)
-{
-    QString name = FileNameOfPath(path);
-    name.remove('"');
-    const int dot = name.lastIndexOf('.');
-    if (dot >= 0)
-        name = name.left(dot);
-    SetCaption(name);
-}
 
 void TFImageEditor::LoadPhoto(const QString& path)
 {
@@ -50,7 +30,7 @@ void TFImageEditor::LoadPhoto(const QString& path)
 
 void TFImageEditor::showEvent(QShowEvent* event)
 {
-    TDocumentForm::showEvent(event);
+    TPhotoForm::showEvent(event);
     FormActivate();
 }
 
@@ -60,65 +40,30 @@ void TFImageEditor::FormActivate()
         return;
     FFirstShow = false;
     FImageCard->SetDoubleBuffer(true);
-    FImageCard->SetFilename(FFileName);
     FPhotoFolder = FolderOfPath(FFileName);
+    const QString file = FFileName;
+    auto* watcher = new QFutureWatcher<TDecodeResult>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, file] {
+        watcher->deleteLater();
+        const TDecodeResult decoded = watcher->result();
+        FLoaded = true;
+        if (!FDocument->Open(decoded, file)) {
+            FLoadFailed = true;
+            FImageCard->BuildInnerControls();
+            FImageCard->SetImageText(QStringLiteral("ERROR"));
+        } else {
+            FDocument->SetFileName(file);
+        }
+        emit StateChanged();
+        emit PhotoLoadFinished();
+    });
+    watcher->setFuture(QtConcurrent::run([file] { return DecodeImageFile(file); }));
 }
 
-bool TFImageEditor::IsModified() const { return FPhotoChanged; }
-
-TCardObject* TFImageEditor::SelectedObject() const
+QString TFImageEditor::SaveExtension() const
 {
-    if (!FSelectedObject || !FSelectedWidget || !FImageCard->CardObjects().contains(FSelectedObject))
-        return nullptr;
-    return FSelectedObject;
+    const QString suffix = QFileInfo(FFileName).suffix();
+    return suffix.isEmpty() ? QStringLiteral(".jpg") : "." + suffix;
 }
 
-void TFImageEditor::SelectObject(TCardObject* object)
-{
-    if (object && !FImageCard->CardObjects().contains(object))
-        object = nullptr; // only an object of this photo can be selected
-    FSelectedObject = object;
-    FSelectedWidget = object ? object->ObjectWidget() : nullptr;
-    UpdateFrameColor();
-}
-
-void TFImageEditor::UpdateFrameColor()
-{
-    const QRect image(FImageCard->ImageLeft(), FImageCard->ImageTop(), FImageCard->ImageWidth(),
-                      FImageCard->ImageHeight());
-    bool outside = false;
-    for (TCardObject* object : FImageCard->CardObjects())
-        if (QWidget* widget = object->ObjectWidget())
-            outside = outside || !image.contains(widget->geometry());
-    FImageCard->SetFrameColor(outside ? 1 : 0);
-}
-
-int TFImageEditor::FrameColor() const { return FImageCard->FrameColor(); }
-
-void TFImageEditor::FormClose()
-{
-    // Nothing on a photo can be changed yet, so there is nothing to ask before closing.
-    FClosed = !IsModified();
-}
-
-bool TFImageEditor::SaveAsBackground(QString* error)
-{
-    if (!FImageCard || FImageCard->PictureWidth() <= 0) {
-        if (error)
-            *error = Res::FormatText("CannotBeProcessed", FFileName);
-        return false;
-    }
-    TBusyCursor busy;
-    const QString file = JoinPath(ProgramDir, QStringLiteral("Desktop.BMP"));
-    // The card writes beside the file and renames, so an old wallpaper stays until the new
-    // one is complete; the photo's own name and modified state are kept.
-    const bool modified = IsModified();
-    if (!FImageCard->SaveToNewFile(file)) {
-        if (error)
-            *error = FImageCard->LastError().isEmpty() ? Res::FormatText("CannotBeProcessed", file)
-                                                         : FImageCard->LastError();
-        return false;
-    }
-    MarkModified(modified);
-    return SetWallpaper(file, error);
-}
+QString TFImageEditor::UnnamedCaption() const { return Res::Text("Unknown"); }

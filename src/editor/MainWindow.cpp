@@ -4,8 +4,12 @@
 #include "common/ProgressDialog.h"
 #include "common/ResourceText.h"
 #include "common/SysOrvan.h"
+#include "document/PhotoDocument.h"
+#include "photoview/PhotoView.h"
+#include "editor/CreateDesktop.h"
 #include "editor/DocumentForm.h"
 #include "editor/ImageEditor.h"
+#include "editor/SaveFotoDialog.h"
 #include "editor/ReopenList.h"
 #include "common/VimoSettings.h"
 
@@ -26,6 +30,8 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUndoGroup>
+#include <QUndoStack>
 
 #include <utility>
 
@@ -128,27 +134,27 @@ QMessageBox::StandardButton Confirm(QWidget* parent, const QString& text, QMessa
 
 // The action list: every command, its caption, hint and enabling rule.
 static const TCommandEntry GCommands[] = {
-    {&TFMain::actNewDesktop, "actNewDesktop", Res::TextId("ActNewDesktop"), Res::TextId("ActNewDesktopHint"), erAlways, nullptr, "document-new"},
+    {&TFMain::actNewDesktop, "actNewDesktop", Res::TextId("ActNewDesktop"), Res::TextId("ActNewDesktopHint"), erAlways, &TFMain::NewPhoto, "document-new"},
     {&TFMain::actOpen, "actOpen", Res::TextId("ActOpen"), Res::TextId("ActOpenHint"), erAlways, &TFMain::OpenPhoto, "document-open"},
-    {&TFMain::actSave, "actSave", Res::TextId("ActSave"), Res::TextId("ActSaveHint"), erPhotoWithFileName, nullptr, "document-save"},
-    {&TFMain::actSaveAs, "actSaveAs", Res::TextId("ActSaveAs"), Res::TextId("ActSaveAsHint"), erPhotoWindow, nullptr, "document-save-as"},
+    {&TFMain::actSave, "actSave", Res::TextId("ActSave"), Res::TextId("ActSaveHint"), erPhotoWithFileName, &TFMain::actSaveExecute, "document-save"},
+    {&TFMain::actSaveAs, "actSaveAs", Res::TextId("ActSaveAs"), Res::TextId("ActSaveAsHint"), erPhotoWindow, &TFMain::actSaveAsExecute, "document-save-as"},
     {&TFMain::actSaveAsBackground, "actSaveAsBackground", Res::TextId("ActSaveAsBackground"), nullptr, erPhotoWindow, &TFMain::actSaveAsBackgroundExecute, "preferences-desktop-wallpaper"},
     {&TFMain::actClose, "actClose", Res::TextId("ActClose"), Res::TextId("ActCloseHint"), erAnyPage, &TFMain::actCloseExecute, "window-close"},
     {&TFMain::actCloseAll, "actCloseAll", Res::TextId("ActCloseAll"), nullptr, erAnyPage, &TFMain::actCloseAllExecute, nullptr},
     {&TFMain::actPrint, "actPrint", Res::TextId("ActPrint"), Res::TextId("ActPrintHint"), erPhotoWindow, nullptr, "document-print"},
-    {&TFMain::actDeleteObject, "actDeleteObject", Res::TextId("ActDeleteObject"), Res::TextId("ActDeleteObjectHint"), erPhotoWithObject, nullptr, "edit-delete"},
-    {&TFMain::actSendToBack, "actSendToBack", Res::TextId("ActSendToBack"), nullptr, erPhotoWithObject, nullptr, nullptr},
-    {&TFMain::actBringToFront, "actBringToFront", Res::TextId("ActBringToFront"), nullptr, erPhotoWithObject, nullptr, nullptr},
-    {&TFMain::actBackGroundColor, "actBackGroundColor", Res::TextId("ActBackGroundColor"), nullptr, erNewPhoto, nullptr, nullptr},
+    {&TFMain::actDeleteObject, "actDeleteObject", Res::TextId("ActDeleteObject"), Res::TextId("ActDeleteObjectHint"), erPhotoWithObject, &TFMain::actDeleteObjectExecute, "edit-delete"},
+    {&TFMain::actSendToBack, "actSendToBack", Res::TextId("ActSendToBack"), nullptr, erPhotoWithObject, &TFMain::actSendToBackExecute, nullptr},
+    {&TFMain::actBringToFront, "actBringToFront", Res::TextId("ActBringToFront"), nullptr, erPhotoWithObject, &TFMain::actBringToFrontExecute, nullptr},
+    {&TFMain::actBackGroundColor, "actBackGroundColor", Res::TextId("ActBackGroundColor"), nullptr, erNewPhoto, &TFMain::actBackGroundColorExecute, nullptr},
     {&TFMain::actBlackWhite, "actBlackWhite", Res::TextId("ActBlackWhite"), nullptr, erPhotoEditor, nullptr, nullptr},
     {&TFMain::actRotate, "actRotate", Res::TextId("ActRotate"), nullptr, erPhotoWindow, nullptr, "object-rotate-right"},
     {&TFMain::actScalePhoto, "actScalePhoto", Res::TextId("ActScalePhoto"), nullptr, erPhotoWindow, nullptr, nullptr},
-    {&TFMain::actAddTalkBalloon, "actAddTalkBalloon", Res::TextId("ActAddTalkBalloon"), Res::TextId("ActAddTalkBalloonHint"), erPhotoWindow, nullptr, nullptr},
-    {&TFMain::actAddThinkBalloon, "actAddThinkBalloon", Res::TextId("ActAddThinkBalloon"), Res::TextId("ActAddThinkBalloonHint"), erPhotoWindow, nullptr, nullptr},
-    {&TFMain::actAddScreemBalloon, "actAddScreemBalloon", Res::TextId("ActAddScreemBalloon"), Res::TextId("ActAddScreemBalloonHint"), erPhotoWindow, nullptr, nullptr},
-    {&TFMain::actAddTextBalloon, "actAddTextBalloon", Res::TextId("ActAddTextBalloon"), Res::TextId("ActAddTextBalloonHint"), erPhotoWindow, nullptr, nullptr},
-    {&TFMain::actImportPhotos, "actImportPhotos", Res::TextId("ActImportPhotos"), Res::TextId("ActImportPhotosHint"), erPhotoWindow, nullptr, nullptr},
-    {&TFMain::actAddPicture, "actAddPicture", Res::TextId("ActAddPicture"), Res::TextId("ActAddPictureHint"), erPhotoWindow, nullptr, nullptr},
+    {&TFMain::actAddTalkBalloon, "actAddTalkBalloon", Res::TextId("ActAddTalkBalloon"), Res::TextId("ActAddTalkBalloonHint"), erPhotoWindow, &TFMain::actAddTalkBalloonExecute, nullptr},
+    {&TFMain::actAddThinkBalloon, "actAddThinkBalloon", Res::TextId("ActAddThinkBalloon"), Res::TextId("ActAddThinkBalloonHint"), erPhotoWindow, &TFMain::actAddThinkBalloonExecute, nullptr},
+    {&TFMain::actAddScreemBalloon, "actAddScreemBalloon", Res::TextId("ActAddScreemBalloon"), Res::TextId("ActAddScreemBalloonHint"), erPhotoWindow, &TFMain::actAddScreemBalloonExecute, nullptr},
+    {&TFMain::actAddTextBalloon, "actAddTextBalloon", Res::TextId("ActAddTextBalloon"), Res::TextId("ActAddTextBalloonHint"), erPhotoWindow, &TFMain::actAddTextBalloonExecute, nullptr},
+    {&TFMain::actImportPhotos, "actImportPhotos", Res::TextId("ActImportPhotos"), Res::TextId("ActImportPhotosHint"), erPhotoWindow, &TFMain::actImportPhotosExecute, nullptr},
+    {&TFMain::actAddPicture, "actAddPicture", Res::TextId("ActAddPicture"), Res::TextId("ActAddPictureHint"), erPhotoWindow, &TFMain::actAddPictureExecute, nullptr},
     {&TFMain::actPreviewPhoto, "actPreviewPhoto", Res::TextId("ActPreviewPhoto"), nullptr, erPhotoWindow, nullptr, nullptr},
     {&TFMain::actSendCurrentPicture, "actSendCurrentPicture", Res::TextId("ActSendCurrentPicture"), nullptr, erPhotoWindow, nullptr, nullptr},
     {&TFMain::actViewSlideShow, "actViewSlideShow", Res::TextId("ActViewSlideShow"), nullptr, erAlways, nullptr, nullptr},
@@ -229,6 +235,14 @@ void TFMain::CreateActions()
     actHelp->setShortcut(QKeySequence::HelpContents);
     actDeleteObject->setShortcut(QKeySequence::Delete);
 
+    FUndoGroup = new QUndoGroup(this);
+    actUndo = FUndoGroup->createUndoAction(this, Res::Text("MenuUndo"));
+    actUndo->setObjectName("actUndo");
+    actUndo->setShortcut(QKeySequence::Undo);
+    actRedo = FUndoGroup->createRedoAction(this, Res::Text("MenuRedo"));
+    actRedo->setObjectName("actRedo");
+    actRedo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+
     actExit = new QAction(Res::Text("MenuExit"), this);
     actExit->setObjectName("Exit1");
     actExit->setShortcut(QKeySequence::Quit);
@@ -266,6 +280,9 @@ void TFMain::CreateMenus()
     connect(file, &QMenu::aboutToShow, this, [this] { FReopenMenu->setEnabled(FReopenList->Count() > 0); });
 
     QMenu* edit = bar->addMenu(Res::Text("MenuEdit"));
+    edit->addAction(actUndo);
+    edit->addAction(actRedo);
+    edit->addSeparator();
     edit->addAction(actDeleteObject);
     edit->addSeparator();
     edit->addAction(actSendToBack);
@@ -339,6 +356,30 @@ void TFMain::CreatePopupMenus()
     insert->addAction(actAddTextBalloon);
     insert->addAction(actAddPicture);
     insert->addAction(actImportPhotos);
+
+    FPopupMenu2 = new QMenu(this);
+    FPopupMenu2->setObjectName("PopupMenu2");
+    FPopupMenu2->addAction(actClose);
+    FPopupMenu2->addSeparator();
+    FPopupMenu2->addAction(actBackGroundColor);
+    FPopupMenu2->addAction(actRotate);
+    FPopupMenu2->addAction(actScalePhoto);
+    FPopupMenu2->addSeparator();
+    FPopupMenu2->addMenu(insert);
+
+    // The object menus; their last items belong to the object properties dialog.
+    auto objectMenu = [this](const char* name) {
+        auto* menu = new QMenu(this);
+        menu->setObjectName(name);
+        menu->addAction(actDeleteObject);
+        menu->addSeparator();
+        menu->addAction(actSendToBack);
+        menu->addAction(actBringToFront);
+        menu->addSeparator();
+        return menu;
+    };
+    FTextObjectMenu = objectMenu("pmTextbaloon");
+    FPictureObjectMenu = objectMenu("pmImagebaloon");
 }
 
 void TFMain::CreateToolBars()
@@ -531,6 +572,8 @@ TDocumentKind TFMain::ActiveDocumentKind() const
     // The exact class decides, not inheritance.
     if (form->metaObject() == &TFImageEditor::staticMetaObject)
         return dkPhotoEditor;
+    if (form->metaObject() == &TFCreateDesktop::staticMetaObject)
+        return dkNewPhoto;
     return dkNone;
 }
 
@@ -562,8 +605,52 @@ TFormMenuItem* TFMain::MenuItemOf(TDocumentForm* window) const
 TFImageEditor* TFMain::NewImageEditor()
 {
     auto* editor = new TFImageEditor;
-    connect(editor, &TDocumentForm::CaptionChanged, this, &TFMain::DocumentCaptionChanged);
+    PreparePhotoForm(editor);
     return editor;
+}
+
+void TFMain::PreparePhotoForm(TPhotoForm* form)
+{
+    connect(form, &TDocumentForm::CaptionChanged, this, &TFMain::DocumentCaptionChanged);
+    connect(form, &TPhotoForm::StateChanged, this, &TFMain::UpdateActions);
+    form->AskFileName = [this](const QString& name, const QString& extension, const QString& folder,
+                               const QString& prompt) { return AskPhotoFileName(name, extension, folder, prompt); };
+    form->View()->SetObjectMenus(FTextObjectMenu, FPictureObjectMenu);
+    FUndoGroup->addStack(form->Document()->UndoStack());
+}
+
+TPhotoForm* TFMain::ActivePhotoForm() const { return qobject_cast<TPhotoForm*>(ActiveDocument()); }
+
+QString TFMain::AskPhotoFileName(const QString& name, const QString& extension, const QString& folder,
+                                 const QString& prompt)
+{
+    TSaveFotoDialog dialog(this);
+    dialog.SetName(name);
+    dialog.SetExtension(extension);
+    dialog.SetFolder(folder);
+    if (!prompt.isEmpty())
+        dialog.SetPrompt(prompt);
+    if (!dialog.Execute())
+        return QString();
+    return dialog.Name();
+}
+
+void TFMain::NewPhoto()
+{
+    int width = 640, height = 480;
+    if (AskNewPhotoSize && !AskNewPhotoSize(this, width, height))
+        return;
+    auto* window = new TFCreateDesktop;
+    PreparePhotoForm(window);
+    if (!AddDocumentPage(window, QString()))
+        return;
+    if (!window->CreatePhoto(width, height)) {
+        RemoveDocumentPage(window);
+        return;
+    }
+    if (TFormTabSheet* page = PageOf(window))
+        page->Loaded = true;
+    ActivateDocument(window);
 }
 
 void TFMain::OpenPhoto()
@@ -651,10 +738,11 @@ bool TFMain::AddDocumentPage(TDocumentForm* window, const QString& path)
             }
         }
     }
-    if (qobject_cast<TFImageEditor*>(window)) {
+    if (qobject_cast<TPhotoForm*>(window)) {
+        QMenu* menu = qobject_cast<TFImageEditor*>(window) ? FPopupMenu1 : FPopupMenu2;
         window->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(window, &QWidget::customContextMenuRequested, this,
-                [this, window](const QPoint& pos) { FPopupMenu1->popup(window->mapToGlobal(pos)); });
+                [menu, window](const QPoint& pos) { menu->popup(window->mapToGlobal(pos)); });
     }
     auto* page = new TFormTabSheet(window);
     page->Loaded = false;
@@ -715,6 +803,8 @@ void TFMain::ActivateDocument(TDocumentForm* window)
         active->Form->setGeometry(active->rect());
         active->Form->show();
     }
+    TPhotoForm* photo = ActivePhotoForm();
+    FUndoGroup->setActiveStack(photo ? photo->Document()->UndoStack() : nullptr);
     PlaceCloseButton();
 }
 
@@ -767,8 +857,8 @@ bool TFMain::CloseDocument(TDocumentForm* window)
     if (!window)
         return false;
     SelectDocumentPage(window);
-    auto* editor = qobject_cast<TFImageEditor*>(window);
-    if (editor && !editor->IsModified())
+    auto* photo = qobject_cast<TPhotoForm*>(window);
+    if (photo && !photo->IsModified())
         window->hide();
     window->FormClose();
     if (window->Closed()) {
@@ -839,7 +929,7 @@ void TFMain::UpdateActions()
     FInUpdate = true;
     const TDocumentKind kind = ActiveDocumentKind();
     const bool photo = kind == dkPhotoEditor || kind == dkNewPhoto;
-    auto* editor = qobject_cast<TFImageEditor*>(ActiveDocument());
+    TPhotoForm* editor = ActivePhotoForm();
     const bool hasObject = photo && editor && editor->HasSelectedObject();
     const bool hasFileName = photo && editor && !editor->FileName().isEmpty();
     for (const TCommandEntry& entry : GCommands) {
@@ -876,9 +966,102 @@ void TFMain::actCloseExecute() { CloseDocument(ActiveDocument()); }
 
 void TFMain::actCloseAllExecute() { CloseAll(); }
 
+void TFMain::actSaveExecute()
+{
+    TPhotoForm* photo = ActivePhotoForm();
+    if (!photo)
+        return;
+    ShowStatus(1, Res::Text("Saving"));
+    const bool saved = photo->SavePhoto(false);
+    ShowStatus(2, Res::Text(saved ? "SaveCompleted" : "SaveAbort"));
+}
+
+void TFMain::actSaveAsExecute()
+{
+    TPhotoForm* photo = ActivePhotoForm();
+    if (!photo)
+        return;
+    photo->SavePhoto(true);
+    SetPageFileName(PageOf(photo), photo->FileName());
+}
+
+void TFMain::actDeleteObjectExecute()
+{
+    if (TPhotoForm* photo = ActivePhotoForm())
+        photo->DeleteObject();
+}
+
+void TFMain::actSendToBackExecute()
+{
+    if (TPhotoForm* photo = ActivePhotoForm())
+        photo->SendObjectToBack();
+}
+
+void TFMain::actBringToFrontExecute()
+{
+    if (TPhotoForm* photo = ActivePhotoForm())
+        photo->BringObjectToFront();
+}
+
+void TFMain::actBackGroundColorExecute()
+{
+    if (auto* window = qobject_cast<TFCreateDesktop*>(ActiveDocument()))
+        window->ChooseBackgroundColor();
+}
+
+void TFMain::actAddTalkBalloonExecute()
+{
+    if (TPhotoForm* photo = ActivePhotoForm())
+        photo->AddBalloon(btTalk);
+}
+
+void TFMain::actAddThinkBalloonExecute()
+{
+    if (TPhotoForm* photo = ActivePhotoForm())
+        photo->AddBalloon(btThink);
+}
+
+void TFMain::actAddScreemBalloonExecute()
+{
+    if (TPhotoForm* photo = ActivePhotoForm())
+        photo->AddBalloon(btScreem);
+}
+
+void TFMain::actAddTextBalloonExecute()
+{
+    if (TPhotoForm* photo = ActivePhotoForm())
+        photo->AddBalloon(btText);
+    UpdateActions();
+}
+
+void TFMain::actImportPhotosExecute() { InsertPictures(true); }
+
+void TFMain::actAddPictureExecute() { InsertPictures(false); }
+
+void TFMain::InsertPictures(bool fromAlbum)
+{
+    QPointer<TPhotoForm> photo = ActivePhotoForm();
+    if (!photo)
+        return;
+    QStringList paths;
+    if (ChoosePicturesToInsert) {
+        paths = ChoosePicturesToInsert(this, fromAlbum);
+    } else {
+        const QString caption = fromAlbum ? Res::Text("InsertPhotosCaption")
+                                          : Res::Text("ImportToSelectedPhoto") +
+                                                (photo->FileName().isEmpty() ? Res::Text("Noname")
+                                                                             : FileNameOfPath(photo->FileName()));
+        paths = QFileDialog::getOpenFileNames(
+            this, caption, fromAlbum ? CurrentAlbumPath() : QString(),
+            Res::Text("Photos") + " (*.jpg *.JPG *.jpeg *.JPEG *.bmp *.BMP);;" + Res::Text("AllFiles") + " (*)");
+    }
+    if (photo && !paths.isEmpty())
+        photo->InsertPictures(paths);
+}
+
 void TFMain::actSaveAsBackgroundExecute()
 {
-    auto* editor = qobject_cast<TFImageEditor*>(ActiveDocument());
+    TPhotoForm* editor = ActivePhotoForm();
     if (!editor)
         return;
     if (Confirm(this, Res::Text("ActivateBackgroundQuestion"), QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)

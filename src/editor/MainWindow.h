@@ -7,14 +7,19 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <functional>
+
 class QLabel;
 class QTabWidget;
 class QTimer;
 class QToolBar;
 class QToolButton;
 class QMenu;
+class QUndoGroup;
 class TDocumentForm;
 class TFImageEditor;
+class TFCreateDesktop;
+class TPhotoForm;
 
 enum TDocumentKind { dkNone, dkPhotoEditor, dkNewPhoto, dkAlbumManager };
 
@@ -81,6 +86,8 @@ public:
     QAction* actSendPhoto = nullptr;
     QAction* actSendSlideshow = nullptr;
     QAction* actHelp = nullptr;
+    QAction* actUndo = nullptr;   // Edit > Undo, named after the step it takes back
+    QAction* actRedo = nullptr;
     QAction* actExit = nullptr;   // the "Exit" menu item
     QAction* actAbout = nullptr;  // the "About..." menu item
 
@@ -117,7 +124,32 @@ public:
     void ShowStatus(int kind, const QString& text);
     QString StatusText(int panel) const;
 
+    // The photo window of the active page, if it is one.
+    TPhotoForm* ActivePhotoForm() const;
+    QUndoGroup* UndoGroup() const { return FUndoGroup; }
+    // Asks the name a photo is saved under (the save-photo dialog); empty when cancelled.
+    QString AskPhotoFileName(const QString& name, const QString& extension, const QString& folder,
+                             const QString& prompt);
+    // The size of a new photo; false when cancelled. Until a size dialog is set, 640 x 480.
+    std::function<bool(QWidget* parent, int& width, int& height)> AskNewPhotoSize;
+    // Chooses photos to insert into the active photo ("Photos..." and "From file..."); the
+    // platform file chooser unless set.
+    std::function<QStringList(QWidget* parent, bool fromAlbum)> ChoosePicturesToInsert;
+
     // Command handlers.
+    void NewPhoto();
+    void actSaveExecute();
+    void actSaveAsExecute();
+    void actDeleteObjectExecute();
+    void actSendToBackExecute();
+    void actBringToFrontExecute();
+    void actBackGroundColorExecute();
+    void actAddTalkBalloonExecute();
+    void actAddThinkBalloonExecute();
+    void actAddScreemBalloonExecute();
+    void actAddTextBalloonExecute();
+    void actImportPhotosExecute();
+    void actAddPictureExecute();
     void actCloseExecute();
     void actSaveAsBackgroundExecute();
     void actCloseAllExecute();
@@ -131,8 +163,12 @@ public:
     QMenu* ReopenMenu() const { return FReopenMenu; }
 
     QToolButton* CloseButton() const { return FCloseButton; }
-    // The pop-up menu a photo editor window gets.
+    // The pop-up menu a photo editor window gets, the one of a new-photo window, and those of
+    // a text object and a picture object.
     QMenu* PopupMenu1() const { return FPopupMenu1; }
+    QMenu* PopupMenu2() const { return FPopupMenu2; }
+    QMenu* TextObjectMenu() const { return FTextObjectMenu; }
+    QMenu* PictureObjectMenu() const { return FPictureObjectMenu; }
     bool Activated() const { return FActivated; }
     QMenu* createPopupMenu() override;
 
@@ -150,6 +186,8 @@ private:
     void CreatePopupMenus();
     void FirstActivation();
     TFImageEditor* NewImageEditor();
+    void PreparePhotoForm(TPhotoForm* form);
+    void InsertPictures(bool fromAlbum);
     TFormTabSheet* PageOf(TDocumentForm* window) const;
     TFormMenuItem* MenuItemOf(TDocumentForm* window) const;
     void PlaceCloseButton();
@@ -164,6 +202,10 @@ private:
     QMenu* FWindowMenu = nullptr;
     QMenu* FReopenMenu = nullptr;
     QMenu* FPopupMenu1 = nullptr;
+    QMenu* FPopupMenu2 = nullptr;
+    QMenu* FTextObjectMenu = nullptr;
+    QMenu* FPictureObjectMenu = nullptr;
+    QUndoGroup* FUndoGroup = nullptr;
     QList<QLabel*> FStatusPanels;
     QTimer* tmrAction = nullptr;
     QToolBar* ToolBar1 = nullptr;

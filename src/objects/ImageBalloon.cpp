@@ -35,6 +35,14 @@ void TImageBaloon::SetSourceBitmap(const QImage& picture)
     Repaint();
 }
 
+void TImageBaloon::ShowPicture(const QImage& picture)
+{
+    FSource = picture.isNull() ? QImage() : picture.convertToFormat(QImage::Format_RGB888);
+    FPicture = FSource;
+    ++FPictureVersion;
+    Repaint();
+}
+
 void TImageBaloon::SetTransparent(bool on)
 {
     TClientTextBalloon::SetTransparent(on);

@@ -19,6 +19,8 @@ public:
     // Imports Picture (kept as a 24-bit copy) and shows it unchanged.
     void SetSourceBitmap(const QImage& picture);
     bool PictureChanged() const { return FPictureChanged; }
+    // Shows a picture prepared elsewhere (turned, keyed or black and white already).
+    void ShowPicture(const QImage& picture);
 
     QString PictureFile;
     int Level() const { return FLevel; }

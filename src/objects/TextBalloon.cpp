@@ -172,6 +172,40 @@ void TClientTextBalloon::SetText(const QString& text)
     }
 }
 
+void TClientTextBalloon::ShowState(const TBalloonShape& shape, const TBalloonLook& look, bool transparent,
+                                   bool focusVisible, int sequence)
+{
+    const QString oldText = FLook.Text;
+    const bool layoutChanged = look.Font != FLook.Font || look.RotateType != FLook.RotateType ||
+                               shape.Type != FShape.Type || shape.Focus != FShape.Focus;
+    FShape = shape;
+    FShape.Width = width();
+    FShape.Height = height();
+    const bool mouseIsDown = FLook.MouseIsDown;
+    const bool paintLock = FLook.PaintLock;
+    const bool printing = FLook.Printing;
+    FLook = look;
+    FLook.MouseIsDown = mouseIsDown;
+    FLook.PaintLock = paintLock;
+    FLook.Printing = printing;
+    FTransparent = transparent;
+    FBalloonFocusVisible = focusVisible;
+    FSequence = sequence;
+    if (layoutChanged)
+        MarkTextDirty();
+    if (oldText != look.Text && std::abs(look.Text.size() - oldText.size()) < 2) {
+        if (!FTypingTimer) {
+            FTypingTimer = new QTimer(this);
+            FTypingTimer->setSingleShot(true);
+            connect(FTypingTimer, &QTimer::timeout, this, &TClientTextBalloon::TypingTimerFired);
+        }
+        FTypingTimer->start(TypingDelayMs);
+        return;
+    }
+    DiscardTypingTimer();
+    Repaint();
+}
+
 void TClientTextBalloon::SetFont(const QFont& font)
 {
     if (font == FLook.Font)

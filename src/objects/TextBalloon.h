@@ -96,6 +96,12 @@ public:
     TObjectKeyEvent OnKeypress;
     TObjectNotifyEvent OnClick;
     void SetSequence(int sequence) { FSequence = sequence; }
+    // Shows an object whose state is kept elsewhere (a document): its shape at the shown
+    // scale, its look and flags, taken as they are without the setters' rules. The widget's
+    // geometry is the caller's. A text that grew or shrank by one character repaints a
+    // second after the last key, as typing does.
+    void ShowState(const TBalloonShape& shape, const TBalloonLook& look, bool transparent, bool focusVisible,
+                   int sequence);
 
     // What the painters read, from the object's current state.
     TBalloonShape Shape() const;

@@ -367,12 +367,14 @@ TEST_F(MainWindowTest, DoOpenPhotoTakesASelectionText)
 
 } // namespace
 
+#include "document/PhotoDocument.h"
 #include "objects/TextBalloon.h"
+#include "photoview/PhotoView.h"
 
 namespace {
 
 // Objects made from code live on the photo page's card and go into the saved photo.
-TEST_F(MainWindowTest, ABalloonOnAPhotoPage)
+TEST_F(MainWindowTest, ABalloonOnAPhotoPageIsSavedWhereItIsShown)
 {
     TFMain main;
     main.resize(900, 700);
@@ -381,19 +383,18 @@ TEST_F(MainWindowTest, ABalloonOnAPhotoPage)
     main.OpenPhotoFiles({photo});
     auto* editor = qobject_cast<TFImageEditor*>(main.ActiveDocument());
     ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->PhotoLoaded(); }));
     TImageCard* card = editor->ImageCard();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return card->PictureWidth() == 800; }));
-    auto* balloon = new TTextBaloon(card);
-    balloon->SetBalloonType(btTalk);
-    balloon->SetText("Hello");
-    balloon->move(card->ImageLeft() + 10, card->ImageTop() + 10);
-    balloon->show();
+    const int id = editor->AddBalloon(btTalk);
+    ASSERT_NE(id, 0);
+    editor->Document()->EditObject(id, [](TPhotoObject& o) { o.Look.Text = "Hello"; });
+    TClientTextBalloon* balloon = editor->View()->Control(id);
+    ASSERT_NE(balloon, nullptr);
     EXPECT_EQ(balloon->parentWidget(), card->InnerPanel());
     EXPECT_TRUE(balloon->isVisible());
-    ASSERT_EQ(card->CardObjects().size(), 1);
-    card->ShowProgress = false;
-    ASSERT_TRUE(card->Save(Box.Path("out.bmp")));
-    // The saved photo differs from the original where the balloon stands, and only there.
+    EXPECT_EQ(balloon->Text(), "Hello");
+    ASSERT_TRUE(editor->Document()->Save(Box.Path("out.bmp")));
+    // The saved photo differs from the original where the balloon is shown, and only there.
     const QImage saved = QImage(Box.Path("out.bmp")).convertToFormat(QImage::Format_RGB32);
     const QImage original = QImage(photo).convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(saved.size(), original.size());
@@ -510,57 +511,59 @@ namespace {
 enum TNeeds {
     nNothing,        // always available
     nPage,           // any page
-    nPhotoPage,      // a photo page (its photo has a file name)
+    nPhotoWindow,    // a photo page of either kind
+    nPhotoWithName,  // a photo page whose photo has a file name
+    nPhotoEditor,    // a photo editor page (an existing photo)
     nSelectedObject, // a photo page with a selected object on it
     nNewPhotoPage,   // a new-photo page
     nAlbumPage,      // the album management page
     nSelectedAlbum,  // the album management page with an album selected
 };
 
-// The states of the editor this test can bring about, each richer than the one before.
-enum TEditorState { esNoPage, esPhotoPage, esSelectedObject };
+// The states of the editor this test can bring about.
+enum TEditorState { esNoPage, esPhotoPage, esSelectedObject, esNewPhotoPage };
 
 bool Satisfies(TEditorState state, TNeeds needs)
 {
+    const bool editor = state == esPhotoPage || state == esSelectedObject;
     switch (needs) {
     case nNothing: return true;
     case nPage:
-    case nPhotoPage: return state >= esPhotoPage;
-    case nSelectedObject: return state >= esSelectedObject;
-    default: return false; // the editor has no new-photo or album management page yet
+    case nPhotoWindow: return state != esNoPage;
+    case nPhotoWithName:
+    case nPhotoEditor: return editor;
+    case nSelectedObject: return state == esSelectedObject;
+    case nNewPhotoPage: return state == esNewPhotoPage;
+    default: return false; // the editor has no album management page yet
     }
 }
 
 const std::map<QString, TNeeds> CommandNeeds = {
-    {"actNewDesktop", nNothing},          {"actOpen", nNothing},
-    {"actSave", nPhotoPage},              {"actSaveAs", nPhotoPage},
-    {"actSaveAsBackground", nPhotoPage},  {"actClose", nPage},
-    {"actCloseAll", nPage},               {"actPrint", nPhotoPage},
-    {"actDeleteObject", nSelectedObject}, {"actSendToBack", nSelectedObject},
-    {"actBringToFront", nSelectedObject}, {"actBackGroundColor", nNewPhotoPage},
-    {"actBlackWhite", nPhotoPage},        {"actRotate", nPhotoPage},
-    {"actScalePhoto", nPhotoPage},        {"actAddTalkBalloon", nPhotoPage},
-    {"actAddThinkBalloon", nPhotoPage},   {"actAddScreemBalloon", nPhotoPage},
-    {"actAddTextBalloon", nPhotoPage},    {"actImportPhotos", nPhotoPage},
-    {"actAddPicture", nPhotoPage},        {"actPreviewPhoto", nPhotoPage},
-    {"actSendCurrentPicture", nPhotoPage}, {"actViewSlideShow", nNothing},
-    {"actNewSlideshow", nNothing},        {"actNewScreensaver", nNothing},
-    {"actContactSheet", nNothing},        {"actAlbumMaintain", nNothing},
-    {"actAlbumOpen", nSelectedAlbum},     {"actAlbumNew", nAlbumPage},
-    {"actAlbumDelete", nSelectedAlbum},   {"actAlbumRename", nSelectedAlbum},
-    {"actAlbumImport", nSelectedAlbum},   {"actSendPhoto", nNothing},
-    {"actSendSlideshow", nNothing},       {"actHelp", nNothing},
+    {"actNewDesktop", nNothing},            {"actOpen", nNothing},
+    {"actSave", nPhotoWithName},            {"actSaveAs", nPhotoWindow},
+    {"actSaveAsBackground", nPhotoWindow},  {"actClose", nPage},
+    {"actCloseAll", nPage},                 {"actPrint", nPhotoWindow},
+    {"actDeleteObject", nSelectedObject},   {"actSendToBack", nSelectedObject},
+    {"actBringToFront", nSelectedObject},   {"actBackGroundColor", nNewPhotoPage},
+    {"actBlackWhite", nPhotoEditor},        {"actRotate", nPhotoWindow},
+    {"actScalePhoto", nPhotoWindow},        {"actAddTalkBalloon", nPhotoWindow},
+    {"actAddThinkBalloon", nPhotoWindow},   {"actAddScreemBalloon", nPhotoWindow},
+    {"actAddTextBalloon", nPhotoWindow},    {"actImportPhotos", nPhotoWindow},
+    {"actAddPicture", nPhotoWindow},        {"actPreviewPhoto", nPhotoWindow},
+    {"actSendCurrentPicture", nPhotoWindow}, {"actViewSlideShow", nNothing},
+    {"actNewSlideshow", nNothing},          {"actNewScreensaver", nNothing},
+    {"actContactSheet", nNothing},          {"actAlbumMaintain", nNothing},
+    {"actAlbumOpen", nSelectedAlbum},       {"actAlbumNew", nAlbumPage},
+    {"actAlbumDelete", nSelectedAlbum},     {"actAlbumRename", nSelectedAlbum},
+    {"actAlbumImport", nSelectedAlbum},     {"actSendPhoto", nNothing},
+    {"actSendSlideshow", nNothing},         {"actHelp", nNothing},
 };
 
 // Commands whose windows the editor does not have yet: they stay disabled in every state.
 // A command leaves this list when its window arrives.
 const QStringList ExpectedDisabled = {
-    "actNewDesktop",                                               // new-photo page
-    "actSave", "actSaveAs", "actPrint",                            // saving, printing
-    "actDeleteObject", "actSendToBack", "actBringToFront",          // object commands
-    "actBackGroundColor", "actBlackWhite", "actRotate", "actScalePhoto", // photo dialogs
-    "actAddTalkBalloon", "actAddThinkBalloon", "actAddScreemBalloon", "actAddTextBalloon",
-    "actImportPhotos", "actAddPicture",                            // photo overview, explorer
+    "actPrint",                                                    // printing
+    "actBlackWhite", "actRotate", "actScalePhoto",                 // photo dialogs
     "actPreviewPhoto", "actSendCurrentPicture",                    // preview, e-mail
     "actViewSlideShow", "actNewSlideshow", "actNewScreensaver",    // slideshow windows
     "actContactSheet",                                             // contact sheet
@@ -568,6 +571,15 @@ const QStringList ExpectedDisabled = {
     "actAlbumImport",                                              // album management page
     "actSendPhoto", "actSendSlideshow",                            // e-mail
 };
+
+// The type of the one object on the active photo, selected; -1 when that is not so.
+int AddedType(TFMain& m)
+{
+    TPhotoForm* photo = m.ActivePhotoForm();
+    if (!photo || photo->Document()->Objects().size() != 1 || !photo->HasSelectedObject())
+        return -1;
+    return photo->Document()->Objects().first().Shape.Type;
+}
 
 class CommandTest : public MainWindowTest {
 protected:
@@ -578,17 +590,20 @@ protected:
         main->resize(800, 600);
         main->show();
         EXPECT_TRUE(QTest::qWaitFor([&] { return main->Activated(); }));
-        if (state >= esPhotoPage) {
+        if (state == esPhotoPage || state == esSelectedObject) {
             main->OpenPhotoFiles({Photos[0]});
             EXPECT_EQ(main->ActiveDocumentKind(), dkPhotoEditor);
-        }
-        if (state >= esSelectedObject) {
             auto* editor = qobject_cast<TFImageEditor*>(main->ActiveDocument());
-            auto* balloon = new TTextBaloon(editor->ImageCard());
-            balloon->SetText("Hi");
-            balloon->show();
-            editor->SelectObject(balloon);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return editor->PhotoLoaded(); }));
+        }
+        if (state == esSelectedObject) {
+            auto* editor = qobject_cast<TFImageEditor*>(main->ActiveDocument());
+            editor->AddBalloon(btTalk);
             EXPECT_TRUE(editor->HasSelectedObject());
+        }
+        if (state == esNewPhotoPage) {
+            main->actNewDesktop->trigger();
+            EXPECT_EQ(main->ActiveDocumentKind(), dkNewPhoto);
         }
         main->UpdateActions();
         return main;
@@ -609,7 +624,7 @@ TEST_F(CommandTest, EveryCommandIsEnabledExactlyWhenItCanRun)
         for (const QString& name : ExpectedDisabled)
             EXPECT_TRUE(names.contains(name)) << name.toStdString();
     }
-    for (TEditorState state : {esNoPage, esPhotoPage, esSelectedObject}) {
+    for (TEditorState state : {esNoPage, esPhotoPage, esSelectedObject, esNewPhotoPage}) {
         SCOPED_TRACE(testing::Message() << "state " << int(state));
         auto main = MakeMain(state);
         for (QAction* action : main->Actions()) {
@@ -623,7 +638,7 @@ TEST_F(CommandTest, EveryCommandIsEnabledExactlyWhenItCanRun)
     }
     // A command needing a page the editor cannot show yet is necessarily still waiting.
     for (const auto& [name, needs] : CommandNeeds) {
-        if (needs >= nNewPhotoPage) {
+        if (needs >= nAlbumPage) {
             EXPECT_TRUE(ExpectedDisabled.contains(name)) << name.toStdString();
         }
     }
@@ -647,6 +662,30 @@ TEST_F(CommandTest, EveryCommandCanBeTriggered)
              EXPECT_FALSE(QFileInfo::exists(ProgramDir + "/Desktop.BMP"));
              EXPECT_EQ(m.PageCount(), 1);
          }}},
+        {"actNewDesktop", {{}, [](TFMain& m) {
+             EXPECT_EQ(m.PageCount(), 1);
+             EXPECT_EQ(m.ActiveDocumentKind(), dkNewPhoto);
+             EXPECT_EQ(m.ActivePhotoForm()->Document()->PhotoSize(), QSize(640, 480));
+         }}},
+        {"actSave", {{}, [](TFMain& m) { EXPECT_EQ(m.StatusText(1), "Save photo completed"); }}},
+        {"actSaveAs", {"Cancel", [this](TFMain& m) {
+             EXPECT_EQ(m.ActivePhotoForm()->FileName(), Photos[0]);
+             EXPECT_EQ(m.PageCount(), 1);
+         }}},
+        {"actDeleteObject", {"Yes", [](TFMain& m) {
+             EXPECT_TRUE(m.ActivePhotoForm()->Document()->Objects().isEmpty());
+         }}},
+        {"actSendToBack", {{}, [](TFMain& m) { EXPECT_EQ(m.ActivePhotoForm()->Document()->Objects().size(), 1); }}},
+        {"actBringToFront", {{}, [](TFMain& m) { EXPECT_EQ(m.ActivePhotoForm()->Document()->Objects().size(), 1); }}},
+        {"actBackGroundColor", {"Cancel", [](TFMain& m) {
+             EXPECT_FALSE(m.ActivePhotoForm()->IsModified());
+         }}},
+        {"actAddTalkBalloon", {{}, [](TFMain& m) { EXPECT_EQ(AddedType(m), btTalk); }}},
+        {"actAddThinkBalloon", {{}, [](TFMain& m) { EXPECT_EQ(AddedType(m), btThink); }}},
+        {"actAddScreemBalloon", {{}, [](TFMain& m) { EXPECT_EQ(AddedType(m), btScreem); }}},
+        {"actAddTextBalloon", {{}, [](TFMain& m) { EXPECT_EQ(AddedType(m), btText); }}},
+        {"actImportPhotos", {"Cancel", [](TFMain& m) { EXPECT_TRUE(m.ActivePhotoForm()->Document()->Objects().isEmpty()); }}},
+        {"actAddPicture", {"Cancel", [](TFMain& m) { EXPECT_TRUE(m.ActivePhotoForm()->Document()->Objects().isEmpty()); }}},
         {"actHelp", {{}, [](TFMain&) {
              QTextBrowser* help = OpenHelpWindow();
              ASSERT_NE(help, nullptr);
@@ -658,10 +697,11 @@ TEST_F(CommandTest, EveryCommandCanBeTriggered)
         if (ExpectedDisabled.contains(name))
             continue;
         SCOPED_TRACE(name.toStdString());
-        ASSERT_TRUE(Satisfies(esSelectedObject, needs)) << "the test cannot bring about what it needs";
         const TEditorState state = needs == nSelectedObject ? esSelectedObject
                                    : needs == nNothing      ? esNoPage
+                                   : needs == nNewPhotoPage ? esNewPhotoPage
                                                             : esPhotoPage;
+        ASSERT_TRUE(Satisfies(state, needs)) << "the test cannot bring about what it needs";
         auto main = MakeMain(state);
         QAction* action = main->findChild<QAction*>(name);
         ASSERT_NE(action, nullptr);

@@ -1,0 +1,277 @@
+#include "editor/PhotoForm.h"
+
+#include "albums/AlbumIndex.h"
+#include "canvas/Codecs.h"
+#include "canvas/ImageCard.h"
+#include "common/MessageDialog.h"
+#include "common/ProgressDialog.h"
+#include "common/ResourceText.h"
+#include "common/SysOrvan.h"
+#include "common/SystemSettings.h"
+#include "document/PhotoDocument.h"
+#include "objects/BalloonTypes.h"
+#include "platform/BusyCursor.h"
+#include "photoview/PhotoView.h"
+
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QVBoxLayout>
+#include <QtConcurrent>
+
+TPhotoForm::TPhotoForm(QWidget* parent)
+    : TDocumentForm(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    FImageCard = new TImageCard(this);
+    FImageCard->setObjectName("ImageCard");
+    FImageCard->SetBorderSize(0);
+    FImageCard->SetTransparant(false);
+    FImageCard->SetHighQuality(true);
+    FImageCard->SequenceOrder = true;
+    layout->addWidget(FImageCard);
+    FDocument = new TPhotoDocument(this);
+    FDocument->AskEnlarge = [] {
+        return MessageDialog().Execute(Res::Text("TextTooSmall"), mkAttention, dbYes | dbNo, 0) == drYes;
+    };
+    FView = new TPhotoView(FImageCard, FDocument, this);
+    connect(FView, &TPhotoView::ObjectReleased, this, &TPhotoForm::ObjectReleased);
+    connect(FView, &TPhotoView::SelectionChanged, this, &TPhotoForm::StateChanged);
+    connect(FView, &TPhotoView::FrameColorChanged, this, &TPhotoForm::StateChanged);
+    connect(FDocument, &TPhotoDocument::ModifiedChanged, this, &TPhotoForm::StateChanged);
+    SetCaption(AppName);
+    ApplyFormStyle(this);
+    FClosed = false;
+}
+
+TPhotoForm::~TPhotoForm()
+{
+    // The view's controls live on the card; they go before the card does.
+    delete FView;
+    FView = nullptr;
+}
+
+void TPhotoForm::SetDocumentCaption(const QString& path)
+{
+    QString name = FileNameOfPath(path);
+    name.remove('"');
+    const int dot = name.lastIndexOf('.');
+    if (dot >= 0)
+        name = name.left(dot);
+    SetCaption(name);
+}
+
+QString TPhotoForm::AlbumFolderName() const { return LastFolderName(FolderOfPath(FFileName)); }
+
+// ---------------------------------------------------------------- objects
+
+int TPhotoForm::AddBalloon(TBalloonType type)
+{
+    if (!FDocument->HasPhoto())
+        return 0;
+    TPhotoObject o = NewBalloonObject(type);
+    const double f = FView->PhotoPerShown();
+    ScaleShownLengths(o, f, f);
+    // Centred on the card as a 200 x 100 object, in shown pixels.
+    const QPoint shown(FImageCard->width() / 2 - 100, FImageCard->height() / 2 - 50);
+    o.Position = FView->PhotoPoint(shown);
+    const int id = FDocument->AddObject(o);
+    if (id)
+        FView->SelectObject(id);
+    return id;
+}
+
+int TPhotoForm::InsertPictures(const QStringList& paths)
+{
+    if (!FDocument->HasPhoto() || paths.isEmpty())
+        return 0;
+    TProgressDialog progress(window());
+    progress.ShowCancel(true);
+    progress.SetMax(int(paths.size()));
+    progress.SetText(Res::Text("AddingToPhotoWait"));
+    progress.Start();
+    int added = 0;
+    int last = 0;
+    for (const QString& file : paths) {
+        progress.Step();
+        if (progress.Cancelled()) {
+            if (MessageDialog().Execute(Res::Text("CancelImport"), mkAttention, dbYes | dbNo, 0) == drYes)
+                break;
+            progress.SetCancelled(false);
+        }
+        // The file is read on a worker while the window goes on drawing.
+        QFutureWatcher<TDecodeResult> watcher;
+        QEventLoop loop;
+        connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+        watcher.setFuture(QtConcurrent::run([file] { return DecodeImageFile(file); }));
+        if (!watcher.isFinished())
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
+        const TDecodeResult decoded = watcher.result();
+        TPhotoObject o = InsertedPictureObject(decoded.Ok() ? decoded.Image : QImage(), file,
+                                               FView->ShownPhoto().size(), FDocument->PhotoSize());
+        if (o.Source.isNull()) {
+            MessageDialog().Execute(Res::Text("SelectedPhotoCannotOpen"), mkError, dbOK, 3);
+            continue;
+        }
+        // Centred on the card.
+        const QRect shown = FView->ShownRect(o.Bounds());
+        o.Position = FView->PhotoPoint(
+            QPoint(FImageCard->width() / 2 - shown.width() / 2, FImageCard->height() / 2 - shown.height() / 2));
+        last = FDocument->AddObject(o);
+        if (last)
+            ++added;
+    }
+    if (last)
+        FView->SelectObject(last);
+    return added;
+}
+
+int TPhotoForm::SelectedObject() const { return FView ? FView->SelectedObject() : 0; }
+
+void TPhotoForm::SelectObject(int id) { FView->SelectObject(id); }
+
+void TPhotoForm::ObjectReleased(int id) { FView->SelectObject(id); }
+
+bool TPhotoForm::DeleteObject()
+{
+    const int id = SelectedObject();
+    if (!id)
+        return false;
+    if (MessageDialog().Execute(Res::Text("DeleteObjectQuestion"), mkAttention, dbYes | dbNo, 0) != drYes)
+        return false;
+    if (!FDocument->DeleteObject(id))
+        return false;
+    FView->SelectObject(0);
+    // The last object added is selected next.
+    const QList<TPhotoObject>& objects = FDocument->Objects();
+    if (!objects.isEmpty())
+        FView->SelectObject(objects.last().Id);
+    return true;
+}
+
+void TPhotoForm::SendObjectToBack()
+{
+    if (const int id = SelectedObject())
+        FDocument->SendObjectToBack(id);
+}
+
+void TPhotoForm::BringObjectToFront()
+{
+    if (const int id = SelectedObject())
+        FDocument->BringObjectToFront(id);
+}
+
+int TPhotoForm::FrameColor() const { return FView ? FView->FrameColor() : 0; }
+
+// ---------------------------------------------------------------- saving
+
+bool TPhotoForm::IsModified() const { return FDocument->IsModified(); }
+
+void TPhotoForm::BeginBusy()
+{
+    if (FBusy++ == 0) {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        FView->SetBusy(true);
+    }
+}
+
+void TPhotoForm::EndBusy()
+{
+    if (FBusy > 0 && --FBusy == 0) {
+        FView->SetBusy(false);
+        QGuiApplication::restoreOverrideCursor();
+    }
+}
+
+bool TPhotoForm::WritePhoto(const QString& name)
+{
+    BeginBusy();
+    FDocument->SetShownScale(FView->PhotoPerShown());
+    const bool saved = FDocument->Save(name);
+    EndBusy();
+    if (!saved) {
+        const QString reason = FDocument->LastError().isEmpty() ? Res::FormatText("CannotBeProcessed", name)
+                                                                 : FDocument->LastError();
+        MessageDialog().Execute(reason, mkError, dbOK, 3);
+    }
+    return saved;
+}
+
+bool TPhotoForm::SavePhoto(bool askName)
+{
+    QString name = FFileName;
+    name.remove('"');
+    if (askName || name.isEmpty()) {
+        if (!AskFileName)
+            return false;
+        QString proposed = FileNameOfPath(name);
+        const int dot = proposed.lastIndexOf('.');
+        if (dot >= 0)
+            proposed = proposed.left(dot);
+        name = AskFileName(proposed, SaveExtension(), CurrentAlbumPath(), SavePrompt());
+        if (name.isEmpty()) {
+            SetDocumentCaption(FFileName);
+            return false;
+        }
+    }
+    const bool saved = WritePhoto(name);
+    if (saved) {
+        FFileName = name;
+        FDocument->SetFileName(name);
+    }
+    SetDocumentCaption(FFileName);
+    emit StateChanged();
+    return saved;
+}
+
+bool TPhotoForm::SaveAsBackground(QString* error)
+{
+    if (!FDocument->HasPhoto()) {
+        if (error)
+            *error = Res::FormatText("CannotBeProcessed", FFileName);
+        return false;
+    }
+    const QString file = JoinPath(ProgramDir, QStringLiteral("Desktop.BMP"));
+    // A copy of the document writes the wallpaper, so the photo's own name and saved state
+    // stay as they are; the file is written beside the old wallpaper and renamed over it.
+    BeginBusy();
+    TPhotoDocument copy;
+    copy.SetPhoto(FDocument->Photo());
+    for (const TPhotoObject& o : FDocument->Objects())
+        copy.AddObjectKeepingSequence(o);
+    copy.SetShownScale(FView->PhotoPerShown());
+    const bool saved = copy.Save(file);
+    EndBusy();
+    if (!saved) {
+        if (error)
+            *error = copy.LastError().isEmpty() ? Res::FormatText("CannotBeProcessed", file) : copy.LastError();
+        return false;
+    }
+    return SetWallpaper(file, error);
+}
+
+void TPhotoForm::FormClose()
+{
+    FClosed = false;
+    if (IsModified()) {
+        QString name = FileNameOfPath(FFileName);
+        name.remove('"');
+        const int dot = name.lastIndexOf('.');
+        if (dot >= 0)
+            name = name.left(dot);
+        if (name.isEmpty())
+            name = UnnamedCaption();
+        BeginBusy();
+        const int answer = MessageDialog().Execute(Res::FormatText("SaveChangesQuestion", name), mkInformation,
+                                                   dbYes | dbNo | dbCancel, -1);
+        EndBusy();
+        if (answer == drYes) {
+            if (!SavePhoto(false))
+                return;
+        } else if (answer != drNo) {
+            return;
+        }
+    }
+    FClosed = true;
+}

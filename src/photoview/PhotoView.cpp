@@ -1,0 +1,357 @@
+#include "photoview/PhotoView.h"
+
+#include "canvas/ImageCard.h"
+#include "document/PhotoDocument.h"
+#include "objects/ImageBalloon.h"
+#include "objects/TextBalloon.h"
+#include "photoview/SelectWindow.h"
+
+#include <QEvent>
+#include <QMenu>
+#include <QSet>
+
+#include <cmath>
+
+namespace {
+
+// The pieces of a picture object that decide the picture it shows.
+qint64 PictureKey(const TPhotoObject& o)
+{
+    qint64 key = o.Source.cacheKey();
+    for (qint64 v : {qint64(o.PictureMirrored), qint64(o.PictureTurns), qint64(o.BlackWhite), qint64(o.Transparent),
+                     qint64(o.Level), qint64(o.PickX), qint64(o.PickY)})
+        key = key * 1000003 + v;
+    return key;
+}
+
+} // namespace
+
+TPhotoView::TPhotoView(TImageCard* card, TPhotoDocument* document, QObject* parent)
+    : QObject(parent)
+    , FCard(card)
+    , FDocument(document)
+    , FFrame(new THICSelectWindow(this))
+{
+    connect(FDocument, &TPhotoDocument::Changed, this, &TPhotoView::DocumentChanged);
+    connect(FFrame, &THICSelectWindow::OnChange, this, &TPhotoView::FrameChanged);
+    connect(FFrame, &THICSelectWindow::OnMove, this, &TPhotoView::FrameMove);
+    FCard->installEventFilter(this);
+    DocumentChanged();
+}
+
+TPhotoView::~TPhotoView()
+{
+    for (const QPointer<TClientTextBalloon>& control : std::as_const(FControls))
+        delete control.data();
+}
+
+// ---------------------------------------------------------------- scale
+
+QRect TPhotoView::ShownPhoto() const
+{
+    if (!FCard || !FCard->Image())
+        return QRect();
+    return FCard->Image()->geometry();
+}
+
+double TPhotoView::PhotoPerShown() const
+{
+    const QRect shown = ShownPhoto();
+    if (shown.width() <= 0 || !FDocument || !FDocument->HasPhoto())
+        return 1.0;
+    return double(FDocument->PhotoSize().width()) / shown.width();
+}
+
+QPoint TPhotoView::PhotoPoint(QPoint shown) const
+{
+    const QRect photo = ShownPhoto();
+    if (photo.isEmpty() || !FDocument->HasPhoto())
+        return shown;
+    const double fx = double(FDocument->PhotoSize().width()) / photo.width();
+    const double fy = double(FDocument->PhotoSize().height()) / photo.height();
+    // Rounded up, so that the place shown again from the photo (truncated) is this one.
+    auto back = [](int v, double f) { return int(std::ceil(v * f - 1e-9)); };
+    return QPoint(back(shown.x() - photo.x(), fx), back(shown.y() - photo.y(), fy));
+}
+
+QRect TPhotoView::PhotoRect(const QRect& shown) const
+{
+    const QPoint topLeft = PhotoPoint(shown.topLeft());
+    const QPoint end = PhotoPoint(shown.topLeft() + QPoint(shown.width(), shown.height()));
+    return QRect(topLeft, end - QPoint(1, 1));
+}
+
+QRect TPhotoView::ShownRect(const QRect& photo) const
+{
+    const QRect shown = ShownPhoto();
+    if (shown.isEmpty() || !FDocument->HasPhoto())
+        return photo;
+    const double fx = double(shown.width()) / FDocument->PhotoSize().width();
+    const double fy = double(shown.height()) / FDocument->PhotoSize().height();
+    return QRect(int(photo.x() * fx), int(photo.y() * fy), int(photo.width() * fx), int(photo.height() * fy))
+        .translated(shown.topLeft());
+}
+
+// ---------------------------------------------------------------- showing the document
+
+void TPhotoView::DocumentChanged()
+{
+    if (!FCard || !FDocument)
+        return;
+    ShowPhoto();
+    ShowObjects();
+}
+
+void TPhotoView::ShowPhoto()
+{
+    const QImage& photo = FDocument->Photo();
+    if (photo.isNull() || (photo.cacheKey() == FShownPhotoKey && photo.size() == FShownPhotoSize))
+        return;
+    FShownPhotoKey = photo.cacheKey();
+    FShownPhotoSize = photo.size();
+    FCard->BuildInnerControls();
+    FCard->FullPicture = photo;
+    const QSize display = TClientImageCard::DisplaySizeFor(photo.size(), TClientImageCard::ScreenSize());
+    if (!FCard->Image() || FCard->Image()->Picture().size() != display)
+        FCard->ReplaceImage(display);
+    FCard->SetDisplayPicture(TClientImageCard::DisplayCopy(photo, display));
+    FCard->Image()->installEventFilter(this);
+    FCard->InnerPanel()->installEventFilter(this);
+    FCard->FitImage();
+    FCard->Image()->update();
+}
+
+TClientTextBalloon* TPhotoView::MakeControl(const TPhotoObject& object)
+{
+    TClientTextBalloon* control = nullptr;
+    if (object.Kind == okPicture)
+        control = new TImageBaloon(FCard);
+    else
+        control = new TTextBaloon(FCard);
+    control->setFocusPolicy(Qt::ClickFocus);
+    control->PopupMenu = object.Kind == okPicture ? FPictureMenu : FTextMenu;
+    control->OnMouseDown = [this](TClientTextBalloon* sender, Qt::MouseButton button, Qt::KeyboardModifiers, QPoint) {
+        ControlPressed(sender, button);
+    };
+    control->OnMouseUp = [this](TClientTextBalloon* sender, Qt::MouseButton button, Qt::KeyboardModifiers, QPoint) {
+        ControlReleased(sender, button);
+    };
+    control->SetPrinting(FBusy);
+    FControls.insert(object.Id, control);
+    return control;
+}
+
+void TPhotoView::PlaceControl(TClientTextBalloon* control, const TPhotoObject& object)
+{
+    const QRect shown = ShownPhoto();
+    if (shown.isEmpty()) {
+        control->hide();
+        return;
+    }
+    const TFlattenScale scale = FlattenScaleFor(FDocument->PhotoSize(), shown.size(), 1.0);
+    QRect area;
+    TBalloonShape shape = OutputShapeOf(object, scale, area);
+    shape.ScalePerc = 1.0;
+    // A control that is being dragged stays where the mouse has it until it is released.
+    if (FDragged != object.Id || !control->MouseIsDown())
+        control->setGeometry(area.translated(shown.topLeft()));
+    else
+        control->resize(area.size());
+    const bool transparent = object.Kind == okPicture ? object.DrawnTransparent() : object.Transparent;
+    control->ShowState(shape, object.Look, transparent, object.BalloonFocusVisible, object.Sequence);
+    if (object.Kind == okPicture) {
+        const qint64 key = PictureKey(object);
+        if (FShownPictures.value(object.Id, -1) != key) {
+            FShownPictures.insert(object.Id, key);
+            static_cast<TImageBaloon*>(control)->ShowPicture(object.Picture());
+        }
+    }
+    control->show();
+}
+
+void TPhotoView::ShowObjects()
+{
+    if (FShowing)
+        return;
+    FShowing = true;
+    QSet<int> present;
+    for (const TPhotoObject& o : FDocument->Objects()) {
+        present.insert(o.Id);
+        TClientTextBalloon* control = FControls.value(o.Id);
+        if (!control)
+            control = MakeControl(o);
+        PlaceControl(control, o);
+    }
+    for (auto it = FControls.begin(); it != FControls.end();) {
+        if (present.contains(it.key()) && it.value()) {
+            ++it;
+            continue;
+        }
+        if (TClientTextBalloon* gone = it.value()) {
+            gone->hide();
+            gone->OnMouseDown = nullptr;
+            gone->OnMouseUp = nullptr;
+            gone->deleteLater();
+        }
+        FShownPictures.remove(it.key());
+        it = FControls.erase(it);
+    }
+    for (int id : FDocument->DrawingOrder())
+        if (TClientTextBalloon* control = FControls.value(id))
+            control->raise();
+    FShowing = false;
+
+    if (FSelected && !present.contains(FSelected))
+        SelectObject(0);
+    else if (FSelected) {
+        TClientTextBalloon* control = FControls.value(FSelected);
+        if (FFrame->Target() != control)
+            FFrame->Attach(control);
+        if (!FBusy && !FFrame->ObjectIsPressed())
+            FFrame->RefreshHandles();
+    }
+    UpdateFrameColor();
+}
+
+// ---------------------------------------------------------------- selection
+
+TClientTextBalloon* TPhotoView::Control(int id) const { return FControls.value(id); }
+
+int TPhotoView::ObjectOf(const QWidget* control) const
+{
+    for (auto it = FControls.begin(); it != FControls.end(); ++it)
+        if (it.value() && it.value() == control)
+            return it.key();
+    return 0;
+}
+
+void TPhotoView::SelectObject(int id)
+{
+    TClientTextBalloon* control = id ? FControls.value(id) : nullptr;
+    if (!control)
+        id = 0;
+    const bool changed = id != FSelected;
+    FSelected = id;
+    if (control) {
+        if (FFrame->Target() != control)
+            FFrame->Attach(control);
+        if (!FBusy)
+            FFrame->RefreshHandles();
+        if (!control->hasFocus() && control->isVisible())
+            control->setFocus(Qt::OtherFocusReason);
+    } else {
+        FFrame->Attach(nullptr);
+        FFrame->Clear();
+    }
+    UpdateFrameColor();
+    if (changed)
+        emit SelectionChanged(id);
+}
+
+int TPhotoView::FrameColor() const
+{
+    return FDocument && FDocument->HasPhoto() && !FDocument->ObjectsInsidePhoto() ? 1 : 0;
+}
+
+void TPhotoView::UpdateFrameColor()
+{
+    const int color = FrameColor();
+    const bool changed = FCard && FCard->FrameColor() != color;
+    if (FCard)
+        FCard->SetFrameColor(color);
+    FFrame->SetFrameColor(color == 1 ? fcWarning : fcNormal);
+    if (changed)
+        emit FrameColorChanged(color);
+}
+
+void TPhotoView::SetBusy(bool on)
+{
+    FBusy = on;
+    for (const QPointer<TClientTextBalloon>& control : std::as_const(FControls))
+        if (control)
+            control->SetPrinting(on);
+    if (on)
+        FFrame->HideHandles();
+    else if (FSelected)
+        FFrame->RefreshHandles();
+}
+
+void TPhotoView::SetObjectMenus(QMenu* textMenu, QMenu* pictureMenu)
+{
+    FTextMenu = textMenu;
+    FPictureMenu = pictureMenu;
+    for (auto it = FControls.begin(); it != FControls.end(); ++it)
+        if (it.value())
+            it.value()->PopupMenu = dynamic_cast<TImageBaloon*>(it.value().data()) ? FPictureMenu : FTextMenu;
+}
+
+// ---------------------------------------------------------------- input
+
+void TPhotoView::ControlPressed(TClientTextBalloon* control, Qt::MouseButton button)
+{
+    const int id = ObjectOf(control);
+    if (!id)
+        return;
+    const bool attach = FFrame->Target() != control;
+    if (id != FSelected)
+        SelectObject(id);
+    if (attach && button == Qt::LeftButton)
+        FFrame->ObjectPressed(); // the frame watches the object from now on, after this press
+    if (button == Qt::LeftButton) {
+        FDragged = id;
+        FDragStart = control->pos();
+    }
+}
+
+void TPhotoView::ControlReleased(TClientTextBalloon* control, Qt::MouseButton button)
+{
+    const int id = ObjectOf(control);
+    if (!id)
+        return;
+    if (button == Qt::LeftButton && FDragged == id) {
+        FDragged = 0;
+        if (control->pos() != FDragStart) {
+            const TPhotoObject* object = FDocument->Object(id);
+            // The dragged control moved by whole shown pixels; the object moves by as many
+            // photo pixels as the shown distance covers.
+            const QPoint start = PhotoPoint(FDragStart);
+            const QPoint end = PhotoPoint(control->pos());
+            if (object)
+                FDocument->MoveObject(id, object->Position + (end - start));
+        }
+    }
+    emit ObjectReleased(id);
+}
+
+void TPhotoView::FrameChanged(const QRect& bounds)
+{
+    if (!FSelected)
+        return;
+    FDocument->SetObjectBounds(FSelected, PhotoRect(bounds));
+}
+
+void TPhotoView::FrameMove(const QPoint& delta)
+{
+    const TPhotoObject* object = FSelected ? FDocument->Object(FSelected) : nullptr;
+    if (!object)
+        return;
+    // One shown pixel is at least one photo pixel.
+    const double f = PhotoPerShown();
+    auto step = [f](int d) {
+        if (d == 0)
+            return 0;
+        const int v = int(std::lround(d * f));
+        return v != 0 ? v : (d > 0 ? 1 : -1);
+    };
+    FDocument->MoveObject(FSelected, object->Position + QPoint(step(delta.x()), step(delta.y())));
+}
+
+bool TPhotoView::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::Move || type == QEvent::Resize) && FCard &&
+        (watched == FCard->Image() || watched == FCard->InnerPanel() || watched == FCard)) {
+        ShowObjects();
+    }
+    return QObject::eventFilter(watched, event);
+}
