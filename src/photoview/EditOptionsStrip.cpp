@@ -105,6 +105,10 @@ TFEditOptionsDialog::TFEditOptionsDialog(QWidget* parent)
     FScroll->setFrameShape(QFrame::NoFrame);
     FScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* content = new QWidget;
+    // Small type, so that "From file..." fits the 50-pixel button.
+    QFont small = content->font();
+    small.setPixelSize(9);
+    content->setFont(small);
     const int tops[ebCount] = {2, 56, 111, 166, 220, 275, 330};
     const char* captions[ebCount] = {"Delete", "Talk", "Stress", "Think", "Text", "Photos", "ActAddPicture"};
     const char* names[ebCount] = {"btnDelete", "btnTalk", "btnStress", "btnThink", "btnText", "btnPhotos", "btnFromFile"};
