@@ -185,4 +185,19 @@ TEST_F(Explore, TypedLocationThatIsNoFolderIsRefused)
     EXPECT_EQ(explorer.CurrentFolder(), B);
 }
 
+TEST_F(Explore, UnreachableDriveAsksAndAbortGoesHome)
+{
+    TFExplore explorer;
+    QStringList asked;
+    explorer.AskRetry = [&](const QString& message) {
+        asked << message;
+        return false;
+    };
+    explorer.Prepare(A);
+    explorer.cbDrive->addItem(Box.Path("unplugged/"));
+    explorer.DriveChosen(explorer.cbDrive->count() - 1);
+    EXPECT_EQ(asked, QStringList({ "Selected drive inaccessible." }));
+    EXPECT_EQ(explorer.CurrentFolder(), QDir::homePath() + "/");
+}
+
 } // namespace

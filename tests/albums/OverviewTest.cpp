@@ -2,6 +2,7 @@
 // turning photos with the ".jpeg" rule, deleting.
 #include "albums/AlbumHooks.h"
 #include "albums/AlbumIndex.h"
+#include "albums/AlbumManager.h"
 #include "albums/PhotoFileOps.h"
 #include "albums/PhotoOverview.h"
 #include "albums/ThumbnailArea.h"
@@ -9,6 +10,7 @@
 #include "canvas/ImageCard.h"
 #include "canvas/ThumbnailCard.h"
 #include "common/MessageDialog.h"
+#include "common/VimoSettings.h"
 #include "support/DialogDriver.h"
 #include "support/Files.h"
 #include "support/Sandbox.h"
@@ -16,8 +18,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPushButton>
-#include <QToolButton>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -394,6 +396,65 @@ TEST_F(Overview, F5ReadsTheFolderAgain)
     Photo("b.jpg");
     QTest::keyClick(overview.Thumbnails(), Qt::Key_F5);
     EXPECT_EQ(overview.Thumbnails()->List().Count(), 2);
+}
+
+// Camera photos of 12 megapixels are above the image card's own thumbnail limit; the album
+// windows decode them reduced in the background, so they are shown, not dropped.
+TEST_F(Overview, CameraPhotoAboveTheCardLimitIsShown)
+{
+    QImage camera(4000, 3000, QImage::Format_RGB888);
+    camera.fill(QColor(200, 120, 40));
+    ASSERT_TRUE(EncodeJpegFile(camera, Album + "camera.jpg", 75));
+    TFImageOverview overview;
+    Open(overview);
+    ASSERT_EQ(overview.Thumbnails()->List().Count(), 1);
+    EXPECT_FALSE(overview.Thumbnails()->List().Card(0)->Broken());
+}
+
+TEST_F(Overview, ChosenAlbumBecomesTheFolderAndTheCurrentAlbum)
+{
+    CreateAlbum("Holiday"); // Album2
+    MakeTestPhoto(Box.Path("Albums/Album2/x.jpg"), 20, 20);
+    Photo("a.jpg");
+    TFImageOverview overview;
+    overview.Settings.Caption = "Photos";
+    Open(overview);
+    DialogDriver::InspectNext([](QWidget* w) {
+        auto* dialog = qobject_cast<TFMapOverview*>(w);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), "Select photo album");
+        EXPECT_EQ(dialog->SelectedFolder(), "Album1");
+        dialog->SelectCard(dialog->CardOfFolder("Album2"));
+        dialog->btnOpen->click();
+    });
+    overview.btnAlbumClick();
+    EXPECT_EQ(overview.CurrentFolder(), Box.Path("Albums/Album2/"));
+    EXPECT_EQ(VimoSettings::Album(), Box.Path("Albums/Album2/"));
+    EXPECT_EQ(overview.windowTitle(), "Photos - Selected album: Holiday");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return overview.Thumbnails()->PicturesPending() == 0; }));
+    EXPECT_NE(CardOf(overview, Box.Path("Albums/Album2/x.jpg")), nullptr);
+    EXPECT_EQ(overview.Thumbnails()->List().Count(), 1);
+}
+
+TEST_F(Overview, ResizingOnePhotoShowsItsNewPicture)
+{
+    const QString photo = Photo("a.jpg", 80, 40);
+    AlbumHooks().ChangePhotoSize = [](QWidget*, const QString& selection) {
+        const QString file = SplitSelectionText(selection).first();
+        return bool(MakeTestPhoto(file, 40, 80).size());
+    };
+    TFImageOverview overview;
+    overview.Settings = OpenPhotoPick();
+    Open(overview);
+    Click(overview, photo);
+    TImageCard* card = CardOf(overview, photo);
+    ASSERT_TRUE(overview.btnSize->isEnabled());
+    overview.btnSizeClick();
+    // The same card (still selected) shows the upright picture once it arrives.
+    EXPECT_EQ(CardOf(overview, photo), card);
+    EXPECT_TRUE(card->Selected());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return card->Image() && card->Image()->Picture().width() < card->Image()->Picture().height(); }));
 }
 
 } // namespace
