@@ -23,6 +23,7 @@
 #include <QButtonGroup>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -51,8 +52,9 @@ void ShowDocumentError(TPhotoDocument* document)
         MessageDialog().Execute(document->LastError(), mkError, dbOK, 3);
 }
 
-// Round to the nearest integer, halves to the even neighbour.
-int RoundEven(double value) { return int(std::nearbyint(value)); }
+// Round to the nearest integer, halves to the even neighbour; kept within what a size field
+// holds, so a picture of extreme proportions cannot overflow it.
+int RoundEven(double value) { return int(std::clamp(std::nearbyint(value), 0.0, double(TPixelField::MaxValue))); }
 
 } // namespace
 
@@ -61,7 +63,7 @@ int RoundEven(double value) { return int(std::nearbyint(value)); }
 TPixelField::TPixelField(QWidget* parent)
     : QSpinBox(parent)
 {
-    setRange(0, 99999);
+    setRange(0, MaxValue);
     setButtonSymbols(QAbstractSpinBox::UpDownArrows);
     setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
     setKeyboardTracking(true);

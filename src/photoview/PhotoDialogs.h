@@ -22,6 +22,7 @@ class TPixelField : public QSpinBox {
     Q_OBJECT
 public:
     explicit TPixelField(QWidget* parent = nullptr);
+    static constexpr int MaxValue = 99999;
 
 protected:
     void fixup(QString& input) const override;

@@ -151,6 +151,11 @@ TEST_F(PhotoDialogsTest, KeepingTheProportionFollowsTheOtherField)
     fields.cbKeepScale->setChecked(false);
     TypeInto(fields.edtPixelsW, "1000");
     EXPECT_EQ(fields.Height(), 4);
+    // A picture of extreme proportions fills the other field up to what it holds.
+    fields.cbKeepScale->setChecked(true);
+    fields.SetReference(1, 100000);
+    TypeInto(fields.edtPixelsW, "99999");
+    EXPECT_EQ(fields.Height(), TPixelField::MaxValue);
 }
 
 TEST_F(PhotoDialogsTest, AnEmptiedFieldShowsZeroWhenLeftAndTheCheckRefusesIt)
