@@ -313,12 +313,6 @@ void TFInstalDir::btnCancelClick()
         reject();
 }
 
-void TFInstalDir::closeEvent(QCloseEvent* event)
-{
-    // Closing the page ends the run.
-    QDialog::closeEvent(event);
-}
-
 // ---- background
 
 TFMain_Inst::TFMain_Inst(TInstallerState& state, QWidget* parent)

@@ -200,6 +200,19 @@ menu="$HOME/.local/share/applications/Orvan software/Glimmora"
 for entry in Glimmora PhotoHelp Uninstall; do
   [ -f "$menu/$entry.desktop" ] || fail "no $entry entry in the menu group"
 done
+player="$HOME/Programs/Orvan Software/Reelvane"
+has_player=
+if [ -x "$medium/DATA/PLAYER/Reelvane" ]; then
+  has_player=1
+  for file in Reelvane Uninstall Uninstall.ini; do
+    [ -e "$player/$file" ] || fail "$player/$file was not installed"
+  done
+  [ "$("$cli" productkey read Reelvane 2>/dev/null)" = "$player/" ] || fail "the player's product key does not name $player/"
+  # The hive escapes quotes: @="\"<player>\" \"%1\"".
+  grep -qF "@=\"\\\"$player/Reelvane\\\" \\\"%1\\\"\"" "$ORVAN_ROOT/registry/HKEY_CLASSES_ROOT.reg" ||
+    fail "the slideshow type does not open with the player"
+  [ -f "$HOME/.local/share/applications/Orvan software/Reelvane/Reelvane.desktop" ] || fail "no player entry in the menu"
+fi
 pass
 
 # ---- 3. the editor from its Desktop Entry
@@ -272,5 +285,26 @@ ls "$dir"/Albums/*/*.jpg >/dev/null 2>&1 || fail "the albums were not kept"
 "$cli" productkey read Glimmora >/dev/null 2>&1 && fail "the product key is left"
 grep -qF "Uninstall Glimmora" "$ORVAN_ROOT/registry/HKEY_LOCAL_MACHINE.reg" && fail "the uninstall entry is left"
 pass
+
+# ---- 6. removing the player: it has no albums to ask about
+if [ -n "$has_player" ]; then
+  phase="uninstall the player"
+  (cd "$player" && exec ./Uninstall) >"$work/uninstall-player.log" 2>&1 &
+  first=$!
+  wait_until 30 has_window "Remove Reelvane" || fail "the player's uninstaller did not appear"
+  kill -0 "$first" 2>/dev/null && wait "$first"
+  window=$(visible_window "Remove Reelvane")
+  focus_window "$window" || fail "the uninstaller does not get the keyboard"
+  shot uninstall-player
+  key shift+Tab # from Cancel to Uninstall (the albums box is hidden)
+  key space
+  wait_until 60 has_window "Information" || fail "no message at the end (or a question about albums)"
+  key Return
+  wait_until 20 second_stage_ended || fail "the uninstaller still runs"
+  [ -e "$player" ] && fail "the player's folder is left: $(find "$player" | tr '\n' ' ')"
+  [ -d "$HOME/Programs/Orvan Software" ] || fail "the maker folder went while the albums are in it"
+  "$cli" productkey read Reelvane >/dev/null 2>&1 && fail "the player's product key is left"
+  pass
+fi
 
 echo "end-to-end installation passed; screenshots in $artifacts"
