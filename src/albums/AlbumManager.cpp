@@ -206,6 +206,9 @@ void TFMapOverview::LoadCards()
         card->Directory = entry.Folder;
         card->SetHint(entry.Name + QStringLiteral(" (") + entry.Folder + QStringLiteral(")"));
         card->SetShowHint(true);
+        // Before the list's own click rule: a click on the selected album clears the selection.
+        connect(card, &TImageCard::SelectionToggleRequested, this,
+            [this, card] { FClickedSelected = card->Selected() ? card : nullptr; });
         FCards->AddCard(card);
         card->show();
         if (entry.Folder == FInitialFolder)
@@ -287,6 +290,9 @@ void TFMapOverview::SelectCard(TImageCard* card)
 
 void TFMapOverview::CardSelectionChanged(TImageCard* card)
 {
+    if (card && card == FClickedSelected)
+        FCards->DeselectAllSilently();
+    FClickedSelected = nullptr;
     for (int i = 0; i < FCards->Count(); ++i) {
         TImageCard* c = FCards->Card(i);
         const bool open = c->Selected();
@@ -296,7 +302,6 @@ void TFMapOverview::CardSelectionChanged(TImageCard* card)
             c->LoadImage();
         }
     }
-    Q_UNUSED(card);
     UpdateButtons();
     emit SelectionChanged();
 }

@@ -108,6 +108,7 @@ private:
     QString FInitialFolder;
     QString FSelectedName;
     bool FChosen = false;
+    TImageCard* FClickedSelected = nullptr; // the card of a click that found it selected
 };
 
 // The album selection dialog: Title, album tools as given, CurrentDir's album selected. On OK

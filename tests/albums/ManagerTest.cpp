@@ -91,6 +91,31 @@ TEST_F(Manager, DialogCardsFillTheRowsOfTheirArea)
         EXPECT_EQ(dialog.Cards().Card(i)->geometry(), QRect(10 + 115 * i, 10, 110, 110)) << i;
 }
 
+TEST_F(Manager, ClickingTheSelectedAlbumAgainClearsTheSelection)
+{
+    ReadAlbumIndex();
+    CreateAlbum("Holiday");
+    TFMapOverview dialog(TFMapOverview::mrDialog);
+    dialog.Start(AlbumsFolder(), QString());
+    TImageCard* holiday = dialog.CardOfFolder("Album2");
+    TImageCard* example = dialog.CardOfFolder("Album1");
+    holiday->CardClick();
+    EXPECT_TRUE(holiday->Selected());
+    EXPECT_EQ(holiday->Filename(), BookPicture(true));
+    EXPECT_TRUE(dialog.btnRename->isEnabled());
+    example->CardClick(); // another album: it takes the selection and the open book
+    EXPECT_TRUE(example->Selected());
+    EXPECT_FALSE(holiday->Selected());
+    EXPECT_EQ(holiday->Filename(), BookPicture(false));
+    example->CardClick();
+    EXPECT_FALSE(dialog.HasSelection());
+    EXPECT_EQ(example->Filename(), BookPicture(false));
+    for (QPushButton* b : { dialog.btnOpen, dialog.btnRename, dialog.btnDelete, dialog.btnImport })
+        EXPECT_FALSE(b->isEnabled());
+    dialog.SelectCard(example); // a selection made by the program is not a second click
+    EXPECT_TRUE(example->Selected());
+}
+
 TEST_F(Manager, CardCarriesNameFolderCoverAndBook)
 {
     ReadAlbumIndex();
