@@ -15,9 +15,11 @@
 #include <QDir>
 #include <QImage>
 #include <QLabel>
+#include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 
 using namespace DialogTest;
@@ -50,6 +52,15 @@ TEST(ScreenshotsTest, EveryDialogIsDrawnAndSaved)
     auto options = std::make_unique<TOptionsDialog>();
     options->SetTarget(&doc, balloon);
     windows.emplace_back("object-properties", std::move(options));
+    // The other two pages (opened after showing, which opens the text page).
+    std::map<QString, int> pages;
+    for (int page : {TOptionsDialog::pgShape, TOptionsDialog::pgOptions}) {
+        auto onPage = std::make_unique<TOptionsDialog>();
+        onPage->SetTarget(&doc, balloon);
+        const QString label = QStringLiteral("object-properties-page%1").arg(page);
+        pages[label] = page;
+        windows.emplace_back(label, std::move(onPage));
+    }
     windows.emplace_back("swap-and-rotate", std::make_unique<TRotateDialog>());
     windows.emplace_back("new-photo", std::make_unique<TFNewPhotoDialog>());
     windows.emplace_back("photo-size", std::make_unique<TFResizePhoto>());
@@ -82,6 +93,8 @@ TEST(ScreenshotsTest, EveryDialogIsDrawnAndSaved)
         SCOPED_TRACE(label.toStdString());
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        if (pages.count(label))
+            static_cast<TOptionsDialog*>(window.get())->ShowPage(pages[label]);
         const QImage shot = window->grab().toImage();
         EXPECT_EQ(shot.size(), window->size() * window->devicePixelRatio());
         EXPECT_FALSE(OneColour(shot));
