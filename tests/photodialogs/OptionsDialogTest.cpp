@@ -105,6 +105,8 @@ TEST_F(OptionsDialogTest, EachKindOfObjectEnablesItsControls)
         EXPECT_EQ(Dialog->sbRotate->isEnabled(), c.Rotate);
         EXPECT_EQ(Dialog->sbAdvanced->isEnabled(), c.Transp);
         EXPECT_EQ(Dialog->cbTransparent->isChecked(), Obj(id).Transparent);
+        // "Transparent" only shows the state; the menus and the Transp... dialog change it.
+        EXPECT_FALSE(Dialog->cbTransparent->isEnabled());
         EXPECT_TRUE(Dialog->isVisible());
     }
     Dialog->SelectionChanged(&Doc, 0);
