@@ -1,8 +1,8 @@
 #pragma once
 // The editor's own dialogs that the album windows open: the name dialog, the rotate-and-swap
-// choice, the file size dialog and the photo preview. They live with the editor, which sets
-// them once at start-up; the album windows never link the editor. A window whose hook is not
-// set keeps the command that needs it disabled.
+// choice and the file size dialog. They live with the editor, which sets
+// them once at start-up; the album windows never link the editor. Without AskName the platform's
+// input box asks; without the others their commands stay disabled.
 #include <QString>
 #include <functional>
 #include <optional>
@@ -25,8 +25,6 @@ struct TAlbumHooks {
     std::function<int(QWidget* parent)> AskRotation;
     // The file size dialog on a selection text: true when it rewrote the files.
     std::function<bool(QWidget* parent, const QString& selectionText)> ChangePhotoSize;
-    // The preview window on a photo file, shown while a question stays open.
-    std::function<void(QWidget* parent, const QString& fileName)> ShowPreview;
 };
 
 // The hooks in use (empty members until the program sets them).

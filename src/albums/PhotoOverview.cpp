@@ -276,9 +276,9 @@ void TFImageOverview::UpdateButtons()
     const TImageCardList& list = FArea->List();
     const QStringList selected = list.SelectedFiles();
     btnDelete->setEnabled(!selected.isEmpty());
-    btnSize->setEnabled(selected.size() == 1);
+    btnSize->setEnabled(selected.size() == 1 && AlbumHooks().ChangePhotoSize);
     btnOK->setEnabled(!selected.isEmpty());
-    btnRotate->setEnabled(!selected.isEmpty());
+    btnRotate->setEnabled(!selected.isEmpty() && AlbumHooks().AskRotation);
 }
 
 void TFImageOverview::ThumbnailSelectionChanged(TImageCard* card)
@@ -288,10 +288,10 @@ void TFImageOverview::ThumbnailSelectionChanged(TImageCard* card)
     btnDelete->setEnabled(true);
     const bool usable = !card->Broken() && some;
     btnOK->setEnabled(usable);
-    btnRotate->setEnabled(usable);
+    btnRotate->setEnabled(usable && AlbumHooks().AskRotation);
     if (usable && btnOK->isVisible())
         btnOK->setFocus();
-    btnSize->setEnabled(list.SelectedFiles().size() == 1);
+    btnSize->setEnabled(list.SelectedFiles().size() == 1 && AlbumHooks().ChangePhotoSize);
     // Every click lands in the strip; with the strip hidden a photo is there only once.
     if (!Settings.Strip && StripFiles().contains(card->Filename()))
         return;

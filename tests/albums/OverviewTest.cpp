@@ -278,6 +278,8 @@ TEST_F(Overview, SelectionEnablesTheToolsByCount)
 {
     for (const char* name : { "a.jpg", "b.jpg" })
         Photo(name);
+    AlbumHooks().AskRotation = [](QWidget*) { return 0; };
+    AlbumHooks().ChangePhotoSize = [](QWidget*, const QString&) { return false; };
     TFImageOverview overview;
     overview.Settings = OpenPhotoPick();
     Open(overview);
@@ -290,6 +292,18 @@ TEST_F(Overview, SelectionEnablesTheToolsByCount)
     Click(overview, Album + "b.jpg", TImageCardList::ssCtrl);
     EXPECT_FALSE(overview.btnSize->isEnabled()); // only for one photo
     EXPECT_TRUE(overview.btnDelete->isEnabled());
+}
+
+TEST_F(Overview, ToolsWithoutTheirDialogsStayDisabled)
+{
+    Photo("a.jpg");
+    TFImageOverview overview;
+    overview.Settings = OpenPhotoPick();
+    Open(overview);
+    Click(overview, Album + "a.jpg");
+    EXPECT_TRUE(overview.btnOK->isEnabled());
+    EXPECT_FALSE(overview.btnRotate->isEnabled());
+    EXPECT_FALSE(overview.btnSize->isEnabled());
 }
 
 TEST_F(Overview, RotatingKeepsTheJpegFileAndTurnsTheJpg)
