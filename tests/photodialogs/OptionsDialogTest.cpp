@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QInputDialog>
 #include <QGuiApplication>
@@ -202,6 +203,14 @@ TEST_F(OptionsDialogTest, LineColourAndCancelledColourDialogs)
     Dialog->sbLineColor->click();
     EXPECT_EQ(Obj(id).Look.LineColor, QColor(0, 0, 255));
     EXPECT_TRUE(Obj(id).Look.LineColorSet);
+    // The line colour dialog starts at the line colour (not at the fill colour).
+    QColor start;
+    WithNext<QColorDialog>([&start](QColorDialog* d) {
+        start = d->currentColor();
+        d->reject();
+    });
+    Dialog->sbLineColor->click();
+    EXPECT_EQ(start, QColor(0, 0, 255));
 }
 
 TEST_F(OptionsDialogTest, RotatingATextFieldTwiceGivesRt180AndFourTimesNone)
