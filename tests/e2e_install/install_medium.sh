@@ -18,7 +18,7 @@ if [ $# -ne 3 ]; then
 fi
 source=$1 build=$2 artifacts=$3
 
-for tool in Xvfb openbox xdotool xwininfo xdpyinfo xprop import; do
+for tool in Xvfb openbox xdotool xwininfo xdpyinfo xprop import pgrep; do
   if ! command -v "$tool" >/dev/null; then
     echo "FAIL: $tool is missing (scripts/deps installs it)" >&2
     exit 1
