@@ -44,7 +44,8 @@ int main(int argc, char** argv)
         TInstanceGuard guard("Reelvane");
         guard.Hold();
         mainWindow.Start(ParsePlayerArguments(app.arguments().mid(1)));
-        result = app.exec();
+        if (!TerminationRequested())
+            result = app.exec();
         DestroyMessageDialog();
     }
     ClearStartupGlobals();

@@ -316,9 +316,9 @@ void TFSlideShow::BuildBars()
         connect(FBarButtons[i], &TButtonPanel::OnClick, this, [command = barCommands[i]](TButtonPanel*) { command(); });
 
     // 5. The floating bar: borderless, always on top.
-    FFloatingBar = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    // A window of the player's own, so the window manager keeps it above the full-screen show.
+    FFloatingBar = new QWidget(this, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     FFloatingBar->setObjectName(QStringLiteral("FloatingBar"));
-    FFloatingBar->setWindowTitle(Res::Text(QStringLiteral("Reelvane")));
     const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect(0, 0, 1024, 768);
     FFloatingBar->setGeometry(1, screen.height() - FloatingTopFromBottom, 260, 30);
 }
@@ -550,6 +550,8 @@ void TFSlideShow::Play()
     FScroller->setFrameStyle(QFrame::NoFrame);
     if (!isFullScreen())
         showFullScreen();
+    if (FFloatingBar->isVisible())
+        FFloatingBar->raise();
     FPaused = false;
     FElapsed = 0;
     FBlankTicks = 0;
@@ -579,8 +581,10 @@ void TFSlideShow::EnterPlayingState()
     }
     FProgress->setMaximum(FDisplayTime * 1000 / TimerPeriod);
     FProgress->setValue(FProgress->maximum());
-    if (!FScreensaver)
+    if (!FScreensaver) {
         FFloatingBar->show();
+        FFloatingBar->raise();
+    }
     UpdateActions();
 }
 
@@ -629,8 +633,10 @@ void TFSlideShow::HideBar()
 
 void TFSlideShow::ShowBar()
 {
-    if (!FScreensaver)
+    if (!FScreensaver) {
         FFloatingBar->show();
+        FFloatingBar->raise();
+    }
     SetPointerVisible(true);
 }
 

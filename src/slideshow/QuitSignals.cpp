@@ -1,6 +1,6 @@
 #include "slideshow/QuitSignals.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -10,6 +10,7 @@
 namespace {
 
 int GPipe[2] = {-1, -1};
+bool GRequested = false;
 
 void OnSignal(int)
 {
@@ -20,6 +21,11 @@ void OnSignal(int)
 
 } // namespace
 
+bool TerminationRequested()
+{
+    return GRequested;
+}
+
 void QuitOnTerminationSignals()
 {
     if (GPipe[0] >= 0 || ::pipe2(GPipe, O_CLOEXEC | O_NONBLOCK) != 0)
@@ -29,7 +35,13 @@ void QuitOnTerminationSignals()
         char buffer[16];
         while (::read(GPipe[0], buffer, sizeof buffer) > 0) {
         }
-        QCoreApplication::quit();
+        GRequested = true;
+        // The windows close as on a normal end (they save what they keep), then every event
+        // loop ends. quit() would not do: it gives up when a window declines to close, and a
+        // window of another program that holds one of ours (XScreenSaver's) never closes.
+        if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+            QApplication::closeAllWindows();
+        QCoreApplication::exit(0);
     });
     struct sigaction action {};
     action.sa_handler = OnSignal;

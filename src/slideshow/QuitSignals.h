@@ -6,3 +6,5 @@ class QObject;
 
 // Call once, after the application object exists.
 void QuitOnTerminationSignals();
+// Whether such a signal came (a loop that ran before the main one, a modal message, has ended).
+bool TerminationRequested();

@@ -1,0 +1,322 @@
+#!/usr/bin/env bash
+# The player and the screensaver on their own X server (Xvfb) under a real window manager
+# (openbox), started the way the desktop starts them, driven with xdotool and looked at with
+# X tools and screenshots:
+#   1. Started once without a slideshow, the player registers the .SHW type with the desktop.
+#   2. A slideshow opened the way a file manager opens it (gio open: the desktop's mime
+#      database and default application) starts the player on it; the picture shows.
+#   3. Play from the menu with the keyboard: the show runs full screen.
+#   4. Closing the player removes its private folder; a folder a killed player left behind is
+#      removed by the next start.
+#   5. The screensaver with "/S" and a slideshow chosen starts the player in screensaver mode,
+#      full screen; a key ends it.
+#   6. The screensaver with "-window-id" of another program's window draws into that window.
+# Every phase must pass; a missing tool is a failure, never a skip. Every wait is bounded.
+set -uo pipefail
+if [ $# -ne 3 ]; then
+  echo "usage: $0 REELVANE QUILME ARTIFACTS_DIR" >&2
+  exit 2
+fi
+reelvane=$1 quilme=$2 artifacts=$3
+
+for tool in Xvfb openbox xdotool xwininfo xdpyinfo xprop import convert identify xlogo gio \
+  update-mime-database xdg-mime dd; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "FAIL: $tool is missing (scripts/deps installs it)" >&2
+    exit 1
+  fi
+done
+
+work=$(mktemp -d)
+xvfb_pid= wm_pid= app_pid= other_pid=
+cleanup() {
+  for pid in "$app_pid" "$other_pid" "$wm_pid" "$xvfb_pid"; do
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null
+  done
+  for pid in "$app_pid" "$other_pid" "$wm_pid" "$xvfb_pid"; do
+    [ -n "$pid" ] && wait "$pid" 2>/dev/null
+  done
+  # Players started by gio or the screensaver are not our children: end those of this run.
+  for pid in $(pgrep -f "^$prog/" 2>/dev/null); do kill "$pid" 2>/dev/null; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' TERM INT HUP
+mkdir -p "$artifacts"
+
+phase="set-up"
+shot() { # name [window]: a screenshot into the artifacts
+  import -window "${2:-root}" "$artifacts/e2e-player-$1.png" 2>/dev/null
+}
+fail() {
+  echo "FAIL in phase '$phase': $*" >&2
+  shot "failed" || true
+  for log in "$work"/*.log; do
+    [ -s "$log" ] || continue
+    cp "$log" "$artifacts/e2e-player-$(basename "$log")"
+    echo "--- last lines of $(basename "$log")" >&2
+    tail -n 20 "$log" >&2
+  done
+  exit 1
+}
+pass() { echo "ok: $phase"; }
+
+export HOME=$work/home ORVAN_ROOT=$work/orvan XDG_CONFIG_HOME=$work/home/.config
+export XDG_DATA_HOME=$work/home/.local/share XDG_RUNTIME_DIR=$work/runtime XDG_CACHE_HOME=$work/home/.cache
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME"
+chmod 700 "$XDG_RUNTIME_DIR"
+unset WAYLAND_DISPLAY SESSION_MANAGER XDG_CURRENT_DESKTOP
+export QT_QPA_PLATFORM=xcb
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+
+wait_until() { # seconds command...
+  local tries=$(($1 * 5))
+  shift
+  while [ "$tries" -gt 0 ]; do
+    "$@" && return 0
+    sleep 0.2
+    tries=$((tries - 1))
+  done
+  return 1
+}
+visible_window() { # title pattern: the id of a viewable window whose whole title matches
+  xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1
+}
+has_window() { [ -n "$(visible_window "$1")" ]; }
+no_window() { [ -z "$(visible_window "$1")" ]; }
+running() { pgrep -f "^$prog/$1" >/dev/null 2>&1; }
+not_running() { ! running "$1"; }
+focus_window() { # id
+  timeout 10 xdotool windowactivate --sync "$1" >/dev/null 2>&1
+  wait_until 5 sh -c "[ \"\$(xdotool getactivewindow 2>/dev/null)\" = '$1' ]"
+}
+geometry() { # id: "x y w h" of the window on the screen
+  xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+    /^  Width/ {w=$2} /^  Height/ {h=$2} END {print x, y, w, h}'
+}
+colour_at() { # file x y: "r,g,b"
+  convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:
+}
+near() { # "r,g,b" r g b: within 40 in every channel
+  local IFS=, c
+  read -r -a c <<<"$1"
+  [ "${#c[@]}" = 3 ] && [ $((${c[0]} - $2)) -le 40 ] && [ $(($2 - ${c[0]})) -le 40 ] &&
+    [ $((${c[1]} - $3)) -le 40 ] && [ $(($3 - ${c[1]})) -le 40 ] &&
+    [ $((${c[2]} - $4)) -le 40 ] && [ $(($4 - ${c[2]})) -le 40 ]
+}
+centre_is() { # window r g b: the middle of the window shows that colour
+  import -window "$1" "$work/window.png" 2>>"$work/import.log" || return 1
+  local w h
+  read -r w h < <(identify -format "%w %h\n" "$work/window.png" 2>>"$work/import.log") || return 1
+  near "$(colour_at "$work/window.png" $((w / 2)) $((h / 2 + h / 10)))" "$2" "$3" "$4"
+}
+screen_size() { xdpyinfo | awk '/dimensions:/ {print $2}' | tr x ' '; }
+private_folders() { find "$XDG_RUNTIME_DIR/orvan" -maxdepth 1 -name 'Reelvane-*' -type d 2>/dev/null | sort; }
+
+# ---- a slideshow container written byte by byte: 200 records of 304 bytes, then each file on
+# a 500-byte block (padded with 0x01); a record holds StartBlock, Size, the name and SoundOf.
+le32() { # value: four little-endian bytes as printf escapes
+  local v=$(($1 & 0xFFFFFFFF))
+  printf '\\x%02x\\x%02x\\x%02x\\x%02x' $((v & 255)) $(((v >> 8) & 255)) $(((v >> 16) & 255)) $(((v >> 24) & 255))
+}
+make_container() { # container file[:soundof]... (records from 1 up, in order)
+  local out=$1 record=1 item file soundof size pad start name
+  shift
+  head -c 60800 /dev/zero >"$out"
+  for item in "$@"; do
+    file=${item%%:*}
+    soundof=-1
+    [ "$item" != "$file" ] && soundof=${item##*:}
+    size=$(stat -c %s "$file")
+    pad=$(((500 - $(stat -c %s "$out") % 500) % 500))
+    head -c "$pad" /dev/zero | tr '\000' '\001' >>"$out"
+    start=$(($(stat -c %s "$out") / 500))
+    cat "$file" >>"$out"
+    name=$(basename "$file")
+    printf "$(le32 "$start")$(le32 "$size")\\x$(printf %02x ${#name})%s" "$name" |
+      dd of="$out" bs=1 seek=$((304 * record)) conv=notrunc status=none
+    printf "$(le32 "$soundof")" | dd of="$out" bs=1 seek=$((304 * record + 96)) conv=notrunc status=none
+    record=$((record + 1))
+  done
+}
+
+# ---- the X server (it picks a free display itself) and the window manager
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+alive() { kill -0 "$1" 2>/dev/null; }
+start_display() {
+  rm -f "$work/display"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  wait_until 10 test -s "$work/display" || return 1
+  export DISPLAY=":$(head -n 1 "$work/display")"
+  wait_until 10 xdpyinfo >/dev/null 2>&1 && alive "$xvfb_pid" || return 1
+  openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  wm_pid=$!
+  wait_until 15 wm_running && alive "$wm_pid" && alive "$xvfb_pid"
+}
+stop_display() {
+  for pid in "$wm_pid" "$xvfb_pid"; do
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+  done
+  wm_pid= xvfb_pid=
+}
+started=
+for attempt in 1 2 3; do
+  if start_display; then
+    started=1
+    break
+  fi
+  stop_display
+  sleep "$attempt"
+done
+[ -n "$started" ] || fail "no X server with openbox after 3 attempts"
+
+# ---- the program folder and a slideshow: red, green (with a sound) and blue pictures
+prog="$work/Program Folder"
+mkdir -p "$prog" "$work/shows"
+cp "$reelvane" "$prog/Reelvane" && cp "$quilme" "$prog/Quilme" || fail "cannot stage the programs"
+convert -size 640x480 xc:'#d02020' "$work/shows/red.jpg" &&
+  convert -size 640x480 xc:'#20c040' "$work/shows/green.jpg" &&
+  convert -size 640x480 xc:'#2040e0' "$work/shows/blue.jpg" || fail "cannot make the pictures"
+{ printf 'RIFF'; printf "$(le32 836)"; printf 'WAVEfmt '; printf "$(le32 16)"; printf '\x01\x00\x01\x00';
+  printf "$(le32 8000)$(le32 16000)"; printf '\x02\x00\x10\x00data'; printf "$(le32 800)"; head -c 800 /dev/zero; } \
+  >"$work/shows/tone.wav"
+show="$work/shows/Holiday.SHW"
+make_container "$show" "$work/shows/red.jpg" "$work/shows/green.jpg" "$work/shows/tone.wav:2" "$work/shows/blue.jpg"
+pass
+
+# ---- 1. The first start registers the file type with the desktop.
+phase="registration"
+(cd "$prog" && exec ./Reelvane) >"$work/register.log" 2>&1 &
+app_pid=$!
+wait_until 40 has_window "Reelvane" || fail "the player's window did not appear"
+main=$(visible_window "Reelvane")
+wait_until 20 test -f "$XDG_DATA_HOME/applications/orvan-Reelvane.desktop" || fail "no desktop entry written"
+grep -q "MimeType=application/x-orvan-shw;" "$XDG_DATA_HOME/applications/orvan-Reelvane.desktop" ||
+  fail "the desktop entry does not open slideshows"
+wait_until 20 test -f "$XDG_DATA_HOME/mime/packages/orvan-shw.xml" || fail "no mime type written"
+shot empty-window "$main" || fail "no screenshot"
+focus_window "$main" || fail "the player does not get the keyboard"
+xdotool key --clearmodifiers alt+F4
+wait_until 20 sh -c "! kill -0 $app_pid 2>/dev/null" || fail "the player did not close"
+wait "$app_pid"
+app_pid=
+[ -z "$(private_folders)" ] || fail "the private folder stayed: $(private_folders)"
+pass
+
+# ---- 2. A file manager's double-click: gio opens the slideshow with its default application.
+phase="open through the association"
+[ "$(xdg-mime query default application/x-orvan-shw 2>/dev/null)" = "orvan-Reelvane.desktop" ] ||
+  fail "the player is not the default for slideshows"
+(cd "$work" && gio open "$show") >"$work/gio.log" 2>&1 || fail "gio open failed"
+wait_until 40 has_window "Reelvane" || fail "the player did not start on the slideshow"
+main=$(visible_window "Reelvane")
+wait_until 20 centre_is "$main" 208 32 32 || fail "the first (red) picture is not shown"
+[ -n "$(private_folders)" ] || fail "the running player has no private folder"
+shot window "$main" || fail "no screenshot"
+pass
+
+# ---- 3. Play, from the File menu with the keyboard: full screen, then the pictures change.
+phase="play full screen"
+focus_window "$main" || fail "the player does not get the keyboard"
+xdotool key --clearmodifiers alt+f
+sleep 0.5
+xdotool key --clearmodifiers Down Return
+read -r sw sh < <(screen_size)
+full_screen() {
+  read -r x y w h < <(geometry "$main")
+  [ "$w" = "$sw" ] && [ "$h" = "$sh" ] && [ "$x" = 0 ] && [ "$y" = 0 ]
+}
+wait_until 20 full_screen || fail "the show is not full screen ($(geometry "$main"))"
+wait_until 20 centre_is "$main" 208 32 32 || fail "the show does not start at the red picture"
+# The floating bar: the play bar and the progress bar (260 x 46), centred, 60 pixels above the
+# bottom of the screen, above the show.
+bar_shown() {
+  local id x y w h
+  for id in $(xdotool search --onlyvisible --pid "$(pgrep -f "^$prog/Reelvane" | head -n 1)" 2>/dev/null); do
+    read -r x y w h < <(geometry "$id")
+    if [ "$w" = 260 ] && [ "$h" = 46 ] && [ "$y" = $((sh - 60)) ] && [ "$x" = $(((sw - 260) / 2)) ]; then
+      bar=$id
+      return 0
+    fi
+  done
+  return 1
+}
+wait_until 20 bar_shown || fail "the floating bar is not shown"
+import -window root "$work/screen.png" 2>>"$work/import.log" || fail "no screenshot"
+bar_colour=$(colour_at "$work/screen.png" $((sw / 2)) $((sh - 60 + 20)))
+[ -n "$bar_colour" ] && [ "$bar_colour" != "0,0,0" ] || fail "the floating bar is hidden behind the show"
+shot full-screen || fail "no screenshot"
+has_window "Reelvane" || fail "the player's window went away"
+wait_until 20 centre_is "$main" 32 192 64 || fail "the show did not move on to the green picture"
+shot full-screen-next || fail "no screenshot"
+pass
+
+# ---- 4. Closing removes the private folder; a killed player's folder goes at the next start.
+phase="private folder"
+xdotool key --clearmodifiers alt+F4
+wait_until 20 not_running Reelvane || fail "the player did not close"
+[ -z "$(private_folders)" ] || fail "the private folder stayed after closing: $(private_folders)"
+(cd "$prog" && exec ./Reelvane "$show") >"$work/killed.log" 2>&1 &
+app_pid=$!
+wait_until 40 has_window "Reelvane" || fail "the player did not start"
+wait_until 20 test -n "$(private_folders)" || fail "no private folder"
+left=$(private_folders)
+kill -KILL "$app_pid"
+wait "$app_pid" 2>/dev/null
+app_pid=
+[ -d "$left" ] || fail "the killed player's folder is not there to be cleaned"
+(cd "$prog" && exec ./Reelvane "$show") >"$work/restart.log" 2>&1 &
+app_pid=$!
+wait_until 40 has_window "Reelvane" || fail "the player did not start again"
+wait_until 20 test ! -d "$left" || fail "the abandoned folder $left was not removed"
+main=$(visible_window "Reelvane")
+focus_window "$main" || fail "the player does not get the keyboard"
+xdotool key --clearmodifiers alt+F4
+wait_until 20 sh -c "! kill -0 $app_pid 2>/dev/null" || fail "the player did not close"
+wait "$app_pid"
+app_pid=
+[ -z "$(private_folders)" ] || fail "the private folder stayed: $(private_folders)"
+pass
+
+# ---- 5. The screensaver plays the chosen slideshow through the player; a key ends it.
+phase="screensaver plays the slideshow"
+mkdir -p "$ORVAN_ROOT/Windows"
+printf '[Screensaver]\nProgram=%s\nFilename=%s\n' "$prog/Reelvane" "$show" >"$ORVAN_ROOT/Windows/QUILMERE.INI"
+(cd "$prog" && exec ./Quilme /S) >"$work/quilme-s.log" 2>&1
+[ $? = 0 ] || fail "the screensaver did not end after starting the player"
+wait_until 40 has_window "Reelvane" || fail "the player did not start as the screensaver"
+main=$(visible_window "Reelvane")
+wait_until 20 full_screen || fail "the screensaver show is not full screen"
+wait_until 20 centre_is "$main" 208 32 32 || fail "the screensaver show does not show the red picture"
+shot screensaver || fail "no screenshot"
+# A second "/S" while the player runs starts nothing.
+(cd "$prog" && exec ./Quilme /S) >"$work/quilme-s2.log" 2>&1
+[ "$(pgrep -fc "^$prog/Reelvane")" = 1 ] || fail "a second player was started"
+focus_window "$main" || fail "the screensaver show does not get the keyboard"
+xdotool key --clearmodifiers x
+wait_until 20 not_running Reelvane || fail "a key did not end the screensaver show"
+[ -z "$(private_folders)" ] || fail "the private folder stayed: $(private_folders)"
+pass
+
+# ---- 6. XScreenSaver's display mode: the photo show drawn into another program's window.
+phase="screensaver in a given window"
+convert -size 400x300 xc:'#e0c020' "$work/shows/yellow.jpg" || fail "cannot make the photo"
+printf '[config]\nfiles="%s"\n' "$work/shows/yellow.jpg" >"$ORVAN_ROOT/Windows/QUILMERE.INI"
+xlogo -geometry 400x300+100+100 >"$work/xlogo.log" 2>&1 &
+other_pid=$!
+wait_until 20 has_window "xlogo" || fail "no xlogo window"
+target=$(visible_window "xlogo")
+shot xlogo-before "$target" || fail "no screenshot"
+"$prog/Quilme" -window-id "$target" >"$work/quilme-window.log" 2>&1 &
+app_pid=$!
+wait_until 30 centre_is "$target" 224 192 32 || fail "the photo was not drawn into the window"
+shot window-id "$target" || fail "no screenshot"
+kill -TERM "$app_pid"
+wait_until 20 sh -c "! kill -0 $app_pid 2>/dev/null" || fail "the screensaver did not end on SIGTERM"
+wait "$app_pid"
+status=$?
+app_pid=
+[ "$status" = 0 ] || fail "the screensaver ended with status $status"
+pass
+echo "all phases passed"
