@@ -10,7 +10,9 @@
 #      removed by the next start.
 #   5. The screensaver with "/S" and a slideshow chosen starts the player in screensaver mode,
 #      full screen; a key ends it.
-#   6. The screensaver with "-window-id" of another program's window draws into that window.
+#   6. Without a slideshow, "/S" shows the photo list full screen; a second "/S" ends at once;
+#      a key ends the show.
+#   7. The screensaver with "-window-id" of another program's window draws into that window.
 # Every phase must pass; a missing tool is a failure, never a skip. Every wait is bounded.
 set -uo pipefail
 if [ $# -ne 3 ]; then
@@ -299,9 +301,30 @@ wait_until 20 not_running Reelvane || fail "a key did not end the screensaver sh
 [ -z "$(private_folders)" ] || fail "the private folder stayed: $(private_folders)"
 pass
 
-# ---- 6. XScreenSaver's display mode: the photo show drawn into another program's window.
-phase="screensaver in a given window"
+# ---- 6. Without a slideshow, "/S" shows the editor's photo list itself; a key ends it.
+phase="screensaver photo show"
 convert -size 400x300 xc:'#e0c020' "$work/shows/yellow.jpg" || fail "cannot make the photo"
+printf '[Screensaver]\nProgram=\nFilename=\n[config]\nfiles="%s"\n' "$work/shows/yellow.jpg" \
+  >"$ORVAN_ROOT/Windows/QUILMERE.INI"
+(cd "$prog" && exec ./Quilme /S) >"$work/quilme-photos.log" 2>&1 &
+app_pid=$!
+wait_until 40 has_window "ScreenForm" || fail "the photo show did not appear"
+saver=$(visible_window "ScreenForm")
+wait_until 20 centre_is "$saver" 224 192 32 || fail "the photo is not shown"
+shot photo-show || fail "no screenshot"
+# A second "/S" while the photo show runs ends at once.
+(cd "$prog" && exec timeout 20 ./Quilme /S) >"$work/quilme-photos2.log" 2>&1
+[ $? = 0 ] || fail "a second screensaver did not end at once"
+has_window "ScreenForm" || fail "the photo show went away"
+focus_window "$saver" || fail "the photo show does not get the keyboard"
+xdotool key --clearmodifiers x
+wait_until 20 sh -c "! kill -0 $app_pid 2>/dev/null" || fail "a key did not end the photo show"
+wait "$app_pid"
+app_pid=
+pass
+
+# ---- 7. XScreenSaver's display mode: the photo show drawn into another program's window.
+phase="screensaver in a given window"
 printf '[config]\nfiles="%s"\n' "$work/shows/yellow.jpg" >"$ORVAN_ROOT/Windows/QUILMERE.INI"
 xlogo -geometry 400x300+100+100 >"$work/xlogo.log" 2>&1 &
 other_pid=$!
