@@ -13,6 +13,7 @@
 #   6. Without a slideshow, "/S" shows the photo list full screen; a second "/S" ends at once;
 #      a key ends the show.
 #   7. The screensaver with "-window-id" of another program's window draws into that window.
+#   8. The preview ("/P <window>") draws the logo into the window until it is hidden.
 # Every phase must pass; a missing tool is a failure, never a skip. Every wait is bounded.
 set -uo pipefail
 if [ $# -ne 3 ]; then
@@ -341,5 +342,23 @@ wait "$app_pid"
 status=$?
 app_pid=
 [ "$status" = 0 ] || fail "the screensaver ended with status $status"
+pass
+
+# ---- 8. The system's preview: the logo drawn into the given window until that window hides.
+phase="preview"
+"$prog/Quilme" /P "$target" >"$work/quilme-preview.log" 2>&1 &
+app_pid=$!
+# The logo is a lens on a dark blue film strip over black: black shows at the window's corner.
+corner_black() {
+  import -window "$target" "$work/window.png" 2>>"$work/import.log" &&
+    near "$(colour_at "$work/window.png" 5 5)" 0 0 0
+}
+wait_until 30 corner_black || fail "the logo was not drawn into the window"
+shot preview "$target" || fail "no screenshot"
+kill -0 "$app_pid" 2>/dev/null || fail "the preview ended while its window shows"
+xdotool windowunmap "$target"
+wait_until 20 sh -c "! kill -0 $app_pid 2>/dev/null" || fail "the preview did not end when its window was hidden"
+wait "$app_pid"
+app_pid=
 pass
 echo "all phases passed"

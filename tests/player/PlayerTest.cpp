@@ -313,7 +313,12 @@ TEST(Player, OutsideScreensaverAMovedMouseOnlyShowsThePointer)
     p.Beats(1);
     EXPECT_FALSE(w.PointerHidden());
     EXPECT_TRUE(w.isVisible());
-    // A character key brings the bar back.
+    // A press on the picture brings the bar back, and so does a character key.
+    w.HideBar();
+    ASSERT_NE(w.Scroller()->Card()->Image(), nullptr);
+    QTest::mousePress(w.Scroller()->Card()->Image(), Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_TRUE(w.FloatingBar()->isVisible());
+    EXPECT_FALSE(w.PointerHidden());
     w.HideBar();
     QTest::keyClick(&w, Qt::Key_Space);
     EXPECT_TRUE(w.FloatingBar()->isVisible());
