@@ -215,26 +215,26 @@ QAction* TFSlideShow::Action(const QString& name) const
 void TFSlideShow::BuildMenus()
 {
     mnuFile = menuBar()->addMenu(Res::Text(QStringLiteral("MenuFile")));
-    mnuFile->addAction(MakeAction("actOpen", "MenuOpen", [this] { actOpenExecute(); }));
-    mnuFile->addAction(MakeAction("actPlay", "MenuPlay", [this] { Play(); }));
+    mnuFile->addAction(MakeAction("actOpen", Res::TextId("MenuOpen"), [this] { actOpenExecute(); }));
+    mnuFile->addAction(MakeAction("actPlay", Res::TextId("MenuPlay"), [this] { Play(); }));
     mnuFile->addSeparator();
-    mnuFile->addAction(MakeAction("actExit", "MenuExit", [this] { close(); }));
+    mnuFile->addAction(MakeAction("actExit", Res::TextId("MenuExit"), [this] { close(); }));
     mnuNavigate = menuBar()->addMenu(Res::Text(QStringLiteral("MenuNavigate")));
-    mnuNavigate->addAction(MakeAction("actFirst", "MenuFirst", [this] { GoFirst(); }));
-    mnuNavigate->addAction(MakeAction("actPrior", "MenuPrior", [this] { GoPrevious(); }));
-    mnuNavigate->addAction(MakeAction("actNext", "MenuNext", [this] { GoNext(); }));
-    mnuNavigate->addAction(MakeAction("actLast", "MenuLast", [this] { GoLast(); }));
+    mnuNavigate->addAction(MakeAction("actFirst", Res::TextId("MenuFirst"), [this] { GoFirst(); }));
+    mnuNavigate->addAction(MakeAction("actPrior", Res::TextId("MenuPrior"), [this] { GoPrevious(); }));
+    mnuNavigate->addAction(MakeAction("actNext", Res::TextId("MenuNext"), [this] { GoNext(); }));
+    mnuNavigate->addAction(MakeAction("actLast", Res::TextId("MenuLast"), [this] { GoLast(); }));
     mnuExtra = menuBar()->addMenu(Res::Text(QStringLiteral("MenuExtra")));
-    mnuExtra->addAction(MakeAction("actUseAsScreensaver", "MenuUseAsScreensaver", [this] { UseAsScreensaver(); }));
-    mnuExtra->addAction(MakeAction("actOptions", "MenuOptions", [this] { ShowOptions(); }));
+    mnuExtra->addAction(MakeAction("actUseAsScreensaver", Res::TextId("MenuUseAsScreensaver"), [this] { UseAsScreensaver(); }));
+    mnuExtra->addAction(MakeAction("actOptions", Res::TextId("MenuOptions"), [this] { ShowOptions(); }));
     mnuHelp = menuBar()->addMenu(Res::Text(QStringLiteral("MenuHelp")));
-    mnuHelp->addAction(MakeAction("actHelp", "MenuHelpContents", [this] { actHelpExecute(); }));
-    mnuHelp->addAction(MakeAction("actHomePage", "MenuHomePage", [this] { actHomePageExecute(); }));
-    mnuHelp->addAction(MakeAction("actAbout", "MenuAbout", [this] { actAboutExecute(); }));
+    mnuHelp->addAction(MakeAction("actHelp", Res::TextId("MenuHelpContents"), [this] { actHelpExecute(); }));
+    mnuHelp->addAction(MakeAction("actHomePage", Res::TextId("MenuHomePage"), [this] { actHomePageExecute(); }));
+    mnuHelp->addAction(MakeAction("actAbout", Res::TextId("MenuAbout"), [this] { actAboutExecute(); }));
     // Commands only the bars offer.
-    MakeAction("actPause", "Pause", [this] { Pause(); });
-    MakeAction("actStop", "Stop", [this] { Stop(); });
-    MakeAction("actHideBar", "HideBar", [this] { HideBar(); });
+    MakeAction("actPause", Res::TextId("Pause"), [this] { Pause(); });
+    MakeAction("actStop", Res::TextId("Stop"), [this] { Stop(); });
+    MakeAction("actHideBar", Res::TextId("HideBar"), [this] { HideBar(); });
 }
 
 void TFSlideShow::BuildBars()
@@ -250,7 +250,8 @@ void TFSlideShow::BuildBars()
     pnTopButtons = new QWidget(pnTop);
     pnTopButtons->setFixedSize(161, TopBarHeight);
     const TGlyph topGlyphs[] = {gPlay, gFirst, gPrevious, gNext, gLast};
-    const char* topHints[] = {"Play", "First", "Previous", "Next", "Last"};
+    const char* topHints[] = {Res::TextId("Play"), Res::TextId("First"), Res::TextId("Previous"), Res::TextId("Next"),
+        Res::TextId("Last")};
     const char* topNames[] = {"btnPlayTop", "btnFirstTop", "btnPreviousTop", "btnNextTop", "btnLastTop"};
     for (int i = 0; i < 5; ++i) {
         TImageButtonPanel* button = MakeButton(pnTopButtons, topGlyphs[i], topHints[i], 1 + 32 * i, 2);
@@ -290,7 +291,8 @@ void TFSlideShow::BuildBars()
     pnPlayBar->setObjectName(QStringLiteral("pnPlayBar"));
     pnPlayBar->setFixedSize(260, 37);
     const TGlyph barGlyphs[] = {gPlay, gPause, gStop, gFirst, gPrevious, gNext, gLast, gHide};
-    const char* barHints[] = {"Play", "Pause", "Stop", "First", "Previous", "Next", "Last", "HideBar"};
+    const char* barHints[] = {Res::TextId("Play"), Res::TextId("Pause"), Res::TextId("Stop"), Res::TextId("First"),
+        Res::TextId("Previous"), Res::TextId("Next"), Res::TextId("Last"), Res::TextId("HideBar")};
     const char* barNames[] = {"btnPlay", "btnPause", "btnStop", "btnFirst", "btnPrevious", "btnNext", "btnLast", "btnHideBar"};
     for (int i = 0; i < 8; ++i) {
         TImageButtonPanel* button = MakeButton(pnPlayBar, barGlyphs[i], barHints[i], 4 + 32 * i, 4);
