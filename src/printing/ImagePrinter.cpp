@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QPainter>
 #include <QtPrintSupport/QPrinter>
+#include <QtPrintSupport/QPrinterInfo>
 
 #include <algorithm>
 
@@ -34,6 +35,14 @@ QPrinter& CurrentPrinter()
     if (!ThePrinter) {
         ThePrinter = new QPrinter(QPrinter::HighResolution);
         qAddPostRoutine(DeletePrinter);
+    }
+    // A printer that has gone (or none when the program started) gives way to the default
+    // printer of now, so the pages never go to a file or a queue that no longer exists.
+    const QString name = ThePrinter->printerName();
+    if (name.isEmpty() || !QPrinterInfo::availablePrinterNames().contains(name)) {
+        const QString now = QPrinterInfo::defaultPrinterName();
+        if (!now.isEmpty())
+            ThePrinter->setPrinterName(now);
     }
     return *ThePrinter;
 }

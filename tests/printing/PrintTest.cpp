@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtPrintSupport/QPrinter>
@@ -67,24 +68,31 @@ QString TCupsEnvironment::Error;
 class TPrintRunDriver {
 public:
     std::function<void(TReport*)> InPreview;
+    std::function<void(TReportOptions*)> InOptions; // before OK
     QStringList Messages;
     int OptionsShown = 0;
     int PreviewsShown = 0;
 
-    TPrintRunDriver()
-    {
-        FTimer.setInterval(20);
-        QObject::connect(&FTimer, &QTimer::timeout, [this] { Tick(); });
-        FTimer.start();
-    }
+    TPrintRunDriver() { Next(); }
 
 private:
+    // A new timer for every look, so one comes up inside the modal loop of a window that is
+    // being answered (a timer is not run again while its own handler runs).
+    void Next()
+    {
+        QTimer::singleShot(20, &FContext, [this] {
+            Next();
+            Tick();
+        });
+    }
+
     void Tick()
     {
         QWidget* w = QApplication::activeModalWidget();
-        if (!w || !w->isVisible() || FBusy)
+        // A window being answered may open another (the options from the preview).
+        if (!w || !w->isVisible() || FHandling.contains(w))
             return;
-        FBusy = true;
+        FHandling.insert(w);
         if (auto* message = qobject_cast<TMessageDialog*>(w)) {
             QStringList texts;
             for (QLabel* l : message->findChildren<QLabel*>())
@@ -94,6 +102,8 @@ private:
             static_cast<QDialog*>(message)->done(drOK);
         } else if (auto* options = qobject_cast<TReportOptions*>(w)) {
             ++OptionsShown;
+            if (InOptions)
+                InOptions(options);
             for (QPushButton* b : options->findChildren<QPushButton*>())
                 if (b->text() == "OK")
                     b->click();
@@ -104,10 +114,10 @@ private:
             if (report->isVisible())
                 report->accept();
         }
-        FBusy = false;
+        FHandling.remove(w);
     }
-    QTimer FTimer;
-    bool FBusy = false;
+    QObject FContext; // pending looks end with the driver
+    QSet<QWidget*> FHandling;
 };
 
 struct TPdfInfo {
@@ -339,6 +349,75 @@ TEST_F(Printing, SavingAPageGoesThroughTheGivenDialog)
     EXPECT_EQ(asked.Prompt, Res::Text("EnterPagePreviewFileName"));
     EXPECT_TRUE(QFileInfo::exists(Box.Path("Albums/album1/Sheet.jpg")));
     EXPECT_FALSE(QFileInfo::exists(Box.Path("Albums/album1/Sheet.BMP")));
+}
+
+TEST_F(Printing, ThePreviewNavigatesAndStartsOverWithNewOptions)
+{
+    QStringList photos;
+    for (int k = 0; k < 5; ++k)
+        photos << WriteSolidPhoto(Box.Path(QString("Albums/album1/p%1.jpg").arg(k + 1)), 64, 48, Colors[k]);
+    VimoSettings::TPrinterOptions stored;
+    stored.Orientation = 1;
+    stored.ImagesPerPage = 2;
+    stored.Stretch = true;
+    ASSERT_TRUE(VimoSettings::SetPrinterOptions(stored));
+    const QSize sheet = SheetPageSize(true);
+    auto shownCell = [&](TReport* report, int perPage, int k) {
+        const QImage page = report->ShownPage();
+        return page.isNull() ? QRgb(0) : page.pixel(CellCentre(sheet, perPage, k));
+    };
+    QPrinter printer(QPrinter::HighResolution);
+    TPrintRunDriver driver;
+    QStringList labels;
+    QList<bool> back, forward;
+    QList<QRgb> shown;
+    bool oldPagesKept = true;
+    driver.InPreview = [&](TReport* report) {
+        auto note = [&] {
+            labels << report->PageLabel();
+            back << report->CanGoBack();
+            forward << report->CanGoForward();
+            shown << shownCell(report, report->ImagePrinter()->ImagesPerPage, 0);
+        };
+        note();
+        report->GoNext();
+        note();
+        report->GoLast();
+        note();
+        report->GoPrior();
+        note();
+        report->GoFirst();
+        note();
+        driver.InOptions = [](TReportOptions* options) { options->SetImagesPerPage(6); };
+        report->btnOptionsClick();
+        note();
+        oldPagesKept = report->ImagePrinter()->FindPage(2) != nullptr;
+    };
+    PrintPhotoList(nullptr, JoinSelectionText(photos), {}, &printer);
+    EXPECT_EQ(driver.OptionsShown, 2);
+    EXPECT_EQ(driver.PreviewsShown, 1);
+    EXPECT_TRUE(driver.Messages.isEmpty()) << driver.Messages.join('|').toStdString();
+    EXPECT_EQ(labels, QStringList({"Page 1 out of 3", "Page 2 out of 3", "Page 3 out of 3", "Page 2 out of 3",
+                          "Page 1 out of 3", "Page 1 out of 1"}));
+    EXPECT_EQ(back, QList<bool>({false, true, true, true, false, false}));
+    EXPECT_EQ(forward, QList<bool>({true, true, false, true, true, false}));
+    const int firstOfPage[] = {0, 2, 4, 2, 0, 0};
+    for (int i = 0; i < shown.size(); ++i)
+        EXPECT_TRUE(Near(shown[i], Colors[firstOfPage[i]])) << i << Describe(shown[i]);
+    EXPECT_FALSE(oldPagesKept);
+    EXPECT_EQ(VimoSettings::PrinterOptions().ImagesPerPage, 6);
+    EXPECT_EQ(TCupsEnvironment::Cups->Finished().size(), FJobsBefore);
+}
+
+TEST_F(Printing, TheCurrentPrinterFollowsTheDefaultWhenItsQueueIsGone)
+{
+    EXPECT_EQ(CurrentPrinter().printerName(), QueueName);
+    QString error;
+    ASSERT_TRUE(TCupsEnvironment::Cups->AddQueue("shortlived", false, error)) << error.toStdString();
+    CurrentPrinter().setPrinterName("shortlived");
+    EXPECT_EQ(CurrentPrinter().printerName(), "shortlived");
+    ASSERT_TRUE(TCupsEnvironment::Cups->RemoveQueue("shortlived", error)) << error.toStdString();
+    EXPECT_EQ(CurrentPrinter().printerName(), QueueName);
 }
 
 // The child: a scheduler that has a printer but no default one.

@@ -221,6 +221,11 @@ bool TPrivateCups::AddQueue(const QString& name, bool makeDefault, QString& erro
     return !makeDefault || Run("lpadmin", {"-h", Socket(), "-d", name}, error);
 }
 
+bool TPrivateCups::RemoveQueue(const QString& name, QString& error)
+{
+    return Run("lpadmin", {"-h", Socket(), "-x", name}, error);
+}
+
 QStringList TPrivateCups::Finished() const
 {
     QDir out(OutputDir());

@@ -22,6 +22,7 @@ public:
     void Use() const;
     // A PDF queue (A4 and Letter, A4 by default); Default makes it the default printer.
     bool AddQueue(const QString& name, bool makeDefault, QString& error);
+    bool RemoveQueue(const QString& name, QString& error);
     QString Socket() const;
     QString OutputDir() const;
     // The PDFs the backend has finished, oldest first.
