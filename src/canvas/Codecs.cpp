@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
+#include <memory>
 #include <vector>
 
 #include <jpeglib.h>
@@ -272,8 +273,50 @@ struct TJpegDest {
     ~TJpegDest() { std::free(Buffer); }
 };
 
-// Rows of an RGB888 image handed to libjpeg; the image is converted first when needed.
-bool EncodeJpegBytes(const QImage& rgb, int quality, TJpegDest& dest, QString& error)
+// A JPEG written straight into a file through a small buffer, so a save holds no second copy
+// of the encoded picture. A write error stops the encoder through its error handler.
+constexpr size_t FileChunk = size_t(64) << 10;
+
+struct TFileDest {
+    jpeg_destination_mgr Pub;
+    QSaveFile* File;
+    JOCTET Buffer[FileChunk];
+};
+
+void FileDestInit(j_compress_ptr cinfo)
+{
+    auto* dest = reinterpret_cast<TFileDest*>(cinfo->dest);
+    dest->Pub.next_output_byte = dest->Buffer;
+    dest->Pub.free_in_buffer = FileChunk;
+}
+
+boolean FileDestEmpty(j_compress_ptr cinfo)
+{
+    auto* dest = reinterpret_cast<TFileDest*>(cinfo->dest);
+    if (dest->File->write(reinterpret_cast<const char*>(dest->Buffer), qint64(FileChunk)) != qint64(FileChunk)) {
+        auto* err = reinterpret_cast<TJpegError*>(cinfo->err);
+        std::snprintf(err->Message, sizeof err->Message, "%s", qPrintable(dest->File->errorString()));
+        std::longjmp(err->Jump, 1);
+    }
+    dest->Pub.next_output_byte = dest->Buffer;
+    dest->Pub.free_in_buffer = FileChunk;
+    return TRUE;
+}
+
+void FileDestTerm(j_compress_ptr cinfo)
+{
+    auto* dest = reinterpret_cast<TFileDest*>(cinfo->dest);
+    const qint64 rest = qint64(FileChunk - dest->Pub.free_in_buffer);
+    if (rest > 0 && dest->File->write(reinterpret_cast<const char*>(dest->Buffer), rest) != rest) {
+        auto* err = reinterpret_cast<TJpegError*>(cinfo->err);
+        std::snprintf(err->Message, sizeof err->Message, "%s", qPrintable(dest->File->errorString()));
+        std::longjmp(err->Jump, 1);
+    }
+}
+
+// Rows of an RGB888 image handed to libjpeg, into memory (Mem) or a file (File): exactly one
+// of the two is set.
+bool EncodeJpegBytes(const QImage& rgb, int quality, TJpegDest* mem, TFileDest* file, QString& error)
 {
     jpeg_compress_struct cinfo;
     TJpegError err;
@@ -281,11 +324,18 @@ bool EncodeJpegBytes(const QImage& rgb, int quality, TJpegDest& dest, QString& e
     cinfo.err = &err.Pub;
     if (setjmp(err.Jump)) {
         jpeg_destroy_compress(&cinfo);
-        error = QString::fromLatin1(err.Message);
+        error = QString::fromLocal8Bit(err.Message);
         return false;
     }
     jpeg_create_compress(&cinfo);
-    jpeg_mem_dest(&cinfo, &dest.Buffer, &dest.Size);
+    if (mem) {
+        jpeg_mem_dest(&cinfo, &mem->Buffer, &mem->Size);
+    } else {
+        file->Pub.init_destination = FileDestInit;
+        file->Pub.empty_output_buffer = FileDestEmpty;
+        file->Pub.term_destination = FileDestTerm;
+        cinfo.dest = &file->Pub;
+    }
     cinfo.image_width = JDIMENSION(rgb.width());
     cinfo.image_height = JDIMENSION(rgb.height());
     cinfo.input_components = 3;
@@ -301,30 +351,17 @@ bool EncodeJpegBytes(const QImage& rgb, int quality, TJpegDest& dest, QString& e
         }
     }
     jpeg_start_compress(&cinfo, TRUE);
+    JSAMPROW rows[16];
     while (cinfo.next_scanline < cinfo.image_height) {
-        // libjpeg does not write through the row pointer.
-        JSAMPROW row = const_cast<uchar*>(rgb.constScanLine(int(cinfo.next_scanline)));
-        jpeg_write_scanlines(&cinfo, &row, 1);
+        // libjpeg does not write through the row pointers.
+        const int first = int(cinfo.next_scanline);
+        const int count = std::min<int>(16, int(cinfo.image_height) - first);
+        for (int i = 0; i < count; ++i)
+            rows[i] = const_cast<uchar*>(rgb.constScanLine(first + i));
+        jpeg_write_scanlines(&cinfo, rows, JDIMENSION(count));
     }
     jpeg_finish_compress(&cinfo);
     jpeg_destroy_compress(&cinfo);
-    return true;
-}
-
-bool WriteBytes(const QString& fileName, const char* data, qint64 size, QString* error)
-{
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    if (file.write(data, size) != size || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
     return true;
 }
 
@@ -475,7 +512,7 @@ QByteArray EncodeJpegData(const QImage& image, int quality, QString* error)
     const QImage rgb = image.format() == QImage::Format_RGB888
         ? image : image.convertToFormat(QImage::Format_RGB888);
     TJpegDest dest;
-    if (!EncodeJpegBytes(rgb, std::clamp(quality, 1, 100), dest, reason)) {
+    if (!EncodeJpegBytes(rgb, std::clamp(quality, 1, 100), &dest, nullptr, reason)) {
         if (error)
             *error = reason;
         return {};
@@ -485,10 +522,31 @@ QByteArray EncodeJpegData(const QImage& image, int quality, QString* error)
 
 bool EncodeJpegFile(const QImage& image, const QString& fileName, int quality, QString* error)
 {
-    const QByteArray data = EncodeJpegData(image, quality, error);
-    if (data.isEmpty())
+    if (image.isNull() || image.width() <= 0 || image.height() <= 0) {
+        if (error)
+            *error = QStringLiteral("empty picture");
         return false;
-    return WriteBytes(fileName, data.constData(), data.size(), error);
+    }
+    const QImage rgb = image.format() == QImage::Format_RGB888
+        ? image : image.convertToFormat(QImage::Format_RGB888);
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    // The destination with its buffer lives on the heap: 64 KiB is too much for a worker's stack.
+    auto dest = std::make_unique<TFileDest>();
+    std::memset(&dest->Pub, 0, sizeof dest->Pub);
+    dest->File = &file;
+    QString reason;
+    if (!EncodeJpegBytes(rgb, std::clamp(quality, 1, 100), nullptr, dest.get(), reason) || !file.commit()) {
+        if (error)
+            *error = reason.isEmpty() ? file.errorString() : reason;
+        file.cancelWriting();
+        return false;
+    }
+    return true;
 }
 
 bool WriteBmp24(const QImage& image, const QString& fileName, QString* error)
@@ -509,29 +567,51 @@ bool WriteBmp24(const QImage& image, const QString& fileName, QString* error)
             *error = QStringLiteral("picture too large for a bitmap file");
         return false;
     }
-    QByteArray out(qsizetype(headerSize + pixelBytes), '\0');
-    out[0] = 'B';
-    out[1] = 'M';
-    PutLe32(out, 2, quint32(headerSize + pixelBytes));
-    PutLe32(out, 10, headerSize);
-    PutLe32(out, 14, 40);
-    PutLe32(out, 18, quint32(w));
-    PutLe32(out, 22, quint32(h)); // positive: rows bottom-up
-    PutLe16(out, 26, 1);
-    PutLe16(out, 28, 24);
-    PutLe32(out, 30, 0); // no compression
-    PutLe32(out, 34, quint32(pixelBytes));
-    char* pixels = out.data() + headerSize;
-    for (int y = 0; y < h; ++y) {
-        const uchar* src = rgb.constScanLine(y);
-        char* dst = pixels + stride * (h - 1 - y);
-        for (int x = 0; x < w; ++x) {
-            dst[3 * x] = char(src[3 * x + 2]);
-            dst[3 * x + 1] = char(src[3 * x + 1]);
-            dst[3 * x + 2] = char(src[3 * x]);
+    QByteArray header(headerSize, '\0');
+    header[0] = 'B';
+    header[1] = 'M';
+    PutLe32(header, 2, quint32(headerSize + pixelBytes));
+    PutLe32(header, 10, headerSize);
+    PutLe32(header, 14, 40);
+    PutLe32(header, 18, quint32(w));
+    PutLe32(header, 22, quint32(h)); // positive: rows bottom-up
+    PutLe16(header, 26, 1);
+    PutLe16(header, 28, 24);
+    PutLe32(header, 30, 0); // no compression
+    PutLe32(header, 34, quint32(pixelBytes));
+    // Written a band of rows at a time, so a save holds no second copy of the picture.
+    QSaveFile file(fileName);
+    auto fail = [&] {
+        if (error)
+            *error = file.errorString();
+        file.cancelWriting();
+        return false;
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        return fail();
+    if (file.write(header) != header.size())
+        return fail();
+    const int bandRows = int(std::max<qint64>(1, (qint64(1) << 20) / stride));
+    QByteArray band(qsizetype(stride * std::min(bandRows, h)), '\0');
+    for (int top = h - 1; top >= 0;) {
+        const int rows = std::min(bandRows, top + 1);
+        for (int i = 0; i < rows; ++i) {
+            const uchar* src = rgb.constScanLine(top - i);
+            char* dst = band.data() + stride * i;
+            for (int x = 0; x < w; ++x) {
+                dst[3 * x] = char(src[3 * x + 2]);
+                dst[3 * x + 1] = char(src[3 * x + 1]);
+                dst[3 * x + 2] = char(src[3 * x]);
+            }
         }
+        const qint64 bytes = stride * rows;
+        if (file.write(band.constData(), bytes) != bytes)
+            return fail();
+        top -= rows;
     }
-    return WriteBytes(fileName, out.constData(), out.size(), error);
+    if (!file.commit())
+        return fail();
+    return true;
 }
 
 void ConvertBmpToJpg(const QString& fileName)

@@ -1,6 +1,7 @@
 // The image card: loading, fitting, frame, highlight, caption strip and album icon.
 #include "canvas/ImageCard.h"
 
+#include "canvas/BitmapHelpers.h"
 #include "canvas/CanvasTexts.h"
 #include "canvas/CardObject.h"
 #include "canvas/Codecs.h"
@@ -15,7 +16,9 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -46,51 +49,166 @@ void Call(const F& handler, A... args)
     }
 }
 
-// Averages K x K blocks: a cheap first reduction before the final smooth scale.
-QImage BoxShrink(const QImage& src, int k)
+// The rows of a 24-bit photo with its K x K blocks averaged (K >= 1), made when first asked
+// for and kept for the next three requests: the reduced photo is never held whole. K rows are
+// summed into 16-bit column sums, then K columns, divided through a table (sums stay below
+// 65,536 for K <= 16).
+class TBoxRows {
+public:
+    TBoxRows(const QImage& source, int k)
+        : FSource(source), FK(k), FWidth(source.width() / k), FHeight(source.height() / k)
+    {
+        if (k < 2)
+            return;
+        const int area = k * k;
+        FDivide.resize(size_t(255 * area + 1));
+        for (size_t sum = 0; sum < FDivide.size(); ++sum)
+            FDivide[sum] = uchar((sum + size_t(area) / 2) / size_t(area));
+        FColumns.resize(size_t(FWidth) * size_t(k) * 3);
+        FRing.resize(size_t(FWidth) * 3 * Slots);
+    }
+    int Width() const { return FWidth; }
+    int Height() const { return FHeight; }
+
+    const uchar* Row(int y)
+    {
+        if (FK < 2)
+            return FSource.constScanLine(y);
+        uchar* slot = FRing.data() + size_t(y % Slots) * size_t(FWidth) * 3;
+        if (FMade[size_t(y % Slots)] == y)
+            return slot;
+        const size_t used = FColumns.size();
+        quint16* c = FColumns.data();
+        const uchar* first = FSource.constScanLine(y * FK);
+        for (size_t v = 0; v < used; ++v)
+            c[v] = first[v];
+        for (int dy = 1; dy < FK; ++dy) {
+            const uchar* row = FSource.constScanLine(y * FK + dy);
+            for (size_t v = 0; v < used; ++v)
+                c[v] = quint16(c[v] + row[v]);
+        }
+        uchar* dst = slot;
+        const quint16* in = c;
+        for (int x = 0; x < FWidth; ++x, dst += 3) {
+            unsigned r = 0, g = 0, b = 0;
+            for (int dx = 0; dx < FK; ++dx, in += 3) {
+                r += in[0];
+                g += in[1];
+                b += in[2];
+            }
+            dst[0] = FDivide[r];
+            dst[1] = FDivide[g];
+            dst[2] = FDivide[b];
+        }
+        FMade[size_t(y % Slots)] = y;
+        return slot;
+    }
+
+    // The whole reduced photo (null when the memory cannot be had).
+    QImage All()
+    {
+        if (FK < 2)
+            return FSource;
+        QImage out(FWidth, FHeight, QImage::Format_RGB888);
+        for (int y = 0; !out.isNull() && y < FHeight; ++y)
+            std::memcpy(out.scanLine(y), Row(y), size_t(FWidth) * 3);
+        return out;
+    }
+
+private:
+    static constexpr int Slots = 4;
+    const QImage& FSource;
+    int FK, FWidth, FHeight;
+    std::vector<uchar> FDivide;
+    std::vector<quint16> FColumns;
+    std::vector<uchar> FRing;
+    std::array<int, Slots> FMade { -1, -1, -1, -1 };
+};
+
+// Three area weights (8 fraction bits, summing to 256) per target index, for a reduction
+// between 1 and 2, where a target pixel covers at most three source pixels.
+struct TTaps {
+    std::vector<int> First;
+    std::vector<std::array<quint16, 3>> Weights;
+};
+
+TTaps AreaTaps(int source, int target)
 {
-    const int w = src.width() / k, h = src.height() / k;
-    QImage out(w, h, QImage::Format_RGB888);
+    TTaps t;
+    t.First.resize(size_t(target));
+    t.Weights.resize(size_t(target));
+    const double scale = double(source) / target;
+    for (int i = 0; i < target; ++i) {
+        const double from = i * scale, to = std::min<double>(source, (i + 1) * scale);
+        int first = int(from);
+        first = std::min(first, std::max(0, source - 3));
+        std::array<double, 3> cover {};
+        for (int k = 0; k < 3; ++k) {
+            const int s = first + k;
+            cover[size_t(k)] = std::max(0.0, std::min<double>(s + 1, to) - std::max<double>(s, from));
+        }
+        const double total = cover[0] + cover[1] + cover[2];
+        // Rounded running sums, so the weights always add up to 256 (white stays white).
+        double running = 0;
+        int previous = 0;
+        for (size_t k = 0; k < 3; ++k) {
+            running += cover[k];
+            const int upTo = k == 2 ? 256 : int(running / total * 256 + 0.5);
+            t.Weights[size_t(i)][k] = quint16(upTo - previous);
+            previous = upTo;
+        }
+        t.First[size_t(i)] = first;
+    }
+    return t;
+}
+
+// Area averages for a reduction between 1 and 2 on both axes (source at least 3 x 3): three
+// rows blended into one, then three pixels, 8-bit weights.
+QImage ShrinkBelowTwo(TBoxRows& src, QSize size)
+{
+    QImage out(size, QImage::Format_RGB888);
     if (out.isNull())
         return out;
-    std::vector<unsigned> sums(size_t(w) * 3);
-    const unsigned area = unsigned(k * k);
-    for (int y = 0; y < h; ++y) {
-        std::fill(sums.begin(), sums.end(), 0u);
-        for (int dy = 0; dy < k; ++dy) {
-            const uchar* row = src.constScanLine(y * k + dy);
-            unsigned* s = sums.data();
-            for (int x = 0; x < w; ++x, s += 3) {
-                const uchar* p = row + size_t(x) * k * 3;
-                unsigned r = 0, g = 0, b = 0;
-                for (int dx = 0; dx < k; ++dx, p += 3) {
-                    r += p[0];
-                    g += p[1];
-                    b += p[2];
-                }
-                s[0] += r;
-                s[1] += g;
-                s[2] += b;
-            }
-        }
+    const TTaps tx = AreaTaps(src.Width(), size.width()), ty = AreaTaps(src.Height(), size.height());
+    const size_t values = size_t(src.Width()) * 3;
+    std::vector<uchar> row(values);
+    for (int y = 0; y < size.height(); ++y) {
+        const int f = ty.First[size_t(y)];
+        const auto& w = ty.Weights[size_t(y)];
+        const uchar* r0 = src.Row(f);
+        const uchar* r1 = src.Row(f + 1);
+        const uchar* r2 = src.Row(f + 2);
+        for (size_t v = 0; v < values; ++v)
+            row[v] = uchar((w[0] * r0[v] + w[1] * r1[v] + w[2] * r2[v] + 128) >> 8);
         uchar* dst = out.scanLine(y);
-        for (int i = 0; i < w * 3; ++i)
-            dst[i] = uchar((sums[size_t(i)] + area / 2) / area);
+        for (int x = 0; x < size.width(); ++x, dst += 3) {
+            const uchar* p = row.data() + size_t(tx.First[size_t(x)]) * 3;
+            const auto& h = tx.Weights[size_t(x)];
+            for (int c = 0; c < 3; ++c)
+                dst[c] = uchar((h[0] * p[c] + h[1] * p[3 + c] + h[2] * p[6 + c] + 128) >> 8);
+        }
     }
     return out;
 }
 
-// The display copy: FullPicture drawn stretched into (0, 0, w, h), 24-bit.
+// The display copy: the photo drawn stretched into (0, 0, w, h), 24-bit. Whole K x K blocks
+// are averaged first (K the whole part of the reduction), then the remaining step of less
+// than two is resampled by area averages: the same picture as a smooth scale, for a fraction
+// of its work on the full-size photo.
 QImage ScaleForDisplay(const QImage& full, QSize size)
 {
     if (full.size() == size)
         return full.convertToFormat(QImage::Format_RGB888);
-    QImage source = full.format() == QImage::Format_RGB888 ? full : full.convertToFormat(QImage::Format_RGB888);
-    const int k = std::min(source.width() / std::max(1, size.width()), source.height() / std::max(1, size.height()));
-    if (k >= 2)
-        source = BoxShrink(source, k);
-    return source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-        .convertToFormat(QImage::Format_RGB888);
+    if (size.isEmpty())
+        return QImage();
+    const QImage source = full.format() == QImage::Format_RGB888 ? full : full.convertToFormat(QImage::Format_RGB888);
+    const int k = std::max(1, std::min({ source.width() / size.width(), source.height() / size.height(), 16 }));
+    TBoxRows boxed(source, k);
+    const int w = boxed.Width(), h = boxed.Height();
+    if (w >= size.width() && h >= size.height() && w < 2 * size.width() && h < 2 * size.height() && w >= 3 && h >= 3)
+        return ShrinkBelowTwo(boxed, size);
+    const QImage reduced = boxed.All();
+    return reduced.isNull() ? QImage() : StretchBitmap(reduced, size);
 }
 
 } // namespace

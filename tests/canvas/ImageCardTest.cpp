@@ -1,3 +1,4 @@
+#include "canvas/BitmapHelpers.h"
 #include "canvas/ImageCard.h"
 #include "TestFiles.h"
 #include "support/Sandbox.h"
@@ -7,6 +8,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -331,3 +334,73 @@ TEST(ImageCardPaint, ALoadedCardSettles)
 }
 
 } // namespace
+
+namespace {
+
+// A photo with smooth gradients and hard edges, the kind of content a display copy must keep.
+QImage GradientPhoto(QSize size)
+{
+    QImage photo(size, QImage::Format_RGB888);
+    for (int y = 0; y < size.height(); ++y) {
+        uchar* row = photo.scanLine(y);
+        for (int x = 0; x < size.width(); ++x) {
+            const bool band = (x / 97 + y / 61) % 2 == 0;
+            row[3 * x] = uchar(x * 255 / size.width());
+            row[3 * x + 1] = uchar(y * 255 / size.height());
+            row[3 * x + 2] = band ? 230 : 20;
+        }
+    }
+    return photo;
+}
+
+double MeanDifference(const QImage& a, const QImage& b)
+{
+    double total = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int i = 0; i < a.width() * 3; ++i)
+            total += std::abs(int(a.constScanLine(y)[i]) - int(b.constScanLine(y)[i]));
+    return total / (double(a.width()) * a.height() * 3);
+}
+
+} // namespace
+
+// The display copy is the photo's area average at the copy's size, whichever way it is made
+// (whole blocks then the rest, or the rest alone, or enlarged): the same size and format, a
+// plain colour kept exactly, and the picture within rounding of the exact area average.
+TEST(DisplayCopy, IsTheAreaAverageOfThePhoto)
+{
+    const struct {
+        QSize Photo, Copy;
+    } cases[] = {
+        { { 4000, 3000 }, { 1022, 766 } }, // blocks of 3, then 1.3
+        { { 1200, 900 }, { 1000, 750 } },  // below two only
+        { { 3000, 1000 }, { 1000, 500 } }, // unequal reductions
+        { { 300, 200 }, { 600, 400 } },    // enlarged
+        { { 2001, 1501 }, { 1000, 750 } }, // blocks of 2 leave a column and a row over
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1x%2 -> %3x%4")
+                         .arg(c.Photo.width()).arg(c.Photo.height()).arg(c.Copy.width()).arg(c.Copy.height())
+                         .toStdString());
+        QImage plain(c.Photo, QImage::Format_RGB888);
+        plain.fill(qRgb(201, 77, 13));
+        const QImage plainCopy = TClientImageCard::DisplayCopy(plain, c.Copy);
+        ASSERT_EQ(plainCopy.size(), c.Copy);
+        ASSERT_EQ(plainCopy.format(), QImage::Format_RGB888);
+        for (QPoint p : { QPoint(0, 0), QPoint(c.Copy.width() - 1, c.Copy.height() - 1),
+                 QPoint(c.Copy.width() / 2, c.Copy.height() / 3) })
+            EXPECT_EQ(plainCopy.pixel(p), qRgb(201, 77, 13)) << p.x() << "," << p.y();
+
+        const QImage photo = GradientPhoto(c.Photo);
+        const QImage copy = TClientImageCard::DisplayCopy(photo, c.Copy);
+        ASSERT_EQ(copy.size(), c.Copy);
+        const QImage exact = StretchBitmap(photo, c.Copy);
+        EXPECT_LT(MeanDifference(copy, exact), 1.5);
+        // The corners come from the photo's corners, not from a neighbour's edge.
+        for (QPoint p : { QPoint(0, 0), QPoint(c.Copy.width() - 1, c.Copy.height() - 1) })
+            for (int channel = 0; channel < 3; ++channel)
+                EXPECT_NEAR(copy.constScanLine(p.y())[3 * p.x() + channel],
+                    exact.constScanLine(p.y())[3 * p.x() + channel], 12)
+                    << p.x() << "," << p.y();
+    }
+}
