@@ -21,18 +21,24 @@ using TCliRun = std::function<int(TCliContext&)>;
 // where making a widget would stop the program; every other runs in a plain core
 // application, without a display platform.
 enum class TCliNeeds { Core, Gui, Paint };
+// What one invocation needs, decided from its arguments (those after the command name): a
+// command that draws text only when asked to need not start a display platform otherwise.
+using TCliNeedsFor = std::function<TCliNeeds(const QStringList& args)>;
 
 class TCliCommand {
 public:
     // Usage is one or more lines shown by "glimmora-cli help".
     TCliCommand(const char* name, const char* usage, TCliRun run);
     TCliCommand(const char* name, const char* usage, TCliRun run, TCliNeeds needs);
+    TCliCommand(const char* name, const char* usage, TCliRun run, TCliNeedsFor needsFor);
 
     static const std::map<QString, const TCliCommand*>& All();
     QString Name;
     QString Usage;
     TCliRun Run;
     TCliNeeds Needs = TCliNeeds::Core;
+    TCliNeedsFor NeedsFor; // when set, decides instead of Needs
+    TCliNeeds NeedsOf(const QStringList& args) const { return NeedsFor ? NeedsFor(args) : Needs; }
 };
 
 // Thrown by commands for a clear message and a non-zero exit.

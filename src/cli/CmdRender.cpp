@@ -1,6 +1,7 @@
 // glimmora-cli render: opens a photo as a document, applies the photo operations in the
 // order given, adds a scene's objects and saves the document, without any window. The
 // screen size only says at which scale the editor would show the photo.
+#include "canvas/BitmapHelpers.h"
 #include "canvas/Codecs.h"
 #include "canvas/ImageCard.h"
 #include "cli/CliCommand.h"
@@ -89,7 +90,56 @@ void Apply(TPhotoDocument& doc, const TOperation& op, QTextStream& out)
     }
     if (!done)
         throw TCliError { "--" + op.Name + " failed: " + doc.LastError() };
-    out << " (photo now " << SizeText(doc.PhotoSize()) << ")\n";
+}
+
+// The largest reduction (2, 4 or 8) a JPEG may be decoded at so that the photo still covers
+// every size it is resampled to: the first --resize, or else the saved size. One is the
+// whole photo: with a scene (objects are placed and sized in photo pixels, and the text
+// rounds depend on them), with --bw (the threshold works on the photo's own pixels), and for
+// a photo beyond the decoder's pixel limit (refused as when opened whole).
+int ReducedDecodeScale(QSize full, const std::vector<TOperation>& operations, bool scene)
+{
+    if (scene || full.isEmpty() || qint64(full.width()) * full.height() > DefaultMaxPixels)
+        return 1;
+    QSize whole = full, need;
+    bool turned = false;
+    for (const TOperation& op : operations) {
+        if (op.Name == "bw")
+            return 1;
+        if (op.Name == "rotate" && ParseInt(op.Value, "--rotate") != 180) {
+            whole.transpose();
+            turned = !turned;
+        } else if (op.Name == "resize") {
+            whole = ParseSize(op.Value, "--resize");
+            if (need.isEmpty()) {
+                need = whole;
+                if (turned)
+                    need.transpose();
+            }
+        }
+    }
+    if (need.isEmpty()) {
+        need = LimitPixelCount(whole);
+        if (turned)
+            need.transpose();
+    }
+    for (int denom : {8, 4, 2}) {
+        const QSize reduced((full.width() + denom - 1) / denom, (full.height() + denom - 1) / denom);
+        if (reduced.width() >= need.width() && reduced.height() >= need.height())
+            return denom;
+    }
+    return 1;
+}
+
+// The whole photo's size after an operation: what the photo would be without a reduced
+// decode.
+QSize SizeAfter(QSize whole, const TOperation& op)
+{
+    if (op.Name == "rotate" && ParseInt(op.Value, "--rotate") != 180)
+        return whole.transposed();
+    if (op.Name == "resize")
+        return ParseSize(op.Value, "--resize");
+    return whole;
 }
 
 // The size the editor shows a photo at on a screen of that size.
@@ -141,9 +191,19 @@ int Run(TCliContext& c)
     if (ImageKindOf(input) == TImageKind::Unknown)
         throw TCliError { input + " can not be opened" };
 
+    // Without an operation that needs the whole photo, a JPEG is decoded at the largest DCT
+    // reduction that still covers the output and resampled from there: the same picture for
+    // a fraction of the decoding. Messages and the saved size are those of the whole photo.
+    QSize full;
+    TDecodeOptions options;
+    if (ReadImageSize(input, full))
+        options.ScaleDenom = ReducedDecodeScale(full, operations, !scene.isEmpty());
+    const TDecodeResult decoded = DecodeImageFile(input, options);
+    const bool reduced = decoded.Ok() && decoded.Image.size() != decoded.FullSize;
     TPhotoDocument doc;
-    if (!doc.Open(input))
+    if (!doc.Open(decoded, input))
         throw TCliError { doc.LastError() };
+    QSize whole = reduced ? decoded.FullSize : doc.PhotoSize();
     if (!doc.LoadWarning().isEmpty()) {
         const QString damage = doc.LoadWarning();
         if (!allowDamaged)
@@ -152,16 +212,19 @@ int Run(TCliContext& c)
         *c.Err << "glimmora-cli render: warning: " << input << " is damaged (" << damage
                << "); saving what could be read\n";
     }
-    *c.Out << "loaded " << input << ": " << SizeText(doc.PhotoSize()) << ", shown at "
-           << SizeText(ShownSize(doc.PhotoSize(), screen)) << " for a " << SizeText(screen) << " screen\n";
+    *c.Out << "loaded " << input << ": " << SizeText(whole) << ", shown at "
+           << SizeText(ShownSize(whole, screen)) << " for a " << SizeText(screen) << " screen\n";
 
-    for (const TOperation& op : operations)
+    for (const TOperation& op : operations) {
         Apply(doc, op, *c.Out);
+        whole = reduced ? SizeAfter(whole, op) : doc.PhotoSize();
+        *c.Out << " (photo now " << SizeText(whole) << ")\n";
+    }
 
     // The editor shows the photo as it is now; the pointer's base in the saved photo depends
     // on that scale, as it does when the editor saves.
-    const QSize shown = ShownSize(doc.PhotoSize(), screen);
-    doc.SetShownScale(double(doc.PhotoSize().width()) / shown.width());
+    const QSize shown = ShownSize(whole, screen);
+    doc.SetShownScale(double(whole.width()) / shown.width());
 
     if (!scene.isEmpty()) {
         QList<TPhotoObject> objects;
@@ -179,7 +242,7 @@ int Run(TCliContext& c)
         *c.Out << "text would become too small to read; saving larger: " << (enlarge ? "yes" : "no") << "\n";
         return enlarge;
     };
-    if (!doc.Save(output))
+    if (!(reduced ? doc.SaveAtSize(output, LimitPixelCount(whole)) : doc.Save(output)))
         throw TCliError { "cannot save: " + doc.LastError() };
     QSize saved;
     const bool known = ReadImageSize(output, saved);
@@ -190,6 +253,13 @@ int Run(TCliContext& c)
     return 0;
 }
 
-const TCliCommand command("render", Usage, Run, TCliNeeds::Paint);
+// Only objects draw text and need fonts and a display platform; the photo operations are
+// plain pixel work.
+TCliNeeds NeedsFor(const QStringList& args)
+{
+    return args.contains(QStringLiteral("--scene")) ? TCliNeeds::Paint : TCliNeeds::Core;
+}
+
+const TCliCommand command("render", Usage, Run, NeedsFor);
 
 } // namespace

@@ -61,6 +61,12 @@ TCliCommand::TCliCommand(const char* name, const char* usage, TCliRun run, TCliN
     Registry()[Name] = this;
 }
 
+TCliCommand::TCliCommand(const char* name, const char* usage, TCliRun run, TCliNeedsFor needsFor)
+    : TCliCommand(name, usage, std::move(run), TCliNeeds::Core)
+{
+    NeedsFor = std::move(needsFor);
+}
+
 const std::map<QString, const TCliCommand*>& TCliCommand::All() { return Registry(); }
 
 bool TakeOption(QStringList& args, const QString& name, QString& value)
@@ -88,13 +94,17 @@ int main(int argc, char** argv)
 {
     GQtHandler = qInstallMessageHandler(FilterQtMessages);
     const TCliCommand* command = CommandOf(argc, argv);
+    QStringList commandArgs;
+    for (int i = 2; command && i < argc; ++i)
+        commandArgs << QString::fromLocal8Bit(argv[i]);
+    const TCliNeeds needs = command ? command->NeedsOf(commandArgs) : TCliNeeds::Core;
     std::unique_ptr<QCoreApplication> app;
-    if (command && command->Needs != TCliNeeds::Core) {
+    if (needs != TCliNeeds::Core) {
         // The command line works without a display: the offscreen platform draws just as well.
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
             qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
-        if (command->Needs == TCliNeeds::Gui)
+        if (needs == TCliNeeds::Gui)
             app = std::make_unique<QApplication>(argc, argv);
         else
             app = std::make_unique<QGuiApplication>(argc, argv);

@@ -806,11 +806,16 @@ QImage TPhotoDocument::Flatten(QSize outputSize) const
 {
     if (!HasPhoto() || outputSize.isEmpty())
         return QImage();
+    // Nothing to draw at the photo's own size: the photo itself, shared, not copied.
+    if (FObjects.isEmpty() && !FBlackWhite && outputSize == FPhoto.size() && FPhoto.format() == QImage::Format_RGB888)
+        return FPhoto;
     QImage output = StretchBitmap(FPhoto, outputSize);
     if (output.isNull())
         return output;
     if (FBlackWhite)
         ThresholdBlackWhite(output, TPixelPick{0, 0, FThreshold}, output);
+    if (FObjects.isEmpty())
+        return output;
     const TFlattenScale scale = FlattenScaleFor(FPhoto.size(), outputSize, FShownScale);
     QPainter painter(&output);
     for (int id : DrawingOrder())
@@ -824,10 +829,18 @@ bool TPhotoDocument::Save(const QString& name)
 {
     if (!PhotoForChange())
         return false;
-    const QSize size = OutputSize();
-    const QImage output = Flatten(size);
+    return SaveAtSize(name, OutputSize());
+}
+
+bool TPhotoDocument::SaveAtSize(const QString& name, QSize outputSize)
+{
+    if (!PhotoForChange())
+        return false;
+    // The flattened photo is the one full-size copy a save makes: the encoders write it to
+    // the file as they go.
+    const QImage output = Flatten(outputSize);
     if (output.isNull()) {
-        FLastError = DocumentText::NoMemory(size.width(), size.height());
+        FLastError = DocumentText::NoMemory(outputSize.width(), outputSize.height());
         return false;
     }
     QString error;

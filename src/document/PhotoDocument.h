@@ -117,6 +117,9 @@ public:
     // The file is written beside the target and renamed over it. Success makes the document
     // unmodified.
     bool Save(const QString& name);
+    // The same at a size given instead of OutputSize (a caller that holds the photo reduced
+    // names the size the whole photo would be saved at).
+    bool SaveAtSize(const QString& name, QSize outputSize);
     // Asked at most once per save; empty: never enlarge.
     std::function<bool()> AskEnlarge;
     // Photo pixels per pixel of the editing view (the view sets it; 1 without a view). Only

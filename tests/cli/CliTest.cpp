@@ -1,4 +1,5 @@
 // glimmora-cli as a script would use it: real processes, real files.
+#include "canvas/BitmapHelpers.h"
 #include "canvas/Codecs.h"
 #include "common/SysOrvan.h"
 #include "support/Sandbox.h"
@@ -7,7 +8,10 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTransform>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -273,10 +277,70 @@ TEST(CliOutput, OnlyItsOwnMessagesAndNoDisplayForCommandsThatDrawNothing)
     r = Cli({"help"}, box.ProgramFolder(), env);
     EXPECT_EQ(r.Exit, 0);
     EXPECT_EQ(r.Err.toStdString(), "");
-    // The one that draws does need it, and says so.
-    r = Cli({"render", photo, box.Path("never.jpg")}, box.ProgramFolder(), env);
+    // A render without objects is pixel work alone and needs none either.
+    r = Cli({"render", photo, box.Path("plain.jpg"), "--rotate", "90", "--bw", "100"}, box.ProgramFolder(), env);
+    EXPECT_EQ(r.Exit, 0) << r.Err.toStdString();
+    EXPECT_EQ(r.Err.toStdString(), "");
+    EXPECT_TRUE(QFile::exists(box.Path("plain.jpg")));
+    // Objects draw text: a render with a scene does need it, and says so.
+    const QString scene = box.Path("scene.ini");
+    WriteIniValue(scene, "object1", "type", "text");
+    WriteIniValue(scene, "object1", "text", "Hello");
+    r = Cli({"render", photo, box.Path("never.jpg"), "--scene", scene}, box.ProgramFolder(), env);
     EXPECT_NE(r.Exit, 0);
     EXPECT_FALSE(QFile::exists(box.Path("never.jpg")));
+}
+
+// A render whose operations need no more than the output's pixels decodes the JPEG reduced:
+// it reports and saves the sizes of the whole photo, and the picture is the whole photo's,
+// drawn to the output size, within the rounding of the reduced decode.
+TEST(CliRender, AReducedDecodeSavesTheWholePhotosPicture)
+{
+    TSandbox box;
+    const QString photo = MakeTestPhoto(box.Path("in.jpg"), 1600, 1200);
+    const TDecodeResult whole = DecodeJpegFile(photo);
+    ASSERT_TRUE(whole.Ok());
+    const struct {
+        QStringList Options;
+        const char* Reported; // the last "photo now" size
+        QSize Saved;
+        int Turns;            // quarter turns clockwise of the expected picture
+    } cases[] = {
+        {{"--resize", "400x300"}, "400x300", {400, 300}, 0},
+        {{"--rotate", "90", "--resize", "300x400"}, "300x400", {300, 400}, 1},
+        {{"--resize", "200x150", "--rotate", "270"}, "150x200", {150, 200}, 3},
+        {{"--resize", "390x290", "--resize", "1000x700"}, "1000x700", {1000, 700}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Options.join(' ').toStdString());
+        const QString out = box.Path("out.bmp");
+        const TRun r = Cli(QStringList{"render", photo, out} + c.Options, box.ProgramFolder());
+        ASSERT_EQ(r.Exit, 0) << r.Err.toStdString();
+        EXPECT_TRUE(r.Out.contains("in.jpg: 1600x1200")) << r.Out.toStdString();
+        EXPECT_TRUE(r.Out.contains(QStringLiteral("(photo now %1)").arg(c.Reported))) << r.Out.toStdString();
+        const TDecodeResult saved = DecodeBmpFile(out);
+        ASSERT_TRUE(saved.Ok());
+        ASSERT_EQ(saved.Image.size(), c.Saved);
+        // The expected picture: the whole photo through the same steps.
+        QImage expected = whole.Image;
+        QTransform turn;
+        turn.rotate(90 * c.Turns);
+        for (int i = 0; i + 1 < c.Options.size(); i += 2)
+            if (c.Options[i] == "--resize") {
+                const QStringList wh = c.Options[i + 1].split('x');
+                QSize size(wh[0].toInt(), wh[1].toInt());
+                if (c.Turns % 2 && c.Options.indexOf("--rotate") < i)
+                    size.transpose();
+                expected = StretchBitmap(expected, size);
+            }
+        expected = expected.transformed(turn).convertToFormat(QImage::Format_RGB888);
+        ASSERT_EQ(expected.size(), c.Saved);
+        double total = 0;
+        for (int y = 0; y < c.Saved.height(); ++y)
+            for (int i = 0; i < c.Saved.width() * 3; ++i)
+                total += std::abs(int(expected.constScanLine(y)[i]) - int(saved.Image.constScanLine(y)[i]));
+        EXPECT_LT(total / (c.Saved.width() * c.Saved.height() * 3.0), 3.0);
+    }
 }
 
 // render draws the photo and every kind of object without any widget: it runs in a GUI
