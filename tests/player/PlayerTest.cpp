@@ -15,7 +15,9 @@
 #include "support/Sandbox.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -536,4 +538,35 @@ TEST(PrivateFolder, EmptiedOnCloseAndAbandonedOnesGoAtTheNextStart)
     EXPECT_TRUE(QFileInfo::exists(running.Path() + "/mine.jpg"));
     EXPECT_TRUE(QFileInfo::exists(box.Path("target/keep.jpg")));
     QFile::remove(temp + "/Reelvane-linked");
+}
+
+TEST(Player, OpenChoosesASlideshowInTheLastFolderThroughTheFolderDialog)
+{
+    TPlayer p;
+    const QString chosen = MakeSlideshow(p.Box.Path("shows/Chosen.SHW"), 2);
+    WriteFile(p.Box.Path("shows/notes.txt"), "not a slideshow");
+    ASSERT_TRUE(PlayerSettings::SetLastFolder(p.Box.ProgramFolder(), p.Box.Path("shows")));
+    TFSlideShow& w = p.Make();
+    EXPECT_FALSE(w.Action("actPlay")->isEnabled());
+    QStringList listed;
+    QString prompt;
+    DialogDriver::InspectNext([&](QWidget* dialog) {
+        auto* list = dialog->findChild<QListWidget*>("FileListBox1");
+        ASSERT_NE(list, nullptr);
+        for (int i = 0; i < list->count(); ++i)
+            listed << list->item(i)->text();
+        for (QLabel* label : dialog->findChildren<QLabel*>())
+            prompt += label->text() + "\n";
+        list->setCurrentItem(list->findItems("Chosen.SHW", Qt::MatchExactly).value(0));
+        dialog->findChild<QPushButton*>("btnOK")->click();
+    });
+    w.Action("actOpen")->trigger();
+    EXPECT_EQ(listed, QStringList({"Chosen.SHW"})) << "only slideshows are offered";
+    EXPECT_TRUE(prompt.contains("Select a slideshow"));
+    EXPECT_EQ(w.SlideshowPath(), chosen);
+    EXPECT_EQ(w.PictureIndex(), 0);
+    EXPECT_EQ(w.windowTitle().toStdString(), "Reelvane - Chosen.SHW");
+    w.UpdateActions();
+    EXPECT_TRUE(w.Action("actPlay")->isEnabled());
+    EXPECT_TRUE(w.Action("actUseAsScreensaver")->isEnabled());
 }
