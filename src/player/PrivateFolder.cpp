@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cstdlib>
@@ -98,6 +99,17 @@ int TPrivateFolder::RemoveAbandoned(const QString& base, const QString& prefix)
         if (DeleteFolder(path))
             ++removed;
         QFile::remove(LockFileOf(path));
+        ::close(fd);
+    }
+    // A lock file whose folder is gone already (its player ended between the two removals).
+    for (const QString& name : dir.entryList({prefix + QStringLiteral("-*.lock")}, QDir::Files | QDir::Hidden)) {
+        const QString lock = dir.filePath(name);
+        if (QFileInfo::exists(lock.chopped(5)))
+            continue;
+        const int fd = TakeLock(lock, false);
+        if (fd < 0)
+            continue;
+        QFile::remove(lock);
         ::close(fd);
     }
     return removed;

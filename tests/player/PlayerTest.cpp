@@ -525,6 +525,7 @@ TEST(PrivateFolder, EmptiedOnCloseAndAbandonedOnesGoAtTheNextStart)
     const QString crashed = temp + "/Reelvane-crashd";
     WriteFile(crashed + "/beach.jpg", "bytes");
     WriteFile(crashed + ".lock", "");
+    WriteFile(temp + "/Reelvane-nodir.lock", "");
     // A running player's folder stays.
     TPrivateFolder running("Reelvane");
     WriteFile(running.Path() + "/mine.jpg", "bytes");
@@ -535,6 +536,8 @@ TEST(PrivateFolder, EmptiedOnCloseAndAbandonedOnesGoAtTheNextStart)
     TPrivateFolder next("Reelvane");
     EXPECT_FALSE(QFileInfo::exists(crashed));
     EXPECT_FALSE(QFileInfo::exists(crashed + ".lock"));
+    EXPECT_FALSE(QFileInfo::exists(temp + "/Reelvane-nodir.lock"));
+    EXPECT_TRUE(QFileInfo::exists(TPrivateFolder::LockFileOf(running.Path())));
     EXPECT_TRUE(QFileInfo::exists(running.Path() + "/mine.jpg"));
     EXPECT_TRUE(QFileInfo::exists(box.Path("target/keep.jpg")));
     QFile::remove(temp + "/Reelvane-linked");
