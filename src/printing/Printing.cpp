@@ -5,6 +5,7 @@
 #include "common/MessageDialog.h"
 #include "common/ResourceText.h"
 #include "common/SystemSettings.h"
+#include "platform/BusyCursor.h"
 #include "platform/SystemLocations.h"
 #include "printing/ReportOptions.h"
 
@@ -46,6 +47,12 @@ void PrintPhotoList(QWidget* parent, const QString& selectionText, const TSavePa
 void PrintPhoto(QWidget* parent, const QImage& photo, const QString& photoFileName, const TSavePageDialog& savePage,
     QPrinter* printer)
 {
+    PrintPhoto(parent, [&photo] { return photo; }, photoFileName, savePage, printer);
+}
+
+void PrintPhoto(QWidget* parent, const std::function<QImage()>& render, const QString& photoFileName,
+    const TSavePageDialog& savePage, QPrinter* printer)
+{
     if (!CheckPrinter())
         return;
     TReportOptions options(parent, printer);
@@ -67,6 +74,11 @@ void PrintPhoto(QWidget* parent, const QImage& photo, const QString& photoFileNa
     if (base.isEmpty())
         base = Res::Text("Noname");
     const QString file = folder->filePath(base + QStringLiteral(".jpg"));
+    QImage photo;
+    {
+        TBusyCursor busy;
+        photo = render ? render() : QImage();
+    }
     if (photo.isNull() || !EncodeJpegFile(photo, file, 100, &error)) {
         MessageDialog().Execute(Res::FormatText("PrintPhotoNotPrepared", error), mkError, dbOK, 3);
         return;

@@ -22,3 +22,6 @@ void PrintPhotoList(QWidget* parent, const QString& selectionText, const TSavePa
 // written to a private temporary folder for the run and removed on every path.
 void PrintPhoto(QWidget* parent, const QImage& photo, const QString& photoFileName,
     const TSavePageDialog& savePage = {}, QPrinter* printer = nullptr);
+// The same with the photo flattened by Render only once the options are confirmed.
+void PrintPhoto(QWidget* parent, const std::function<QImage()>& render, const QString& photoFileName,
+    const TSavePageDialog& savePage = {}, QPrinter* printer = nullptr);

@@ -328,6 +328,13 @@ TEST_F(Printing, CancellingTheOptionsPrintsNothing)
     QPrinter printer(QPrinter::HighResolution);
     PrintPhotoList(nullptr, JoinSelectionText({photo}), {}, &printer);
     EXPECT_EQ(ReadFile(VimoSettings::FileName()), before);
+    // A photo window's photo is not even flattened.
+    bool rendered = false;
+    DialogDriver::AnswerNext("Cancel");
+    PrintPhoto(nullptr, [&] { rendered = true; return QImage(8, 8, QImage::Format_RGB888); }, Box.Path("x.jpg"), {}, &printer);
+    EXPECT_FALSE(rendered);
+    EXPECT_TRUE(QDir(SystemLocations::TempDir()).entryList({"print-*"}, QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_EQ(ReadFile(VimoSettings::FileName()), before);
     EXPECT_EQ(TCupsEnvironment::Cups->Finished().size(), FJobsBefore);
 }
 
@@ -380,6 +387,7 @@ TEST_F(Printing, ThePreviewNavigatesAndStartsOverWithNewOptions)
             shown << shownCell(report, report->ImagePrinter()->ImagesPerPage, 0);
         };
         note();
+        report->grab().save(QDir(ArtifactsDir()).filePath("preview-page1.png"));
         report->GoNext();
         note();
         report->GoLast();
