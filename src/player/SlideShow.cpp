@@ -277,7 +277,6 @@ void TFSlideShow::BuildBars()
     FScroller->setObjectName(QStringLiteral("Scroller"));
     FScroller->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     FScroller->setLineWidth(Bevel);
-    FScroller->Reader();
     centreRow->addWidget(FScroller);
     column->addWidget(pnCentre, 1);
     setCentralWidget(central);
