@@ -11,6 +11,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace {
+// The offer is the editor's alone; its texts come from the editor's table whichever is installed.
+QString EditorText(const char* id) { return Res::EditorStringTable().value(QString::fromLatin1(id)); }
+} // namespace
+
 TDisplayMode TDisplayModeProvider::Current(const QWidget* window) const { return GetDisplayMode(window); }
 
 bool TDisplayModeProvider::Available(const TDisplayMode& mode) const
@@ -61,14 +66,14 @@ TDisplayOfferResult TDisplayModeOffer::ChangeDisplayMode(QWidget* window)
 
     // The program's shared message dialog may not exist yet: this question has one of its own.
     TMessageDialog dialog(window);
-    const QString question = Res::FormatText(
-        "ResolutionQuestion", QStringList {QString::number(offered.Width), QString::number(offered.Height)});
+    const QString question = Res::Format(
+        EditorText("ResolutionQuestion"), QStringList {QString::number(offered.Width), QString::number(offered.Height)});
     if (dialog.Execute(question, mkInformation, dbYes | dbNo, 0) != drYes)
         return doDeclined;
 
     const int answer = FProvider->Set(offered);
     if (answer == 1) {
-        dialog.Execute(Res::Text("RebootNeeded"), mkInformation, dbOK, 3);
+        dialog.Execute(EditorText("RebootNeeded"), mkInformation, dbOK, 3);
         return doRebootNeeded;
     }
     if (answer != 0)

@@ -6,6 +6,7 @@ namespace Res {
 TStringTable EditorSlideshowTexts()
 {
     return TStringTable{
+        {"SavingSlideshow", "Saving slideshow. Please wait..."},
     };
 }
 

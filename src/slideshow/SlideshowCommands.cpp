@@ -1,0 +1,150 @@
+#include "slideshow/SlideshowCommands.h"
+
+#include "albums/AlbumIndex.h"
+#include "common/MessageDialog.h"
+#include "common/ProgressDialog.h"
+#include "common/ResourceText.h"
+#include "slideshow/SlideshowTexts.h"
+#include "common/SysOrvan.h"
+#include "platform/BusyCursor.h"
+#include "platform/Shell.h"
+#include "platform/SystemLocations.h"
+#include "slideshow/PictureList.h"
+#include "slideshow/SlideshowNameDialog.h"
+#include "slideshow/SelectFileDialog.h"
+#include "slideshow/SlideshowFiles.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <atomic>
+#include <optional>
+
+using SlideshowTexts::EditorFormat;
+using SlideshowTexts::EditorText;
+
+namespace Slideshows {
+
+namespace {
+
+// The container at Target holding Photos; false when cancelled. Throws TInOutError.
+bool WriteWithProgress(QWidget* parent, const QString& target, const QStringList& photos)
+{
+    QList<TSlideSource> sources;
+    sources.reserve(photos.size());
+    for (const QString& photo : photos)
+        sources.append({photo, {}});
+
+    TProgressDialog progress(parent);
+    progress.setWindowModality(Qt::ApplicationModal); // nothing else may change while it writes
+    progress.SetText(EditorText("SavingSlideshow"));
+    progress.ShowCancel(true);
+    constexpr int Steps = 100;
+    progress.SetMax(Steps);
+    progress.Start();
+    std::atomic_bool cancel = false;
+    const auto told = [&](qint64 done, qint64 total) {
+        const int reached = total > 0 ? int(done * Steps / total) : Steps;
+        while (progress.Position() < reached)
+            progress.Step();
+        QCoreApplication::processEvents();
+        cancel = progress.Cancelled();
+    };
+    return CreateSlideshow(target, sources, told, &cancel);
+}
+
+} // namespace
+
+bool SaveSlideshow(QWidget* parent, const QStringList& photos, QString& lastName)
+{
+    if (photos.isEmpty()) {
+        MessageDialog().Execute(EditorText("SelectOnePhotoOrMore"), mkInformation, dbOK, 3);
+        return false;
+    }
+    const QString folder = SlideshowFolder();
+    TSlideshowNameDialog dialog(parent);
+    dialog.SetName(lastName);
+    dialog.SetPrompt(EditorText("EnterSlideshowFileName"));
+    dialog.SetFolder(folder);
+    dialog.SetExtension(QStringLiteral(".SHW"));
+    dialog.NameUsable = [](const QString& fileName) {
+        return ContainerNameProblem(fileName).isEmpty() && CanCreateFile(fileName);
+    };
+    if (!dialog.Execute())
+        return false;
+
+    const QFileInfo chosen(dialog.Name());
+    // An existing slideshow whose name differs only in letter case is the one replaced.
+    const QString target = SystemLocations::ResolveCase(chosen.absolutePath(), chosen.fileName());
+    lastName = chosen.completeBaseName();
+    bool saved = false;
+    try {
+        saved = WriteWithProgress(parent, target, photos);
+    } catch (const TInOutError& e) {
+        MessageDialog().Execute(QString::fromStdString(e.what()), mkError, dbOK, 3);
+        return false;
+    }
+    if (saved)
+        MessageDialog().Execute(EditorFormat("SlideshowSaved", QFileInfo(target).fileName()), mkMessage, dbOK, 3);
+    return saved;
+}
+
+bool SaveSlideshowSelection(QWidget* parent, const QString& selectionText, QString& lastName)
+{
+    return SaveSlideshow(parent, SplitSelectionText(selectionText), lastName);
+}
+
+bool ActivateScreensaver(QWidget* /*parent*/, const QStringList& photos)
+{
+    QString failed;
+    bool done = false;
+    {
+        TBusyCursor busy;
+        done = ActivatePhotoScreensaver(photos, &failed);
+    }
+    if (!done) {
+        MessageDialog().Execute(EditorFormat("UnableToWrite", failed), mkError, dbOK, 3);
+        return false;
+    }
+    MessageDialog().Execute(EditorText("ScreensaverActivated"), mkMessage, dbOK, 3);
+    return true;
+}
+
+bool PlaySlideshow(const QString& container) { return PlaySlideshow(container, QCoreApplication::applicationDirPath()); }
+
+bool PlaySlideshow(const QString& container, const QString& programFolder)
+{
+    const QString player = SystemLocations::ResolveCase(programFolder, QStringLiteral("Reelvane"));
+    const QFileInfo info(player);
+    if (info.isFile() && info.isExecutable() && Shell::StartDetached(player, {container}, info.absolutePath()))
+        return true;
+    return Shell::OpenTarget(container);
+}
+
+bool ViewSlideshow(QWidget* parent)
+{
+    TFSelectFileDialog dialog(parent);
+    dialog.Caption = EditorText("ViewSlideshow");
+    dialog.Prompt = EditorText("SelectSlideshowToView");
+    dialog.HelpTopic = QStringLiteral("06");
+    dialog.DeleteVisible = true;
+    if (!dialog.Execute())
+        return false;
+    const QString container = SlideshowFile(dialog.FileName());
+    if (PlaySlideshow(container))
+        return true;
+    MessageDialog().Execute(EditorFormat("CannotBeProcessed", dialog.FileName()), mkError, dbOK, 3);
+    return false;
+}
+
+QString ChooseSlideshowToSend(QWidget* parent)
+{
+    TFSelectFileDialog dialog(parent);
+    dialog.Caption = EditorText("EmailSlideshow");
+    dialog.Prompt = EditorText("SelectSlideshowToEmail");
+    dialog.HelpTopic = QStringLiteral("09");
+    dialog.DeleteVisible = false;
+    dialog.OKCaption = EditorText("SendByMail");
+    return dialog.Execute() ? dialog.FileName() : QString();
+}
+
+} // namespace Slideshows

@@ -1,0 +1,67 @@
+#include "slideshow/SlideshowFiles.h"
+
+#include "albums/AlbumIndex.h"
+#include "common/SysOrvan.h"
+#include "common/SystemSettings.h"
+#include "platform/SystemLocations.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace Slideshows {
+
+namespace {
+const QString SectionSaver = QStringLiteral("Screensaver");
+const QString KeyProgram = QStringLiteral("Program");
+const QString KeyFilename = QStringLiteral("Filename");
+const QString SectionConfig = QStringLiteral("config");
+const QString KeyFiles = QStringLiteral("files");
+
+bool IsPlainName(const QString& name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") && !name.contains(u'/')
+        && !name.contains(QChar(0));
+}
+} // namespace
+
+QString SlideshowFolder() { return SystemLocations::ResolveCase(ProgramDir, QStringLiteral("SlideShow")); }
+
+QString SlideshowFile(const QString& name)
+{
+    if (!IsPlainName(name))
+        return {};
+    return SystemLocations::ResolveCase(SlideshowFolder(), name);
+}
+
+QString ScreensaverSettingsFile()
+{
+    return SystemLocations::ResolveCase(SystemLocations::WindowsDir(), QStringLiteral("QUILMERE.INI"));
+}
+
+QString ScreensaverProgramFile() { return JoinPath(SystemLocations::WindowsDir(), QStringLiteral("Quilme~1.scr")); }
+
+QString ScreensaverPhotoList(const QStringList& photos) { return JoinSelectionText(photos); }
+
+bool ActivatePhotoScreensaver(const QStringList& photos, QString* failedFile)
+{
+    const auto fail = [failedFile](const QString& file) {
+        if (failedFile)
+            *failedFile = file;
+        return false;
+    };
+    // The system folder always exists where the settings were designed; here it may not yet.
+    const QString windows = SystemLocations::WindowsDir();
+    if (!QFileInfo(windows).isDir() && !QDir().mkpath(windows))
+        return fail(ScreensaverSettingsFile());
+    const QString settings = ScreensaverSettingsFile();
+    if (!WriteIniValue(settings, SectionConfig, KeyFiles, ScreensaverPhotoList(photos)))
+        return fail(settings);
+    if (!SetScreensaver(ScreensaverProgramFile()))
+        return fail(SystemLocations::ResolveCase(windows, QStringLiteral("System.Ini")));
+    if (!WriteIniValue(settings, SectionSaver, KeyProgram, QString())
+        || !WriteIniValue(settings, SectionSaver, KeyFilename, QString()))
+        return fail(settings);
+    return true;
+}
+
+} // namespace Slideshows

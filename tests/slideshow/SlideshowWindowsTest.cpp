@@ -1,0 +1,537 @@
+// The editor's slideshow windows driven as a user would: the name question, saving with its
+// progress (cancel and failures keep the old slideshow), the slideshow list (view, mail,
+// delete), and the photo screensaver's settings files byte for byte.
+#include "albums/AlbumIndex.h"
+#include "common/MessageDialog.h"
+#include "common/ProgressDialog.h"
+#include "common/SysOrvan.h"
+#include "platform/Registry.h"
+#include "platform/SystemLocations.h"
+#include "slideshow/PictureList.h"
+#include "slideshow/SlideshowNameDialog.h"
+#include "slideshow/SelectFileDialog.h"
+#include "slideshow/SlideshowCommands.h"
+#include "slideshow/SlideshowFiles.h"
+#include "support/Files.h"
+#include "support/Sandbox.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <functional>
+#include <optional>
+
+namespace {
+
+int GGeneration = 0; // answers left over from an earlier test give up
+
+// Runs Fn with the next modal window of class T once it is shown (and only with such a
+// window: a progress window or another dialog in between is left alone).
+template <class T>
+void WhenShown(std::function<void(T*)> fn, int attemptsLeft = 2000, int generation = GGeneration)
+{
+    QTimer::singleShot(5, [fn, attemptsLeft, generation] {
+        if (generation != GGeneration)
+            return;
+        T* w = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (!w || !w->isVisible()) {
+            if (attemptsLeft > 0)
+                WhenShown<T>(fn, attemptsLeft - 1, generation);
+            return;
+        }
+        fn(w);
+    });
+}
+
+QStringList GMessages; // the texts of the messages answered, in order
+
+// Answers the next suite message with the button captioned Button.
+void AnswerMessage(const QString& button)
+{
+    WhenShown<TMessageDialog>([button](TMessageDialog* m) {
+        QStringList texts;
+        for (QLabel* l : m->findChildren<QLabel*>())
+            if (!l->text().isEmpty() && l->isVisible())
+                texts << l->text();
+        GMessages << texts.join('\n');
+        for (TDlgButton* b : m->Buttons())
+            if (b->isVisible() && b->text().remove('&') == button) {
+                b->click();
+                return;
+            }
+        ADD_FAILURE() << "no button " << button.toStdString() << " in " << texts.join('|').toStdString();
+        m->reject();
+    });
+}
+
+// Types Text into the next name dialog and presses OK; Then runs afterwards with the dialog
+// (still open when it refused the name). Answers that the name dialog's messages need are
+// queued from Before, right before OK is pressed.
+void AnswerName(const QString& text, std::function<void()> before = {}, std::function<void(TSlideshowNameDialog*)> then = {})
+{
+    WhenShown<TSlideshowNameDialog>([=](TSlideshowNameDialog* d) {
+        d->edtName->setText(text);
+        if (before)
+            before();
+        d->btnOK->click();
+        if (then)
+            then(d);
+    });
+}
+
+QByteArray Pattern(int size, int seed)
+{
+    QByteArray bytes(size, '\0');
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char((i * 7 + seed) & 0xFF);
+    return bytes;
+}
+
+class SlideshowWindowsTest : public ::testing::Test {
+protected:
+    TSandbox Box;
+    QString Folder = Box.Path("SlideShow");
+    QWidget Parent;
+
+    void SetUp() override
+    {
+        QDir().mkpath(Folder);
+        GMessages.clear();
+    }
+    void TearDown() override { ++GGeneration; }
+    QString Photo(const QString& name, int size, int seed = 1)
+    {
+        return WriteFile(Box.Path("Albums/album1/" + name), Pattern(size, seed));
+    }
+    QStringList FolderEntries() const
+    {
+        return QDir(Folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    }
+    // The container as the one-pass writer makes it for Photos.
+    QByteArray Expected(const QStringList& photos)
+    {
+        const QString path = Box.Path("expected.SHW");
+        QFile::remove(path);
+        QList<TSlideSource> sources;
+        for (const QString& p : photos)
+            sources.append({p, {}});
+        EXPECT_TRUE(CreateSlideshow(path, sources));
+        return ReadFile(path);
+    }
+};
+
+// ---- The name question ----
+
+TEST_F(SlideshowWindowsTest, TheNameBecomesAFileInTheSlideshowFolder)
+{
+    struct TCase {
+        QString Typed;
+        QString File;
+    } cases[] = {
+        {"Summer", "Summer.SHW"},
+        {"  Summer  ", "Summer.SHW"},
+        {"holiday.jpg", "holiday.SHW"},
+        {"a.b.c", "a.b.SHW"},
+        {"it's \"ours\", $HOME", "it's \"ours\", $HOME.SHW"},
+    };
+    for (const TCase& c : cases) {
+        TSlideshowNameDialog dialog(&Parent);
+        dialog.SetFolder(Folder);
+        dialog.SetExtension(".SHW");
+        dialog.SetPrompt("prompt");
+        AnswerName(c.Typed);
+        ASSERT_TRUE(dialog.Execute()) << c.Typed.toStdString();
+        EXPECT_EQ(dialog.Name(), Folder + "/" + c.File);
+        EXPECT_EQ(dialog.lbPrompt->text(), "prompt");
+    }
+}
+
+TEST_F(SlideshowWindowsTest, OnlySpacesKeepOKDisabled)
+{
+    TSlideshowNameDialog dialog(&Parent);
+    WhenShown<TSlideshowNameDialog>([](TSlideshowNameDialog* d) {
+        d->edtName->setText("   ");
+        EXPECT_FALSE(d->btnOK->isEnabled());
+        d->edtName->setText(" x ");
+        EXPECT_TRUE(d->btnOK->isEnabled());
+        d->btnCancel->click();
+    });
+    EXPECT_FALSE(dialog.Execute());
+}
+
+// Names that are no plain file name in the slideshow folder are refused with their message,
+// and the dialog stays open with the typed text.
+TEST_F(SlideshowWindowsTest, NamesThatAreNotFileNamesAreRefused)
+{
+    const QString photo = Photo("a.jpg", 900);
+    struct TCase {
+        QString Typed;
+        QString Message;
+    } cases[] = {
+        {"/tmp/elsewhere", "You can only enter a filename. The location of saved files can not be altered."},
+        {"sub/name", "You can only enter a filename. The location of saved files can not be altered."},
+        {"back\\slash", "back\\slash can not be processed."},
+        {QString("tab\there"), QString("tab\there can not be processed.")},
+        {QString(300, 'n'), QString(300, 'n') + " can not be processed."},
+    };
+    for (const TCase& c : cases) {
+        GMessages.clear();
+        QString stayed;
+        AnswerName(c.Typed, [] { AnswerMessage("OK"); },
+                   [&](TSlideshowNameDialog* d) {
+                       stayed = d->isVisible() ? d->edtName->text() : QString();
+                       d->btnCancel->click();
+                   });
+        QString last;
+        EXPECT_FALSE(Slideshows::SaveSlideshow(&Parent, {photo}, last)) << c.Typed.toStdString();
+        EXPECT_EQ(stayed, c.Typed);
+        EXPECT_EQ(GMessages, QStringList {c.Message});
+        EXPECT_EQ(FolderEntries(), QStringList()) << c.Typed.toStdString();
+    }
+}
+
+TEST_F(SlideshowWindowsTest, AMissingSlideshowFolderCannotBeSavedInto)
+{
+    QDir(Folder).removeRecursively();
+    const QString photo = Photo("a.jpg", 900);
+    QString last;
+    AnswerName("Summer", [] { AnswerMessage("OK"); }, [](TSlideshowNameDialog* d) { d->btnCancel->click(); });
+    EXPECT_FALSE(Slideshows::SaveSlideshow(&Parent, {photo}, last));
+    EXPECT_EQ(GMessages, QStringList {"Summer can not be processed."});
+    EXPECT_FALSE(QFileInfo::exists(Folder));
+}
+
+TEST_F(SlideshowWindowsTest, AnotherExistingSlideshowIsReplacedOnlyOnYes)
+{
+    const QString photo = Photo("a.jpg", 900);
+    WriteFile(Folder + "/Winter.SHW", "old");
+    const QByteArray oldBytes = ReadFile(Folder + "/Winter.SHW");
+    // No: the dialog stays open and nothing is written.
+    QString last;
+    bool stayed = false;
+    AnswerName("winter", [] { AnswerMessage("No"); },
+               [&](TSlideshowNameDialog* d) {
+                   stayed = d->isVisible();
+                   d->btnCancel->click();
+               });
+    EXPECT_FALSE(Slideshows::SaveSlideshow(&Parent, {photo}, last));
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(GMessages, QStringList {"Photo winter.SHW already exists. Overwrite?"});
+    EXPECT_EQ(ReadFile(Folder + "/Winter.SHW"), oldBytes);
+
+    // Yes: the slideshow of that name (whatever its letter case) is replaced, no second file.
+    GMessages.clear();
+    AnswerName("winter", [] {
+        AnswerMessage("Yes");
+        AnswerMessage("OK");
+    });
+    EXPECT_TRUE(Slideshows::SaveSlideshow(&Parent, {photo}, last));
+    EXPECT_EQ(GMessages, (QStringList {"Photo winter.SHW already exists. Overwrite?", "Slideshow saved as Winter.SHW"}));
+    EXPECT_EQ(FolderEntries(), QStringList {"Winter.SHW"});
+    EXPECT_EQ(ReadFile(Folder + "/Winter.SHW"), Expected({photo}));
+    EXPECT_EQ(last, "winter");
+}
+
+// ---- Saving ----
+
+TEST_F(SlideshowWindowsTest, SavedTwiceUnderTheSameNameWithoutAQuestion)
+{
+    const QString a = Photo("a.jpg", 1234, 1);
+    const QString b = Photo("b.bmp", 5000, 2);
+    QString last;
+    AnswerName("Summer", [] { AnswerMessage("OK"); });
+    // The same photo clicked three times is shown three times.
+    ASSERT_TRUE(Slideshows::SaveSlideshow(&Parent, {a, b, a, a}, last));
+    EXPECT_EQ(GMessages, QStringList {"Slideshow saved as Summer.SHW"});
+    EXPECT_EQ(last, "Summer");
+    EXPECT_EQ(ReadFile(Folder + "/Summer.SHW"), Expected({a, b, a, a}));
+    TPictureList reader(Folder + "/Summer.SHW");
+    EXPECT_EQ(reader.CountPictures(), 4);
+
+    // The second save proposes the name; accepting it replaces the first completely.
+    GMessages.clear();
+    QString proposed;
+    WhenShown<TSlideshowNameDialog>([&](TSlideshowNameDialog* d) {
+        proposed = d->edtName->text();
+        AnswerMessage("OK");
+        d->btnOK->click();
+    });
+    ASSERT_TRUE(Slideshows::SaveSlideshowSelection(&Parent, JoinSelectionText({b}), last));
+    EXPECT_EQ(proposed, "Summer");
+    EXPECT_EQ(GMessages, QStringList {"Slideshow saved as Summer.SHW"});
+    EXPECT_EQ(ReadFile(Folder + "/Summer.SHW"), Expected({b}));
+    EXPECT_EQ(FolderEntries(), QStringList {"Summer.SHW"});
+}
+
+TEST_F(SlideshowWindowsTest, CancelledNameWritesNothing)
+{
+    const QString a = Photo("a.jpg", 1234);
+    QString last = "before";
+    WhenShown<TSlideshowNameDialog>([](TSlideshowNameDialog* d) { d->btnCancel->click(); });
+    EXPECT_FALSE(Slideshows::SaveSlideshow(&Parent, {a}, last));
+    EXPECT_EQ(last, "before");
+    EXPECT_EQ(FolderEntries(), QStringList());
+}
+
+TEST_F(SlideshowWindowsTest, NoPhotoNoSlideshow)
+{
+    QString last;
+    AnswerMessage("OK");
+    EXPECT_FALSE(Slideshows::SaveSlideshow(&Parent, {}, last));
+    EXPECT_EQ(GMessages, QStringList {"Please select 1 photo or more"});
+    EXPECT_EQ(FolderEntries(), QStringList());
+}
+
+// Cancel in the progress window, a photo that cannot be read, and a full disk in the middle:
+// the old slideshow of the name stays byte for byte, no part of the new one is left, and the
+// save does not count as done.
+TEST_F(SlideshowWindowsTest, AnUnfinishedSaveKeepsTheOldSlideshow)
+{
+    const QString a = Photo("a.jpg", 300 * 1000, 1);
+    const QString b = Photo("b.jpg", 300 * 1000, 2);
+    enum TStop { Cancel, Unreadable, FullDisk };
+    for (TStop stop : {Cancel, Unreadable, FullDisk}) {
+        for (bool withOld : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "stop " << stop << " old " << withOld);
+            QFile::remove(Folder + "/Show.SHW");
+            QByteArray old;
+            if (withOld) {
+                ASSERT_TRUE(CreateSlideshow(Folder + "/Show.SHW", {{a, {}}}));
+                old = ReadFile(Folder + "/Show.SHW");
+            }
+            GMessages.clear();
+            QStringList photos {a, b};
+            if (stop == Unreadable)
+                photos.append(Box.Path("Albums/album1/gone.jpg"));
+            QTimer canceller; // presses Cancel as soon as the progress window is up
+            std::optional<TFileSizeLimit> full;
+            QString last;
+            AnswerName("Show", [&] {
+                if (withOld)
+                    AnswerMessage("Yes");
+                if (stop == Cancel) {
+                    QObject::connect(&canceller, &QTimer::timeout, [&canceller] {
+                        for (QWidget* w : QApplication::topLevelWidgets())
+                            if (auto* p = qobject_cast<TProgressDialog*>(w); p && p->isVisible()) {
+                                p->findChild<QPushButton*>("btnCancel")->click();
+                                canceller.stop();
+                            }
+                    });
+                    canceller.start(0);
+                } else {
+                    AnswerMessage("OK");
+                }
+                if (stop == FullDisk)
+                    full.emplace(500 * 1000); // room for the directory and the first photo
+            });
+            EXPECT_FALSE(Slideshows::SaveSlideshow(&Parent, photos, last));
+            full.reset();
+            EXPECT_EQ(ReadFile(Folder + "/Show.SHW"), old);
+            EXPECT_EQ(FolderEntries(), withOld ? QStringList {"Show.SHW"} : QStringList());
+            const QStringList asked = withOld ? QStringList {"Photo Show.SHW already exists. Overwrite?"} : QStringList();
+            if (stop == Cancel) {
+                EXPECT_EQ(GMessages, asked);
+            } else {
+                ASSERT_EQ(GMessages.size(), asked.size() + 1);
+                EXPECT_FALSE(GMessages.last().startsWith("Slideshow saved")) << GMessages.last().toStdString();
+            }
+            EXPECT_EQ(last, "Show");
+        }
+    }
+}
+
+// ---- The slideshow list ----
+
+TEST_F(SlideshowWindowsTest, AnEmptyListOffersNothing)
+{
+    for (bool folderThere : {true, false}) {
+        if (!folderThere)
+            QDir(Folder).removeRecursively();
+        WriteFile(Box.Path("SlideShow/notes.txt"), "x");
+        TFSelectFileDialog dialog(&Parent);
+        bool checked = false;
+        WhenShown<TFSelectFileDialog>([&](TFSelectFileDialog* d) {
+            EXPECT_EQ(d->windowTitle(), "Select slideshow");
+            ASSERT_EQ(d->lbFiles->count(), 1);
+            EXPECT_EQ(d->lbFiles->item(0)->text(), "[No slideshows available]");
+            QTest::mouseClick(d->lbFiles->viewport(), Qt::LeftButton, {},
+                              d->lbFiles->visualItemRect(d->lbFiles->item(0)).center());
+            EXPECT_FALSE(d->btnOK->isEnabled());
+            EXPECT_FALSE(d->btnDelete->isEnabled());
+            d->btnDelete->click();
+            d->btnOK->click();
+            EXPECT_TRUE(d->isVisible());
+            checked = true;
+            QTest::keyClick(d, Qt::Key_Escape);
+        });
+        EXPECT_FALSE(dialog.Execute());
+        EXPECT_TRUE(checked);
+        EXPECT_EQ(dialog.FileName(), QString());
+    }
+}
+
+TEST_F(SlideshowWindowsTest, TheListHoldsTheSlideshowsAndDeletesAtOnce)
+{
+    WriteFile(Folder + "/b.shw", "b");
+    WriteFile(Folder + "/A.SHW", "a");
+    WriteFile(Folder + "/c.Shw", "c");
+    WriteFile(Folder + "/notes.txt", "n");
+    QDir().mkpath(Folder + "/folder.SHW");
+    TFSelectFileDialog dialog(&Parent);
+    dialog.Caption = "View slideshow";
+    dialog.Prompt = "Select the slideshow you wish to view";
+    WhenShown<TFSelectFileDialog>([&](TFSelectFileDialog* d) {
+        QStringList listed;
+        for (int i = 0; i < d->lbFiles->count(); ++i)
+            listed << d->lbFiles->item(i)->text();
+        EXPECT_EQ(listed, (QStringList {"A.SHW", "b.shw", "c.Shw"}));
+        EXPECT_EQ(d->lbPrompt->text(), "Select the slideshow you wish to view");
+        EXPECT_FALSE(d->btnOK->isEnabled());
+        QListWidgetItem* b = d->lbFiles->item(1);
+        QTest::mouseClick(d->lbFiles->viewport(), Qt::LeftButton, {}, d->lbFiles->visualItemRect(b).center());
+        EXPECT_TRUE(d->btnOK->isEnabled());
+        EXPECT_TRUE(d->btnDelete->isEnabled());
+        d->btnDelete->click(); // no question
+        EXPECT_FALSE(QFile::exists(Folder + "/b.shw"));
+        EXPECT_EQ(d->lbFiles->count(), 2);
+        EXPECT_FALSE(d->btnOK->isEnabled());
+        EXPECT_FALSE(d->btnDelete->isEnabled());
+        QListWidgetItem* c = d->lbFiles->item(1);
+        d->lbFiles->doItemsLayout(); // the list lays out the rest of its lines later
+        const QPoint at = d->lbFiles->visualItemRect(c).center();
+        QTest::mouseClick(d->lbFiles->viewport(), Qt::LeftButton, {}, at);
+        QMouseEvent twice(QEvent::MouseButtonDblClick, at, d->lbFiles->viewport()->mapToGlobal(at), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(d->lbFiles->viewport(), &twice);
+        QTest::mouseRelease(d->lbFiles->viewport(), Qt::LeftButton, {}, at);
+    });
+    ASSERT_TRUE(dialog.Execute());
+    EXPECT_EQ(dialog.windowTitle(), "View slideshow");
+    EXPECT_EQ(dialog.FileName(), "c.Shw");
+    EXPECT_EQ(FolderEntries(), (QStringList {"A.SHW", "c.Shw", "folder.SHW", "notes.txt"}));
+}
+
+TEST_F(SlideshowWindowsTest, TheMailListChoosesWithoutDelete)
+{
+    WriteFile(Folder + "/Trip.SHW", "t");
+    WhenShown<TFSelectFileDialog>([](TFSelectFileDialog* d) {
+        EXPECT_EQ(d->windowTitle(), "Email slideshow");
+        EXPECT_EQ(d->lbPrompt->text(), "Select the slideshow you wish to email");
+        EXPECT_EQ(d->btnOK->text(), "Send by mail...");
+        EXPECT_FALSE(d->btnDelete->isVisible());
+        d->lbFiles->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
+        d->btnOK->click();
+    });
+    EXPECT_EQ(Slideshows::ChooseSlideshowToSend(&Parent), "Trip.SHW");
+    WhenShown<TFSelectFileDialog>([](TFSelectFileDialog* d) {
+        d->lbFiles->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
+        d->btnCancel->click();
+    });
+    EXPECT_EQ(Slideshows::ChooseSlideshowToSend(&Parent), QString());
+}
+
+QString Slurp(const QString& path) { return QString::fromUtf8(ReadFile(path)); }
+
+// A recording program: writes its arguments, one a line, and its working folder to Out.
+QString MakeRecorder(const QString& path, const QString& out)
+{
+    WriteFile(path, QString("#!/bin/sh\n{ pwd; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > '%1.part'\n"
+                            "mv '%1.part' '%1'\n")
+                        .arg(out)
+                        .toUtf8());
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
+
+TEST_F(SlideshowWindowsTest, ViewHandsTheSlideshowToThePlayer)
+{
+    const QString show = WriteFile(Folder + "/Trip 'one'.SHW", "t");
+    // Through the desktop's association of slideshows.
+    const QString opener = MakeRecorder(Box.Path("bin/open show"), Box.Path("opened.txt"));
+    Registry::WriteString(THive::ClassesRoot, ".SHW", "", "SHW_auto_file");
+    Registry::WriteString(THive::ClassesRoot, "SHW_auto_file\\Shell\\Open\\Command", "", "\"" + opener + "\" \"%1\"");
+    WhenShown<TFSelectFileDialog>([](TFSelectFileDialog* d) {
+        EXPECT_EQ(d->windowTitle(), "View slideshow");
+        EXPECT_TRUE(d->btnDelete->isVisible());
+        d->lbFiles->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
+        d->btnOK->click();
+    });
+    ASSERT_TRUE(Slideshows::ViewSlideshow(&Parent));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(Box.Path("opened.txt")); }, 10000));
+    EXPECT_EQ(Slurp(Box.Path("opened.txt")).section('\n', 1), show + "\n");
+    Registry::DeleteKey(THive::ClassesRoot, ".SHW");
+    Registry::DeleteKey(THive::ClassesRoot, "SHW_auto_file");
+
+    // The player beside the program is started directly, in its own folder.
+    const QString player = MakeRecorder(Box.Path("programs/Reelvane"), Box.Path("played.txt"));
+    ASSERT_TRUE(Slideshows::PlaySlideshow(show, Box.Path("programs")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(Box.Path("played.txt")); }, 10000));
+    EXPECT_EQ(Slurp(Box.Path("played.txt")), Box.Path("programs") + "\n" + show + "\n");
+    Q_UNUSED(player);
+}
+
+// ---- The photo screensaver ----
+
+QString Windows() { return SystemLocations::WindowsDir(); }
+
+TEST_F(SlideshowWindowsTest, TheScreensaverSettingsFilesByteForByte)
+{
+    const QString a = Photo("a.jpg", 100);
+    const QString b = Photo("with, comma.jpg", 100);
+    QDir(Windows()).removeRecursively();
+    for (bool playerBefore : {false, true}) {
+        SCOPED_TRACE(playerBefore);
+        QDir(Windows()).removeRecursively();
+        if (playerBefore) // the player had made a slideshow the screensaver
+            WriteFile(Windows() + "/QUILMERE.INI", "[Screensaver]\nProgram=/p/Reelvane\nFilename=/p/SlideShow/x.SHW\n");
+        GMessages.clear();
+        AnswerMessage("OK");
+        ASSERT_TRUE(Slideshows::ActivateScreensaver(&Parent, {a, b}));
+        EXPECT_EQ(GMessages, QStringList {"Screensaver activated"});
+        const QString list = "\"" + a + "\",\"" + b + "\"";
+        const QString expected = playerBefore ? "[Screensaver]\nProgram=\nFilename=\n\n[config]\nfiles=" + list + "\n"
+                                              : "[config]\nfiles=" + list + "\n\n[Screensaver]\nProgram=\nFilename=\n";
+        EXPECT_EQ(Slurp(Windows() + "/QUILMERE.INI").toStdString(), expected.toStdString());
+        EXPECT_EQ(Slurp(Windows() + "/System.Ini").toStdString(),
+                  ("[boot]\nSCRNSAVE.EXE=" + Windows() + "/Quilme~1.scr\n").toStdString());
+        // The reader gets the list without its first and last quote, and puts them back.
+        const QString read = ReadIniValue(Windows() + "/QUILMERE.INI", "config", "files");
+        EXPECT_EQ(read, list.mid(1, list.size() - 2));
+        EXPECT_EQ(SplitSelectionText("\"" + read + "\""), (QStringList {a, b}));
+    }
+}
+
+TEST_F(SlideshowWindowsTest, ASettingsFileThatCannotBeWrittenIsReported)
+{
+    const QString a = Photo("a.jpg", 100);
+    struct TCase {
+        const char* What;
+        QString Blocked; // made a folder, so it cannot be written as a file
+        QString Reported;
+        bool FilesWritten;
+    } cases[] = {
+        {"handshake", "QUILMERE.INI", "QUILMERE.INI", false},
+        {"system", "System.Ini", "System.Ini", true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        QDir(Windows()).removeRecursively();
+        QDir().mkpath(Windows() + "/" + c.Blocked);
+        GMessages.clear();
+        AnswerMessage("OK");
+        EXPECT_FALSE(Slideshows::ActivateScreensaver(&Parent, {a}));
+        EXPECT_EQ(GMessages, QStringList {"Unable to write to " + Windows() + "/" + c.Reported});
+        // The steps before stay done, none after it is taken.
+        EXPECT_EQ(Slurp(Windows() + "/QUILMERE.INI"), c.FilesWritten ? "[config]\nfiles=\"" + a + "\"\n" : QString());
+    }
+}
+
+} // namespace
