@@ -428,6 +428,32 @@ TEST_F(Printing, TheCurrentPrinterFollowsTheDefaultWhenItsQueueIsGone)
     EXPECT_EQ(CurrentPrinter().printerName(), QueueName);
 }
 
+TEST_F(Printing, AnUnreadablePhotoIsReportedAndThePreviewStaysUsable)
+{
+    const QString fine = WriteSolidPhoto(Box.Path("Albums/album1/fine.jpg"), 64, 48, Colors[1]);
+    const QString broken = WriteFile(Box.Path("Albums/album1/broken.jpg"), QByteArray::fromHex("FFD8FFE0") + "garbage");
+    VimoSettings::TPrinterOptions stored;
+    stored.Orientation = 1;
+    stored.ImagesPerPage = 1;
+    ASSERT_TRUE(VimoSettings::SetPrinterOptions(stored));
+    QPrinter printer(QPrinter::HighResolution);
+    TPrintRunDriver driver;
+    QStringList labels;
+    bool secondShown = false;
+    driver.InPreview = [&](TReport* report) {
+        labels << report->PageLabel();
+        report->GoNext();
+        labels << report->PageLabel();
+        secondShown = !report->ShownPage().isNull();
+    };
+    PrintPhotoList(nullptr, JoinSelectionText({broken, fine}), {}, &printer);
+    ASSERT_EQ(driver.Messages.size(), 1);
+    EXPECT_TRUE(driver.Messages[0].contains("broken.jpg")) << driver.Messages[0].toStdString();
+    EXPECT_EQ(driver.PreviewsShown, 1);
+    EXPECT_EQ(labels, QStringList({"Page 1 out of 2", "Page 2 out of 2"}));
+    EXPECT_TRUE(secondShown);
+}
+
 // The child: a scheduler that has a printer but no default one.
 GLIM_CHILD_HELPER(PrintWithoutDefaultPrinter)
 {
