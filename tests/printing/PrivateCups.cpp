@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+#include <csignal>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace {
@@ -177,6 +179,8 @@ bool TPrivateCups::Start(QString& error)
     }
     FScheduler.setProcessChannelMode(QProcess::MergedChannels);
     FScheduler.setStandardOutputFile(root.filePath("log/stdout"));
+    // The scheduler ends with the test program, even when that one crashes.
+    FScheduler.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
     FScheduler.start(cupsd, {"-f", "-c", root.filePath("cupsd.conf"), "-s", root.filePath("cups-files.conf")});
     if (!FScheduler.waitForStarted(10000)) {
         error = "cupsd does not start: " + FScheduler.errorString();
