@@ -14,6 +14,7 @@
 #include "slideshow/SelectFileDialog.h"
 #include "slideshow/SlideshowFiles.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <atomic>
@@ -53,6 +54,45 @@ bool WriteWithProgress(QWidget* parent, const QString& target, const QStringList
 }
 
 } // namespace
+
+TPhotoPick NewSlideshowPick(QWidget* parent)
+{
+    TPhotoPick pick = StripPick(EditorText("NewSlideshow"));
+    pick.ConfirmCaption = EditorText("SaveSlideshow");
+    pick.SingleSelect = true;
+    pick.PhotoTools = false;
+    pick.CloseOnOK = false;
+    pick.HelpTopic = QStringLiteral("07");
+    pick.CloseQuestion = EditorText("SlideshowChanged");
+    pick.OnConfirm = [parent](const QString& selectionText, QString& name) {
+        // The questions belong to the overview, which is modal above the caller's window.
+        QWidget* owner = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : parent;
+        SaveSlideshowSelection(owner, selectionText, name);
+        return false;
+    };
+    return pick;
+}
+
+void NewSlideshow(QWidget* parent) { PickPhotos(parent, NewSlideshowPick(parent)); }
+
+TPhotoPick NewScreensaverPick()
+{
+    TPhotoPick pick = StripPick(EditorText("NewScreensaver"));
+    pick.ConfirmCaption = EditorText("ActivateScreensaver");
+    pick.SingleSelect = true;
+    pick.PhotoTools = false;
+    pick.CloseOnOK = true;
+    pick.HelpTopic = QStringLiteral("07");
+    return pick;
+}
+
+bool NewScreensaver(QWidget* parent)
+{
+    const TPhotoPickResult picked = PickPhotos(parent, NewScreensaverPick());
+    if (!picked.Confirmed)
+        return false;
+    return ActivateScreensaver(parent, picked.Strip);
+}
 
 bool SaveSlideshow(QWidget* parent, const QStringList& photos, QString& lastName)
 {

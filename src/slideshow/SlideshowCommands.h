@@ -1,12 +1,27 @@
 #pragma once
 // The editor's slideshow and screensaver commands: saving the chosen photos as a slideshow,
 // making them the screensaver, viewing a slideshow in the player and choosing one to mail.
+#include "albums/PhotoOverview.h"
+
 #include <QString>
 #include <QStringList>
 
 class QWidget;
 
 namespace Slideshows {
+
+// Create > "Slideshow...": the photo overview of the current album with its "Selected photos"
+// strip; every "Save Slideshow" saves the strip as a slideshow (SaveSlideshow) and the window
+// stays open; closing it with unsaved changes asks whether to save them.
+void NewSlideshow(QWidget* parent);
+// The overview's settings for it (Parent: the window the name question and messages belong
+// to when no other window is modal).
+TPhotoPick NewSlideshowPick(QWidget* parent);
+
+// Create > "Screensaver...": the overview with its strip; "Activate screensaver" closes it and
+// the strip becomes the screensaver (ActivateScreensaver). Answers whether it was activated.
+bool NewScreensaver(QWidget* parent);
+TPhotoPick NewScreensaverPick();
 
 // Save slideshow: asks for the name (LastName proposed) in the slideshow folder, then writes
 // the photos, in order and as they are, into a new container of that name while a progress

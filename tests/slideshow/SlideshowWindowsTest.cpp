@@ -2,6 +2,9 @@
 // progress (cancel and failures keep the old slideshow), the slideshow list (view, mail,
 // delete), and the photo screensaver's settings files byte for byte.
 #include "albums/AlbumIndex.h"
+#include "albums/PhotoOverview.h"
+#include "albums/ThumbnailArea.h"
+#include "canvas/ImageCard.h"
 #include "common/MessageDialog.h"
 #include "common/ProgressDialog.h"
 #include "common/SysOrvan.h"
@@ -346,6 +349,88 @@ TEST_F(SlideshowWindowsTest, AnUnfinishedSaveKeepsTheOldSlideshow)
             EXPECT_EQ(last, "Show");
         }
     }
+}
+
+// ---- From the photo overview ----
+
+// The overview on the album with every thumbnail delivered.
+void Open(TFImageOverview& overview, const QString& album)
+{
+    overview.Prepare(album);
+    overview.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return overview.Thumbnails()->PicturesPending() == 0; }));
+    QCoreApplication::processEvents();
+}
+
+void Click(TFImageOverview& overview, const QString& file)
+{
+    TImageCard* card = overview.Thumbnails()->CardOf(file);
+    ASSERT_NE(card, nullptr) << file.toStdString();
+    card->CardClick();
+}
+
+TEST_F(SlideshowWindowsTest, NewSlideshowSavesTheStripAndAsksOnlyAboutUnsavedChanges)
+{
+    const QString album = Box.Path("Albums/album1/");
+    const QString a = MakeTestPhoto(album + "a.jpg", 64, 48);
+    const QString b = MakeTestPhoto(album + "b.jpg", 48, 64);
+    {
+        TFImageOverview overview(&Parent);
+        overview.Settings = Slideshows::NewSlideshowPick(&Parent);
+        Open(overview, album);
+        EXPECT_EQ(overview.btnOK->text(), "Save Slideshow");
+        // One photo clicked three times is shown three times.
+        for (int i = 0; i < 3; ++i)
+            Click(overview, a);
+        AnswerName("Summer", [] { AnswerMessage("OK"); });
+        overview.btnOKClick();
+        EXPECT_TRUE(overview.isVisible()); // it stays open for more
+        EXPECT_EQ(ReadFile(Folder + "/Summer.SHW"), Expected({a, a, a}));
+        EXPECT_EQ(GMessages, QStringList {"Slideshow saved as Summer.SHW"});
+
+        // One more photo, then closing: the question, Yes saves under the name proposed again.
+        Click(overview, b);
+        GMessages.clear();
+        AnswerMessage("Yes");
+        AnswerName("Summer", [] { AnswerMessage("OK"); });
+        overview.reject();
+        EXPECT_FALSE(overview.isVisible());
+        EXPECT_EQ(GMessages, (QStringList {"Slideshow has been changed. Save changes?", "Slideshow saved as Summer.SHW"}));
+        EXPECT_EQ(ReadFile(Folder + "/Summer.SHW"), Expected({a, a, a, b}));
+    }
+    {
+        // Closing right after a save asks nothing.
+        TFImageOverview overview(&Parent);
+        overview.Settings = Slideshows::NewSlideshowPick(&Parent);
+        Open(overview, album);
+        Click(overview, b);
+        GMessages.clear();
+        AnswerName("Winter", [] { AnswerMessage("OK"); });
+        overview.btnOKClick();
+        overview.reject();
+        EXPECT_FALSE(overview.isVisible());
+        EXPECT_EQ(GMessages, QStringList {"Slideshow saved as Winter.SHW"});
+        EXPECT_EQ(FolderEntries(), (QStringList {"Summer.SHW", "Winter.SHW"}));
+    }
+}
+
+TEST_F(SlideshowWindowsTest, NewScreensaverTakesTheStripInItsOrder)
+{
+    const QString album = Box.Path("Albums/album1/");
+    const QString a = MakeTestPhoto(album + "a.jpg", 64, 48);
+    const QString b = MakeTestPhoto(album + "b.jpg", 48, 64);
+    TFImageOverview overview(&Parent);
+    overview.Settings = Slideshows::NewScreensaverPick();
+    Open(overview, album);
+    EXPECT_EQ(overview.btnOK->text(), "Activate screensaver");
+    Click(overview, b);
+    Click(overview, a);
+    overview.btnOKClick();
+    EXPECT_EQ(overview.result(), int(QDialog::Accepted));
+    AnswerMessage("OK");
+    ASSERT_TRUE(Slideshows::ActivateScreensaver(&Parent, overview.StripFiles()));
+    EXPECT_EQ(ReadIniValue(Slideshows::ScreensaverSettingsFile(), "config", "files"),
+              JoinSelectionText({b, a}).mid(1).chopped(1));
 }
 
 // ---- The slideshow list ----
