@@ -563,6 +563,24 @@ TEST_F(SlideshowWindowsTest, ViewHandsTheSlideshowToThePlayer)
     Q_UNUSED(player);
 }
 
+// Nothing could be started: the user is told instead of seeing nothing happen.
+TEST_F(SlideshowWindowsTest, ASlideshowNothingCanOpenIsReported)
+{
+    WriteFile(Folder + "/Trip.SHW", "t");
+    const QByteArray path = qgetenv("PATH");
+    QDir().mkpath(Box.Path("empty"));
+    qputenv("PATH", Box.Path("empty").toUtf8()); // no xdg-open, and no association is registered
+    WhenShown<TFSelectFileDialog>([](TFSelectFileDialog* d) {
+        d->lbFiles->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
+        AnswerMessage("OK");
+        d->btnOK->click();
+    });
+    const bool played = Slideshows::ViewSlideshow(&Parent);
+    qputenv("PATH", path);
+    EXPECT_FALSE(played);
+    EXPECT_EQ(GMessages, QStringList {"Trip.SHW can not be processed."});
+}
+
 // ---- The photo screensaver ----
 
 QString Windows() { return SystemLocations::WindowsDir(); }
