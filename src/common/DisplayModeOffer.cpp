@@ -13,26 +13,33 @@
 
 namespace {
 // The offer is the editor's alone; its texts come from the editor's table whichever is installed.
-QString EditorText(const char* id) { return Res::EditorStringTable().value(QString::fromLatin1(id)); }
+QString EditorText(const char* id)
+{
+    return Res::EditorStringTable().value(QString::fromLatin1(id));
+}
 } // namespace
 
-TDisplayMode TDisplayModeProvider::Current(const QWidget* window) const { return GetDisplayMode(window); }
+TDisplayMode TDisplayModeProvider::Current(const QWidget* window) const
+{
+    return GetDisplayMode(window);
+}
 
 bool TDisplayModeProvider::Available(const TDisplayMode& mode) const
 {
     return DisplayModeAvailable(mode.Width, mode.Height, mode.BitsPerPixel);
 }
 
-int TDisplayModeProvider::Set(const TDisplayMode& mode) { return SetDisplayMode(mode.Width, mode.Height, mode.BitsPerPixel); }
+int TDisplayModeProvider::Set(const TDisplayMode& mode)
+{
+    return SetDisplayMode(mode.Width, mode.Height, mode.BitsPerPixel);
+}
 
 TDisplayModeOffer::TDisplayModeOffer(TDisplayModeProvider* provider)
     : FProvider(provider)
 {
     if (!FProvider)
         FProvider = FOwnProvider = new TDisplayModeProvider;
-    Restart = [] {
-        return Shell::StartDetached(QCoreApplication::applicationFilePath(), {}, ProgramDir);
-    };
+    Restart = [] { return Shell::StartDetached(QCoreApplication::applicationFilePath(), {}, ProgramDir); };
     Quit = [] {
         // The new instance owns the screen now; nothing of this one may run any more.
         std::fflush(nullptr);
@@ -40,11 +47,20 @@ TDisplayModeOffer::TDisplayModeOffer(TDisplayModeProvider* provider)
     };
 }
 
-TDisplayModeOffer::~TDisplayModeOffer() { delete FOwnProvider; }
+TDisplayModeOffer::~TDisplayModeOffer()
+{
+    delete FOwnProvider;
+}
 
-QList<TDisplayMode> TDisplayModeOffer::Candidates() { return {{1024, 768, 32}, {1024, 768, 16}, {800, 600, 16}}; }
+QList<TDisplayMode> TDisplayModeOffer::Candidates()
+{
+    return { { 1024, 768, 32 }, { 1024, 768, 16 }, { 800, 600, 16 } };
+}
 
-bool TDisplayModeOffer::WantsBetterMode(const TDisplayMode& mode) { return mode.BitsPerPixel <= 8 || mode.Width < 1024; }
+bool TDisplayModeOffer::WantsBetterMode(const TDisplayMode& mode)
+{
+    return mode.BitsPerPixel <= 8 || mode.Width < 1024;
+}
 
 TDisplayOfferResult TDisplayModeOffer::ChangeDisplayMode(QWidget* window)
 {
@@ -66,8 +82,8 @@ TDisplayOfferResult TDisplayModeOffer::ChangeDisplayMode(QWidget* window)
 
     // The program's shared message dialog may not exist yet: this question has one of its own.
     TMessageDialog dialog(window);
-    const QString question = Res::Format(
-        EditorText("ResolutionQuestion"), QStringList {QString::number(offered.Width), QString::number(offered.Height)});
+    const QString question = Res::Format(EditorText("ResolutionQuestion"),
+        QStringList { QString::number(offered.Width), QString::number(offered.Height) });
     if (dialog.Execute(question, mkInformation, dbYes | dbNo, 0) != drYes)
         return doDeclined;
 

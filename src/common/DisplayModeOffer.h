@@ -22,13 +22,13 @@ public:
 };
 
 enum TDisplayOfferResult {
-    doNotNeeded,     // the screen is wide enough and has enough colours
-    doNoneListed,    // none of the candidate modes is listed
-    doDeclined,      // the user answered anything but Yes
-    doRestarting,    // switched; a new instance was started and this one ends
+    doNotNeeded, // the screen is wide enough and has enough colours
+    doNoneListed, // none of the candidate modes is listed
+    doDeclined, // the user answered anything but Yes
+    doRestarting, // switched; a new instance was started and this one ends
     doRestartFailed, // switched, but the new instance did not start: this one goes on
-    doRebootNeeded,  // the system applies the mode only after a restart
-    doFailed,        // the mode could not be set; nothing changed
+    doRebootNeeded, // the system applies the mode only after a restart
+    doFailed, // the mode could not be set; nothing changed
 };
 
 class TDisplayModeOffer {

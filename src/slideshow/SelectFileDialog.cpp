@@ -2,9 +2,9 @@
 
 #include "common/MessageDialog.h"
 #include "common/ResourceText.h"
-#include "slideshow/SlideshowTexts.h"
 #include "common/SysOrvan.h"
 #include "slideshow/SlideshowFiles.h"
+#include "slideshow/SlideshowTexts.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,7 +18,10 @@
 using SlideshowTexts::EditorFormat;
 using SlideshowTexts::EditorText;
 
-static void InitSelectFileResources() { Q_INIT_RESOURCE(dialogs); }
+static void InitSelectFileResources()
+{
+    Q_INIT_RESOURCE(dialogs);
+}
 
 TFSelectFileDialog::TFSelectFileDialog(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
@@ -38,7 +41,8 @@ TFSelectFileDialog::TFSelectFileDialog(QWidget* parent)
     imPicture = new QLabel(pnTop);
     imPicture->setObjectName("imPicture");
     imPicture->setGeometry(10, 8, 48, 48);
-    imPicture->setPixmap(QPixmap(":/dialogs/information.svg").scaled(48, 48, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    imPicture->setPixmap(
+        QPixmap(":/dialogs/information.svg").scaled(48, 48, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 
     lbPrompt = new QLabel(pnTop);
     lbPrompt->setObjectName("lbPrompt");
@@ -91,7 +95,7 @@ TFSelectFileDialog::~TFSelectFileDialog() = default;
 QStringList TFSelectFileDialog::ListSlideshows(const QString& folder)
 {
     QDir dir(folder);
-    dir.setNameFilters({QStringLiteral("*.SHW")});
+    dir.setNameFilters({ QStringLiteral("*.SHW") });
     dir.setFilter(QDir::Files | QDir::Hidden | QDir::System);
     dir.setSorting(QDir::Name | QDir::IgnoreCase);
     // QDir compares name filters without letter case unless told otherwise.
@@ -114,7 +118,7 @@ void TFSelectFileDialog::FillList()
     lbFiles->clear();
     const QStringList names = ListSlideshows(Folder.isEmpty() ? Slideshows::SlideshowFolder() : Folder);
     FHasNames = !names.isEmpty();
-    lbFiles->addItems(FHasNames ? names : QStringList {EditorText("NoSlideshows")});
+    lbFiles->addItems(FHasNames ? names : QStringList { EditorText("NoSlideshows") });
     lbFiles->setCurrentItem(nullptr);
     lbFiles->clearSelection();
     btnOK->setEnabled(false);
@@ -168,4 +172,7 @@ void TFSelectFileDialog::btnDeleteClick()
     btnDelete->setEnabled(false);
 }
 
-void TFSelectFileDialog::btnHelpClick() { ShowHelp(HelpTopic); }
+void TFSelectFileDialog::btnHelpClick()
+{
+    ShowHelp(HelpTopic);
+}

@@ -17,12 +17,12 @@ public:
     ~TFSelectFileDialog() override;
 
     // Settings, given before Execute.
-    QString Caption;       // empty: "Select slideshow"
+    QString Caption; // empty: "Select slideshow"
     QString Prompt;
     QString HelpTopic;
     bool DeleteVisible = true;
-    QString OKCaption;     // empty: "OK"
-    QString Folder;        // empty: the program's slideshow folder
+    QString OKCaption; // empty: "OK"
+    QString Folder; // empty: the program's slideshow folder
 
     // Fills the list and runs modally; true when a name was chosen.
     bool Execute();

@@ -4,15 +4,15 @@
 #include "common/MessageDialog.h"
 #include "common/ProgressDialog.h"
 #include "common/ResourceText.h"
-#include "slideshow/SlideshowTexts.h"
 #include "common/SysOrvan.h"
 #include "platform/BusyCursor.h"
 #include "platform/Shell.h"
 #include "platform/SystemLocations.h"
 #include "slideshow/PictureList.h"
-#include "slideshow/SlideshowNameDialog.h"
 #include "slideshow/SelectFileDialog.h"
 #include "slideshow/SlideshowFiles.h"
+#include "slideshow/SlideshowNameDialog.h"
+#include "slideshow/SlideshowTexts.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -27,31 +27,31 @@ namespace Slideshows {
 
 namespace {
 
-// The container at Target holding Photos; false when cancelled. Throws TInOutError.
-bool WriteWithProgress(QWidget* parent, const QString& target, const QStringList& photos)
-{
-    QList<TSlideSource> sources;
-    sources.reserve(photos.size());
-    for (const QString& photo : photos)
-        sources.append({photo, {}});
+    // The container at Target holding Photos; false when cancelled. Throws TInOutError.
+    bool WriteWithProgress(QWidget* parent, const QString& target, const QStringList& photos)
+    {
+        QList<TSlideSource> sources;
+        sources.reserve(photos.size());
+        for (const QString& photo : photos)
+            sources.append({ photo, {} });
 
-    TProgressDialog progress(parent);
-    progress.setWindowModality(Qt::ApplicationModal); // nothing else may change while it writes
-    progress.SetText(EditorText("SavingSlideshow"));
-    progress.ShowCancel(true);
-    constexpr int Steps = 100;
-    progress.SetMax(Steps);
-    progress.Start();
-    std::atomic_bool cancel = false;
-    const auto told = [&](qint64 done, qint64 total) {
-        const int reached = total > 0 ? int(done * Steps / total) : Steps;
-        while (progress.Position() < reached)
-            progress.Step();
-        QCoreApplication::processEvents();
-        cancel = progress.Cancelled();
-    };
-    return CreateSlideshow(target, sources, told, &cancel);
-}
+        TProgressDialog progress(parent);
+        progress.setWindowModality(Qt::ApplicationModal); // nothing else may change while it writes
+        progress.SetText(EditorText("SavingSlideshow"));
+        progress.ShowCancel(true);
+        constexpr int Steps = 100;
+        progress.SetMax(Steps);
+        progress.Start();
+        std::atomic_bool cancel = false;
+        const auto told = [&](qint64 done, qint64 total) {
+            const int reached = total > 0 ? int(done * Steps / total) : Steps;
+            while (progress.Position() < reached)
+                progress.Step();
+            QCoreApplication::processEvents();
+            cancel = progress.Cancelled();
+        };
+        return CreateSlideshow(target, sources, told, &cancel);
+    }
 
 } // namespace
 
@@ -73,7 +73,10 @@ TPhotoPick NewSlideshowPick(QWidget* parent)
     return pick;
 }
 
-void NewSlideshow(QWidget* parent) { PickPhotos(parent, NewSlideshowPick(parent)); }
+void NewSlideshow(QWidget* parent)
+{
+    PickPhotos(parent, NewSlideshowPick(parent));
+}
 
 TPhotoPick NewScreensaverPick()
 {
@@ -106,9 +109,8 @@ bool SaveSlideshow(QWidget* parent, const QStringList& photos, QString& lastName
     dialog.SetPrompt(EditorText("EnterSlideshowFileName"));
     dialog.SetFolder(folder);
     dialog.SetExtension(QStringLiteral(".SHW"));
-    dialog.NameUsable = [](const QString& fileName) {
-        return ContainerNameProblem(fileName).isEmpty() && CanCreateFile(fileName);
-    };
+    dialog.NameUsable
+        = [](const QString& fileName) { return ContainerNameProblem(fileName).isEmpty() && CanCreateFile(fileName); };
     if (!dialog.Execute())
         return false;
 
@@ -149,13 +151,16 @@ bool ActivateScreensaver(QWidget* /*parent*/, const QStringList& photos)
     return true;
 }
 
-bool PlaySlideshow(const QString& container) { return PlaySlideshow(container, QCoreApplication::applicationDirPath()); }
+bool PlaySlideshow(const QString& container)
+{
+    return PlaySlideshow(container, QCoreApplication::applicationDirPath());
+}
 
 bool PlaySlideshow(const QString& container, const QString& programFolder)
 {
     const QString player = SystemLocations::ResolveCase(programFolder, QStringLiteral("Reelvane"));
     const QFileInfo info(player);
-    if (info.isFile() && info.isExecutable() && Shell::StartDetached(player, {container}, info.absolutePath()))
+    if (info.isFile() && info.isExecutable() && Shell::StartDetached(player, { container }, info.absolutePath()))
         return true;
     return Shell::OpenTarget(container);
 }

@@ -11,20 +11,23 @@
 namespace Slideshows {
 
 namespace {
-const QString SectionSaver = QStringLiteral("Screensaver");
-const QString KeyProgram = QStringLiteral("Program");
-const QString KeyFilename = QStringLiteral("Filename");
-const QString SectionConfig = QStringLiteral("config");
-const QString KeyFiles = QStringLiteral("files");
+    const QString SectionSaver = QStringLiteral("Screensaver");
+    const QString KeyProgram = QStringLiteral("Program");
+    const QString KeyFilename = QStringLiteral("Filename");
+    const QString SectionConfig = QStringLiteral("config");
+    const QString KeyFiles = QStringLiteral("files");
 
-bool IsPlainName(const QString& name)
-{
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") && !name.contains(u'/')
-        && !name.contains(QChar(0));
-}
+    bool IsPlainName(const QString& name)
+    {
+        return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") && !name.contains(u'/')
+            && !name.contains(QChar(0));
+    }
 } // namespace
 
-QString SlideshowFolder() { return SystemLocations::ResolveCase(ProgramDir, QStringLiteral("SlideShow")); }
+QString SlideshowFolder()
+{
+    return SystemLocations::ResolveCase(ProgramDir, QStringLiteral("SlideShow"));
+}
 
 QString SlideshowFile(const QString& name)
 {
@@ -38,9 +41,15 @@ QString ScreensaverSettingsFile()
     return SystemLocations::ResolveCase(SystemLocations::WindowsDir(), QStringLiteral("QUILMERE.INI"));
 }
 
-QString ScreensaverProgramFile() { return JoinPath(SystemLocations::WindowsDir(), QStringLiteral("Quilme~1.scr")); }
+QString ScreensaverProgramFile()
+{
+    return JoinPath(SystemLocations::WindowsDir(), QStringLiteral("Quilme~1.scr"));
+}
 
-QString ScreensaverPhotoList(const QStringList& photos) { return JoinSelectionText(photos); }
+QString ScreensaverPhotoList(const QStringList& photos)
+{
+    return JoinSelectionText(photos);
+}
 
 bool ActivatePhotoScreensaver(const QStringList& photos, QString* failedFile)
 {

@@ -2,9 +2,9 @@
 
 #include "common/MessageDialog.h"
 #include "common/ResourceText.h"
-#include "slideshow/SlideshowTexts.h"
 #include "common/SysOrvan.h"
 #include "platform/SystemLocations.h"
+#include "slideshow/SlideshowTexts.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -129,7 +129,7 @@ bool TSlideshowNameDialog::OverwriteCheck() const
     // Names that differ only in letter case are the same file to the user.
     if (!QFileInfo::exists(SystemLocations::ResolveCase(target.absolutePath(), target.fileName())))
         return true;
-    return MessageDialog().Execute(EditorFormat("PhotoExistsOverwrite", target.fileName()), mkAttention,
-                                   dbYes | dbNo, 1)
+    return MessageDialog().Execute(
+               EditorFormat("PhotoExistsOverwrite", target.fileName()), mkAttention, dbYes | dbNo, 1)
         == drYes;
 }

@@ -8,7 +8,13 @@
 
 namespace SlideshowTexts {
 
-inline QString EditorText(const char* id) { return Res::EditorStringTable().value(QString::fromLatin1(id)); }
-inline QString EditorFormat(const char* id, const QString& arg) { return Res::Format(EditorText(id), arg); }
+inline QString EditorText(const char* id)
+{
+    return Res::EditorStringTable().value(QString::fromLatin1(id));
+}
+inline QString EditorFormat(const char* id, const QString& arg)
+{
+    return Res::Format(EditorText(id), arg);
+}
 
 } // namespace SlideshowTexts

@@ -17,7 +17,7 @@ class TFakeDisplay : public TDisplayModeProvider {
 public:
     TDisplayMode Mode;
     QList<TDisplayMode> Listed;
-    int Answer = 0;                // what Set answers
+    int Answer = 0; // what Set answers
     QList<TDisplayMode> SetCalls;
 
     TDisplayMode Current(const QWidget*) const override { return Mode; }
@@ -36,7 +36,7 @@ protected:
     TSandbox Box;
     QWidget Window;
     TFakeDisplay Display;
-    TDisplayModeOffer Offer {&Display};
+    TDisplayModeOffer Offer { &Display };
     int Restarts = 0;
     int Quits = 0;
     bool RestartWorks = true;
@@ -58,18 +58,22 @@ TEST_F(DisplayModeOfferTest, ScreensThatNeedNoBetterModeAreNotAsked)
         TDisplayMode Mode;
         bool Wanted;
     } cases[] = {
-        {{1024, 768, 16}, false}, {{1280, 1024, 32}, false}, {{1024, 768, 8}, true},
-        {{1920, 1080, 8}, true},  {{800, 600, 32}, true},    {{1023, 768, 32}, true},
+        { { 1024, 768, 16 }, false },
+        { { 1280, 1024, 32 }, false },
+        { { 1024, 768, 8 }, true },
+        { { 1920, 1080, 8 }, true },
+        { { 800, 600, 32 }, true },
+        { { 1023, 768, 32 }, true },
     };
     for (const TCase& c : cases)
         EXPECT_EQ(TDisplayModeOffer::WantsBetterMode(c.Mode), c.Wanted) << c.Mode.Width << "x" << c.Mode.BitsPerPixel;
 
-    Display.Mode = {1024, 768, 16};
+    Display.Mode = { 1024, 768, 16 };
     Display.Listed = TDisplayModeOffer::Candidates();
     DialogDriver::AnswerNext("Yes"); // would switch, were a question shown
     EXPECT_EQ(Offer.ChangeDisplayMode(&Window), doNotNeeded);
     DialogDriver::CancelPending();
-    EXPECT_EQ(Offer.StartMode(), (TDisplayMode {1024, 768, 16}));
+    EXPECT_EQ(Offer.StartMode(), (TDisplayMode { 1024, 768, 16 }));
     EXPECT_TRUE(Display.SetCalls.isEmpty());
     EXPECT_EQ(Restarts, 0);
 }
@@ -81,13 +85,13 @@ TEST_F(DisplayModeOfferTest, TheFirstListedCandidateIsOffered)
         QString Offered; // the size the question names
         TDisplayMode Set;
     } cases[] = {
-        {{{1024, 768, 32}, {1024, 768, 16}, {800, 600, 16}}, "1024 * 768", {1024, 768, 32}},
-        {{{800, 600, 16}, {1024, 768, 16}}, "1024 * 768", {1024, 768, 16}},
-        {{{800, 600, 16}, {1280, 1024, 32}}, "800 * 600", {800, 600, 16}},
+        { { { 1024, 768, 32 }, { 1024, 768, 16 }, { 800, 600, 16 } }, "1024 * 768", { 1024, 768, 32 } },
+        { { { 800, 600, 16 }, { 1024, 768, 16 } }, "1024 * 768", { 1024, 768, 16 } },
+        { { { 800, 600, 16 }, { 1280, 1024, 32 } }, "800 * 600", { 800, 600, 16 } },
     };
     for (const TCase& c : cases) {
         TFakeDisplay display;
-        display.Mode = {640, 480, 32};
+        display.Mode = { 640, 480, 32 };
         display.Listed = c.Listed;
         TDisplayModeOffer offer(&display);
         offer.Restart = [] { return true; };
@@ -97,14 +101,14 @@ TEST_F(DisplayModeOfferTest, TheFirstListedCandidateIsOffered)
         EXPECT_TRUE(DialogDriver::LastDialogText().contains(
             "This software works best with a screen resolution of " + c.Offered + " and over 256 colors."))
             << DialogDriver::LastDialogText().toStdString();
-        EXPECT_EQ(display.SetCalls, (QList<TDisplayMode> {c.Set}));
+        EXPECT_EQ(display.SetCalls, (QList<TDisplayMode> { c.Set }));
     }
 }
 
 TEST_F(DisplayModeOfferTest, NothingListedAsksNothing)
 {
-    Display.Mode = {800, 600, 32};
-    Display.Listed = {{1280, 1024, 32}, {800, 600, 32}};
+    Display.Mode = { 800, 600, 32 };
+    Display.Listed = { { 1280, 1024, 32 }, { 800, 600, 32 } };
     DialogDriver::AnswerNext("Yes");
     EXPECT_EQ(Offer.ChangeDisplayMode(&Window), doNoneListed);
     DialogDriver::CancelPending();
@@ -113,24 +117,24 @@ TEST_F(DisplayModeOfferTest, NothingListedAsksNothing)
 
 TEST_F(DisplayModeOfferTest, NoKeepsTheModeAndWritesNothing)
 {
-    Display.Mode = {800, 600, 32};
-    Display.Listed = {{1024, 768, 32}};
+    Display.Mode = { 800, 600, 32 };
+    Display.Listed = { { 1024, 768, 32 } };
     DialogDriver::AnswerNext("No");
     EXPECT_EQ(Offer.ChangeDisplayMode(&Window), doDeclined);
     EXPECT_TRUE(Display.SetCalls.isEmpty());
-    EXPECT_EQ(Display.Mode, (TDisplayMode {800, 600, 32}));
+    EXPECT_EQ(Display.Mode, (TDisplayMode { 800, 600, 32 }));
     EXPECT_EQ(VimoSettings::SavedScreenMode(), TDisplayMode());
     EXPECT_EQ(Restarts, 0);
 }
 
 TEST_F(DisplayModeOfferTest, ASwitchRestartsAndTheEndBringsTheUsersModeBack)
 {
-    Display.Mode = {800, 600, 32};
-    Display.Listed = {{1024, 768, 32}};
+    Display.Mode = { 800, 600, 32 };
+    Display.Listed = { { 1024, 768, 32 } };
     DialogDriver::AnswerNext("Yes");
     EXPECT_EQ(Offer.ChangeDisplayMode(&Window), doRestarting);
-    EXPECT_EQ(Display.Mode, (TDisplayMode {1024, 768, 32}));
-    EXPECT_EQ(VimoSettings::SavedScreenMode(), (TDisplayMode {800, 600, 32}));
+    EXPECT_EQ(Display.Mode, (TDisplayMode { 1024, 768, 32 }));
+    EXPECT_EQ(VimoSettings::SavedScreenMode(), (TDisplayMode { 800, 600, 32 }));
     EXPECT_EQ(Restarts, 1);
     EXPECT_EQ(Quits, 1);
 
@@ -140,11 +144,11 @@ TEST_F(DisplayModeOfferTest, ASwitchRestartsAndTheEndBringsTheUsersModeBack)
     EXPECT_EQ(restarted.ChangeDisplayMode(&Window), doNotNeeded);
     Display.SetCalls.clear();
     EXPECT_TRUE(restarted.RestoreDisplayMode(&Window));
-    EXPECT_EQ(Display.SetCalls, (QList<TDisplayMode> {{800, 600, 32}}));
-    for (const char* key : {"pixelwidth", "pixelheight", "bitsperpel"})
+    EXPECT_EQ(Display.SetCalls, (QList<TDisplayMode> { { 800, 600, 32 } }));
+    for (const char* key : { "pixelwidth", "pixelheight", "bitsperpel" })
         EXPECT_EQ(Key(key), "0") << key;
     // Forgotten once restored: the next end changes nothing.
-    Display.Mode = {1024, 768, 32};
+    Display.Mode = { 1024, 768, 32 };
     Display.SetCalls.clear();
     EXPECT_FALSE(restarted.RestoreDisplayMode(&Window));
     EXPECT_TRUE(Display.SetCalls.isEmpty());
@@ -153,8 +157,8 @@ TEST_F(DisplayModeOfferTest, ASwitchRestartsAndTheEndBringsTheUsersModeBack)
 
 TEST_F(DisplayModeOfferTest, AModeThatNeedsASystemRestartIsNotRemembered)
 {
-    Display.Mode = {800, 600, 8};
-    Display.Listed = {{1024, 768, 16}};
+    Display.Mode = { 800, 600, 8 };
+    Display.Listed = { { 1024, 768, 16 } };
     Display.Answer = 1;
     DialogDriver::AnswerNext("Yes");
     DialogDriver::AnswerNext("OK");
@@ -169,8 +173,8 @@ TEST_F(DisplayModeOfferTest, AModeThatNeedsASystemRestartIsNotRemembered)
 
 TEST_F(DisplayModeOfferTest, AModeThatCannotBeSetChangesNothing)
 {
-    Display.Mode = {800, 600, 32};
-    Display.Listed = {{1024, 768, 32}};
+    Display.Mode = { 800, 600, 32 };
+    Display.Listed = { { 1024, 768, 32 } };
     Display.Answer = -1;
     DialogDriver::AnswerNext("Yes");
     EXPECT_EQ(Offer.ChangeDisplayMode(&Window), doFailed);
@@ -184,15 +188,15 @@ TEST_F(DisplayModeOfferTest, AModeThatCannotBeSetChangesNothing)
 TEST_F(DisplayModeOfferTest, AFailedRestartKeepsThisInstanceRunning)
 {
     RestartWorks = false;
-    Display.Mode = {800, 600, 32};
-    Display.Listed = {{1024, 768, 32}};
+    Display.Mode = { 800, 600, 32 };
+    Display.Listed = { { 1024, 768, 32 } };
     DialogDriver::AnswerNext("Yes");
     EXPECT_EQ(Offer.ChangeDisplayMode(&Window), doRestartFailed);
     EXPECT_EQ(Restarts, 1);
     EXPECT_EQ(Quits, 0);
     Display.SetCalls.clear();
     EXPECT_TRUE(Offer.RestoreDisplayMode(&Window));
-    EXPECT_EQ(Display.SetCalls, (QList<TDisplayMode> {{800, 600, 32}}));
+    EXPECT_EQ(Display.SetCalls, (QList<TDisplayMode> { { 800, 600, 32 } }));
 }
 
 TEST_F(DisplayModeOfferTest, OnlyASavedWidthRestores)
@@ -202,14 +206,14 @@ TEST_F(DisplayModeOfferTest, OnlyASavedWidthRestores)
         QString Width, Height, Bits;
         bool Restores;
     } cases[] = {
-        {"width 0, others set", "0", "600", "32", false},
-        {"missing width", "", "600", "32", false},
-        {"not a number", "wide", "600", "32", false},
-        {"same as the screen", "1024", "768", "32", false},
-        {"other depth only", "1024", "768", "16", true},
-        {"other size", "800", "600", "32", true},
+        { "width 0, others set", "0", "600", "32", false },
+        { "missing width", "", "600", "32", false },
+        { "not a number", "wide", "600", "32", false },
+        { "same as the screen", "1024", "768", "32", false },
+        { "other depth only", "1024", "768", "16", true },
+        { "other size", "800", "600", "32", true },
     };
-    Display.Mode = {1024, 768, 32};
+    Display.Mode = { 1024, 768, 32 };
     for (const TCase& c : cases) {
         WriteIniValue(VimoSettings::FileName(), "screenmode", "pixelwidth", c.Width);
         WriteIniValue(VimoSettings::FileName(), "screenmode", "pixelheight", c.Height);
@@ -220,7 +224,7 @@ TEST_F(DisplayModeOfferTest, OnlyASavedWidthRestores)
         // Kept as they were unless restored.
         EXPECT_EQ(Key("pixelwidth"), c.Restores ? "0" : c.Width) << c.What;
         EXPECT_EQ(Key("bitsperpel"), c.Restores ? "0" : c.Bits) << c.What;
-        Display.Mode = {1024, 768, 32};
+        Display.Mode = { 1024, 768, 32 };
     }
 }
 

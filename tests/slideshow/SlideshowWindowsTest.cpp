@@ -11,10 +11,10 @@
 #include "platform/Registry.h"
 #include "platform/SystemLocations.h"
 #include "slideshow/PictureList.h"
-#include "slideshow/SlideshowNameDialog.h"
 #include "slideshow/SelectFileDialog.h"
 #include "slideshow/SlideshowCommands.h"
 #include "slideshow/SlideshowFiles.h"
+#include "slideshow/SlideshowNameDialog.h"
 #include "support/Files.h"
 #include "support/Sandbox.h"
 
@@ -28,8 +28,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <optional>
 
 namespace {
@@ -38,8 +38,7 @@ int GGeneration = 0; // answers left over from an earlier test give up
 
 // Runs Fn with the next modal window of class T once it is shown (and only with such a
 // window: a progress window or another dialog in between is left alone).
-template <class T>
-void WhenShown(std::function<void(T*)> fn, int attemptsLeft = 2000, int generation = GGeneration)
+template <class T> void WhenShown(std::function<void(T*)> fn, int attemptsLeft = 2000, int generation = GGeneration)
 {
     QTimer::singleShot(5, [fn, attemptsLeft, generation] {
         if (generation != GGeneration)
@@ -78,7 +77,8 @@ void AnswerMessage(const QString& button)
 // Types Text into the next name dialog and presses OK; Then runs afterwards with the dialog
 // (still open when it refused the name). Answers that the name dialog's messages need are
 // queued from Before, right before OK is pressed.
-void AnswerName(const QString& text, std::function<void()> before = {}, std::function<void(TSlideshowNameDialog*)> then = {})
+void AnswerName(
+    const QString& text, std::function<void()> before = {}, std::function<void(TSlideshowNameDialog*)> then = {})
 {
     WhenShown<TSlideshowNameDialog>([=](TSlideshowNameDialog* d) {
         d->edtName->setText(text);
@@ -125,7 +125,7 @@ protected:
         QFile::remove(path);
         QList<TSlideSource> sources;
         for (const QString& p : photos)
-            sources.append({p, {}});
+            sources.append({ p, {} });
         EXPECT_TRUE(CreateSlideshow(path, sources));
         return ReadFile(path);
     }
@@ -139,11 +139,11 @@ TEST_F(SlideshowWindowsTest, TheNameBecomesAFileInTheSlideshowFolder)
         QString Typed;
         QString File;
     } cases[] = {
-        {"Summer", "Summer.SHW"},
-        {"  Summer  ", "Summer.SHW"},
-        {"holiday.jpg", "holiday.SHW"},
-        {"a.b.c", "a.b.SHW"},
-        {"it's \"ours\", $HOME", "it's \"ours\", $HOME.SHW"},
+        { "Summer", "Summer.SHW" },
+        { "  Summer  ", "Summer.SHW" },
+        { "holiday.jpg", "holiday.SHW" },
+        { "a.b.c", "a.b.SHW" },
+        { "it's \"ours\", $HOME", "it's \"ours\", $HOME.SHW" },
     };
     for (const TCase& c : cases) {
         TSlideshowNameDialog dialog(&Parent);
@@ -179,24 +179,25 @@ TEST_F(SlideshowWindowsTest, NamesThatAreNotFileNamesAreRefused)
         QString Typed;
         QString Message;
     } cases[] = {
-        {"/tmp/elsewhere", "You can only enter a filename. The location of saved files can not be altered."},
-        {"sub/name", "You can only enter a filename. The location of saved files can not be altered."},
-        {"back\\slash", "back\\slash can not be processed."},
-        {QString("tab\there"), QString("tab\there can not be processed.")},
-        {QString(300, 'n'), QString(300, 'n') + " can not be processed."},
+        { "/tmp/elsewhere", "You can only enter a filename. The location of saved files can not be altered." },
+        { "sub/name", "You can only enter a filename. The location of saved files can not be altered." },
+        { "back\\slash", "back\\slash can not be processed." },
+        { QString("tab\there"), QString("tab\there can not be processed.") },
+        { QString(300, 'n'), QString(300, 'n') + " can not be processed." },
     };
     for (const TCase& c : cases) {
         GMessages.clear();
         QString stayed;
-        AnswerName(c.Typed, [] { AnswerMessage("OK"); },
-                   [&](TSlideshowNameDialog* d) {
-                       stayed = d->isVisible() ? d->edtName->text() : QString();
-                       d->btnCancel->click();
-                   });
+        AnswerName(
+            c.Typed, [] { AnswerMessage("OK"); },
+            [&](TSlideshowNameDialog* d) {
+                stayed = d->isVisible() ? d->edtName->text() : QString();
+                d->btnCancel->click();
+            });
         QString last;
-        EXPECT_FALSE(Slideshows::SaveSlideshow(&Parent, {photo}, last)) << c.Typed.toStdString();
+        EXPECT_FALSE(Slideshows::SaveSlideshow(&Parent, { photo }, last)) << c.Typed.toStdString();
         EXPECT_EQ(stayed, c.Typed);
-        EXPECT_EQ(GMessages, QStringList {c.Message});
+        EXPECT_EQ(GMessages, QStringList { c.Message });
         EXPECT_EQ(FolderEntries(), QStringList()) << c.Typed.toStdString();
     }
 }
@@ -206,9 +207,10 @@ TEST_F(SlideshowWindowsTest, AMissingSlideshowFolderCannotBeSavedInto)
     QDir(Folder).removeRecursively();
     const QString photo = Photo("a.jpg", 900);
     QString last;
-    AnswerName("Summer", [] { AnswerMessage("OK"); }, [](TSlideshowNameDialog* d) { d->btnCancel->click(); });
-    EXPECT_FALSE(Slideshows::SaveSlideshow(&Parent, {photo}, last));
-    EXPECT_EQ(GMessages, QStringList {"Summer can not be processed."});
+    AnswerName(
+        "Summer", [] { AnswerMessage("OK"); }, [](TSlideshowNameDialog* d) { d->btnCancel->click(); });
+    EXPECT_FALSE(Slideshows::SaveSlideshow(&Parent, { photo }, last));
+    EXPECT_EQ(GMessages, QStringList { "Summer can not be processed." });
     EXPECT_FALSE(QFileInfo::exists(Folder));
 }
 
@@ -220,14 +222,15 @@ TEST_F(SlideshowWindowsTest, AnotherExistingSlideshowIsReplacedOnlyOnYes)
     // No: the dialog stays open and nothing is written.
     QString last;
     bool stayed = false;
-    AnswerName("winter", [] { AnswerMessage("No"); },
-               [&](TSlideshowNameDialog* d) {
-                   stayed = d->isVisible();
-                   d->btnCancel->click();
-               });
-    EXPECT_FALSE(Slideshows::SaveSlideshow(&Parent, {photo}, last));
+    AnswerName(
+        "winter", [] { AnswerMessage("No"); },
+        [&](TSlideshowNameDialog* d) {
+            stayed = d->isVisible();
+            d->btnCancel->click();
+        });
+    EXPECT_FALSE(Slideshows::SaveSlideshow(&Parent, { photo }, last));
     EXPECT_TRUE(stayed);
-    EXPECT_EQ(GMessages, QStringList {"Photo winter.SHW already exists. Overwrite?"});
+    EXPECT_EQ(GMessages, QStringList { "Photo winter.SHW already exists. Overwrite?" });
     EXPECT_EQ(ReadFile(Folder + "/Winter.SHW"), oldBytes);
 
     // Yes: the slideshow of that name (whatever its letter case) is replaced, no second file.
@@ -236,10 +239,11 @@ TEST_F(SlideshowWindowsTest, AnotherExistingSlideshowIsReplacedOnlyOnYes)
         AnswerMessage("Yes");
         AnswerMessage("OK");
     });
-    EXPECT_TRUE(Slideshows::SaveSlideshow(&Parent, {photo}, last));
-    EXPECT_EQ(GMessages, (QStringList {"Photo winter.SHW already exists. Overwrite?", "Slideshow saved as Winter.SHW"}));
-    EXPECT_EQ(FolderEntries(), QStringList {"Winter.SHW"});
-    EXPECT_EQ(ReadFile(Folder + "/Winter.SHW"), Expected({photo}));
+    EXPECT_TRUE(Slideshows::SaveSlideshow(&Parent, { photo }, last));
+    EXPECT_EQ(
+        GMessages, (QStringList { "Photo winter.SHW already exists. Overwrite?", "Slideshow saved as Winter.SHW" }));
+    EXPECT_EQ(FolderEntries(), QStringList { "Winter.SHW" });
+    EXPECT_EQ(ReadFile(Folder + "/Winter.SHW"), Expected({ photo }));
     EXPECT_EQ(last, "winter");
 }
 
@@ -252,10 +256,10 @@ TEST_F(SlideshowWindowsTest, SavedTwiceUnderTheSameNameWithoutAQuestion)
     QString last;
     AnswerName("Summer", [] { AnswerMessage("OK"); });
     // The same photo clicked three times is shown three times.
-    ASSERT_TRUE(Slideshows::SaveSlideshow(&Parent, {a, b, a, a}, last));
-    EXPECT_EQ(GMessages, QStringList {"Slideshow saved as Summer.SHW"});
+    ASSERT_TRUE(Slideshows::SaveSlideshow(&Parent, { a, b, a, a }, last));
+    EXPECT_EQ(GMessages, QStringList { "Slideshow saved as Summer.SHW" });
     EXPECT_EQ(last, "Summer");
-    EXPECT_EQ(ReadFile(Folder + "/Summer.SHW"), Expected({a, b, a, a}));
+    EXPECT_EQ(ReadFile(Folder + "/Summer.SHW"), Expected({ a, b, a, a }));
     TPictureList reader(Folder + "/Summer.SHW");
     EXPECT_EQ(reader.CountPictures(), 4);
 
@@ -267,11 +271,11 @@ TEST_F(SlideshowWindowsTest, SavedTwiceUnderTheSameNameWithoutAQuestion)
         AnswerMessage("OK");
         d->btnOK->click();
     });
-    ASSERT_TRUE(Slideshows::SaveSlideshowSelection(&Parent, JoinSelectionText({b}), last));
+    ASSERT_TRUE(Slideshows::SaveSlideshowSelection(&Parent, JoinSelectionText({ b }), last));
     EXPECT_EQ(proposed, "Summer");
-    EXPECT_EQ(GMessages, QStringList {"Slideshow saved as Summer.SHW"});
-    EXPECT_EQ(ReadFile(Folder + "/Summer.SHW"), Expected({b}));
-    EXPECT_EQ(FolderEntries(), QStringList {"Summer.SHW"});
+    EXPECT_EQ(GMessages, QStringList { "Slideshow saved as Summer.SHW" });
+    EXPECT_EQ(ReadFile(Folder + "/Summer.SHW"), Expected({ b }));
+    EXPECT_EQ(FolderEntries(), QStringList { "Summer.SHW" });
 }
 
 TEST_F(SlideshowWindowsTest, CancelledNameWritesNothing)
@@ -279,7 +283,7 @@ TEST_F(SlideshowWindowsTest, CancelledNameWritesNothing)
     const QString a = Photo("a.jpg", 1234);
     QString last = "before";
     WhenShown<TSlideshowNameDialog>([](TSlideshowNameDialog* d) { d->btnCancel->click(); });
-    EXPECT_FALSE(Slideshows::SaveSlideshow(&Parent, {a}, last));
+    EXPECT_FALSE(Slideshows::SaveSlideshow(&Parent, { a }, last));
     EXPECT_EQ(last, "before");
     EXPECT_EQ(FolderEntries(), QStringList());
 }
@@ -289,7 +293,7 @@ TEST_F(SlideshowWindowsTest, NoPhotoNoSlideshow)
     QString last;
     AnswerMessage("OK");
     EXPECT_FALSE(Slideshows::SaveSlideshow(&Parent, {}, last));
-    EXPECT_EQ(GMessages, QStringList {"Please select 1 photo or more"});
+    EXPECT_EQ(GMessages, QStringList { "Please select 1 photo or more" });
     EXPECT_EQ(FolderEntries(), QStringList());
 }
 
@@ -301,17 +305,17 @@ TEST_F(SlideshowWindowsTest, AnUnfinishedSaveKeepsTheOldSlideshow)
     const QString a = Photo("a.jpg", 300 * 1000, 1);
     const QString b = Photo("b.jpg", 300 * 1000, 2);
     enum TStop { Cancel, Unreadable, FullDisk };
-    for (TStop stop : {Cancel, Unreadable, FullDisk}) {
-        for (bool withOld : {false, true}) {
+    for (TStop stop : { Cancel, Unreadable, FullDisk }) {
+        for (bool withOld : { false, true }) {
             SCOPED_TRACE(testing::Message() << "stop " << stop << " old " << withOld);
             QFile::remove(Folder + "/Show.SHW");
             QByteArray old;
             if (withOld) {
-                ASSERT_TRUE(CreateSlideshow(Folder + "/Show.SHW", {{a, {}}}));
+                ASSERT_TRUE(CreateSlideshow(Folder + "/Show.SHW", { { a, {} } }));
                 old = ReadFile(Folder + "/Show.SHW");
             }
             GMessages.clear();
-            QStringList photos {a, b};
+            QStringList photos { a, b };
             if (stop == Unreadable)
                 photos.append(Box.Path("Albums/album1/gone.jpg"));
             QTimer canceller; // presses Cancel as soon as the progress window is up
@@ -338,8 +342,9 @@ TEST_F(SlideshowWindowsTest, AnUnfinishedSaveKeepsTheOldSlideshow)
             EXPECT_FALSE(Slideshows::SaveSlideshow(&Parent, photos, last));
             full.reset();
             EXPECT_EQ(ReadFile(Folder + "/Show.SHW"), old);
-            EXPECT_EQ(FolderEntries(), withOld ? QStringList {"Show.SHW"} : QStringList());
-            const QStringList asked = withOld ? QStringList {"Photo Show.SHW already exists. Overwrite?"} : QStringList();
+            EXPECT_EQ(FolderEntries(), withOld ? QStringList { "Show.SHW" } : QStringList());
+            const QStringList asked
+                = withOld ? QStringList { "Photo Show.SHW already exists. Overwrite?" } : QStringList();
             if (stop == Cancel) {
                 EXPECT_EQ(GMessages, asked);
             } else {
@@ -385,8 +390,8 @@ TEST_F(SlideshowWindowsTest, NewSlideshowSavesTheStripAndAsksOnlyAboutUnsavedCha
         AnswerName("Summer", [] { AnswerMessage("OK"); });
         overview.btnOKClick();
         EXPECT_TRUE(overview.isVisible()); // it stays open for more
-        EXPECT_EQ(ReadFile(Folder + "/Summer.SHW"), Expected({a, a, a}));
-        EXPECT_EQ(GMessages, QStringList {"Slideshow saved as Summer.SHW"});
+        EXPECT_EQ(ReadFile(Folder + "/Summer.SHW"), Expected({ a, a, a }));
+        EXPECT_EQ(GMessages, QStringList { "Slideshow saved as Summer.SHW" });
 
         // One more photo, then closing: the question, Yes saves under the name proposed again.
         Click(overview, b);
@@ -395,8 +400,9 @@ TEST_F(SlideshowWindowsTest, NewSlideshowSavesTheStripAndAsksOnlyAboutUnsavedCha
         AnswerName("Summer", [] { AnswerMessage("OK"); });
         overview.reject();
         EXPECT_FALSE(overview.isVisible());
-        EXPECT_EQ(GMessages, (QStringList {"Slideshow has been changed. Save changes?", "Slideshow saved as Summer.SHW"}));
-        EXPECT_EQ(ReadFile(Folder + "/Summer.SHW"), Expected({a, a, a, b}));
+        EXPECT_EQ(
+            GMessages, (QStringList { "Slideshow has been changed. Save changes?", "Slideshow saved as Summer.SHW" }));
+        EXPECT_EQ(ReadFile(Folder + "/Summer.SHW"), Expected({ a, a, a, b }));
     }
     {
         // Closing right after a save asks nothing.
@@ -409,8 +415,8 @@ TEST_F(SlideshowWindowsTest, NewSlideshowSavesTheStripAndAsksOnlyAboutUnsavedCha
         overview.btnOKClick();
         overview.reject();
         EXPECT_FALSE(overview.isVisible());
-        EXPECT_EQ(GMessages, QStringList {"Slideshow saved as Winter.SHW"});
-        EXPECT_EQ(FolderEntries(), (QStringList {"Summer.SHW", "Winter.SHW"}));
+        EXPECT_EQ(GMessages, QStringList { "Slideshow saved as Winter.SHW" });
+        EXPECT_EQ(FolderEntries(), (QStringList { "Summer.SHW", "Winter.SHW" }));
     }
 }
 
@@ -430,14 +436,14 @@ TEST_F(SlideshowWindowsTest, NewScreensaverTakesTheStripInItsOrder)
     AnswerMessage("OK");
     ASSERT_TRUE(Slideshows::ActivateScreensaver(&Parent, overview.StripFiles()));
     EXPECT_EQ(ReadIniValue(Slideshows::ScreensaverSettingsFile(), "config", "files"),
-              JoinSelectionText({b, a}).mid(1).chopped(1));
+        JoinSelectionText({ b, a }).mid(1).chopped(1));
 }
 
 // ---- The slideshow list ----
 
 TEST_F(SlideshowWindowsTest, AnEmptyListOffersNothing)
 {
-    for (bool folderThere : {true, false}) {
+    for (bool folderThere : { true, false }) {
         if (!folderThere)
             QDir(Folder).removeRecursively();
         WriteFile(Box.Path("SlideShow/notes.txt"), "x");
@@ -447,8 +453,8 @@ TEST_F(SlideshowWindowsTest, AnEmptyListOffersNothing)
             EXPECT_EQ(d->windowTitle(), "Select slideshow");
             ASSERT_EQ(d->lbFiles->count(), 1);
             EXPECT_EQ(d->lbFiles->item(0)->text(), "[No slideshows available]");
-            QTest::mouseClick(d->lbFiles->viewport(), Qt::LeftButton, {},
-                              d->lbFiles->visualItemRect(d->lbFiles->item(0)).center());
+            QTest::mouseClick(
+                d->lbFiles->viewport(), Qt::LeftButton, {}, d->lbFiles->visualItemRect(d->lbFiles->item(0)).center());
             EXPECT_FALSE(d->btnOK->isEnabled());
             EXPECT_FALSE(d->btnDelete->isEnabled());
             d->btnDelete->click();
@@ -477,7 +483,7 @@ TEST_F(SlideshowWindowsTest, TheListHoldsTheSlideshowsAndDeletesAtOnce)
         QStringList listed;
         for (int i = 0; i < d->lbFiles->count(); ++i)
             listed << d->lbFiles->item(i)->text();
-        EXPECT_EQ(listed, (QStringList {"A.SHW", "b.shw", "c.Shw"}));
+        EXPECT_EQ(listed, (QStringList { "A.SHW", "b.shw", "c.Shw" }));
         EXPECT_EQ(d->lbPrompt->text(), "Select the slideshow you wish to view");
         EXPECT_FALSE(d->btnOK->isEnabled());
         QListWidgetItem* b = d->lbFiles->item(1);
@@ -494,14 +500,14 @@ TEST_F(SlideshowWindowsTest, TheListHoldsTheSlideshowsAndDeletesAtOnce)
         const QPoint at = d->lbFiles->visualItemRect(c).center();
         QTest::mouseClick(d->lbFiles->viewport(), Qt::LeftButton, {}, at);
         QMouseEvent twice(QEvent::MouseButtonDblClick, at, d->lbFiles->viewport()->mapToGlobal(at), Qt::LeftButton,
-                          Qt::LeftButton, Qt::NoModifier);
+            Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(d->lbFiles->viewport(), &twice);
         QTest::mouseRelease(d->lbFiles->viewport(), Qt::LeftButton, {}, at);
     });
     ASSERT_TRUE(dialog.Execute());
     EXPECT_EQ(dialog.windowTitle(), "View slideshow");
     EXPECT_EQ(dialog.FileName(), "c.Shw");
-    EXPECT_EQ(FolderEntries(), (QStringList {"A.SHW", "c.Shw", "folder.SHW", "notes.txt"}));
+    EXPECT_EQ(FolderEntries(), (QStringList { "A.SHW", "c.Shw", "folder.SHW", "notes.txt" }));
 }
 
 TEST_F(SlideshowWindowsTest, TheMailListChoosesWithoutDelete)
@@ -523,15 +529,19 @@ TEST_F(SlideshowWindowsTest, TheMailListChoosesWithoutDelete)
     EXPECT_EQ(Slideshows::ChooseSlideshowToSend(&Parent), QString());
 }
 
-QString Slurp(const QString& path) { return QString::fromUtf8(ReadFile(path)); }
+QString Slurp(const QString& path)
+{
+    return QString::fromUtf8(ReadFile(path));
+}
 
 // A recording program: writes its arguments, one a line, and its working folder to Out.
 QString MakeRecorder(const QString& path, const QString& out)
 {
-    WriteFile(path, QString("#!/bin/sh\n{ pwd; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > '%1.part'\n"
-                            "mv '%1.part' '%1'\n")
-                        .arg(out)
-                        .toUtf8());
+    WriteFile(path,
+        QString("#!/bin/sh\n{ pwd; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > '%1.part'\n"
+                "mv '%1.part' '%1'\n")
+            .arg(out)
+            .toUtf8());
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return path;
 }
@@ -578,37 +588,40 @@ TEST_F(SlideshowWindowsTest, ASlideshowNothingCanOpenIsReported)
     const bool played = Slideshows::ViewSlideshow(&Parent);
     qputenv("PATH", path);
     EXPECT_FALSE(played);
-    EXPECT_EQ(GMessages, QStringList {"Trip.SHW can not be processed."});
+    EXPECT_EQ(GMessages, QStringList { "Trip.SHW can not be processed." });
 }
 
 // ---- The photo screensaver ----
 
-QString Windows() { return SystemLocations::WindowsDir(); }
+QString Windows()
+{
+    return SystemLocations::WindowsDir();
+}
 
 TEST_F(SlideshowWindowsTest, TheScreensaverSettingsFilesByteForByte)
 {
     const QString a = Photo("a.jpg", 100);
     const QString b = Photo("with, comma.jpg", 100);
     QDir(Windows()).removeRecursively();
-    for (bool playerBefore : {false, true}) {
+    for (bool playerBefore : { false, true }) {
         SCOPED_TRACE(playerBefore);
         QDir(Windows()).removeRecursively();
         if (playerBefore) // the player had made a slideshow the screensaver
             WriteFile(Windows() + "/QUILMERE.INI", "[Screensaver]\nProgram=/p/Reelvane\nFilename=/p/SlideShow/x.SHW\n");
         GMessages.clear();
         AnswerMessage("OK");
-        ASSERT_TRUE(Slideshows::ActivateScreensaver(&Parent, {a, b}));
-        EXPECT_EQ(GMessages, QStringList {"Screensaver activated"});
+        ASSERT_TRUE(Slideshows::ActivateScreensaver(&Parent, { a, b }));
+        EXPECT_EQ(GMessages, QStringList { "Screensaver activated" });
         const QString list = "\"" + a + "\",\"" + b + "\"";
         const QString expected = playerBefore ? "[Screensaver]\nProgram=\nFilename=\n\n[config]\nfiles=" + list + "\n"
                                               : "[config]\nfiles=" + list + "\n\n[Screensaver]\nProgram=\nFilename=\n";
         EXPECT_EQ(Slurp(Windows() + "/QUILMERE.INI").toStdString(), expected.toStdString());
         EXPECT_EQ(Slurp(Windows() + "/System.Ini").toStdString(),
-                  ("[boot]\nSCRNSAVE.EXE=" + Windows() + "/Quilme~1.scr\n").toStdString());
+            ("[boot]\nSCRNSAVE.EXE=" + Windows() + "/Quilme~1.scr\n").toStdString());
         // The reader gets the list without its first and last quote, and puts them back.
         const QString read = ReadIniValue(Windows() + "/QUILMERE.INI", "config", "files");
         EXPECT_EQ(read, list.mid(1, list.size() - 2));
-        EXPECT_EQ(SplitSelectionText("\"" + read + "\""), (QStringList {a, b}));
+        EXPECT_EQ(SplitSelectionText("\"" + read + "\""), (QStringList { a, b }));
     }
 }
 
@@ -621,8 +634,8 @@ TEST_F(SlideshowWindowsTest, ASettingsFileThatCannotBeWrittenIsReported)
         QString Reported;
         bool FilesWritten;
     } cases[] = {
-        {"handshake", "QUILMERE.INI", "QUILMERE.INI", false},
-        {"system", "System.Ini", "System.Ini", true},
+        { "handshake", "QUILMERE.INI", "QUILMERE.INI", false },
+        { "system", "System.Ini", "System.Ini", true },
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.What);
@@ -630,8 +643,8 @@ TEST_F(SlideshowWindowsTest, ASettingsFileThatCannotBeWrittenIsReported)
         QDir().mkpath(Windows() + "/" + c.Blocked);
         GMessages.clear();
         AnswerMessage("OK");
-        EXPECT_FALSE(Slideshows::ActivateScreensaver(&Parent, {a}));
-        EXPECT_EQ(GMessages, QStringList {"Unable to write to " + Windows() + "/" + c.Reported});
+        EXPECT_FALSE(Slideshows::ActivateScreensaver(&Parent, { a }));
+        EXPECT_EQ(GMessages, QStringList { "Unable to write to " + Windows() + "/" + c.Reported });
         // The steps before stay done, none after it is taken.
         EXPECT_EQ(Slurp(Windows() + "/QUILMERE.INI"), c.FilesWritten ? "[config]\nfiles=\"" + a + "\"\n" : QString());
     }
