@@ -4,6 +4,7 @@
 #include "common/SysOrvan.h"
 #include "common/SystemSettings.h"
 #include "platform/SystemLocations.h"
+#include "slideshow/Handshake.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -38,12 +39,12 @@ QString SlideshowFile(const QString& name)
 
 QString ScreensaverSettingsFile()
 {
-    return SystemLocations::ResolveCase(SystemLocations::WindowsDir(), QStringLiteral("QUILMERE.INI"));
+    return Handshake::HandshakeFile();
 }
 
 QString ScreensaverProgramFile()
 {
-    return JoinPath(SystemLocations::WindowsDir(), QStringLiteral("Quilme~1.scr"));
+    return Handshake::ScreensaverFile();
 }
 
 QString ScreensaverPhotoList(const QStringList& photos)

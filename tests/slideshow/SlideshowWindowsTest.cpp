@@ -10,6 +10,7 @@
 #include "common/SysOrvan.h"
 #include "platform/Registry.h"
 #include "platform/SystemLocations.h"
+#include "slideshow/Handshake.h"
 #include "slideshow/PictureList.h"
 #include "slideshow/SelectFileDialog.h"
 #include "slideshow/SlideshowCommands.h"
@@ -622,6 +623,10 @@ TEST_F(SlideshowWindowsTest, TheScreensaverSettingsFilesByteForByte)
         const QString read = ReadIniValue(Windows() + "/QUILMERE.INI", "config", "files");
         EXPECT_EQ(read, list.mid(1, list.size() - 2));
         EXPECT_EQ(SplitSelectionText("\"" + read + "\""), (QStringList { a, b }));
+        // As the player and the screensaver read it.
+        EXPECT_EQ(Handshake::PhotoList(), (QStringList { a, b }));
+        EXPECT_EQ(Handshake::SaverProgram(), QString());
+        EXPECT_EQ(Handshake::SaverSlideshow(), QString());
     }
 }
 
