@@ -70,6 +70,7 @@ int TPhotoForm::AddBalloon(TBalloonType type)
 {
     if (!FDocument->HasPhoto())
         return 0;
+    Relayout();
     TPhotoObject o = NewBalloonObject(type);
     const double f = FView->PhotoPerShown();
     ScaleShownLengths(o, f, f);
@@ -86,6 +87,7 @@ int TPhotoForm::InsertPictures(const QStringList& paths)
 {
     if (!FDocument->HasPhoto() || paths.isEmpty())
         return 0;
+    Relayout();
     TProgressDialog progress(window());
     progress.ShowCancel(true);
     progress.SetMax(int(paths.size()));
@@ -125,6 +127,15 @@ int TPhotoForm::InsertPictures(const QStringList& paths)
     if (last)
         FView->SelectObject(last);
     return added;
+}
+
+void TPhotoForm::Relayout()
+{
+    // New objects take their size from the shown scale: the page may have been resized since
+    // the card last painted.
+    if (layout())
+        layout()->activate();
+    FView->Refit();
 }
 
 int TPhotoForm::SelectedObject() const { return FView ? FView->SelectedObject() : 0; }

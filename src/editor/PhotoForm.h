@@ -81,6 +81,7 @@ protected:
     // Writes the document to Name; reports a failure.
     bool WritePhoto(const QString& name);
     virtual void ObjectReleased(int id);
+    void Relayout();
 
     TPhotoDocument* FDocument = nullptr;
     TImageCard* FImageCard = nullptr;

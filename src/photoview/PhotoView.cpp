@@ -62,6 +62,12 @@ double TPhotoView::PhotoPerShown() const
     return double(FDocument->PhotoSize().width()) / shown.width();
 }
 
+void TPhotoView::Refit()
+{
+    if (FCard && FCard->Image())
+        FCard->FitImage();
+}
+
 QPoint TPhotoView::PhotoPoint(QPoint shown) const
 {
     const QRect photo = ShownPhoto();

@@ -36,6 +36,8 @@ public:
     QRect ShownRect(const QRect& photo) const;
     // Photo pixels per shown pixel.
     double PhotoPerShown() const;
+    // Fits the shown photo to the card's present size now (the card does it when it paints).
+    void Refit();
 
     // --- objects ---
     // The control that shows object Id; none when there is no such object.
