@@ -1,4 +1,5 @@
 #include "canvas/BitmapHelpers.h"
+#include "canvas/Codecs.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -6,6 +7,7 @@
 #include <new>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -20,7 +22,7 @@ QImage NewRgb888(int width, int height)
     const qint64 limit = GMemoryLimit.load();
     if (limit > 0 && qint64(width) * height * Bpp > limit)
         return QImage();
-    return QImage(width, height, QImage::Format_RGB888);
+    return NewRgb888Image(width, height);
 }
 
 // Makes Bitmap 24-bit in place (a no-op when it already is).
@@ -383,53 +385,79 @@ TAxisWeights AxisWeights(int sourceLength, int targetLength)
 
 } // namespace
 
+struct TStretchRows::TState {
+    QImage Source;
+    TAxisWeights Wx, Wy;
+    std::vector<quint32> Column; // one target row, vertically combined
+    std::vector<quint16> Narrow; // the same with 8 fraction bits
+};
+
+TStretchRows::TStretchRows(const QImage& source, QSize size) : FSize(size)
+{
+    if (source.isNull() || size.isEmpty())
+        return;
+    FState = std::make_unique<TState>();
+    FState->Source = source.format() == QImage::Format_RGB888 ? source : source.convertToFormat(QImage::Format_RGB888);
+    const int sw = FState->Source.width(), sh = FState->Source.height();
+    if (sw != size.width() || sh != size.height()) {
+        FState->Wx = AxisWeights(sw, size.width());
+        FState->Wy = AxisWeights(sh, size.height());
+        FState->Column.resize(size_t(sw) * Bpp);
+        FState->Narrow.resize(size_t(sw) * Bpp);
+    }
+}
+
+TStretchRows::~TStretchRows() = default;
+
+void TStretchRows::Row(int y, uchar* out)
+{
+    const QImage& src = FState->Source;
+    const int tw = FSize.width();
+    if (src.width() == tw && src.height() == FSize.height()) {
+        std::memcpy(out, src.constScanLine(y), size_t(tw) * Bpp);
+        return;
+    }
+    const TAxisWeights& wx = FState->Wx;
+    const TAxisWeights& wy = FState->Wy;
+    std::vector<quint32>& column = FState->Column;
+    std::vector<quint16>& narrow = FState->Narrow;
+    const size_t srcValues = column.size();
+    std::fill(column.begin(), column.end(), 0u);
+    const int* wgt = &wy.Weights[wy.Offset[y]];
+    for (int k = 0; k < wy.Count[y]; ++k) {
+        const uchar* line = src.constScanLine(wy.First[y] + k);
+        const quint32 w = quint32(wgt[k]);
+        for (size_t v = 0; v < srcValues; ++v)
+            column[v] += w * line[v];
+    }
+    for (size_t v = 0; v < srcValues; ++v)
+        narrow[v] = quint16(column[v] >> (WeightBits - 8));
+    for (int x = 0; x < tw; ++x) {
+        const int* hw = &wx.Weights[wx.Offset[x]];
+        const quint16* in = &narrow[size_t(wx.First[x]) * Bpp];
+        quint32 r = 0, g = 0, b = 0;
+        for (int k = 0; k < wx.Count[x]; ++k, in += Bpp) {
+            r += quint32(hw[k]) * in[0];
+            g += quint32(hw[k]) * in[1];
+            b += quint32(hw[k]) * in[2];
+        }
+        constexpr int shift = WeightBits + 8;
+        constexpr quint32 half = 1u << (shift - 1);
+        out[0] = uchar(std::min<quint32>(255, (r + half) >> shift));
+        out[1] = uchar(std::min<quint32>(255, (g + half) >> shift));
+        out[2] = uchar(std::min<quint32>(255, (b + half) >> shift));
+        out += Bpp;
+    }
+}
+
 void StretchBitmapInto(const QImage& source, QImage& target)
 {
     if (source.isNull() || target.isNull())
         return;
     MakeRgb888(target);
-    const QImage src
-        = source.format() == QImage::Format_RGB888 ? source : source.convertToFormat(QImage::Format_RGB888);
-    const int sw = src.width(), sh = src.height(), tw = target.width(), th = target.height();
-    const size_t rowBytes = size_t(tw) * Bpp;
-    if (sw == tw && sh == th) {
-        for (int y = 0; y < th; ++y)
-            std::memcpy(target.scanLine(y), src.constScanLine(y), rowBytes);
-        return;
-    }
-    const TAxisWeights wx = AxisWeights(sw, tw), wy = AxisWeights(sh, th);
-    const size_t srcValues = size_t(sw) * Bpp;
-    std::vector<quint32> column(srcValues); // one target row, vertically combined
-    std::vector<quint16> narrow(srcValues); // the same with 8 fraction bits
-    for (int y = 0; y < th; ++y) {
-        std::fill(column.begin(), column.end(), 0u);
-        const int* wgt = &wy.Weights[wy.Offset[y]];
-        for (int k = 0; k < wy.Count[y]; ++k) {
-            const uchar* line = src.constScanLine(wy.First[y] + k);
-            const quint32 w = quint32(wgt[k]);
-            for (size_t v = 0; v < srcValues; ++v)
-                column[v] += w * line[v];
-        }
-        for (size_t v = 0; v < srcValues; ++v)
-            narrow[v] = quint16(column[v] >> (WeightBits - 8));
-        uchar* out = target.scanLine(y);
-        for (int x = 0; x < tw; ++x) {
-            const int* hw = &wx.Weights[wx.Offset[x]];
-            const quint16* in = &narrow[size_t(wx.First[x]) * Bpp];
-            quint32 r = 0, g = 0, b = 0;
-            for (int k = 0; k < wx.Count[x]; ++k, in += Bpp) {
-                r += quint32(hw[k]) * in[0];
-                g += quint32(hw[k]) * in[1];
-                b += quint32(hw[k]) * in[2];
-            }
-            constexpr int shift = WeightBits + 8;
-            constexpr quint32 half = 1u << (shift - 1);
-            out[0] = uchar(std::min<quint32>(255, (r + half) >> shift));
-            out[1] = uchar(std::min<quint32>(255, (g + half) >> shift));
-            out[2] = uchar(std::min<quint32>(255, (b + half) >> shift));
-            out += Bpp;
-        }
-    }
+    TStretchRows rows(source, target.size());
+    for (int y = 0; y < target.height(); ++y)
+        rows.Row(y, target.scanLine(y));
 }
 
 QImage StretchBitmap(const QImage& source, QSize size)

@@ -8,6 +8,8 @@
 #include <QRect>
 #include <QSize>
 
+#include <memory>
+
 class QPainter;
 
 // A pixel of the source picture and a colour distance or threshold (0..255 per channel).
@@ -59,6 +61,24 @@ void FloodFillToBorder(QImage& bitmap, QPoint start, QRgb fillColor, QRgb border
 // area averaging where a side shrinks, linear interpolation where it grows. Works row by
 // row, so no full-size intermediate copy is made.
 void StretchBitmapInto(const QImage& source, QImage& target);
+// The rows of StretchBitmap's result made one at a time, so a caller that writes them out as
+// they come never holds the stretched bitmap whole. Rows are asked for in any order.
+class TStretchRows {
+public:
+    TStretchRows(const QImage& source, QSize size); // Source not null, Size not empty
+    ~TStretchRows();
+    TStretchRows(const TStretchRows&) = delete;
+    TStretchRows& operator=(const TStretchRows&) = delete;
+    bool Valid() const { return FState != nullptr; }
+    QSize Size() const { return FSize; }
+    // Writes row Y (Size.width() x 3 bytes, RGB) to Out.
+    void Row(int y, uchar* out);
+
+private:
+    struct TState;
+    QSize FSize;
+    std::unique_ptr<TState> FState;
+};
 // A new 24-bit bitmap of Size with Source drawn stretched over it; null when Size is empty
 // or the memory cannot be had.
 QImage StretchBitmap(const QImage& source, QSize size);

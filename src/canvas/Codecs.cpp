@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 #include <memory>
 #include <vector>
@@ -106,7 +107,7 @@ private:
 
 // A full-size photo is written row by row into fresh memory, and faulting it in 4 KiB pages
 // costs more than decoding it on some machines; large pictures get huge-page-backed rows.
-constexpr size_t HugeImageBytes = size_t(8) << 20;
+constexpr size_t HugeImageBytes = size_t(4) << 20;
 constexpr size_t HugePage = size_t(2) << 20;
 
 struct TMapping {
@@ -316,7 +317,16 @@ void FileDestTerm(j_compress_ptr cinfo)
 
 // Rows of an RGB888 image handed to libjpeg, into memory (Mem) or a file (File): exactly one
 // of the two is set.
-bool EncodeJpegBytes(const QImage& rgb, int quality, TJpegDest* mem, TFileDest* file, QString& error)
+// A row of the picture to encode: a pointer to its RGB bytes, either the picture's own row or
+// Scratch (one row's worth) filled with it.
+using TRowAt = std::function<const uchar*(int y, uchar* scratch)>;
+
+TRowAt ImageRows(const QImage& rgb)
+{
+    return [&rgb](int y, uchar*) { return rgb.constScanLine(y); };
+}
+
+bool EncodeJpegBytes(QSize size, const TRowAt& rowAt, int quality, TJpegDest* mem, TFileDest* file, QString& error)
 {
     jpeg_compress_struct cinfo;
     TJpegError err;
@@ -336,8 +346,8 @@ bool EncodeJpegBytes(const QImage& rgb, int quality, TJpegDest* mem, TFileDest* 
         file->Pub.term_destination = FileDestTerm;
         cinfo.dest = &file->Pub;
     }
-    cinfo.image_width = JDIMENSION(rgb.width());
-    cinfo.image_height = JDIMENSION(rgb.height());
+    cinfo.image_width = JDIMENSION(size.width());
+    cinfo.image_height = JDIMENSION(size.height());
     cinfo.input_components = 3;
     cinfo.in_color_space = JCS_RGB;
     jpeg_set_defaults(&cinfo);
@@ -351,13 +361,18 @@ bool EncodeJpegBytes(const QImage& rgb, int quality, TJpegDest* mem, TFileDest* 
         }
     }
     jpeg_start_compress(&cinfo, TRUE);
-    JSAMPROW rows[16];
+    // The scratch rows come from libjpeg's own pool, so they go with the compressor however
+    // it ends.
+    constexpr int Band = 16;
+    const JDIMENSION rowBytes = JDIMENSION(size.width()) * 3;
+    JSAMPARRAY scratch = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE, rowBytes, Band);
+    JSAMPROW rows[Band];
     while (cinfo.next_scanline < cinfo.image_height) {
         // libjpeg does not write through the row pointers.
         const int first = int(cinfo.next_scanline);
-        const int count = std::min<int>(16, int(cinfo.image_height) - first);
+        const int count = std::min<int>(Band, int(cinfo.image_height) - first);
         for (int i = 0; i < count; ++i)
-            rows[i] = const_cast<uchar*>(rgb.constScanLine(first + i));
+            rows[i] = const_cast<uchar*>(rowAt(first + i, scratch[i]));
         jpeg_write_scanlines(&cinfo, rows, JDIMENSION(count));
     }
     jpeg_finish_compress(&cinfo);
@@ -388,6 +403,13 @@ QString ChangeFileExt(const QString& name, const QString& ext)
 }
 
 } // namespace
+
+QImage NewRgb888Image(int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return QImage();
+    return AllocateRgb888(width, height);
+}
 
 TDecodeResult DecodeJpegData(const QByteArray& data, const TDecodeOptions& options)
 {
@@ -512,7 +534,7 @@ QByteArray EncodeJpegData(const QImage& image, int quality, QString* error)
     const QImage rgb = image.format() == QImage::Format_RGB888
         ? image : image.convertToFormat(QImage::Format_RGB888);
     TJpegDest dest;
-    if (!EncodeJpegBytes(rgb, std::clamp(quality, 1, 100), &dest, nullptr, reason)) {
+    if (!EncodeJpegBytes(rgb.size(), ImageRows(rgb), std::clamp(quality, 1, 100), &dest, nullptr, reason)) {
         if (error)
             *error = reason;
         return {};
@@ -520,15 +542,10 @@ QByteArray EncodeJpegData(const QImage& image, int quality, QString* error)
     return QByteArray(reinterpret_cast<const char*>(dest.Buffer), qsizetype(dest.Size));
 }
 
-bool EncodeJpegFile(const QImage& image, const QString& fileName, int quality, QString* error)
+namespace {
+
+bool EncodeRowsToFile(QSize size, const TRowAt& rowAt, const QString& fileName, int quality, QString* error)
 {
-    if (image.isNull() || image.width() <= 0 || image.height() <= 0) {
-        if (error)
-            *error = QStringLiteral("empty picture");
-        return false;
-    }
-    const QImage rgb = image.format() == QImage::Format_RGB888
-        ? image : image.convertToFormat(QImage::Format_RGB888);
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly)) {
         if (error)
@@ -540,13 +557,44 @@ bool EncodeJpegFile(const QImage& image, const QString& fileName, int quality, Q
     std::memset(&dest->Pub, 0, sizeof dest->Pub);
     dest->File = &file;
     QString reason;
-    if (!EncodeJpegBytes(rgb, std::clamp(quality, 1, 100), nullptr, dest.get(), reason) || !file.commit()) {
+    if (!EncodeJpegBytes(size, rowAt, std::clamp(quality, 1, 100), nullptr, dest.get(), reason) || !file.commit()) {
         if (error)
             *error = reason.isEmpty() ? file.errorString() : reason;
         file.cancelWriting();
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool EncodeJpegFile(const QImage& image, const QString& fileName, int quality, QString* error)
+{
+    if (image.isNull() || image.width() <= 0 || image.height() <= 0) {
+        if (error)
+            *error = QStringLiteral("empty picture");
+        return false;
+    }
+    const QImage rgb = image.format() == QImage::Format_RGB888
+        ? image : image.convertToFormat(QImage::Format_RGB888);
+    return EncodeRowsToFile(rgb.size(), ImageRows(rgb), fileName, quality, error);
+}
+
+bool EncodeJpegRows(QSize size, const std::function<void(int y, uchar* row)>& rowAt, const QString& fileName,
+    int quality, QString* error)
+{
+    if (size.isEmpty() || !rowAt) {
+        if (error)
+            *error = QStringLiteral("empty picture");
+        return false;
+    }
+    return EncodeRowsToFile(
+        size,
+        [&rowAt](int y, uchar* scratch) {
+            rowAt(y, scratch);
+            return static_cast<const uchar*>(scratch);
+        },
+        fileName, quality, error);
 }
 
 bool WriteBmp24(const QImage& image, const QString& fileName, QString* error)

@@ -6,6 +6,8 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
+
 // Pictures beyond this many pixels are refused after their header has been read.
 inline constexpr qint64 DefaultMaxPixels = 150'000'000;
 
@@ -27,6 +29,10 @@ struct TDecodeResult {
     bool Ok() const { return Status == TDecodeStatus::Ok; }
 };
 
+// A new 24-bit image (uninitialised); a large one has huge-page-backed rows, which fresh
+// memory is faulted in much faster through. Null when the memory cannot be had.
+QImage NewRgb888Image(int width, int height);
+
 // By content: JPEG (FF D8) or BMP ("BM"); anything else is an error.
 TDecodeResult DecodeImageFile(const QString& fileName, const TDecodeOptions& options = {});
 TDecodeResult DecodeJpegFile(const QString& fileName, const TDecodeOptions& options = {});
@@ -42,6 +48,10 @@ bool ReadImageSize(const QString& fileName, QSize& size);
 // Quality 100 also turns chroma subsampling off; Huffman tables are always optimised.
 bool EncodeJpegFile(const QImage& image, const QString& fileName, int quality, QString* error = nullptr);
 QByteArray EncodeJpegData(const QImage& image, int quality, QString* error = nullptr);
+// The same for a picture made row by row as the encoder asks (RowAt writes row Y, width x 3
+// bytes RGB, to Row), so the picture is never held whole.
+bool EncodeJpegRows(QSize size, const std::function<void(int y, uchar* row)>& rowAt, const QString& fileName,
+    int quality, QString* error = nullptr);
 bool WriteBmp24(const QImage& image, const QString& fileName, QString* error = nullptr);
 
 // The utility unit's conversions; they throw std::runtime_error with the reason on failure.

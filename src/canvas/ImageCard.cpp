@@ -166,7 +166,7 @@ TTaps AreaTaps(int source, int target)
 // rows blended into one, then three pixels, 8-bit weights.
 QImage ShrinkBelowTwo(TBoxRows& src, QSize size)
 {
-    QImage out(size, QImage::Format_RGB888);
+    QImage out = NewRgb888Image(size.width(), size.height());
     if (out.isNull())
         return out;
     const TTaps tx = AreaTaps(src.Width(), size.width()), ty = AreaTaps(src.Height(), size.height());

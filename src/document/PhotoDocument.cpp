@@ -836,14 +836,33 @@ bool TPhotoDocument::SaveAtSize(const QString& name, QSize outputSize)
 {
     if (!PhotoForChange())
         return false;
-    // The flattened photo is the one full-size copy a save makes: the encoders write it to
-    // the file as they go.
+    if (outputSize.isEmpty()) {
+        FLastError = DocumentText::NoMemory(outputSize.width(), outputSize.height());
+        return false;
+    }
+    QString error;
+    // Nothing drawn on the photo: the stretched rows go to the JPEG encoder as they are made,
+    // and no flattened copy is held at all.
+    if (FObjects.isEmpty() && !FBlackWhite && IsJpegName(name)) {
+        TStretchRows rows(FPhoto, outputSize);
+        if (!rows.Valid()) {
+            FLastError = DocumentText::NoMemory(outputSize.width(), outputSize.height());
+            return false;
+        }
+        if (!EncodeJpegRows(outputSize, [&rows](int y, uchar* row) { rows.Row(y, row); }, name, 100, &error)) {
+            FLastError = name + QStringLiteral(": ") + error;
+            return false;
+        }
+        SetUnmodified();
+        return true;
+    }
+    // Otherwise the flattened photo is the one full-size copy a save makes: the encoders write
+    // it to the file as they go.
     const QImage output = Flatten(outputSize);
     if (output.isNull()) {
         FLastError = DocumentText::NoMemory(outputSize.width(), outputSize.height());
         return false;
     }
-    QString error;
     const bool written = IsJpegName(name) ? EncodeJpegFile(output, name, 100, &error) : WriteBmp24(output, name, &error);
     if (!written) {
         FLastError = name + QStringLiteral(": ") + error;

@@ -10,6 +10,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -259,6 +260,38 @@ TEST(Codecs, FailedWriteLeavesTheOldFileIntact)
         QFile::setPermissions(box.ProgramFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         EXPECT_EQ(ReadAll(bmp), QByteArray("old bmp"));
     }
+}
+
+TEST(Codecs, RowsMadeOnRequestEncodeAsTheWholePicture)
+{
+    TSandbox box;
+    const QSize sizes[] = { { 37, 21 }, { 300, 170 } }; // less than one band of rows, and several
+    for (QSize size : sizes) {
+        QImage picture(size, QImage::Format_RGB888);
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                picture.setPixelColor(x, y, QColor(x % 256, (y * 3) % 256, (x * y) % 256));
+        ASSERT_TRUE(EncodeJpegFile(picture, box.Path("whole.jpg"), 100));
+        QList<int> asked;
+        QString error;
+        ASSERT_TRUE(EncodeJpegRows(
+            size,
+            [&](int y, uchar* row) {
+                asked << y;
+                std::memcpy(row, picture.constScanLine(y), size_t(size.width()) * 3);
+            },
+            box.Path("rows.jpg"), 100, &error))
+            << error.toStdString();
+        EXPECT_EQ(ReadAll(box.Path("rows.jpg")), ReadAll(box.Path("whole.jpg")));
+        ASSERT_EQ(asked.size(), size.height());
+        for (int y = 0; y < size.height(); ++y)
+            EXPECT_EQ(asked.at(y), y);
+    }
+    QString error;
+    EXPECT_FALSE(EncodeJpegRows({ 10, 10 }, [](int, uchar*) {}, box.Path("no/such/folder/x.jpg"), 100, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(EncodeJpegRows({}, [](int, uchar*) {}, box.Path("empty.jpg"), 100));
+    EXPECT_FALSE(QFile::exists(box.Path("empty.jpg")));
 }
 
 TEST(Codecs, ConversionsReplaceTheExtension)

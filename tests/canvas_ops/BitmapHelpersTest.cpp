@@ -4,6 +4,9 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 namespace {
 
 // Pixel (x, y) gets a colour that names its place: red = x, green = y, blue = 7.
@@ -329,4 +332,27 @@ TEST(BitmapHelpers, StretchKeepsAUniformColourAtExtremeReductions)
         ASSERT_FALSE(target.isNull());
         EXPECT_EQ(target.pixel(0, 0), colour) << length;
     }
+}
+
+// The rows made one at a time are the rows of the stretched bitmap, in any order.
+TEST(BitmapHelpers, StretchRowsAreTheStretchedBitmapsRows)
+{
+    QImage photo(97, 61, QImage::Format_RGB888);
+    for (int y = 0; y < photo.height(); ++y)
+        for (int x = 0; x < photo.width(); ++x)
+            photo.setPixelColor(x, y, QColor((x * 7) % 256, (y * 11) % 256, (x * y) % 256));
+    const QSize sizes[] = { { 40, 25 }, { 97, 61 }, { 150, 90 }, { 97, 30 } };
+    for (QSize size : sizes) {
+        SCOPED_TRACE(size.width());
+        const QImage whole = StretchBitmap(photo, size);
+        TStretchRows rows(photo, size);
+        ASSERT_TRUE(rows.Valid());
+        std::vector<uchar> row(size_t(size.width()) * 3);
+        for (int y = size.height() - 1; y >= 0; --y) {
+            rows.Row(y, row.data());
+            ASSERT_EQ(std::memcmp(row.data(), whole.constScanLine(y), row.size()), 0) << "row " << y;
+        }
+    }
+    EXPECT_FALSE(TStretchRows(QImage(), { 10, 10 }).Valid());
+    EXPECT_FALSE(TStretchRows(photo, {}).Valid());
 }
