@@ -2,11 +2,12 @@
 // through the intermediate bitmap) against djpeg + cjpeg -quality 100 of the same photo,
 // both in one run. Also the peak memory of one save in a fresh process.
 //   bench_photo_save [FOLDER_OR_FILES...] [--reps N]   (default /work/corpus/camera)
-//   bench_photo_save --one FILE OUT                       one save, prints its peak memory
+//   bench_photo_save --one FILE OUT [document]            one save (through the card, or a document), prints its peak memory
 #include "BenchUtil.h"
 #include "canvas/Codecs.h"
 #include "canvas/ImageCard.h"
 #include "common/SysOrvan.h"
+#include "document/PhotoDocument.h"
 
 #include <QApplication>
 #include <QDir>
@@ -63,6 +64,27 @@ TOurTimes SaveWithCard(const QString& file, const QString& out)
     return t;
 }
 
+// Opens the photo as a document, as the editor's page does, and saves it as a JPEG.
+TOurTimes SaveWithDocument(const QString& file, const QString& out)
+{
+    QElapsedTimer timer;
+    timer.start();
+    TPhotoDocument document;
+    if (!document.Open(DecodeImageFile(file), file)) {
+        std::fprintf(stderr, "cannot load %s\n", qPrintable(file));
+        std::exit(1);
+    }
+    TOurTimes t;
+    t.LoadMs = timer.nsecsElapsed() / 1e6;
+    timer.restart();
+    if (!document.Save(out)) {
+        std::fprintf(stderr, "save failed: %s\n", qPrintable(document.LastError()));
+        std::exit(1);
+    }
+    t.SaveMs = timer.nsecsElapsed() / 1e6;
+    return t;
+}
+
 double RunAnchor(const QString& file, const QString& folder)
 {
     const QString bmp = folder + "/anchor.bmp", out = folder + "/anchor.jpg";
@@ -82,12 +104,12 @@ double RunAnchor(const QString& file, const QString& folder)
     return ms;
 }
 
-int RunOne(const QString& file, const QString& out)
+int RunOne(const QString& file, const QString& out, bool document)
 {
     QTemporaryDir work;
     ProgramDir = work.path(); // SAVETMP.BMP goes there
     const long startKb = StatusKb("VmHWM:");
-    const TOurTimes t = SaveWithCard(file, out);
+    const TOurTimes t = document ? SaveWithDocument(file, out) : SaveWithCard(file, out);
     QSize size;
     ReadImageSize(file, size);
     std::printf("vmhwm_kb=%ld start_kb=%ld decoded_bytes=%lld load_ms=%.1f save_ms=%.1f\n", StatusKb("VmHWM:"), startKb,
@@ -103,8 +125,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QStringList args = QApplication::arguments().mid(1);
-    if (args.size() == 3 && args.at(0) == "--one")
-        return RunOne(args.at(1), args.at(2));
+    if (args.size() >= 3 && args.at(0) == "--one")
+        return RunOne(args.at(1), args.at(2), args.size() == 4 && args.at(3) == "document");
 
     int reps = 3;
     if (const int at = args.indexOf("--reps"); at >= 0 && at + 1 < args.size()) {
@@ -129,58 +151,78 @@ int main(int argc, char** argv)
     QTemporaryDir work;
     ProgramDir = work.path();
     const QString ourOut = work.path() + "/ours.jpg";
-    std::vector<double> ours, oursSave, anchor, ratios;
+    std::vector<double> ours, oursSave, anchor, ratios, docSave;
     QTextStream out(stdout);
-    out << "photo                      ours(ms)  save(ms)  djpeg+cjpeg(ms)  ratio\n";
+    out << "photo                      ours(ms)  save(ms)  djpeg+cjpeg(ms)  ratio  document save(ms)\n";
     for (const QString& file : files) {
-        std::vector<double> o, s, a;
+        std::vector<double> o, s, a, d;
         for (int r = 0; r < reps; ++r) {
             // Alternate, so both see the same state of the machine.
             const TOurTimes t = SaveWithCard(file, ourOut);
             o.push_back(t.LoadMs + t.SaveMs);
             s.push_back(t.SaveMs);
             a.push_back(RunAnchor(file, work.path()));
+            d.push_back(SaveWithDocument(file, ourOut).SaveMs);
         }
+        docSave.push_back(Median(d));
         const double mo = Median(o), ms = Median(s), ma = Median(a);
         ours.push_back(mo);
         oursSave.push_back(ms);
         anchor.push_back(ma);
         ratios.push_back(mo / ma);
-        out << QString("%1 %2 %3 %4 %5\n")
+        out << QString("%1 %2 %3 %4 %5")
                    .arg(QFileInfo(file).fileName(), -24)
                    .arg(mo, 10, 'f', 1)
                    .arg(ms, 9, 'f', 1)
                    .arg(ma, 16, 'f', 1)
-                   .arg(mo / ma, 6, 'f', 2);
+                   .arg(mo / ma, 6, 'f', 2)
+            << QString("  %1\n").arg(docSave.back(), 17, 'f', 1);
         out.flush();
     }
-    out << QString("median: ours %1 ms (save alone %2 ms), djpeg+cjpeg %3 ms, ratio %4 (target <= 1.5)\n")
+    out << QString("median: ours %1 ms (save alone %2 ms; a document's save %5 ms), djpeg+cjpeg %3 ms, ratio %4 "
+                   "(target <= 1.5)\n")
                .arg(Median(ours), 0, 'f', 1)
                .arg(Median(oursSave), 0, 'f', 1)
                .arg(Median(anchor), 0, 'f', 1)
-               .arg(Median(ratios), 0, 'f', 2);
+               .arg(Median(ratios), 0, 'f', 2)
+               .arg(Median(docSave), 0, 'f', 1);
 
-    // Peak memory of one open-and-save in a fresh process per photo.
-    long worstKb = 0;
-    qint64 decoded = 0;
-    for (const QString& file : files) {
-        QProcess p;
-        p.start(QApplication::applicationFilePath(), { "--one", file, work.path() + "/one.jpg" });
-        p.waitForFinished(-1);
-        const QString line = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-        for (const QString& field : line.split(' ')) {
-            if (field.startsWith("vmhwm_kb="))
-                worstKb = std::max(worstKb, field.mid(9).toLong());
-            if (field.startsWith("decoded_bytes="))
-                decoded = std::max(decoded, field.mid(14).toLongLong());
+    // Peak memory of one open-and-save in a fresh process per photo, through the card and
+    // through the document. The process's own peak before the photo (Qt, the libraries) is
+    // printed apart: the save's share is the peak above it.
+    for (const bool document : { false, true }) {
+        long worstKb = 0, worstAboveKb = 0;
+        qint64 decoded = 0;
+        for (const QString& file : files) {
+            QProcess p;
+            QStringList oneArgs { "--one", file, work.path() + "/one.jpg" };
+            if (document)
+                oneArgs << "document";
+            p.start(QApplication::applicationFilePath(), oneArgs);
+            p.waitForFinished(-1);
+            const QString line = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+            long peak = 0, start = 0;
+            for (const QString& field : line.split(' ')) {
+                if (field.startsWith("vmhwm_kb="))
+                    peak = field.mid(9).toLong();
+                if (field.startsWith("start_kb="))
+                    start = field.mid(9).toLong();
+                if (field.startsWith("decoded_bytes="))
+                    decoded = std::max(decoded, field.mid(14).toLongLong());
+            }
+            worstKb = std::max(worstKb, peak);
+            worstAboveKb = std::max(worstAboveKb, peak - start);
+            if (file == files.first())
+                out << "one " << (document ? "document" : "card") << " save in a fresh process: " << line << "\n";
         }
-        if (file == files.first())
-            out << "one save in a fresh process: " << line << "\n";
+        out << QString("%1: peak memory %2 MB, %3 MB above the process's start, for a %4 MB decoded photo: "
+                       "%5x in all, %6x above the start (target <= 1.5x)\n")
+                   .arg(document ? "document" : "card")
+                   .arg(worstKb / 1024.0, 0, 'f', 1)
+                   .arg(worstAboveKb / 1024.0, 0, 'f', 1)
+                   .arg(decoded / 1048576.0, 0, 'f', 1)
+                   .arg(decoded > 0 ? worstKb * 1024.0 / decoded : 0, 0, 'f', 2)
+                   .arg(decoded > 0 ? worstAboveKb * 1024.0 / decoded : 0, 0, 'f', 2);
     }
-    const double ratio = decoded > 0 ? worstKb * 1024.0 / decoded : 0;
-    out << QString("peak memory: %1 MB for a %2 MB decoded photo, %3x (target < 4x)\n")
-               .arg(worstKb / 1024.0, 0, 'f', 1)
-               .arg(decoded / 1048576.0, 0, 'f', 1)
-               .arg(ratio, 0, 'f', 2);
     return 0;
 }

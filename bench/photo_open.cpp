@@ -1,0 +1,219 @@
+// Opening a photo for editing as the editor does: the full decode (a worker thread's
+// DecodeImageFile), the document taking the decoded photo, then the display copy at the size a
+// 1920 x 1080 screen shows it at. Against djpeg's full decode of the same photo, in one run.
+//   bench_photo_open [CORPUS_DIR] [--repeats N]   the comparison (CORPUS_DIR/camera/*.jpg)
+//   bench_photo_open --one FILE                    one open in a fresh process, then exit
+// As a process: ours (--one, no Qt application: the editor has its own running already)
+// against `djpeg -outfile /dev/null FILE`, target 1.5x. In-process: our open against the
+// decode alone (libjpeg into memory, what djpeg does without writing), target 1.2x. The
+// display copy is also compared with the way it was made before (k x k box averages, then
+// Qt's smooth scale) by a difference metric.
+#include "BenchUtil.h"
+#include "canvas/Codecs.h"
+#include "canvas/ImageCard.h"
+#include "document/PhotoDocument.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+namespace {
+
+const QSize Screen(1920, 1080);
+
+// In-process figures are this thread's CPU time: on a shared machine the wall clock also
+// counts the time other programs had the processor.
+double TimeMs(const std::function<void()>& fn)
+{
+    timespec start {}, end {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+    fn();
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+    return double(end.tv_sec - start.tv_sec) * 1e3 + double(end.tv_nsec - start.tv_nsec) / 1e6;
+}
+
+// The editor's open: decoded, taken by the document, its display copy made.
+bool OpenForEditing(const QString& file, QImage* copy = nullptr)
+{
+    const TDecodeResult decoded = DecodeImageFile(file);
+    TPhotoDocument document;
+    if (!document.Open(decoded, file))
+        return false;
+    const QImage shown
+        = TClientImageCard::DisplayCopy(document.Photo(), TClientImageCard::DisplaySizeFor(document.PhotoSize(), Screen));
+    if (copy)
+        *copy = shown;
+    return !shown.isNull();
+}
+
+// The display copy as it was made before: K x K box averages, then Qt's smooth scale.
+QImage PreviousDisplayCopy(const QImage& full, QSize size)
+{
+    const int k = std::min(full.width() / size.width(), full.height() / size.height());
+    QImage source = full;
+    if (k >= 2) {
+        const int w = full.width() / k, h = full.height() / k;
+        QImage boxed(w, h, QImage::Format_RGB888);
+        std::vector<unsigned> sums(size_t(w) * 3);
+        for (int y = 0; y < h; ++y) {
+            std::fill(sums.begin(), sums.end(), 0u);
+            for (int dy = 0; dy < k; ++dy) {
+                const uchar* row = full.constScanLine(y * k + dy);
+                for (int x = 0; x < w * 3; ++x)
+                    for (int dx = 0; dx < k; ++dx)
+                        sums[size_t(x)] += row[(x / 3) * k * 3 + dx * 3 + x % 3];
+            }
+            uchar* out = boxed.scanLine(y);
+            for (int i = 0; i < w * 3; ++i)
+                out[i] = uchar((sums[size_t(i)] + unsigned(k * k) / 2) / unsigned(k * k));
+        }
+        source = boxed;
+    }
+    return source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB888);
+}
+
+struct TDifference {
+    double Psnr = 0;
+    int MaxAbs = 0;
+};
+
+TDifference Compare(const QImage& a, const QImage& b)
+{
+    TDifference d;
+    if (a.size() != b.size())
+        return d;
+    double squares = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const uchar* p = a.constScanLine(y);
+        const uchar* q = b.constScanLine(y);
+        for (int i = 0; i < a.width() * 3; ++i) {
+            const int e = int(p[i]) - int(q[i]);
+            squares += double(e * e);
+            d.MaxAbs = std::max(d.MaxAbs, std::abs(e));
+        }
+    }
+    const double mse = squares / (double(a.width()) * a.height() * 3);
+    d.Psnr = mse > 0 ? 10 * std::log10(255.0 * 255.0 / mse) : 99;
+    return d;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    if (args.size() == 2 && args.at(0) == "--one") {
+        const bool ok = OpenForEditing(args.at(1));
+        std::fflush(nullptr);
+        std::_Exit(ok ? 0 : 1);
+    }
+
+    if (args.size() == 2 && args.at(0) == "--profile") {
+        // Where an open's time goes, three rounds.
+        for (int r = 0; r < 3; ++r) {
+            TDecodeResult decoded;
+            const double decode = TimeMs([&] { decoded = DecodeImageFile(args.at(1)); });
+            TPhotoDocument document;
+            const double open = TimeMs([&] { document.Open(decoded, args.at(1)); });
+            const QSize size = TClientImageCard::DisplaySizeFor(document.PhotoSize(), Screen);
+            const double copy = TimeMs([&] { (void)TClientImageCard::DisplayCopy(document.Photo(), size); });
+            const double previous = TimeMs([&] { (void)PreviousDisplayCopy(document.Photo(), size); });
+            std::printf("decode %.1f  document %.1f  display copy %.1f  (the previous way %.1f)\n", decode, open, copy,
+                previous);
+        }
+        return 0;
+    }
+
+    QString corpus = "/work/corpus";
+    int repeats = 5;
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == "--repeats" && i + 1 < args.size())
+            repeats = std::max(1, args[++i].toInt());
+        else
+            corpus = args[i];
+    }
+    const QString djpeg = QStandardPaths::findExecutable("djpeg");
+    if (djpeg.isEmpty()) {
+        std::fprintf(stderr, "djpeg not found (libjpeg-turbo-progs)\n");
+        return 2;
+    }
+    QDir dir(corpus + "/camera");
+    QStringList photos;
+    for (const QString& name : dir.entryList({ "*.jpg", "*.JPG" }, QDir::Files, QDir::Name))
+        photos << dir.filePath(name);
+    if (photos.isEmpty()) {
+        std::fprintf(stderr, "no photos in %s/camera (make-corpus.sh %s)\n", qPrintable(corpus), qPrintable(corpus));
+        return 2;
+    }
+    const QString self = QFileInfo(QString::fromLocal8Bit(argv[0])).absoluteFilePath();
+
+    std::printf("photo_open: %d repeats per photo, medians in ms; screen %dx%d\n", repeats, Screen.width(),
+        Screen.height());
+    std::printf("%-14s %11s %9s %9s | %9s %9s %7s %6s | %6s %5s\n", "photo", "size", "djpeg", "ours", "decode",
+        "open", "copy", "ratio", "psnr", "max");
+    std::vector<double> anchorProc, oursProc, procRatios, decodeIn, openIn, copyIn, inRatios;
+    double worstPsnr = 99;
+    int worstMax = 0;
+    for (const QString& photo : photos) {
+        std::vector<double> a, o, pr, dec, op, cp, ir;
+        QImage copy, previous;
+        for (int r = 0; r < repeats; ++r) {
+            // Alternated, so both see the same state of the machine.
+            const TProcessRun anchor = RunWholeProcess({ djpeg, "-outfile", "/dev/null", photo });
+            const TProcessRun ours = RunWholeProcess({ self, "--one", photo });
+            if (anchor.WallMs < 0 || ours.WallMs < 0)
+                return 1;
+            a.push_back(anchor.WallMs);
+            o.push_back(ours.WallMs);
+            pr.push_back(ours.WallMs / anchor.WallMs);
+            const double decode = TimeMs([&] { (void)DecodeJpegFile(photo); });
+            double copyMs = 0;
+            const double open = TimeMs([&] {
+                const TDecodeResult decoded = DecodeImageFile(photo);
+                TPhotoDocument document;
+                document.Open(decoded, photo);
+                const QSize size = TClientImageCard::DisplaySizeFor(document.PhotoSize(), Screen);
+                copyMs = TimeMs([&] { copy = TClientImageCard::DisplayCopy(document.Photo(), size); });
+                if (r == 0)
+                    previous = PreviousDisplayCopy(document.Photo(), size);
+            });
+            dec.push_back(decode);
+            op.push_back(open);
+            cp.push_back(copyMs);
+            ir.push_back(open / decode);
+        }
+        const TDifference diff = Compare(copy, previous);
+        worstPsnr = std::min(worstPsnr, diff.Psnr);
+        worstMax = std::max(worstMax, diff.MaxAbs);
+        anchorProc.push_back(Median(a));
+        oursProc.push_back(Median(o));
+        procRatios.push_back(Median(pr));
+        decodeIn.push_back(Median(dec));
+        openIn.push_back(Median(op));
+        copyIn.push_back(Median(cp));
+        inRatios.push_back(Median(ir));
+        QSize size;
+        ReadImageSize(photo, size);
+        std::printf("%-14s %5dx%-5d %9.1f %9.1f | %9.1f %9.1f %7.1f %6.2f | %6.1f %5d\n",
+            qPrintable(QFileInfo(photo).fileName()), size.width(), size.height(), anchorProc.back(), oursProc.back(),
+            decodeIn.back(), openIn.back(), copyIn.back(), inRatios.back(), diff.Psnr, diff.MaxAbs);
+    }
+    std::printf("\nas a process: djpeg -outfile /dev/null %.1f ms; ours (decode, document, display copy) %.1f ms\n"
+                "    -> ratio %.2f (median of paired ratios; target <= 1.50)\n",
+        Median(anchorProc), Median(oursProc), Median(procRatios));
+    std::printf("in-process (thread CPU time): decode alone %.1f ms; open %.1f ms (of which display copy %.1f ms)\n"
+                "    -> ratio %.2f (target <= 1.20)\n",
+        Median(decodeIn), Median(openIn), Median(copyIn), Median(inRatios));
+    std::printf("display copy against the previous way of making it: worst PSNR %.1f dB, largest channel "
+                "difference %d\n",
+        worstPsnr, worstMax);
+    return 0;
+}
