@@ -46,11 +46,14 @@ TButtonPanel::TButtonPanel(QWidget* parent) : QFrame(parent)
     SetPressed(false);
     SetHighlighted(false);
     UpdateColor();
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { FocusChanged(now); });
+    FFocusConnection =
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { FocusChanged(now); });
 }
 
 TButtonPanel::~TButtonPanel()
 {
+    // Children lose the focus while they go: by then this is no button panel any more.
+    disconnect(FFocusConnection);
     if (FWatchedWindow)
         FWatchedWindow->removeEventFilter(this);
 }

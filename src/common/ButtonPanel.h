@@ -78,6 +78,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QMetaObject::Connection FFocusConnection;
     void FocusChanged(QWidget* now);
     bool PressByEnter();
     void WatchWindow();

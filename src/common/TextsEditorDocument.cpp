@@ -8,6 +8,13 @@ TStringTable EditorDocumentTexts()
     return TStringTable{
         {"MenuUndo", "Undo"},
         {"MenuRedo", "Redo"},
+        {"MenuObjectText", "Text..."},
+        {"MenuObjectFont", "Font..."},
+        {"MenuObjectColor", "Color..."},
+        {"MenuObjectLineColor", "Linecolor..."},
+        {"MenuObjectTransparent", "Transparent"},
+        {"MenuObjectRotate", "Rotate and swap..."},
+        {"MenuObjectScale", "Scale..."},
     };
 }
 

@@ -6,7 +6,15 @@
 #include "common/SysOrvan.h"
 #include "document/PhotoDocument.h"
 #include "photoview/PhotoView.h"
+#include "editor/AlbumPage.h"
 #include "editor/CreateDesktop.h"
+#include "albums/AlbumManager.h"
+#include "albums/PhotoOverview.h"
+#include "common/DisplayModeOffer.h"
+#include "photoview/AboutBox.h"
+#include "photoview/EditOptionsStrip.h"
+#include "photoview/OptionsDialog.h"
+#include "photoview/PreviewWindow.h"
 #include "editor/DocumentForm.h"
 #include "editor/ImageEditor.h"
 #include "editor/SaveFotoDialog.h"
@@ -141,34 +149,34 @@ static const TCommandEntry GCommands[] = {
     {&TFMain::actSaveAsBackground, "actSaveAsBackground", Res::TextId("ActSaveAsBackground"), nullptr, erPhotoWindow, &TFMain::actSaveAsBackgroundExecute, "preferences-desktop-wallpaper"},
     {&TFMain::actClose, "actClose", Res::TextId("ActClose"), Res::TextId("ActCloseHint"), erAnyPage, &TFMain::actCloseExecute, "window-close"},
     {&TFMain::actCloseAll, "actCloseAll", Res::TextId("ActCloseAll"), nullptr, erAnyPage, &TFMain::actCloseAllExecute, nullptr},
-    {&TFMain::actPrint, "actPrint", Res::TextId("ActPrint"), Res::TextId("ActPrintHint"), erPhotoWindow, nullptr, "document-print"},
+    {&TFMain::actPrint, "actPrint", Res::TextId("ActPrint"), Res::TextId("ActPrintHint"), erPhotoWindow, &TFMain::actPrintExecute, "document-print"},
     {&TFMain::actDeleteObject, "actDeleteObject", Res::TextId("ActDeleteObject"), Res::TextId("ActDeleteObjectHint"), erPhotoWithObject, &TFMain::actDeleteObjectExecute, "edit-delete"},
     {&TFMain::actSendToBack, "actSendToBack", Res::TextId("ActSendToBack"), nullptr, erPhotoWithObject, &TFMain::actSendToBackExecute, nullptr},
     {&TFMain::actBringToFront, "actBringToFront", Res::TextId("ActBringToFront"), nullptr, erPhotoWithObject, &TFMain::actBringToFrontExecute, nullptr},
     {&TFMain::actBackGroundColor, "actBackGroundColor", Res::TextId("ActBackGroundColor"), nullptr, erNewPhoto, &TFMain::actBackGroundColorExecute, nullptr},
-    {&TFMain::actBlackWhite, "actBlackWhite", Res::TextId("ActBlackWhite"), nullptr, erPhotoEditor, nullptr, nullptr},
-    {&TFMain::actRotate, "actRotate", Res::TextId("ActRotate"), nullptr, erPhotoWindow, nullptr, "object-rotate-right"},
-    {&TFMain::actScalePhoto, "actScalePhoto", Res::TextId("ActScalePhoto"), nullptr, erPhotoWindow, nullptr, nullptr},
+    {&TFMain::actBlackWhite, "actBlackWhite", Res::TextId("ActBlackWhite"), nullptr, erPhotoEditor, &TFMain::actBlackWhiteExecute, nullptr},
+    {&TFMain::actRotate, "actRotate", Res::TextId("ActRotate"), nullptr, erPhotoWindow, &TFMain::actRotateExecute, "object-rotate-right"},
+    {&TFMain::actScalePhoto, "actScalePhoto", Res::TextId("ActScalePhoto"), nullptr, erPhotoWindow, &TFMain::actScalePhotoExecute, nullptr},
     {&TFMain::actAddTalkBalloon, "actAddTalkBalloon", Res::TextId("ActAddTalkBalloon"), Res::TextId("ActAddTalkBalloonHint"), erPhotoWindow, &TFMain::actAddTalkBalloonExecute, nullptr},
     {&TFMain::actAddThinkBalloon, "actAddThinkBalloon", Res::TextId("ActAddThinkBalloon"), Res::TextId("ActAddThinkBalloonHint"), erPhotoWindow, &TFMain::actAddThinkBalloonExecute, nullptr},
     {&TFMain::actAddScreemBalloon, "actAddScreemBalloon", Res::TextId("ActAddScreemBalloon"), Res::TextId("ActAddScreemBalloonHint"), erPhotoWindow, &TFMain::actAddScreemBalloonExecute, nullptr},
     {&TFMain::actAddTextBalloon, "actAddTextBalloon", Res::TextId("ActAddTextBalloon"), Res::TextId("ActAddTextBalloonHint"), erPhotoWindow, &TFMain::actAddTextBalloonExecute, nullptr},
     {&TFMain::actImportPhotos, "actImportPhotos", Res::TextId("ActImportPhotos"), Res::TextId("ActImportPhotosHint"), erPhotoWindow, &TFMain::actImportPhotosExecute, nullptr},
     {&TFMain::actAddPicture, "actAddPicture", Res::TextId("ActAddPicture"), Res::TextId("ActAddPictureHint"), erPhotoWindow, &TFMain::actAddPictureExecute, nullptr},
-    {&TFMain::actPreviewPhoto, "actPreviewPhoto", Res::TextId("ActPreviewPhoto"), nullptr, erPhotoWindow, nullptr, nullptr},
-    {&TFMain::actSendCurrentPicture, "actSendCurrentPicture", Res::TextId("ActSendCurrentPicture"), nullptr, erPhotoWindow, nullptr, nullptr},
-    {&TFMain::actViewSlideShow, "actViewSlideShow", Res::TextId("ActViewSlideShow"), nullptr, erAlways, nullptr, nullptr},
-    {&TFMain::actNewSlideshow, "actNewSlideshow", Res::TextId("ActNewSlideshow"), nullptr, erAlways, nullptr, nullptr},
-    {&TFMain::actNewScreensaver, "actNewScreensaver", Res::TextId("ActNewScreensaver"), nullptr, erAlways, nullptr, nullptr},
-    {&TFMain::actContactSheet, "actContactSheet", Res::TextId("ActContactSheet"), nullptr, erAlways, nullptr, nullptr},
-    {&TFMain::actAlbumMaintain, "actAlbumMaintain", Res::TextId("ActAlbumMaintain"), nullptr, erAlways, nullptr, nullptr},
-    {&TFMain::actAlbumOpen, "actAlbumOpen", Res::TextId("ActAlbumOpen"), nullptr, erAlbumSelected, nullptr, nullptr},
-    {&TFMain::actAlbumNew, "actAlbumNew", Res::TextId("ActAlbumNew"), Res::TextId("ActAlbumNewHint"), erAlbumPage, nullptr, nullptr},
-    {&TFMain::actAlbumDelete, "actAlbumDelete", Res::TextId("ActAlbumDelete"), Res::TextId("ActAlbumDeleteHint"), erAlbumSelected, nullptr, nullptr},
-    {&TFMain::actAlbumRename, "actAlbumRename", Res::TextId("ActAlbumRename"), Res::TextId("ActAlbumRenameHint"), erAlbumSelected, nullptr, nullptr},
-    {&TFMain::actAlbumImport, "actAlbumImport", Res::TextId("ActAlbumImport"), Res::TextId("ActAlbumImportHint"), erAlbumSelected, nullptr, nullptr},
-    {&TFMain::actSendPhoto, "actSendPhoto", Res::TextId("ActSendPhoto"), nullptr, erAlways, nullptr, nullptr},
-    {&TFMain::actSendSlideshow, "actSendSlideshow", Res::TextId("ActSendSlideshow"), nullptr, erAlways, nullptr, nullptr},
+    {&TFMain::actPreviewPhoto, "actPreviewPhoto", Res::TextId("ActPreviewPhoto"), nullptr, erPhotoWindow, &TFMain::actPreviewPhotoExecute, nullptr},
+    {&TFMain::actSendCurrentPicture, "actSendCurrentPicture", Res::TextId("ActSendCurrentPicture"), nullptr, erPhotoWindow, &TFMain::actSendCurrentPictureExecute, nullptr},
+    {&TFMain::actViewSlideShow, "actViewSlideShow", Res::TextId("ActViewSlideShow"), nullptr, erAlways, &TFMain::actViewSlideShowExecute, nullptr},
+    {&TFMain::actNewSlideshow, "actNewSlideshow", Res::TextId("ActNewSlideshow"), nullptr, erAlways, &TFMain::actNewSlideshowExecute, nullptr},
+    {&TFMain::actNewScreensaver, "actNewScreensaver", Res::TextId("ActNewScreensaver"), nullptr, erAlways, &TFMain::actNewScreensaverExecute, nullptr},
+    {&TFMain::actContactSheet, "actContactSheet", Res::TextId("ActContactSheet"), nullptr, erAlways, &TFMain::actContactSheetExecute, nullptr},
+    {&TFMain::actAlbumMaintain, "actAlbumMaintain", Res::TextId("ActAlbumMaintain"), nullptr, erAlways, &TFMain::actAlbumMaintainExecute, nullptr},
+    {&TFMain::actAlbumOpen, "actAlbumOpen", Res::TextId("ActAlbumOpen"), nullptr, erAlbumSelected, &TFMain::actAlbumOpenExecute, nullptr},
+    {&TFMain::actAlbumNew, "actAlbumNew", Res::TextId("ActAlbumNew"), Res::TextId("ActAlbumNewHint"), erAlbumPage, &TFMain::actAlbumNewExecute, nullptr},
+    {&TFMain::actAlbumDelete, "actAlbumDelete", Res::TextId("ActAlbumDelete"), Res::TextId("ActAlbumDeleteHint"), erAlbumSelected, &TFMain::actAlbumDeleteExecute, nullptr},
+    {&TFMain::actAlbumRename, "actAlbumRename", Res::TextId("ActAlbumRename"), Res::TextId("ActAlbumRenameHint"), erAlbumSelected, &TFMain::actAlbumRenameExecute, nullptr},
+    {&TFMain::actAlbumImport, "actAlbumImport", Res::TextId("ActAlbumImport"), Res::TextId("ActAlbumImportHint"), erAlbumSelected, &TFMain::actAlbumImportExecute, nullptr},
+    {&TFMain::actSendPhoto, "actSendPhoto", Res::TextId("ActSendPhoto"), nullptr, erAlways, &TFMain::actSendPhotoExecute, nullptr},
+    {&TFMain::actSendSlideshow, "actSendSlideshow", Res::TextId("ActSendSlideshow"), nullptr, erAlways, &TFMain::actSendSlideshowExecute, nullptr},
     {&TFMain::actHelp, "actHelp", Res::TextId("ActHelp"), Res::TextId("ActHelpHint"), erAlways, &TFMain::actHelpExecute, "help-contents"},
 };
 
@@ -189,6 +197,7 @@ TFMain::TFMain(QWidget* parent)
     CreatePageControl();
     CreateStatusBar();
     CreatePopupMenus();
+    CreateOtherWindows();
 
     // Main window creation.
     FActivated = false;
@@ -208,6 +217,7 @@ TFMain::TFMain(QWidget* parent)
 TFMain::~TFMain()
 {
     disconnect(FIdleConnection);
+    delete FDisplayModeOffer;
     delete FReopenList;
 }
 
@@ -539,6 +549,8 @@ void TFMain::FirstActivation()
     if (FActivated)
         return;
     FActivated = true;
+    if (FDisplayModeOffer->ChangeDisplayMode(this) == doRestarting)
+        return;
     const QString keyName = ExeBaseName();
     if (ReadInstallPath(keyName).isEmpty()) {
         MessageDialog().Execute(Res::FormatText("NotInstalled", AppName), mkError, dbOK, 3);
@@ -547,7 +559,8 @@ void TFMain::FirstActivation()
     }
     if (!FStartPhotos.isEmpty())
         OpenPhotoFiles(std::exchange(FStartPhotos, {}));
-    // The start-up tip belongs to the tip window, which the program does not have yet.
+    // The start-up tip is not offered yet: as a modal window it would take the keyboard from
+    // the main window at every start.
 }
 
 // ---- Documents ----
@@ -574,6 +587,8 @@ TDocumentKind TFMain::ActiveDocumentKind() const
         return dkPhotoEditor;
     if (form->metaObject() == &TFCreateDesktop::staticMetaObject)
         return dkNewPhoto;
+    if (form->metaObject() == &TFAlbumPage::staticMetaObject)
+        return dkAlbumManager;
     return dkNone;
 }
 
@@ -613,6 +628,16 @@ void TFMain::PreparePhotoForm(TPhotoForm* form)
 {
     connect(form, &TDocumentForm::CaptionChanged, this, &TFMain::DocumentCaptionChanged);
     connect(form, &TPhotoForm::StateChanged, this, &TFMain::UpdateActions);
+    connect(form->View(), &TPhotoView::SelectionChanged, this, &TFMain::PhotoSelectionChanged);
+    form->AddEditStrip([this](TFEditOptionsDialog* strip) {
+        strip->BindAction(TFEditOptionsDialog::ebDelete, actDeleteObject);
+        strip->BindAction(TFEditOptionsDialog::ebTalk, actAddTalkBalloon);
+        strip->BindAction(TFEditOptionsDialog::ebStress, actAddScreemBalloon);
+        strip->BindAction(TFEditOptionsDialog::ebThink, actAddThinkBalloon);
+        strip->BindAction(TFEditOptionsDialog::ebText, actAddTextBalloon);
+        strip->BindAction(TFEditOptionsDialog::ebPhotos, actImportPhotos);
+        strip->BindAction(TFEditOptionsDialog::ebFromFile, actAddPicture);
+    });
     form->AskFileName = [this](const QString& name, const QString& extension, const QString& folder,
                                const QString& prompt) { return AskPhotoFileName(name, extension, folder, prompt); };
     form->View()->SetObjectMenus(FTextObjectMenu, FPictureObjectMenu);
@@ -625,6 +650,17 @@ QString TFMain::AskPhotoFileName(const QString& name, const QString& extension, 
                                  const QString& prompt)
 {
     TSaveFotoDialog dialog(this);
+    dialog.SelectAlbum = [](QWidget* parent, const QString& current) {
+        const auto chosen = ::SelectAlbum(parent, Res::Text("SelectAnAlbum"), current, false);
+        if (!chosen)
+            return QString();
+        VimoSettings::SetAlbum(chosen->Path);
+        return chosen->Path;
+    };
+    dialog.ShowPhoto = [&dialog](const QString& file) {
+        TFPicturePreview preview(&dialog);
+        preview.ShowPicture(file);
+    };
     dialog.SetName(name);
     dialog.SetExtension(extension);
     dialog.SetFolder(folder);
@@ -655,15 +691,9 @@ void TFMain::NewPhoto()
 
 void TFMain::OpenPhoto()
 {
-    // Photos are chosen with the desktop's file chooser for now; the folder is the current
-    // album when there is one.
-    const QString folder = CurrentAlbumPath();
-    const QStringList paths = QFileDialog::getOpenFileNames(
-        this, Res::Text("OpenPhotoCaption"), folder,
-        Res::Text("Photos") + " (*.jpg *.JPG *.jpeg *.JPEG *.bmp *.BMP);;" + Res::Text("AllFiles") + " (*)");
-    if (paths.isEmpty())
-        return;
-    OpenPhotoFiles(paths);
+    const TPhotoPickResult picked = PickPhotos(this, OpenPhotoPick());
+    if (picked.Confirmed)
+        OpenPhotoFiles(picked.Photos);
 }
 
 void TFMain::OpenPhotoFiles(const QStringList& paths)
@@ -805,6 +835,8 @@ void TFMain::ActivateDocument(TDocumentForm* window)
     }
     TPhotoForm* photo = ActivePhotoForm();
     FUndoGroup->setActiveStack(photo ? photo->Document()->UndoStack() : nullptr);
+    FOptionsDialog->SetPhotoPageActive(photo != nullptr);
+    PhotoSelectionChanged();
     PlaceCloseButton();
 }
 
@@ -874,6 +906,8 @@ void TFMain::RemoveDocumentPage(TDocumentForm* window)
     FCloseButton->setParent(this);
     FCloseButton->hide();
     int index = -1;
+    if (auto* photo = qobject_cast<TPhotoForm*>(window))
+        FOptionsDialog->DocumentClosed(photo->Document());
     if (TFormTabSheet* page = PageOf(window)) {
         if (qobject_cast<TFImageEditor*>(window))
             if (FReopenList->Add(page->FileName))
@@ -943,7 +977,7 @@ void TFMain::UpdateActions()
         case erNewPhoto: on = kind == dkNewPhoto; break;
         case erPhotoEditor: on = kind == dkPhotoEditor; break;
         case erAlbumPage: on = kind == dkAlbumManager; break;
-        case erAlbumSelected: on = false; break;
+        case erAlbumSelected: on = kind == dkAlbumManager && AlbumPage() && AlbumPage()->Map()->HasSelection(); break;
         }
         // A command whose window the program does not have yet stays disabled.
         const bool available = entry.Handler != nullptr;
@@ -1083,11 +1117,7 @@ void TFMain::actHelpExecute()
     ShowHelp(kind == dkPhotoEditor || kind == dkNewPhoto ? QStringLiteral("14") : QString());
 }
 
-void TFMain::actAboutExecute()
-{
-    QMessageBox::about(this, Res::Text("About"),
-                       "<b>" + AppName.toHtmlEscaped() + "</b><p>" + Res::Text("Version").toHtmlEscaped() + "</p>");
-}
+void TFMain::actAboutExecute() { TAboutBox::ShowAbout(this); }
 
 // ---- Reopen list ----
 
@@ -1125,6 +1155,7 @@ void TFMain::closeEvent(QCloseEvent* event)
     if (PageCount() > 0) {
         event->ignore();
     } else {
+        FDisplayModeOffer->RestoreDisplayMode(this);
         FReopenList->Save();
         event->accept();
     }

@@ -20,6 +20,10 @@ class TDocumentForm;
 class TFImageEditor;
 class TFCreateDesktop;
 class TPhotoForm;
+class TFAlbumPage;
+class TFMapOverview;
+class TOptionsDialog;
+class TDisplayModeOffer;
 
 enum TDocumentKind { dkNone, dkPhotoEditor, dkNewPhoto, dkAlbumManager };
 
@@ -136,8 +140,35 @@ public:
     // platform file chooser unless set.
     std::function<QStringList(QWidget* parent, bool fromAlbum)> ChoosePicturesToInsert;
 
+    // The object properties window shared by every photo page.
+    TOptionsDialog* OptionsDialog() const { return FOptionsDialog; }
+    // The album management page when it is open.
+    TFAlbumPage* AlbumPage() const;
+    // The file names of the photo pages (album delete and rename refuse albums in use).
+    QStringList OpenPhotoFileNames() const;
+    // The display-mode offer at start and the return to the user's mode at the end.
+    TDisplayModeOffer& DisplayModeOffer() { return *FDisplayModeOffer; }
+
     // Command handlers.
     void NewPhoto();
+    void actPrintExecute();
+    void actBlackWhiteExecute();
+    void actRotateExecute();
+    void actScalePhotoExecute();
+    void actPreviewPhotoExecute();
+    void actSendCurrentPictureExecute();
+    void actViewSlideShowExecute();
+    void actNewSlideshowExecute();
+    void actNewScreensaverExecute();
+    void actContactSheetExecute();
+    void actAlbumMaintainExecute();
+    void actAlbumOpenExecute();
+    void actAlbumNewExecute();
+    void actAlbumDeleteExecute();
+    void actAlbumRenameExecute();
+    void actAlbumImportExecute();
+    void actSendPhotoExecute();
+    void actSendSlideshowExecute();
     void actSaveExecute();
     void actSaveAsExecute();
     void actDeleteObjectExecute();
@@ -188,6 +219,8 @@ private:
     TFImageEditor* NewImageEditor();
     void PreparePhotoForm(TPhotoForm* form);
     void InsertPictures(bool fromAlbum);
+    void CreateOtherWindows();
+    void PhotoSelectionChanged();
     TFormTabSheet* PageOf(TDocumentForm* window) const;
     TFormMenuItem* MenuItemOf(TDocumentForm* window) const;
     void PlaceCloseButton();
@@ -206,6 +239,8 @@ private:
     QMenu* FTextObjectMenu = nullptr;
     QMenu* FPictureObjectMenu = nullptr;
     QUndoGroup* FUndoGroup = nullptr;
+    TOptionsDialog* FOptionsDialog = nullptr;
+    TDisplayModeOffer* FDisplayModeOffer = nullptr;
     QList<QLabel*> FStatusPanels;
     QTimer* tmrAction = nullptr;
     QToolBar* ToolBar1 = nullptr;

@@ -11,19 +11,21 @@
 #include "document/PhotoDocument.h"
 #include "objects/BalloonTypes.h"
 #include "platform/BusyCursor.h"
+#include "photoview/EditOptionsStrip.h"
 #include "photoview/PhotoView.h"
 
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QFutureWatcher>
-#include <QVBoxLayout>
+#include <QHBoxLayout>
 #include <QtConcurrent>
 
 TPhotoForm::TPhotoForm(QWidget* parent)
     : TDocumentForm(parent)
 {
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
     FImageCard = new TImageCard(this);
     FImageCard->setObjectName("ImageCard");
     FImageCard->SetBorderSize(0);
@@ -50,6 +52,14 @@ TPhotoForm::~TPhotoForm()
     // The view's controls live on the card; they go before the card does.
     delete FView;
     FView = nullptr;
+}
+
+void TPhotoForm::AddEditStrip(const std::function<void(TFEditOptionsDialog*)>& bind)
+{
+    auto* strip = new TFEditOptionsDialog(this);
+    if (bind)
+        bind(strip);
+    static_cast<QHBoxLayout*>(layout())->insertWidget(0, strip);
 }
 
 void TPhotoForm::SetDocumentCaption(const QString& path)

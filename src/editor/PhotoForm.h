@@ -65,6 +65,9 @@ public:
                           const QString& prompt)>
         AskFileName;
 
+    // Puts the edit-options strip at the left of the page; Bind connects its buttons.
+    void AddEditStrip(const std::function<void(class TFEditOptionsDialog*)>& bind);
+
     void FormClose() override;
 
 signals:

@@ -115,6 +115,7 @@ TEST_F(ResourceTextTest, EveryTextIdInTheSourcesIsInItsProgramsTable)
         {"apps/Glimmora", {editor}},   {"src/editor", {editor}},     {"src/objects", {editor}},
         {"src/canvas", {editor}},      {"src/albums", {editor}},     {"src/cli", {editor}},
         {"src/printing", {editor}},    {"src/mail", {editor}},
+        {"src/photoview", {editor}},   {"src/document", {editor}},
         {"apps/Reelvane", {player}},   {"src/player", {player}},
         {"apps/Quilme", {screensaver}}, {"src/screensaver", {screensaver}},
         {"apps/installer", {installer}}, {"src/installer", {installer}},

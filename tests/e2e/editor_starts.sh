@@ -167,17 +167,11 @@ mkdir -p "$work/photos"
 # Top half blue, bottom half orange: easy to recognise in a screenshot.
 convert -size 1600x1200 xc:'#2060e0' \( -size 1600x600 xc:'#f08020' \) -geometry +0+600 -composite "$photo" ||
   fail "cannot make the test photo"
-xdotool key --clearmodifiers ctrl+o
-wait_until 20 has_window "Open photo" || fail "Ctrl+O did not open the file chooser"
-chooser=$(visible_window "Open photo")
-focus_window "$chooser" || fail "the file chooser does not get the keyboard"
-xdotool type --delay 20 "$photo"
-xdotool key --clearmodifiers Return
-# A completion list the chooser opened while typing takes the first Enter, as for a user.
-if ! wait_until 10 no_window "Open photo"; then
-  xdotool key --clearmodifiers Return
-  wait_until 20 no_window "Open photo" || fail "the file chooser did not close"
-fi
+cp "$photo" "$work/original.jpg"
+# A second start with the photo hands it to the running editor, which opens it as a page.
+(cd "$prog" && exec ./Glimmora "$photo") >"$work/second.log" 2>&1 &
+second=$!
+wait_until 20 sh -c "! kill -0 $second 2>/dev/null" || fail "the second start did not end"
 app_ended && fail "the editor ended after opening a photo"
 # The page shows the photo: both of its colours appear in the main window.
 colour_at() { # x y: the colour of the window's pixel as "r,g,b"
@@ -203,6 +197,97 @@ photo_shown() {
 }
 wait_until 30 photo_shown || fail "the photo does not show in the main window ($seen)"
 shot photo-open || fail "no screenshot"
+pass
+
+# ---- 4. A talk balloon from the Insert menu, dragged and resized with the mouse, saved.
+phase="balloon"
+focus_window "$main" || fail "the main window does not get the keyboard"
+import -window root "$work/before.png" || fail "no screenshot"
+xdotool key --clearmodifiers alt+i
+sleep 0.5
+xdotool key --clearmodifiers Return # Talkballoon, the menu's first command
+changed_box() { # a b: the box "w h x y" of what differs between two pictures
+  convert "$1" "$2" -compose difference -composite -threshold 8% -trim -format "%w %h %X %Y" info: 2>/dev/null
+}
+# The page's picture area: the main window less its menus and tool bars above, the object
+# buttons at the left and the page tabs below (their enabled states change with the selection).
+eval "$(xdotool getwindowgeometry --shell "$main")"
+area="$((WIDTH - 120))x$((HEIGHT - 200))+$((X + 100))+$((Y + 130))"
+changed_box_screen() { # a.png b.png: changed_box inside the page's picture area, in screen pixels
+  local w h x y
+  read -r w h x y < <(convert "$1" "$2" -crop "$area" +repage -compose difference -composite -threshold 8% \
+    -trim -format "%w %h %X %Y\n" info: 2>/dev/null)
+  [ -n "$w" ] && echo "$w $h $((x + X + 100)) $((y + Y + 130))"
+}
+box=
+balloon_shown() {
+  import -window root "$work/balloon.png" 2>>"$work/import.log" || return 1
+  box=$(changed_box_screen "$work/before.png" "$work/balloon.png")
+  read -r bw bh bx by <<<"$box"
+  [ -n "$bw" ] && [ "$bw" -gt 100 ] && [ "$bh" -gt 60 ]
+}
+wait_until 20 balloon_shown || fail "no balloon appeared ($box)"
+shot balloon-added || fail "no screenshot"
+read -r bw bh bx by <<<"$box"
+# Drag it by its middle 80 to the right and 60 down.
+cx=$((bx + bw / 2)) cy=$((by + bh / 2))
+xdotool mousemove "$cx" "$cy" mousedown 1
+for step in 1 2 3 4; do xdotool mousemove $((cx + 20 * step)) $((cy + 15 * step)); sleep 0.1; done
+xdotool mouseup 1
+sleep 0.5
+import -window root "$work/dragged.png" || fail "no screenshot"
+read -r dw dh dx dy <<<"$(changed_box_screen "$work/before.png" "$work/dragged.png")"
+[ -n "$dx" ] && [ "$dx" -ge $((bx + 60)) ] && [ "$dy" -ge $((by + 45)) ] ||
+  fail "the balloon did not follow the mouse (was $box, now $dw $dh $dx $dy)"
+# The bottom-right handle (a small square on the frame's corner) pulled 50 right and 30 down.
+hx=$((dx + dw - 4)) hy=$((dy + dh - 4))
+xdotool mousemove "$hx" "$hy" mousedown 1
+for step in 1 2 3 4 5; do xdotool mousemove $((hx + 10 * step)) $((hy + 6 * step)); sleep 0.1; done
+xdotool mouseup 1
+sleep 0.5
+import -window root "$work/resized.png" || fail "no screenshot"
+read -r rw rh rx ry <<<"$(changed_box_screen "$work/before.png" "$work/resized.png")"
+[ -n "$rw" ] && [ "$rw" -ge $((dw + 30)) ] && [ "$rh" -ge $((dh + 15)) ] ||
+  fail "the corner handle did not resize the balloon (was $dw x $dh, now $rw x $rh)"
+shot balloon-resized || fail "no screenshot"
+focus_window "$main" || fail "the main window does not get the keyboard"
+xdotool key --clearmodifiers ctrl+s
+differing() { # a b: how many pixels differ by more than a JPEG's noise
+  compare -metric AE -fuzz 12% "$1" "$2" null: 2>&1 | cut -d' ' -f1
+}
+saved_with_balloon() { n=$(differing "$work/original.jpg" "$photo"); [ "${n%.*}" -gt 500 ] 2>/dev/null; }
+wait_until 20 saved_with_balloon || fail "Ctrl+S did not save the balloon into the photo ($n pixels differ)"
+# Where it was saved: right of and below the photo's middle, where it was dragged to.
+read -r sw sh sx sy <<<"$(changed_box "$work/original.jpg" "$photo")"
+[ $((sx + sw / 2)) -gt 800 ] && [ $((sy + sh / 2)) -gt 600 ] ||
+  fail "the balloon is not where it was dragged to in the saved photo ($sw $sh $sx $sy)"
+cp "$photo" "$artifacts/e2e-saved-with-balloon.jpg" 2>/dev/null
+pass
+
+# ---- 5. Undo the resize, the drag and the balloon with Ctrl+Z, save again: the photo is as before.
+phase="undo"
+xdotool key --clearmodifiers ctrl+z ctrl+z ctrl+z
+sleep 0.5
+xdotool key --clearmodifiers ctrl+s
+saved_without_balloon() { n=$(differing "$work/original.jpg" "$photo"); [ "${n%.*}" -lt 50 ] 2>/dev/null; }
+wait_until 20 saved_without_balloon || fail "after undo the saved photo still differs ($n pixels)"
+shot undone || fail "no screenshot"
+pass
+
+# ---- 6. A changed page asks before it closes; Enter answers Yes and the photo is saved.
+phase="close question"
+focus_window "$main" || fail "the main window does not get the keyboard"
+xdotool key --clearmodifiers alt+i
+sleep 0.5
+xdotool key --clearmodifiers Return
+sleep 0.5
+xdotool key --clearmodifiers ctrl+w
+wait_until 20 has_window "Information" || fail "closing a changed photo asked nothing"
+shot close-question || fail "no screenshot"
+focus_window "$(visible_window "Information")" || fail "the question does not get the keyboard"
+xdotool key --clearmodifiers Return
+wait_until 20 no_window "Information" || fail "the question did not close"
+wait_until 20 saved_with_balloon || fail "Yes did not save the photo ($n pixels differ)"
 pass
 
 # ---- 4. Exit with the keyboard: the program ends and remembers the photo.

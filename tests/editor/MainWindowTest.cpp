@@ -14,6 +14,8 @@
 #include "support/Sandbox.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QMenu>
@@ -562,14 +564,8 @@ const std::map<QString, TNeeds> CommandNeeds = {
 // Commands whose windows the editor does not have yet: they stay disabled in every state.
 // A command leaves this list when its window arrives.
 const QStringList ExpectedDisabled = {
-    "actPrint",                                                    // printing
-    "actBlackWhite", "actRotate", "actScalePhoto",                 // photo dialogs
-    "actPreviewPhoto", "actSendCurrentPicture",                    // preview, e-mail
-    "actViewSlideShow", "actNewSlideshow", "actNewScreensaver",    // slideshow windows
-    "actContactSheet",                                             // contact sheet
-    "actAlbumMaintain", "actAlbumOpen", "actAlbumNew", "actAlbumDelete", "actAlbumRename",
-    "actAlbumImport",                                              // album management page
-    "actSendPhoto", "actSendSlideshow",                            // e-mail
+    "actAlbumOpen", "actAlbumNew", "actAlbumDelete", "actAlbumRename",
+    "actAlbumImport",                                              // need the album page
 };
 
 // The type of the one object on the active photo, selected; -1 when that is not so.
@@ -602,6 +598,7 @@ protected:
             EXPECT_TRUE(editor->HasSelectedObject());
         }
         if (state == esNewPhotoPage) {
+            DialogDriver::AnswerNext("OK"); // the new photo's size: 640 x 480
             main->actNewDesktop->trigger();
             EXPECT_EQ(main->ActiveDocumentKind(), dkNewPhoto);
         }
@@ -650,7 +647,13 @@ TEST_F(CommandTest, EveryCommandCanBeTriggered)
     struct TOutcome {
         QString Answer; // a button to press in the dialog the command opens
         std::function<void(TFMain&)> Check;
+        std::function<void()> Before = {};
     };
+    const auto unchanged = [](TFMain& m) {
+        EXPECT_EQ(m.PageCount(), 1);
+        EXPECT_FALSE(m.ActivePhotoForm()->IsModified());
+    };
+    const auto noPage = [](TFMain& m) { EXPECT_EQ(m.PageCount(), 0); };
     const std::map<QString, TOutcome> outcomes = {
         {"actOpen", {"Cancel", [](TFMain& m) { EXPECT_EQ(m.PageCount(), 0); }}},
         {"actClose", {{}, [this](TFMain& m) {
@@ -662,7 +665,7 @@ TEST_F(CommandTest, EveryCommandCanBeTriggered)
              EXPECT_FALSE(QFileInfo::exists(ProgramDir + "/Desktop.BMP"));
              EXPECT_EQ(m.PageCount(), 1);
          }}},
-        {"actNewDesktop", {{}, [](TFMain& m) {
+        {"actNewDesktop", {"OK", [](TFMain& m) {
              EXPECT_EQ(m.PageCount(), 1);
              EXPECT_EQ(m.ActiveDocumentKind(), dkNewPhoto);
              EXPECT_EQ(m.ActivePhotoForm()->Document()->PhotoSize(), QSize(640, 480));
@@ -686,6 +689,38 @@ TEST_F(CommandTest, EveryCommandCanBeTriggered)
         {"actAddTextBalloon", {{}, [](TFMain& m) { EXPECT_EQ(AddedType(m), btText); }}},
         {"actImportPhotos", {"Cancel", [](TFMain& m) { EXPECT_TRUE(m.ActivePhotoForm()->Document()->Objects().isEmpty()); }}},
         {"actAddPicture", {"Cancel", [](TFMain& m) { EXPECT_TRUE(m.ActivePhotoForm()->Document()->Objects().isEmpty()); }}},
+        {"actBlackWhite", {"Cancel", unchanged}},
+        {"actRotate", {"Cancel", unchanged}},
+        {"actScalePhoto", {"Cancel", unchanged}},
+        {"actPreviewPhoto", {"Cancel", [unchanged](TFMain& m) {
+             unchanged(m);
+             EXPECT_FALSE(QFileInfo::exists(ProgramDir + "/PRVTMP.JPG"));
+         }}},
+        {"actPrint", {"Cancel", unchanged}},
+        {"actSendCurrentPicture", {{}, [this, unchanged](TFMain& m) {
+             unchanged(m);
+             EXPECT_TRUE(QFileInfo::exists(Box.Path("mail-args"))) << "the mail program was not called";
+         }, [this] {
+             // A stand-in for the desktop's mail hand-over that records its call.
+             const QString bin = Box.Path("bin");
+             QDir().mkpath(bin);
+             QFile tool(bin + "/xdg-email");
+             ASSERT_TRUE(tool.open(QIODevice::WriteOnly));
+             tool.write(QString("#!/bin/sh\necho \"$@\" > '%1'\nexit 0\n").arg(Box.Path("mail-args")).toUtf8());
+             tool.close();
+             tool.setPermissions(tool.permissions() | QFileDevice::ExeOwner);
+             qputenv("PATH", (bin + ":" + qEnvironmentVariable("PATH")).toUtf8());
+         }}},
+        {"actViewSlideShow", {"Cancel", noPage}},
+        {"actNewSlideshow", {"Cancel", noPage}},
+        {"actNewScreensaver", {"Cancel", noPage}},
+        {"actContactSheet", {"Cancel", noPage}},
+        {"actSendPhoto", {"Cancel", noPage}},
+        {"actSendSlideshow", {"Cancel", noPage}},
+        {"actAlbumMaintain", {{}, [](TFMain& m) {
+             EXPECT_EQ(m.PageCount(), 1);
+             EXPECT_EQ(m.ActiveDocumentKind(), dkAlbumManager);
+         }}},
         {"actHelp", {{}, [](TFMain&) {
              QTextBrowser* help = OpenHelpWindow();
              ASSERT_NE(help, nullptr);
@@ -708,6 +743,8 @@ TEST_F(CommandTest, EveryCommandCanBeTriggered)
         ASSERT_TRUE(action->isEnabled());
         const auto outcome = outcomes.find(name);
         ASSERT_NE(outcome, outcomes.end()) << "say how to check the outcome of " << name.toStdString();
+        if (outcome->second.Before)
+            outcome->second.Before();
         if (!outcome->second.Answer.isEmpty())
             DialogDriver::AnswerNext(outcome->second.Answer);
         action->trigger();

@@ -73,6 +73,7 @@ QRect ExpectedShown(TPhotoForm* form, int id)
 
 TEST_F(PhotoWindowTest, ANewTalkBalloonOnANewPhoto)
 {
+    DialogDriver::AnswerNext("OK"); // the new photo's size: 640 x 480
     FMain->actNewDesktop->trigger();
     auto* window = qobject_cast<TFCreateDesktop*>(FMain->ActiveDocument());
     ASSERT_NE(window, nullptr);
@@ -245,6 +246,7 @@ TEST_F(PhotoWindowTest, ANewPhotoSavedAsXIsXJpgInTheCurrentAlbum)
     ASSERT_FALSE(folder.isEmpty());
     const QString album = AlbumsFolder() + "/" + folder + "/";
     VimoSettings::SetAlbum(album);
+    DialogDriver::AnswerNext("OK"); // the new photo's size: 640 x 480
     FMain->actNewDesktop->trigger();
     auto* window = qobject_cast<TFCreateDesktop*>(FMain->ActiveDocument());
     ASSERT_NE(window, nullptr);
@@ -276,6 +278,7 @@ TEST_F(PhotoWindowTest, CloseAllAsksEveryModifiedPageAndStopsAtCancel)
     TFImageEditor* first = OpenPhoto();
     ASSERT_NE(first, nullptr);
     first->AddBalloon(btTalk);
+    DialogDriver::AnswerNext("OK"); // the new photo's size: 640 x 480
     FMain->actNewDesktop->trigger();
     auto* second = qobject_cast<TPhotoForm*>(FMain->ActiveDocument());
     ASSERT_NE(second, nullptr);

@@ -1,0 +1,303 @@
+// The main window's commands that open the windows of the other parts of the suite: the photo
+// dialogs, the object properties window, albums, slideshows, printing and e-mail.
+#include "albums/AlbumHooks.h"
+#include "albums/AlbumIndex.h"
+#include "albums/AlbumManager.h"
+#include "albums/Explorer.h"
+#include "albums/PhotoOverview.h"
+#include "canvas/ImageCard.h"
+#include "common/DisplayModeOffer.h"
+#include "common/ResourceText.h"
+#include "common/SysOrvan.h"
+#include "common/VimoSettings.h"
+#include "document/PhotoDocument.h"
+#include "editor/AlbumPage.h"
+#include "editor/CreateDesktop.h"
+#include "editor/ImageEditor.h"
+#include "editor/MainWindow.h"
+#include "mail/MailCommands.h"
+#include "photoview/BlackWhiteDialog.h"
+#include "photoview/NameDialog.h"
+#include "photoview/OptionsDialog.h"
+#include "photoview/PhotoDialogs.h"
+#include "photoview/PhotoView.h"
+#include "photoview/PreviewWindow.h"
+#include "printing/Printing.h"
+#include "slideshow/SlideshowCommands.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+
+void TFMain::CreateOtherWindows()
+{
+    FOptionsDialog = new TOptionsDialog(this);
+    FOptionsDialog->SetDeleteCommand([this] { actDeleteObject->trigger(); });
+    FDisplayModeOffer = new TDisplayModeOffer;
+
+    // The object menus' own items work through the object properties window.
+    auto add = [](QMenu* menu, const char* id, std::function<void()> run) {
+        QAction* item = menu->addAction(Res::Text(id));
+        QObject::connect(item, &QAction::triggered, menu, std::move(run));
+        return item;
+    };
+    TOptionsDialog* o = FOptionsDialog;
+    add(FTextObjectMenu, "MenuObjectText", [o] { o->EditText(); });
+    add(FTextObjectMenu, "MenuObjectFont", [o] { o->OpenFont(); });
+    add(FTextObjectMenu, "MenuObjectColor", [o] { o->OpenColor(); });
+    add(FTextObjectMenu, "MenuObjectLineColor", [o] { o->OpenLineColor(); });
+    QAction* transparent = add(FTextObjectMenu, "MenuObjectTransparent", [] {});
+    transparent->setCheckable(true);
+    connect(FTextObjectMenu, &QMenu::aboutToShow, this, [this, transparent] {
+        TPhotoForm* photo = ActivePhotoForm();
+        const TPhotoObject* object = photo ? photo->Document()->Object(photo->SelectedObject()) : nullptr;
+        transparent->setChecked(object && object->Transparent);
+    });
+    connect(transparent, &QAction::triggered, this, [o](bool checked) {
+        o->ShowPage(TOptionsDialog::pgOptions);
+        o->SetTransparentBox(checked);
+    });
+    add(FPictureObjectMenu, "MenuObjectRotate", [o] { o->OpenRotate(); });
+    add(FPictureObjectMenu, "MenuObjectScale", [o] { o->OpenScale(); });
+    add(FPictureObjectMenu, "MenuObjectTransparent", [o] { o->OpenTransparency(); });
+
+    // The album windows open the editor's own dialogs.
+    AlbumHooks().AskName = [](QWidget* parent, const TAskNameRequest& request) -> std::optional<QString> {
+        TSaveDialog dialog(parent);
+        if (!request.Caption.isEmpty())
+            dialog.setWindowTitle(request.Caption);
+        dialog.Prompt = request.Prompt;
+        dialog.Name = request.Name;
+        dialog.TestFileName = request.TestFileName;
+        dialog.AskOverwrite = request.AskOverwrite;
+        if (!dialog.Execute())
+            return std::nullopt;
+        return dialog.edtName->text().trimmed();
+    };
+    AlbumHooks().AskRotation = [](QWidget* parent) {
+        TRotateDialog dialog(parent);
+        return dialog.Execute() ? dialog.Choice() : 0;
+    };
+    AlbumHooks().ChangePhotoSize = [](QWidget* parent, const QString& selectionText) {
+        TFScaleImage dialog(parent);
+        return dialog.Execute(selectionText);
+    };
+    AskNewPhotoSize = [](QWidget* parent, int& width, int& height) {
+        const QSize size = TFNewPhotoDialog::AskNewPhotoSize(parent);
+        width = size.width();
+        height = size.height();
+        return !size.isEmpty();
+    };
+    ChoosePicturesToInsert = [this](QWidget* parent, bool fromAlbum) {
+        if (fromAlbum) {
+            const TPhotoPickResult r = PickPhotos(parent, InsertPhotosPick());
+            return r.Confirmed ? r.Photos : QStringList();
+        }
+        TPhotoForm* photo = ActivePhotoForm();
+        const QString name = photo && !photo->FileName().isEmpty() ? FileNameOfPath(photo->FileName())
+                                                                   : Res::Text("Noname");
+        return PickPictureFiles(parent, Res::Text("ImportToSelectedPhoto") + name);
+    };
+}
+
+void TFMain::PhotoSelectionChanged()
+{
+    TPhotoForm* photo = ActivePhotoForm();
+    if (FOptionsDialog)
+        FOptionsDialog->SelectionChanged(photo ? photo->Document() : nullptr, photo ? photo->SelectedObject() : 0);
+    UpdateActions();
+}
+
+TFAlbumPage* TFMain::AlbumPage() const
+{
+    for (int i = 0; i < PageCount(); ++i)
+        if (auto* page = qobject_cast<TFAlbumPage*>(Page(i) ? Page(i)->Form : nullptr))
+            return page;
+    return nullptr;
+}
+
+QStringList TFMain::OpenPhotoFileNames() const
+{
+    QStringList names;
+    for (int i = 0; i < PageCount(); ++i)
+        if (auto* photo = qobject_cast<TPhotoForm*>(Page(i) ? Page(i)->Form : nullptr))
+            if (!photo->FileName().isEmpty())
+                names << photo->FileName();
+    return names;
+}
+
+// ---------------------------------------------------------------- photo dialogs
+
+void TFMain::actRotateExecute()
+{
+    if (TPhotoForm* photo = ActivePhotoForm())
+        TRotateDialog::RotatePhoto(photo->Document(), this);
+}
+
+void TFMain::actScalePhotoExecute()
+{
+    if (TPhotoForm* photo = ActivePhotoForm())
+        TFResizePhoto::ResizePhoto(photo->Document(), this);
+}
+
+void TFMain::actBlackWhiteExecute()
+{
+    if (auto* editor = qobject_cast<TFImageEditor*>(ActiveDocument()))
+        TBlackWhiteDialog::BlackWhitePhoto(editor->Document(), this);
+}
+
+void TFMain::actPreviewPhotoExecute()
+{
+    if (TPhotoForm* photo = ActivePhotoForm())
+        TFPicturePreview::PreviewPhoto(photo->Document(), this);
+}
+
+// ---------------------------------------------------------------- printing and mail
+
+namespace {
+
+TSavePageDialog SavePageDialog(TFMain* main)
+{
+    return [main](QWidget*, const TSavePageRequest& request) {
+        return main->AskPhotoFileName(QString(), request.Extension, request.AlbumPath.isEmpty() ? CurrentAlbumPath()
+                                                                                                  : request.AlbumPath,
+                                      request.Prompt);
+    };
+}
+
+} // namespace
+
+void TFMain::actPrintExecute()
+{
+    QPointer<TPhotoForm> photo = ActivePhotoForm();
+    if (!photo)
+        return;
+    FOptionsDialog->SetPrinting(true);
+    TPhotoDocument* document = photo->Document();
+    document->SetShownScale(photo->View()->PhotoPerShown());
+    PrintPhoto(
+        this, [document] { return document->Flatten(document->OutputSize()); },
+        photo->FileName().isEmpty() ? Res::Text("Noname") : photo->FileName(), SavePageDialog(this));
+    FOptionsDialog->SetPrinting(false);
+}
+
+void TFMain::actContactSheetExecute()
+{
+    TPhotoPick pick;
+    pick.Caption = Res::Text("CreateContactsheet");
+    pick.ConfirmCaption = Res::Text("Preview");
+    pick.SingleSelect = true;
+    pick.AlbumTools = false;
+    pick.Strip = false;
+    pick.CloseOnOK = false;
+    pick.HelpTopic = QStringLiteral("07");
+    pick.OnConfirm = [this](const QString& selection, QString&) {
+        PrintPhotoList(QApplication::activeModalWidget() ? QApplication::activeModalWidget() : this, selection,
+                       SavePageDialog(this));
+        return true;
+    };
+    PickPhotos(this, pick);
+}
+
+void TFMain::actSendCurrentPictureExecute()
+{
+    TPhotoForm* photo = ActivePhotoForm();
+    if (!photo)
+        return;
+    photo->BeginBusy();
+    photo->Document()->SetShownScale(photo->View()->PhotoPerShown());
+    const QString name = photo->FileName().isEmpty() ? Res::Text("Noname") : photo->FileName();
+    Mail::SendCurrentPhoto(*photo->Document(), name, photo);
+    photo->EndBusy();
+}
+
+void TFMain::actSendPhotoExecute()
+{
+    TPhotoPick pick;
+    pick.Caption = Res::Text("EmailPhotos");
+    pick.ConfirmCaption = Res::Text("SendByMail");
+    pick.CancelCaption = Res::Text("Close");
+    pick.SingleSelect = true;
+    pick.AlbumTools = false;
+    pick.Strip = false;
+    pick.HelpTopic = QStringLiteral("09");
+    pick.OnConfirm = [](const QString& selection, QString&) {
+        Mail::SendPhotoList(selection);
+        return true;
+    };
+    PickPhotos(this, pick);
+}
+
+void TFMain::actSendSlideshowExecute() { Mail::SendSlideshow(Slideshows::ChooseSlideshowToSend(this)); }
+
+// ---------------------------------------------------------------- slideshows
+
+void TFMain::actViewSlideShowExecute() { Slideshows::ViewSlideshow(this); }
+
+void TFMain::actNewSlideshowExecute() { Slideshows::NewSlideshow(this); }
+
+void TFMain::actNewScreensaverExecute() { Slideshows::NewScreensaver(this); }
+
+// ---------------------------------------------------------------- albums
+
+void TFMain::actAlbumMaintainExecute()
+{
+    if (TFAlbumPage* page = AlbumPage()) {
+        ActivateDocument(page);
+        return;
+    }
+    auto* page = new TFAlbumPage;
+    connect(page, &TDocumentForm::CaptionChanged, this, &TFMain::DocumentCaptionChanged);
+    TFMapOverview* map = CreateAlbumManagementPage(
+        page, [this](const QString& selection) { DoOpenPhoto(selection); }, actAlbumNew, actAlbumOpen,
+        actAlbumDelete, actAlbumRename, actAlbumImport);
+    page->SetMap(map);
+    connect(map, &TFMapOverview::SelectionChanged, this, &TFMain::UpdateActions);
+    page->setContextMenuPolicy(Qt::ActionsContextMenu);
+    page->addActions({actClose});
+    auto* separator = new QAction(page);
+    separator->setSeparator(true);
+    page->addActions({separator, actAlbumNew, actAlbumOpen, actAlbumDelete, actAlbumRename});
+    auto* separator2 = new QAction(page);
+    separator2->setSeparator(true);
+    page->addActions({separator2, actAlbumImport});
+    if (!AddDocumentPage(page, QString()))
+        return;
+    if (TFormTabSheet* sheet = PageOf(page)) {
+        sheet->Loaded = true;
+        SetPageFileName(sheet, QString());
+    }
+    DocumentCaptionChanged(page);
+    ActivateDocument(page);
+}
+
+void TFMain::actAlbumOpenExecute()
+{
+    if (TFAlbumPage* page = AlbumPage())
+        AlbumOpenCommand(page->Map());
+}
+
+void TFMain::actAlbumNewExecute()
+{
+    TFAlbumPage* page = AlbumPage();
+    AlbumNewCommand(page ? page->Map() : nullptr);
+}
+
+void TFMain::actAlbumDeleteExecute()
+{
+    if (TFAlbumPage* page = AlbumPage())
+        AlbumDeleteCommand(page->Map(), [this] { return OpenPhotoFileNames(); });
+}
+
+void TFMain::actAlbumRenameExecute()
+{
+    if (TFAlbumPage* page = AlbumPage())
+        AlbumRenameCommand(page->Map(), [this] { return OpenPhotoFileNames(); });
+}
+
+void TFMain::actAlbumImportExecute()
+{
+    if (TFAlbumPage* page = AlbumPage())
+        AlbumImportCommand(page->Map());
+}
