@@ -210,9 +210,12 @@ changed_box() { # a b: the box "w h x y" of what differs between two pictures
   convert "$1" "$2" -compose difference -composite -threshold 8% -trim -format "%w %h %X %Y" info: 2>/dev/null
 }
 # The page's picture area: the main window less its menus and tool bars above, the object
-# buttons at the left and the page tabs below (their enabled states change with the selection).
+# buttons at the left and the page tabs below (their enabled states change with the selection),
+# and less the right edge of the screen, where the object properties window appears.
 eval "$(xdotool getwindowgeometry --shell "$main")"
-area="$((WIDTH - 120))x$((HEIGHT - 200))+$((X + 100))+$((Y + 130))"
+right=$((X + WIDTH - 20))
+[ "$right" -gt 1010 ] && right=1010
+area="$((right - X - 100))x$((HEIGHT - 200))+$((X + 100))+$((Y + 130))"
 changed_box_screen() { # a.png b.png: changed_box inside the page's picture area, in screen pixels
   local w h x y
   read -r w h x y < <(convert "$1" "$2" -crop "$area" +repage -compose difference -composite -threshold 8% \
@@ -266,6 +269,7 @@ pass
 
 # ---- 5. Undo the resize, the drag and the balloon with Ctrl+Z, save again: the photo is as before.
 phase="undo"
+focus_window "$main" || fail "the main window does not get the keyboard"
 xdotool key --clearmodifiers ctrl+z ctrl+z ctrl+z
 sleep 0.5
 xdotool key --clearmodifiers ctrl+s
@@ -281,6 +285,7 @@ xdotool key --clearmodifiers alt+i
 sleep 0.5
 xdotool key --clearmodifiers Return
 sleep 0.5
+focus_window "$main" || fail "the main window does not get the keyboard back"
 xdotool key --clearmodifiers ctrl+w
 wait_until 20 has_window "Information" || fail "closing a changed photo asked nothing"
 shot close-question || fail "no screenshot"
