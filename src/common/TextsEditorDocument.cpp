@@ -6,6 +6,20 @@ namespace Res {
 TStringTable EditorDocumentTexts()
 {
     return TStringTable{
+        // The names of the steps Undo and Redo take.
+        {"UndoAddObject", "Add object"},
+        {"UndoDeleteObject", "Delete object"},
+        {"UndoMoveObject", "Move object"},
+        {"UndoResizeObject", "Resize object"},
+        {"UndoSendToBack", "Send to back"},
+        {"UndoBringToFront", "Bring to front"},
+        {"UndoChangeObject", "Change object"},
+        {"UndoTurnPhoto", "Turn photo"},
+        {"UndoFlipPhoto", "Flip photo"},
+        {"UndoBlackWhite", "Black and white"},
+        {"UndoResizePhoto", "Resize photo"},
+        {"UndoBackgroundColor", "Background color"},
+        {"UndoNewPhoto", "New photo"},
         {"MenuUndo", "Undo"},
         {"MenuRedo", "Redo"},
         {"MenuObjectText", "Text..."},

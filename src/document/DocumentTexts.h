@@ -1,21 +1,23 @@
 #pragma once
 // The names of the undo steps (shown after "Undo" and "Redo") and the document's errors.
+#include "common/ResourceText.h"
+
 #include <QString>
 
 namespace DocumentText {
-inline QString AddObject() { return QStringLiteral("Add object"); }
-inline QString DeleteObject() { return QStringLiteral("Delete object"); }
-inline QString MoveObject() { return QStringLiteral("Move object"); }
-inline QString ResizeObject() { return QStringLiteral("Resize object"); }
-inline QString SendToBack() { return QStringLiteral("Send to back"); }
-inline QString BringToFront() { return QStringLiteral("Bring to front"); }
-inline QString ChangeObject() { return QStringLiteral("Change object"); }
-inline QString TurnPhoto() { return QStringLiteral("Turn photo"); }
-inline QString FlipPhoto() { return QStringLiteral("Flip photo"); }
-inline QString BlackWhite() { return QStringLiteral("Black and white"); }
-inline QString ResizePhoto() { return QStringLiteral("Resize photo"); }
-inline QString BackgroundColor() { return QStringLiteral("Background color"); }
-inline QString NewPhoto() { return QStringLiteral("New photo"); }
+inline QString AddObject() { return Res::Text("UndoAddObject"); }
+inline QString DeleteObject() { return Res::Text("UndoDeleteObject"); }
+inline QString MoveObject() { return Res::Text("UndoMoveObject"); }
+inline QString ResizeObject() { return Res::Text("UndoResizeObject"); }
+inline QString SendToBack() { return Res::Text("UndoSendToBack"); }
+inline QString BringToFront() { return Res::Text("UndoBringToFront"); }
+inline QString ChangeObject() { return Res::Text("UndoChangeObject"); }
+inline QString TurnPhoto() { return Res::Text("UndoTurnPhoto"); }
+inline QString FlipPhoto() { return Res::Text("UndoFlipPhoto"); }
+inline QString BlackWhite() { return Res::Text("UndoBlackWhite"); }
+inline QString ResizePhoto() { return Res::Text("UndoResizePhoto"); }
+inline QString BackgroundColor() { return Res::Text("UndoBackgroundColor"); }
+inline QString NewPhoto() { return Res::Text("UndoNewPhoto"); }
 
 inline QString NoPhoto() { return QStringLiteral("There is no photo"); }
 inline QString NoSuchObject() { return QStringLiteral("There is no such object on the photo"); }
