@@ -83,22 +83,24 @@ void TFMain::CreateOtherWindows()
         TFScaleImage dialog(parent);
         return dialog.Execute(selectionText);
     };
-    AskNewPhotoSize = [](QWidget* parent, int& width, int& height) {
-        const QSize size = TFNewPhotoDialog::AskNewPhotoSize(parent);
-        width = size.width();
-        height = size.height();
-        return !size.isEmpty();
-    };
-    ChoosePicturesToInsert = [this](QWidget* parent, bool fromAlbum) {
-        if (fromAlbum) {
-            const TPhotoPickResult r = PickPhotos(parent, InsertPhotosPick());
-            return r.Confirmed ? r.Photos : QStringList();
-        }
-        TPhotoForm* photo = ActivePhotoForm();
-        const QString name = photo && !photo->FileName().isEmpty() ? FileNameOfPath(photo->FileName())
-                                                                   : Res::Text("Noname");
-        return PickPictureFiles(parent, Res::Text("ImportToSelectedPhoto") + name);
-    };
+}
+
+void TFMain::InsertPictures(bool fromAlbum)
+{
+    QPointer<TPhotoForm> photo = ActivePhotoForm();
+    if (!photo)
+        return;
+    QStringList paths;
+    if (fromAlbum) {
+        const TPhotoPickResult picked = PickPhotos(this, InsertPhotosPick());
+        if (picked.Confirmed)
+            paths = picked.Photos;
+    } else {
+        const QString name = photo->FileName().isEmpty() ? Res::Text("Noname") : FileNameOfPath(photo->FileName());
+        paths = PickPictureFiles(this, Res::Text("ImportToSelectedPhoto") + name);
+    }
+    if (photo && !paths.isEmpty())
+        photo->InsertPictures(paths);
 }
 
 void TFMain::PhotoSelectionChanged()

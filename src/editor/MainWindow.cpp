@@ -14,6 +14,7 @@
 #include "photoview/AboutBox.h"
 #include "photoview/EditOptionsStrip.h"
 #include "photoview/OptionsDialog.h"
+#include "photoview/PhotoDialogs.h"
 #include "photoview/PreviewWindow.h"
 #include "editor/DocumentForm.h"
 #include "editor/ImageEditor.h"
@@ -26,7 +27,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
@@ -673,9 +673,10 @@ QString TFMain::AskPhotoFileName(const QString& name, const QString& extension, 
 
 void TFMain::NewPhoto()
 {
-    int width = 640, height = 480;
-    if (AskNewPhotoSize && !AskNewPhotoSize(this, width, height))
+    const QSize size = TFNewPhotoDialog::AskNewPhotoSize(this);
+    if (size.isEmpty())
         return;
+    const int width = size.width(), height = size.height();
     auto* window = new TFCreateDesktop;
     PreparePhotoForm(window);
     if (!AddDocumentPage(window, QString()))
@@ -1071,27 +1072,6 @@ void TFMain::actAddTextBalloonExecute()
 void TFMain::actImportPhotosExecute() { InsertPictures(true); }
 
 void TFMain::actAddPictureExecute() { InsertPictures(false); }
-
-void TFMain::InsertPictures(bool fromAlbum)
-{
-    QPointer<TPhotoForm> photo = ActivePhotoForm();
-    if (!photo)
-        return;
-    QStringList paths;
-    if (ChoosePicturesToInsert) {
-        paths = ChoosePicturesToInsert(this, fromAlbum);
-    } else {
-        const QString caption = fromAlbum ? Res::Text("InsertPhotosCaption")
-                                          : Res::Text("ImportToSelectedPhoto") +
-                                                (photo->FileName().isEmpty() ? Res::Text("Noname")
-                                                                             : FileNameOfPath(photo->FileName()));
-        paths = QFileDialog::getOpenFileNames(
-            this, caption, fromAlbum ? CurrentAlbumPath() : QString(),
-            Res::Text("Photos") + " (*.jpg *.JPG *.jpeg *.JPEG *.bmp *.BMP);;" + Res::Text("AllFiles") + " (*)");
-    }
-    if (photo && !paths.isEmpty())
-        photo->InsertPictures(paths);
-}
 
 void TFMain::actSaveAsBackgroundExecute()
 {

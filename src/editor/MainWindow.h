@@ -134,11 +134,6 @@ public:
     // Asks the name a photo is saved under (the save-photo dialog); empty when cancelled.
     QString AskPhotoFileName(const QString& name, const QString& extension, const QString& folder,
                              const QString& prompt);
-    // The size of a new photo; false when cancelled. Until a size dialog is set, 640 x 480.
-    std::function<bool(QWidget* parent, int& width, int& height)> AskNewPhotoSize;
-    // Chooses photos to insert into the active photo ("Photos..." and "From file..."); the
-    // platform file chooser unless set.
-    std::function<QStringList(QWidget* parent, bool fromAlbum)> ChoosePicturesToInsert;
 
     // The object properties window shared by every photo page.
     TOptionsDialog* OptionsDialog() const { return FOptionsDialog; }

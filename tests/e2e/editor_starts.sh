@@ -4,11 +4,15 @@
 # looked at with X tools and screenshots.
 #   1. Not installed: the error appears; OK is pressed and the program ends.
 #   2. Installed: the main window appears, has the keyboard, and no error shows.
-#   3. A photo opened the way a user does: Ctrl+O, the path typed into the file chooser, Enter;
-#      the photo shows in the window.
-#   4. Exit with the keyboard: the program ends and remembers the photo in its reopen list.
+#   3. A photo handed to the running editor by a second start; the photo shows in the window.
+#   4. A talk balloon from the Insert menu, dragged and resized by a corner handle with the
+#      mouse, saved with Ctrl+S: the photo file holds it where it was dragged.
+#   5. Three Ctrl+Z and Ctrl+S: the photo file is as it was.
+#   6. A changed page asks before it closes; Enter answers Yes and the photo is saved.
+#   7. Exit with the keyboard: the program ends and remembers the photo in its reopen list.
 # Every phase must pass; a missing tool is a failure, never a skip. Every wait is bounded.
 set -uo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../e2e/xsession.sh"
 if [ $# -ne 4 ]; then
   echo "usage: $0 GLIMMORA GLIMMORA_CLI SOURCE_DIR ARTIFACTS_DIR" >&2
   exit 2
@@ -62,17 +66,6 @@ unset WAYLAND_DISPLAY SESSION_MANAGER
 export QT_QPA_PLATFORM=xcb
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 
-# Waits until Condition (a command) succeeds, polling every 0.2 s for at most Seconds.
-wait_until() { # seconds command...
-  local tries=$(($1 * 5))
-  shift
-  while [ "$tries" -gt 0 ]; do
-    "$@" && return 0
-    sleep 0.2
-    tries=$((tries - 1))
-  done
-  return 1
-}
 visible_window() { # title: the id of a viewable window with exactly that title
   xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1
 }
@@ -96,37 +89,7 @@ start_editor() { # log name
   app_pid=$!
 }
 
-# ---- the X server (it picks a free display itself) and the window manager. Servers started at
-# the same moment by other runs can race for a display, so a failed start is tried again.
-wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
-alive() { kill -0 "$1" 2>/dev/null; }
-start_display() {
-  rm -f "$work/display"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  wait_until 10 test -s "$work/display" || return 1
-  export DISPLAY=":$(head -n 1 "$work/display")"
-  wait_until 10 xdpyinfo >/dev/null 2>&1 && alive "$xvfb_pid" || return 1
-  openbox --sm-disable >"$work/openbox.log" 2>&1 &
-  wm_pid=$!
-  wait_until 15 wm_running && alive "$wm_pid" && alive "$xvfb_pid"
-}
-stop_display() {
-  for pid in "$wm_pid" "$xvfb_pid"; do
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-  done
-  wm_pid= xvfb_pid=
-}
-started=
-for attempt in 1 2 3; do
-  if start_display; then
-    started=1
-    break
-  fi
-  stop_display
-  sleep "$attempt"
-done
-[ -n "$started" ] || fail "no X server with openbox after 3 attempts"
+start_x_session || fail "no X server with openbox after 3 attempts"
 pass
 
 # ---- the program folder
@@ -160,7 +123,7 @@ shot editor || fail "no screenshot"
 app_ended && fail "the editor ended"
 pass
 
-# ---- 3. Open a photo with the keyboard.
+# ---- 3. A second start hands the photo to the running editor.
 phase="open a photo"
 photo="$work/photos/Sunny day.jpg"
 mkdir -p "$work/photos"
@@ -295,7 +258,7 @@ wait_until 20 no_window "Information" || fail "the question did not close"
 wait_until 20 saved_with_balloon || fail "Yes did not save the photo ($n pixels differ)"
 pass
 
-# ---- 4. Exit with the keyboard: the program ends and remembers the photo.
+# ---- 7. Exit with the keyboard: the program ends and remembers the photo.
 phase="exit"
 focus_window "$main" || fail "the main window does not get the keyboard back"
 xdotool key --clearmodifiers ctrl+q

@@ -12,6 +12,7 @@
 #      Uninstall, No for the albums, OK: only the albums are left.
 # Every phase must pass; a missing tool is a failure, never a skip. Every wait is bounded.
 set -uo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../e2e/xsession.sh"
 if [ $# -ne 3 ]; then
   echo "usage: $0 SOURCE_DIR BUILD_DIR ARTIFACTS_DIR" >&2
   exit 2
@@ -65,17 +66,6 @@ unset WAYLAND_DISPLAY SESSION_MANAGER
 export QT_QPA_PLATFORM=xcb
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 
-# Waits until Condition (a command) succeeds, polling every 0.2 s for at most Seconds.
-wait_until() { # seconds command...
-  local tries=$(($1 * 5))
-  shift
-  while [ "$tries" -gt 0 ]; do
-    "$@" && return 0
-    sleep 0.2
-    tries=$((tries - 1))
-  done
-  return 1
-}
 visible_window() { # title: the id of a viewable window with exactly that title
   xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1
 }
@@ -99,37 +89,7 @@ start_editor() { # log name
   app_pid=$!
 }
 
-# ---- the X server (it picks a free display itself) and the window manager. Servers started at
-# the same moment by other runs can race for a display, so a failed start is tried again.
-wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
-alive() { kill -0 "$1" 2>/dev/null; }
-start_display() {
-  rm -f "$work/display"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  wait_until 10 test -s "$work/display" || return 1
-  export DISPLAY=":$(head -n 1 "$work/display")"
-  wait_until 10 xdpyinfo >/dev/null 2>&1 && alive "$xvfb_pid" || return 1
-  openbox --sm-disable >"$work/openbox.log" 2>&1 &
-  wm_pid=$!
-  wait_until 15 wm_running && alive "$wm_pid" && alive "$xvfb_pid"
-}
-stop_display() {
-  for pid in "$wm_pid" "$xvfb_pid"; do
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-  done
-  wm_pid= xvfb_pid=
-}
-started=
-for attempt in 1 2 3; do
-  if start_display; then
-    started=1
-    break
-  fi
-  stop_display
-  sleep "$attempt"
-done
-[ -n "$started" ] || fail "no X server with openbox after 3 attempts"
+start_x_session || fail "no X server with openbox after 3 attempts"
 pass
 
 cli=$build/src/cli/glimmora-cli

@@ -16,6 +16,7 @@
 #   8. The preview ("/P <window>") draws the logo into the window until it is hidden.
 # Every phase must pass; a missing tool is a failure, never a skip. Every wait is bounded.
 set -uo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../e2e/xsession.sh"
 if [ $# -ne 3 ]; then
   echo "usage: $0 REELVANE QUILME ARTIFACTS_DIR" >&2
   exit 2
@@ -72,16 +73,6 @@ unset WAYLAND_DISPLAY SESSION_MANAGER XDG_CURRENT_DESKTOP
 export QT_QPA_PLATFORM=xcb
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 
-wait_until() { # seconds command...
-  local tries=$(($1 * 5))
-  shift
-  while [ "$tries" -gt 0 ]; do
-    "$@" && return 0
-    sleep 0.2
-    tries=$((tries - 1))
-  done
-  return 1
-}
 visible_window() { # title pattern: the id of a viewable window whose whole title matches
   xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1
 }
@@ -143,36 +134,7 @@ make_container() { # container file[:soundof]... (records from 1 up, in order)
   done
 }
 
-# ---- the X server (it picks a free display itself) and the window manager
-wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
-alive() { kill -0 "$1" 2>/dev/null; }
-start_display() {
-  rm -f "$work/display"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  wait_until 10 test -s "$work/display" || return 1
-  export DISPLAY=":$(head -n 1 "$work/display")"
-  wait_until 10 xdpyinfo >/dev/null 2>&1 && alive "$xvfb_pid" || return 1
-  openbox --sm-disable >"$work/openbox.log" 2>&1 &
-  wm_pid=$!
-  wait_until 15 wm_running && alive "$wm_pid" && alive "$xvfb_pid"
-}
-stop_display() {
-  for pid in "$wm_pid" "$xvfb_pid"; do
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-  done
-  wm_pid= xvfb_pid=
-}
-started=
-for attempt in 1 2 3; do
-  if start_display; then
-    started=1
-    break
-  fi
-  stop_display
-  sleep "$attempt"
-done
-[ -n "$started" ] || fail "no X server with openbox after 3 attempts"
+start_x_session || fail "no X server with openbox after 3 attempts"
 
 # ---- the program folder and a slideshow: red, green (with a sound) and blue pictures
 prog="$work/Program Folder"

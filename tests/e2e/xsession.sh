@@ -1,0 +1,47 @@
+# Shared by the end-to-end scripts (sourced): bounded waits, and an X server of its own (Xvfb)
+# with a real window manager (openbox), so focus and stacking behave as on a desktop.
+# The sourcing script owns $work (a private folder) and the globals xvfb_pid and wm_pid, which
+# its clean-up ends.
+
+# Waits until Condition (a command) succeeds, polling every 0.2 s for at most Seconds.
+wait_until() { # seconds command...
+  local tries=$(($1 * 5))
+  shift
+  while [ "$tries" -gt 0 ]; do
+    "$@" && return 0
+    sleep 0.2
+    tries=$((tries - 1))
+  done
+  return 1
+}
+
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+alive() { kill -0 "$1" 2>/dev/null; }
+start_display() {
+  rm -f "$work/display"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  wait_until 10 test -s "$work/display" || return 1
+  export DISPLAY=":$(head -n 1 "$work/display")"
+  wait_until 10 xdpyinfo >/dev/null 2>&1 && alive "$xvfb_pid" || return 1
+  openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  wm_pid=$!
+  wait_until 15 wm_running && alive "$wm_pid" && alive "$xvfb_pid"
+}
+stop_display() {
+  for pid in "$wm_pid" "$xvfb_pid"; do
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+  done
+  wm_pid= xvfb_pid=
+}
+# The X server picks a free display itself; servers started at the same moment by other runs
+# can still race for one, so a failed start is tried again. False after three failures.
+start_x_session() {
+  local attempt
+  for attempt in 1 2 3; do
+    start_display && return 0
+    stop_display
+    sleep "$attempt"
+  done
+  return 1
+}
