@@ -1,7 +1,7 @@
 // The WAV header reader the sound thread runs on every sound of a slideshow before it plays it.
 #include "FuzzSupport.h"
 
-#include "slideshow/WavThread.h"
+#include "slideshow/WavFormat.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

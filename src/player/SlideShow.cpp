@@ -9,6 +9,7 @@
 #include "player/ImageScroller.h"
 #include "player/Options.h"
 #include "player/PlayerSettings.h"
+#include "player/WavThread.h"
 #include "platform/BusyCursor.h"
 #include "platform/Shell.h"
 #include "slideshow/Handshake.h"
@@ -375,6 +376,7 @@ void TFSlideShow::OpenSlideshow(const QString& path)
     CheckSlideshow(path);
     auto reader = std::make_unique<TSoundPictureList>(path);
     reader->SetTempFolder(FTempFolder);
+    reader->SetSoundOutput(std::make_unique<TWavOutput>());
     const int count = reader->CountPictures();
     FScroller->SetReader(std::move(reader));
     FSlideshowPath = path;

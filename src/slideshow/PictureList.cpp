@@ -3,7 +3,6 @@
 #include "albums/StoredNames.h"
 #include "common/SysOrvan.h"
 #include "platform/SystemLocations.h"
-#include "slideshow/WavThread.h"
 
 #include <QDir>
 #include <QFile>
@@ -497,8 +496,15 @@ TSoundPictureList::TSoundPictureList(const QString& containerPath)
 
 TSoundPictureList::~TSoundPictureList()
 {
-    if (FSoundThread)
-        FSoundThread->Stop();
+    if (FSoundOutput)
+        FSoundOutput->Stop();
+}
+
+void TSoundPictureList::SetSoundOutput(std::unique_ptr<TSoundOutput> output)
+{
+    if (FSoundOutput)
+        FSoundOutput->Stop();
+    FSoundOutput = std::move(output);
 }
 
 void TSoundPictureList::AppendPictureWithSound(const QString& picturePath, const QString& soundPath)
@@ -531,15 +537,12 @@ void TSoundPictureList::ExtractEntry(int record)
 
 void TSoundPictureList::PlayCurrentSound()
 {
-    if (FSoundData.isEmpty())
+    if (FSoundData.isEmpty() || !FSoundOutput)
         return;
-    if (FSoundThread)
-        FSoundThread->Stop();
-    FSoundThread = std::make_unique<TWavThread>(FSoundData);
-    FSoundThread->start();
+    FSoundOutput->Play(FSoundData);
 }
 
 bool TSoundPictureList::IsSoundPlaying() const
 {
-    return FSoundThread && FSoundThread->isRunning();
+    return FSoundOutput && FSoundOutput->IsPlaying();
 }

@@ -2,6 +2,7 @@
 // Reader and writer of slideshow containers, shared by the editor and the player. Every
 // operation opens the container, does its work and closes it again.
 #include "slideshow/SlideEntry.h"
+#include "slideshow/SoundOutput.h"
 
 #include <QByteArray>
 #include <QList>
@@ -11,8 +12,6 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
-
-class TWavThread;
 
 // A container that cannot be read or written as asked: damaged, truncated, full, or a source
 // file that cannot be read.
@@ -99,11 +98,16 @@ public:
     // Also loads the picture's sound into memory, or drops the one held.
     void ExtractEntry(int record) override;
     QByteArray SoundData() const { return FSoundData; }
-    // Plays the sound held in memory once, on its own thread; a sound still playing stops.
+    // Where the sounds go; none set (or null): nothing is played. A sound of the output
+    // replaced is stopped first.
+    void SetSoundOutput(std::unique_ptr<TSoundOutput> output);
+    TSoundOutput* SoundOutput() const { return FSoundOutput.get(); }
+    // Hands the sound held in memory to the output, which plays it once; a sound still
+    // playing stops.
     void PlayCurrentSound();
     bool IsSoundPlaying() const;
 
 private:
     QByteArray FSoundData;
-    std::unique_ptr<TWavThread> FSoundThread;
+    std::unique_ptr<TSoundOutput> FSoundOutput;
 };

@@ -1,5 +1,5 @@
 #include "slideshow/PictureList.h"
-#include "slideshow/WavThread.h"
+#include "slideshow/WavFormat.h"
 #include "support/Sandbox.h"
 
 #include <QDeadlineTimer>
@@ -123,33 +123,99 @@ TEST(WavHeader, Table)
     EXPECT_FALSE(ParseWavHeader(QByteArray(100, 'x'), f));
 }
 
-TEST(WavThread, SoundEndsOnItsOwn)
+// Records what the reader hands to its output.
+struct TOutputLog {
+    QList<QByteArray> Played;
+    int Stops = 0;
+    bool Playing = false;
+};
+
+class TFakeOutput : public TSoundOutput {
+public:
+    explicit TFakeOutput(TOutputLog& log)
+        : FLog(log)
+    {
+    }
+    void Play(const QByteArray& wav) override
+    {
+        FLog.Played.append(wav);
+        FLog.Playing = true;
+    }
+    void Stop() override
+    {
+        ++FLog.Stops;
+        FLog.Playing = false;
+    }
+    bool IsPlaying() const override { return FLog.Playing; }
+
+private:
+    TOutputLog& FLog;
+};
+
+TEST(SoundOutput, GetsTheSoundOfThePictureShown)
 {
     TSandbox box;
     QDir().mkpath(box.Path("tmp"));
-    QFile pic(box.Path("p.jpg")), snd(box.Path("s.wav"));
-    ASSERT_TRUE(pic.open(QIODevice::WriteOnly) && snd.open(QIODevice::WriteOnly));
-    pic.write("jpeg");
-    TWavSpec shortSound;
-    shortSound.DataSize = shortSound.DataPresent = 160; // 10 ms
-    snd.write(MakeWav(shortSound));
-    pic.close();
-    snd.close();
-
+    TWavSpec a, b;
+    a.DataSize = a.DataPresent = 160;
+    b.Rate = 11025;
+    const QByteArray wavA = MakeWav(a), wavB = MakeWav(b);
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(box.Path(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    };
     TSoundPictureList list(box.Path("a.SHW"));
     list.SetTempFolder(box.Path("tmp"));
-    list.AppendPictureWithSound(pic.fileName(), snd.fileName());
-    list.PlayCurrentSound(); // nothing held yet
-    EXPECT_FALSE(list.IsSoundPlaying());
+    // Records: 1 p0, 2 its sound, 3 p1 without one, 4 p2, 5 its sound.
+    list.AppendPictureWithSound(write("p0.jpg", "jpeg0"), write("a.wav", wavA));
+    list.AppendPictureWithSound(write("p1.jpg", "jpeg1"), {});
+    list.AppendPictureWithSound(write("p2.jpg", "jpeg2"), write("b.wav", wavB));
+
+    // Without an output nothing is played and nothing is said.
     list.ExtractEntry(1);
-    ASSERT_FALSE(list.SoundData().isEmpty());
     list.PlayCurrentSound();
-    list.ExtractEntry(1); // reloading while it plays does not disturb it
-    for (QDeadlineTimer limit(20000); list.IsSoundPlaying() && !limit.hasExpired();)
-        QTest::qWait(20);
     EXPECT_FALSE(list.IsSoundPlaying());
+
+    TOutputLog log;
+    list.SetSoundOutput(std::make_unique<TFakeOutput>(log));
     list.PlayCurrentSound();
-    list.PlayCurrentSound(); // a second start replaces the first
+    EXPECT_TRUE(list.IsSoundPlaying());
+    struct TStep {
+        int Record;
+        QByteArray Expected; // empty: no sound handed over
+    };
+    const TStep steps[] = { { 3, {} }, { 4, wavB }, { 1, wavA } };
+    for (const TStep& step : steps) {
+        SCOPED_TRACE(step.Record);
+        const qsizetype before = log.Played.size();
+        list.ExtractEntry(step.Record);
+        list.PlayCurrentSound();
+        if (step.Expected.isEmpty()) {
+            EXPECT_EQ(log.Played.size(), before);
+        } else {
+            ASSERT_EQ(log.Played.size(), before + 1);
+            EXPECT_EQ(log.Played.last(), step.Expected);
+        }
+    }
+    EXPECT_EQ(log.Played.first(), wavA);
+
+    // Replacing the output, and dropping the reader, stop the sound of the one held.
+    TOutputLog second;
+    const int stops = log.Stops;
+    list.SetSoundOutput(std::make_unique<TFakeOutput>(second));
+    EXPECT_EQ(log.Stops, stops + 1);
+    {
+        TSoundPictureList other(box.Path("a.SHW"));
+        other.SetTempFolder(box.Path("tmp"));
+        other.SetSoundOutput(std::make_unique<TFakeOutput>(second));
+        other.ExtractEntry(4);
+        other.PlayCurrentSound();
+        EXPECT_EQ(second.Played.value(0), wavB);
+        EXPECT_TRUE(second.Playing);
+    }
+    EXPECT_FALSE(second.Playing);
 }
 
 } // namespace

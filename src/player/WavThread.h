@@ -1,21 +1,13 @@
 #pragma once
 // Plays one WAV file held in memory on its own thread, once, then ends. Without a usable
 // audio output it ends at once.
+#include "slideshow/SoundOutput.h"
+#include "slideshow/WavFormat.h"
+
 #include <QAudioDevice>
 #include <QByteArray>
 #include <QThread>
-
-struct TWavFormat {
-    int FormatTag = 0; // 1 PCM, 3 IEEE float
-    int Channels = 0;
-    int SampleRate = 0;
-    int BitsPerSample = 0;
-    qint64 DataOffset = 0;
-    qint64 DataSize = 0; // cut to the bytes present
-};
-
-// Reads the RIFF/WAVE header: false when it is no WAV this player can play.
-bool ParseWavHeader(const QByteArray& wav, TWavFormat& format);
+#include <memory>
 
 class TWavThread : public QThread {
     Q_OBJECT
@@ -32,4 +24,16 @@ protected:
 private:
     QByteArray FData;
     QAudioDevice FDevice;
+};
+
+// The player's sound output: each sound on a TWavThread of its own.
+class TWavOutput : public TSoundOutput {
+public:
+    ~TWavOutput() override;
+    void Play(const QByteArray& wav) override;
+    void Stop() override;
+    bool IsPlaying() const override;
+
+private:
+    std::unique_ptr<TWavThread> FThread;
 };
