@@ -10,8 +10,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
+#include <QSet>
 #include <QTemporaryFile>
 
+#include <optional>
 #include <stdexcept>
 
 namespace Install {
@@ -226,7 +229,67 @@ bool CopyOver(const QString& source, const QString& target)
     return true;
 }
 
+constexpr qsizetype AlbumEntrySize = 102;
+constexpr qsizetype AlbumFolderLengthAt = 51;
+constexpr int AlbumFieldSize = 50;
+const QString AlbumIndexName = QStringLiteral("Album.avq");
+
+// The whole entries of an index file; a torn last entry is no entry.
+std::optional<QByteArray> ReadAlbumEntries(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    bytes.truncate(bytes.size() / AlbumEntrySize * AlbumEntrySize);
+    return bytes;
+}
+
+// The folder of entry At in upper case (the albums compare folders by ASCII upper case); empty
+// for a deleted entry.
+QByteArray AlbumEntryFolder(const QByteArray& entries, qsizetype at)
+{
+    const char* base = entries.constData() + at * AlbumEntrySize + AlbumFolderLengthAt;
+    const int length = qMin(int(uchar(base[0])), AlbumFieldSize);
+    return QByteArray(base + 1, length).toUpper();
+}
+
+bool IsRegularFile(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.isFile() && !info.isSymLink();
+}
+
 } // namespace
+
+bool MergeAlbumIndex(const QString& mediumIndex, const QString& installedIndex)
+{
+    const std::optional<QByteArray> medium = ReadAlbumEntries(mediumIndex);
+    std::optional<QByteArray> installed = ReadAlbumEntries(installedIndex);
+    if (!medium || !installed)
+        return false;
+    QSet<QByteArray> used;
+    for (qsizetype k = 0; k < installed->size() / AlbumEntrySize; ++k)
+        if (const QByteArray folder = AlbumEntryFolder(*installed, k); !folder.isEmpty())
+            used.insert(folder);
+    const qsizetype before = installed->size();
+    for (qsizetype k = 0; k < medium->size() / AlbumEntrySize; ++k) {
+        const QByteArray folder = AlbumEntryFolder(*medium, k);
+        if (folder.isEmpty() || used.contains(folder))
+            continue;
+        used.insert(folder);
+        installed->append(medium->mid(k * AlbumEntrySize, AlbumEntrySize));
+    }
+    if (installed->size() == before)
+        return true; // nothing to add: the user's index stays as it is
+    QSaveFile out(installedIndex);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    out.write(*installed);
+    return out.commit();
+}
 
 bool TInstallation::CopyFolderFiles(const QString& source, const QString& target)
 {
@@ -246,6 +309,14 @@ bool TInstallation::CopyFolderFiles(const QString& source, const QString& target
         // Folders are not copied; a file that cannot be copied is skipped.
         if (QFileInfo(dir.filePath(name)).isDir())
             continue;
+        if (name.compare(AlbumIndexName, Qt::CaseInsensitive) == 0) {
+            // The user's albums are listed in the index already installed.
+            const QString installed = SystemLocations::ResolveCase(target, AlbumIndexName);
+            if (IsRegularFile(installed)) {
+                MergeAlbumIndex(dir.filePath(name), installed);
+                continue;
+            }
+        }
         CopyOver(dir.filePath(name), JoinPath(target, name));
     }
     if (OnGaugePosition)

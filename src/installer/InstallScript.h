@@ -49,6 +49,15 @@ QString ProgramFileIn(const QString& folder);
 // (Glimmora_1.6 -> Glimmora).
 QString ProgramExeOf(const QString& programFile);
 
+// The editor's album index (Album.avq: entries of 102 bytes, name length and 50 name bytes,
+// folder length and 50 folder bytes; a folder length of 0 marks a deleted album). The medium's
+// index lists the album "Example" for a first installation; an index already installed is the
+// user's list of albums (an earlier installation, or the albums kept when it was removed) and is
+// never replaced: only the medium's albums whose folder no album of the installed index uses are
+// appended to it. The installed index is written beside and renamed over. False when either index
+// cannot be read or the result cannot be written (the installed index is then unchanged).
+bool MergeAlbumIndex(const QString& mediumIndex, const QString& installedIndex);
+
 class TInstallation {
 public:
     QString SourceDir;   // the medium's folder (ProgramDir)
@@ -82,8 +91,9 @@ public:
     // folders created so far stay).
     bool Run();
     // Copies the files (not the folders) of Source into Target, each written beside its name
-    // and renamed over an older file; a file that cannot be copied is skipped. False when Source
-    // exists but cannot be read.
+    // and renamed over an older file; a file that cannot be copied is skipped. An album index is
+    // merged into the one Target already holds (in any letter case) instead (MergeAlbumIndex).
+    // False when Source exists but cannot be read.
     bool CopyFolderFiles(const QString& source, const QString& target);
 };
 

@@ -343,11 +343,30 @@ struct TDeleteWalk {
     dev_t Device;
     const std::function<void()>& OnStep;
 
+    static bool IsAlbumsFolder(const QByteArray& name, const struct stat& st)
+    {
+        return S_ISDIR(st.st_mode) && QString::fromLocal8Bit(name).toUpper() == QStringLiteral("ALBUMS");
+    }
+
     void At(int fd)
     {
-        for (const QByteArray& name : Names(fd)) {
+        const QList<QByteArray> names = Names(fd);
+        // The album index beside the albums that stay names them; without it the kept folders
+        // would no longer be listed as albums after a new installation.
+        bool keepIndex = false;
+        if (AlbumsStay) {
+            for (const QByteArray& name : names) {
+                struct stat st;
+                if (::fstatat(fd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && IsAlbumsFolder(name, st))
+                    keepIndex = true;
+            }
+        }
+        for (const QByteArray& name : names) {
             struct stat st;
             if (::fstatat(fd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;
+            if (keepIndex && S_ISREG(st.st_mode) &&
+                QString::fromLocal8Bit(name).toUpper() == QStringLiteral("ALBUM.AVQ"))
                 continue;
             if (!S_ISDIR(st.st_mode)) {
                 // Files, links (the link itself; its target stays) and anything else.
@@ -356,7 +375,7 @@ struct TDeleteWalk {
                     OnStep();
                 continue;
             }
-            if (AlbumsStay && QString::fromLocal8Bit(name).toUpper() == QStringLiteral("ALBUMS"))
+            if (AlbumsStay && IsAlbumsFolder(name, st))
                 continue;
             // A file system mounted inside the folder is not part of the installation.
             if (st.st_dev != Device)

@@ -59,8 +59,9 @@ public:
     // stay). Links count as files and are never entered.
     int CountFiles(const QString& folder) const;
     // Deletes everything below Folder and Folder itself when it ends empty; keeps every folder
-    // named Albums (any letter case) when AlsoDeleteAlbums is off. Never follows a link, never
-    // enters a folder of another file system.
+    // named Albums (any letter case) when AlsoDeleteAlbums is off, and the album index Album.avq
+    // beside it, which names those albums. Never follows a link, never enters a folder of another
+    // file system.
     void DeleteTree(const QString& folder);
 
     // The whole removal. False (nothing removed) when CanRemove refuses.

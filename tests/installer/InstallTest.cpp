@@ -1,5 +1,6 @@
 // The installer: Install.ini, where each folder goes, what is copied and registered, and the
 // questions of its windows.
+#include "albums/AlbumIndex.h"
 #include "common/MessageDialog.h"
 #include "common/ResourceText.h"
 #include "common/SysOrvan.h"
@@ -40,6 +41,36 @@ QStringList Tree(const QString& root)
 
 std::string Join(const QStringList& list) { return list.join(" | ").toStdString(); }
 
+// One entry of the album index: name length, 50 name bytes, folder length, 50 folder bytes.
+QByteArray AlbumEntry(const QByteArray& name, const QByteArray& folder)
+{
+    QByteArray entry(102, '\0');
+    entry[0] = char(name.size());
+    entry.replace(1, name.size(), name);
+    entry[51] = char(folder.size());
+    entry.replace(52, folder.size(), folder);
+    return entry;
+}
+// A deleted entry: both lengths 0, the other bytes as they were.
+QByteArray DeletedAlbumEntry(const QByteArray& name, const QByteArray& folder)
+{
+    QByteArray entry = AlbumEntry(name, folder);
+    entry[0] = entry[51] = '\0';
+    return entry;
+}
+
+// The albums the editor lists for the program folder Dir, as "name=folder".
+QStringList ListedAlbums(const QString& dir)
+{
+    const QString saved = ProgramDir;
+    ProgramDir = dir;
+    QStringList listed;
+    for (const TAlbumEntry& album : ReadAlbumIndex())
+        listed << album.Name + "=" + album.Folder;
+    ProgramDir = saved;
+    return listed;
+}
+
 class InstallTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -61,16 +92,15 @@ protected:
     {
         WriteFile(folder + "/Install.ini",
                   "[logo]\nfilename=logo.png\ncompany=Orvan Software\n[program]\nname=Glimmora\n"
-                  "[install]\nsource=DATA/BIN/PROGRAM;DATA/HELP;DATA/DATA;DATA/ALBUMS;DATA/PLAYER;DATA/UNINSTALL;"
-                  "\"DATA/ALBUMS/Example Photos\"\n"
-                  "destination=INSTALLDIR;INSTALLDIR;INSTALLDIR;Albums;INSTALLDIR../Reelvane;INSTALLDIR;"
-                  "Albums/Example\n");
+                  "[install]\nsource=DATA/BIN/PROGRAM;DATA/HELP;DATA/DATA;\"DATA/ALBUMS/Example Photos\";"
+                  "DATA/PLAYER;DATA/UNINSTALL\n"
+                  "destination=INSTALLDIR;INSTALLDIR;INSTALLDIR;Albums/Album1;INSTALLDIR../Reelvane;INSTALLDIR\n");
         const QString program = WriteFile(folder + "/DATA/BIN/PROGRAM/Glimmora_1.6", "\x7f" "ELF editor");
         QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         WriteFile(folder + "/DATA/HELP/PhotoHelp.html", "<p>help</p>");
         WriteFile(folder + "/DATA/HELP/Pictures/inner.png", "not copied");
         WriteFile(folder + "/DATA/DATA/startup.ini", "[splash]\n");
-        WriteFile(folder + "/DATA/ALBUMS/Album.avq", "index");
+        WriteFile(folder + "/DATA/DATA/Album.avq", AlbumEntry("Example", "Album1"));
         WriteFile(folder + "/DATA/ALBUMS/Example Photos/Cat.jpg", "cat");
         for (const char* name : {"Reelvane", "Uninstall"}) {
             const QString p = WriteFile(folder + "/DATA/PLAYER/" + name, "\x7f" "ELF " + QByteArray(name));
@@ -200,8 +230,8 @@ TEST_F(InstallTest, AFullInstallationCopiesRegistersAndCreatesShortcuts)
     ASSERT_TRUE(inst.Run()) << Join(errors);
     const QString dir = home + "/.local/opt/Orvan Software/Glimmora";
     const QString player = home + "/.local/opt/Orvan Software/Reelvane";
-    EXPECT_EQ(Join(Tree(dir)), Join({"Albums", "Albums/Album.avq", "Albums/Example", "Albums/Example/Cat.jpg",
-                                     "Glimmora", "PhotoHelp.html", "Uninstall", "Uninstall.ini", "startup.ini"}))
+    EXPECT_EQ(Join(Tree(dir)), Join({"Album.avq", "Albums", "Albums/Album1", "Albums/Album1/Cat.jpg", "Glimmora",
+                                     "PhotoHelp.html", "Uninstall", "Uninstall.ini", "startup.ini"}))
         << "sub-folders are not copied; the program goes in under its own name";
     EXPECT_TRUE(QFileInfo(dir + "/Glimmora").isExecutable());
     EXPECT_EQ(Join(Tree(player)), Join({"DiaHelp.html", "Reelvane", "Uninstall", "Uninstall.ini"}));
@@ -293,7 +323,8 @@ TEST_F(InstallTest, InstalledThenRemovedKeepingTheAlbums)
     Uninstall::TUninstaller editor("Glimmora");
     editor.AlsoDeleteAlbums = false;
     ASSERT_TRUE(editor.DoUninstall());
-    EXPECT_EQ(Join(Tree(dir)), Join({"Albums", "Albums/Album.avq", "Albums/Example", "Albums/Example/Cat.jpg"}));
+    EXPECT_EQ(Join(Tree(dir)), Join({"Album.avq", "Albums", "Albums/Album1", "Albums/Album1/Cat.jpg"}))
+        << "the index that names the kept albums stays with them";
     Uninstall::TUninstaller player("Reelvane");
     ASSERT_TRUE(player.DoUninstall());
     EXPECT_FALSE(QFileInfo::exists(FolderOfPath(dir) + "Reelvane"));
@@ -301,6 +332,93 @@ TEST_F(InstallTest, InstalledThenRemovedKeepingTheAlbums)
     EXPECT_FALSE(QFileInfo::exists(ShortcutFolder(spDesktop, "") + "/Glimmora.desktop"));
     EXPECT_FALSE(QFileInfo::exists(FolderOfPath(ShortcutFolder(spProgramGroup, "Glimmora").chopped(1))));
     EXPECT_FALSE(Registry::KeyExists(THive::LocalMachine, "SOFTWARE\\Orvan Software\\Glimmora"));
+}
+
+TEST_F(InstallTest, TheMediumsAlbumIndexNeverReplacesTheInstalledOne)
+{
+    TSandbox box;
+    const QByteArray example = AlbumEntry("Example", "Album1");
+    WriteFile(box.Path("medium/Album.avq"), example);
+    const QByteArray holiday = AlbumEntry("Holiday", "Album2");
+    const QByteArray deleted = DeletedAlbumEntry("Old", "Album1");
+    struct TCase {
+        const char* What;
+        QString Name;       // of the installed index; empty for none
+        QByteArray Before;  // its bytes
+        QByteArray After;   // the installed index afterwards
+    };
+    const TCase cases[] = {
+        {"no index yet: the medium's is copied", "", "", example},
+        {"the user's albums: Example is added", "Album.avq", holiday, holiday + example},
+        {"an index spelled otherwise is the one merged into", "ALBUM.AVQ", holiday, holiday + example},
+        {"Example renamed: its folder is in use, nothing added", "Album.avq", AlbumEntry("Cats", "ALBUM1"),
+         AlbumEntry("Cats", "ALBUM1")},
+        {"Example deleted: added again behind the slot", "Album.avq", deleted + holiday, deleted + holiday + example},
+        {"a torn last entry is dropped", "Album.avq", holiday + "torn", holiday + example},
+        {"an empty index", "Album.avq", "", example},
+    };
+    for (const TCase& c : cases) {
+        const QString target = box.Path("target");
+        QDir(target).removeRecursively();
+        QDir().mkpath(target);
+        if (!c.Name.isEmpty())
+            WriteFile(target + "/" + c.Name, c.Before);
+        Install::TInstallation inst;
+        ASSERT_TRUE(inst.CopyFolderFiles(box.Path("medium"), target)) << c.What;
+        const QString name = c.Name.isEmpty() ? QString("Album.avq") : c.Name;
+        EXPECT_EQ(Join(Tree(target)), Join({name})) << c.What;
+        EXPECT_EQ(ReadFile(target + "/" + name).toHex().toStdString(), c.After.toHex().toStdString()) << c.What;
+    }
+}
+
+TEST_F(InstallTest, AReinstallListsTheAlbumsThatWereKept)
+{
+    TSandbox box;
+    MakeMedium(box.Path("medium"));
+    struct TCase {
+        const char* What;
+        bool RemovedFirst;                          // uninstalled keeping the albums, or installed over
+        std::function<void()> UserChanges;          // with the editor's album routines
+        QStringList Listed;                         // the albums listed after the new installation
+    };
+    const TCase cases[] = {
+        {"removed keeping the albums", true, [] {}, {"Example=Album1", "Holiday=Album2"}},
+        {"installed again over the installation", false, [] {}, {"Example=Album1", "Holiday=Album2"}},
+        {"Example renamed", true, [] { RenameAlbum("Example", "Cats"); }, {"Cats=Album1", "Holiday=Album2"}},
+        {"Example deleted", true, [] { DeleteAlbum("Example"); }, {"Holiday=Album2", "Example=Album1"}},
+    };
+    for (const TCase& c : cases) {
+        Install::TInstallation inst;
+        inst.Load(box.Path("medium"));
+        inst.InstallDir.chop(1);
+        ASSERT_TRUE(inst.Run()) << c.What;
+        const QString dir = inst.InstallDir;
+        ASSERT_EQ(Join(ListedAlbums(dir)), Join({"Example=Album1"})) << c.What;
+        const QString savedProgramDir = ProgramDir;
+        ProgramDir = dir;
+        const QString holiday = CreateAlbum("Holiday");
+        c.UserChanges();
+        ProgramDir = savedProgramDir;
+        ASSERT_EQ(holiday.toStdString(), "Album2") << c.What;
+        WriteFile(dir + "/Albums/Album2/Beach.jpg", "beach");
+        if (c.RemovedFirst) {
+            Res::InstallStringTable(&Res::UninstallerStringTable());
+            for (const char* product : {"Glimmora", "Reelvane"}) {
+                Uninstall::TUninstaller u(product);
+                u.AlsoDeleteAlbums = false;
+                ASSERT_TRUE(u.DoUninstall()) << c.What;
+            }
+            Res::InstallStringTable(&Res::InstallerStringTable());
+            ASSERT_FALSE(QFileInfo::exists(dir + "/Glimmora")) << c.What;
+        }
+        Install::TInstallation again;
+        again.Load(box.Path("medium"));
+        again.InstallDir.chop(1);
+        ASSERT_TRUE(again.Run()) << c.What;
+        EXPECT_EQ(Join(ListedAlbums(dir)), Join(c.Listed)) << c.What;
+        EXPECT_EQ(ReadFile(dir + "/Albums/Album2/Beach.jpg"), "beach") << c.What;
+        QDir(QDir::homePath() + "/.local/opt").removeRecursively();
+    }
 }
 
 // ---- windows

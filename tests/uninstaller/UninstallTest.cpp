@@ -91,14 +91,17 @@ TEST_F(UninstallTest, AlbumsAreKeptAtAnyDepthAndLetterCaseOrDeletedOnRequest)
         bool AlsoDeleteAlbums;
         QStringList Left; // below the installation folder
     };
-    const QStringList albums = {"Albums", "Albums/Album.avq", "Albums/album1", "Albums/album1/Cat.jpg",
+    // The album index beside a kept Albums folder stays with it (it names the albums); one
+    // without albums beside it goes.
+    const QStringList albums = {"Album.avq", "Albums", "Albums/Album.avq", "Albums/album1", "Albums/album1/Cat.jpg",
                                 "data", "data/albums", "data/albums/x.jpg", "data/deep", "data/deep/ALBUMS",
-                                "data/deep/ALBUMS/Dog.jpg"};
+                                "data/deep/ALBUMS/Dog.jpg", "data/deep/album.AVQ"};
     const TCase cases[] = {{false, albums}, {true, {}}};
     for (const TCase& c : cases) {
         const QString dir = Install("Glimmora");
         for (const char* file : {"Albums/album1/Cat.jpg", "Albums/Album.avq", "data/deep/ALBUMS/Dog.jpg",
-                                    "data/albums/x.jpg", "data/other/y.txt", "Help/Index.html"})
+                                    "data/albums/x.jpg", "data/other/y.txt", "Help/Index.html", "Album.avq",
+                                    "data/deep/album.AVQ", "data/other/Album.avq"})
             WriteFile(dir + "/" + QString(file), "x");
         Uninstall::TUninstaller u("Glimmora");
         ASSERT_EQ(u.InstallPath(), dir + "/");
@@ -110,7 +113,7 @@ TEST_F(UninstallTest, AlbumsAreKeptAtAnyDepthAndLetterCaseOrDeletedOnRequest)
         EXPECT_EQ(Tree(dir).join(", ").toStdString(), c.Left.join(", ").toStdString())
             << "albums deleted: " << c.AlsoDeleteAlbums;
         EXPECT_EQ(Exists(dir), c.AlsoDeleteAlbums == false);
-        EXPECT_EQ(steps, c.AlsoDeleteAlbums ? 10 : 6) << "every deleted file moves the gauge";
+        EXPECT_EQ(steps, c.AlsoDeleteAlbums ? 13 : 7) << "every deleted file moves the gauge";
         // The maker folder goes only with the last thing in it.
         EXPECT_EQ(Exists(Maker()), !c.AlsoDeleteAlbums);
         EXPECT_FALSE(ProductKeyExists("Glimmora"));
@@ -417,6 +420,7 @@ TEST_F(UninstallTest, AnsweringNoKeepsTheAlbumsAndCancelRemovesNothing)
     TSandbox box;
     const QString dir = Install("Glimmora");
     WriteFile(dir + "/Albums/album1/Cat.jpg", "photo");
+    WriteFile(dir + "/Album.avq", "index");
     {
         TForm1 form("Glimmora");
         form.show();
@@ -436,7 +440,7 @@ TEST_F(UninstallTest, AnsweringNoKeepsTheAlbumsAndCancelRemovesNothing)
         EXPECT_EQ(DialogDriver::LastDialogText(), "Information\nGlimmora is succesfully removed.");
         EXPECT_FALSE(form.AlbumsCheckBox()->isChecked());
     }
-    EXPECT_EQ(Tree(dir), QStringList({"Albums", "Albums/album1", "Albums/album1/Cat.jpg"}));
+    EXPECT_EQ(Tree(dir).join(", ").toStdString(), "Album.avq, Albums, Albums/album1, Albums/album1/Cat.jpg");
 }
 
 TEST_F(UninstallTest, AProductWithoutItsKeyIsNamedAndNothingIsDeleted)
