@@ -30,6 +30,12 @@
 #include <QMenu>
 #include <QPointer>
 
+void TFMain::SetDisplayModeProvider(TDisplayModeProvider* provider)
+{
+    delete FDisplayModeOffer;
+    FDisplayModeOffer = new TDisplayModeOffer(provider);
+}
+
 void TFMain::CreateOtherWindows()
 {
     FOptionsDialog = new TOptionsDialog(this);

@@ -16,6 +16,7 @@
 #include "photoview/OptionsDialog.h"
 #include "photoview/PhotoDialogs.h"
 #include "photoview/PreviewWindow.h"
+#include "photoview/TipDialog.h"
 #include "editor/DocumentForm.h"
 #include "editor/ImageEditor.h"
 #include "editor/SaveFotoDialog.h"
@@ -559,8 +560,27 @@ void TFMain::FirstActivation()
     }
     if (!FStartPhotos.isEmpty())
         OpenPhotoFiles(std::exchange(FStartPhotos, {}));
-    // The start-up tip is not offered yet: as a modal window it would take the keyboard from
-    // the main window at every start.
+    // Last, so that it stands above the photos opened at start.
+    if (FShowTip)
+        ShowStartupTip();
+}
+
+TShowTipDialog* TFMain::StartupTip() const { return FStartupTip; }
+
+void TFMain::ShowStartupTip()
+{
+    if (FTipShown)
+        return;
+    FTipShown = true;
+    // Window-modal and without an event loop of its own: the main window takes no input while
+    // the tip is open, but whatever else the start has queued still runs.
+    auto* tip = new TShowTipDialog(this);
+    FStartupTip = tip;
+    connect(tip, &QDialog::finished, this, [this, tip] {
+        FShowTip = tip->ShowTipsAtStartup();
+        tip->deleteLater();
+    });
+    tip->OpenRandomTip();
 }
 
 // ---- Documents ----

@@ -24,6 +24,8 @@ class TFAlbumPage;
 class TFMapOverview;
 class TOptionsDialog;
 class TDisplayModeOffer;
+class TShowTipDialog;
+class TDisplayModeProvider;
 
 enum TDocumentKind { dkNone, dkPhotoEditor, dkNewPhoto, dkAlbumManager };
 
@@ -143,6 +145,18 @@ public:
     QStringList OpenPhotoFileNames() const;
     // The display-mode offer at start and the return to the user's mode at the end.
     TDisplayModeOffer& DisplayModeOffer() { return *FDisplayModeOffer; }
+    // Where that offer reads and switches modes: the machine's display unless set (a given
+    // provider is not owned). Takes effect for the offer at the first activation.
+    void SetDisplayModeProvider(TDisplayModeProvider* provider);
+
+    // The tip of the day at the first activation: shown once per run, window-modal (the start
+    // goes on while it is open). When it closes, the state of its "don't show again" box
+    // becomes the start-up setting, written to Vimo.ini when the program ends.
+    void ShowStartupTip();
+    // The start-up tip while it is open.
+    TShowTipDialog* StartupTip() const;
+    // Whether the tip is shown at the next start, as the program will write it at its end.
+    bool ShowTipAtStartup() const { return FShowTip; }
 
     // Command handlers.
     void NewPhoto();
@@ -249,6 +263,7 @@ private:
     bool FClosingAll = false;
     bool FShowTip = true;
     bool FTipShown = false;
+    QPointer<TShowTipDialog> FStartupTip;
     bool FInUpdate = false;
     bool FChangingPage = false;
 };

@@ -98,6 +98,13 @@ void TShowTipDialog::ShowRandomTip()
     exec();
 }
 
+void TShowTipDialog::OpenRandomTip()
+{
+    SetTip(RandomTipNumber());
+    btnOK->setFocus();
+    open();
+}
+
 bool TShowTipDialog::ShowTipsAtStartup() const { return !cbDontShow->isChecked(); }
 
 bool TShowTipDialog::ShowAtStartup(QWidget* parent)

@@ -22,6 +22,9 @@ public:
 
     // Shows one tip drawn at random, modally.
     void ShowRandomTip();
+    // The same without waiting: window-modal over its parent (QDialog::open); the answer comes
+    // with the finished signal.
+    void OpenRandomTip();
     // Puts tip N into the text box (no showing).
     void SetTip(int n);
     int Tip() const { return FTip; }

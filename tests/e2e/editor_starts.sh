@@ -98,6 +98,8 @@ mkdir -p "$prog"
 cp "$glimmora" "$prog/Glimmora" || fail "cannot stage $glimmora"
 cp "$source/data/PhotoHelp.html" "$prog/"
 printf '[splash]\nlogo=%s\ndisplaytime=500\n' "$source/data/splash.svg" >"$prog/startup.ini"
+# No tip of the day: this run drives the main window from its first moment.
+printf '[Startup]\nShowTip=0\n' >"$prog/Vimo.ini"
 
 # ---- 1. Not installed: the error, OK pressed, the program ends.
 phase="not installed"

@@ -8,6 +8,8 @@
 #include "editor/MainWindow.h"
 #include "editor/ReopenList.h"
 #include "editor/Splash.h"
+#include "common/DisplayModeOffer.h"
+#include "photoview/TipDialog.h"
 #include "common/VimoSettings.h"
 #include "platform/Registry.h"
 #include "support/DialogDriver.h"
@@ -24,6 +26,9 @@
 #include <QTest>
 #include <QToolButton>
 #include <QToolBar>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTextEdit>
 #include <QStatusBar>
 #include <gtest/gtest.h>
 
@@ -38,6 +43,8 @@ protected:
         Res::InstallStringTable(&Res::EditorStringTable());
         CreateMessageDialog();
         WriteProductKey(ExeBaseName(), Box.ProgramFolder() + "/");
+        // No tip of the day at start: the tests that show it set this themselves.
+        WriteIniValue(Box.Path("Vimo.ini"), "Startup", "ShowTip", "0");
         for (int i = 0; i < 4; ++i)
             Photos << MakeTestPhoto(Box.Path(QString("photos/p%1.jpg").arg(i)), 64 + i, 48);
     }
@@ -201,6 +208,7 @@ TEST_F(MainWindowTest, ClosingActivatesTheNeighbourAndFeedsTheReopenList)
 
 TEST_F(MainWindowTest, ProgramEndWritesReopenListAndTip)
 {
+    WriteIniValue(Box.Path("Vimo.ini"), "Startup", "ShowTip", "1");
     {
         TFMain main;
         main.OpenPhotoFiles({Photos[0], Photos[1]});
@@ -213,6 +221,116 @@ TEST_F(MainWindowTest, ProgramEndWritesReopenListAndTip)
     EXPECT_EQ(ReadIniValue(VimoSettings::FileName(), "Startup", "ShowTip"), "1");
     TFMain again;
     EXPECT_EQ(again.ReopenList().Entries(), QStringList({Photos[0], Photos[1]}));
+}
+
+// The tip of the day at the first activation: shown when [Startup] ShowTip is missing or not
+// 0, window-modal over the main window, once per run; its box is written back at the end.
+TEST_F(MainWindowTest, StartupTipFollowsItsSettingAndIsShownOnce)
+{
+    const struct {
+        const char* Name;
+        const char* Setting; // nullptr: the key is missing
+        bool Shown;
+        bool Tick;           // tick "Don't show tips at startup again" before closing
+        Qt::Key Close;       // how the tip is closed
+        const char* Written; // ShowTip at the end
+    } cases[] = {
+        {"missing, Escape", nullptr, true, false, Qt::Key_Escape, "1"},
+        {"1, ticked, Enter", "1", true, true, Qt::Key_Return, "0"},
+        {"2, ticked, Escape", "2", true, true, Qt::Key_Escape, "0"},
+        {"0", "0", false, false, Qt::Key_Escape, "0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QFile::remove(Box.Path("Vimo.ini"));
+        if (c.Setting)
+            WriteIniValue(Box.Path("Vimo.ini"), "Startup", "ShowTip", c.Setting);
+        TFMain main;
+        main.resize(800, 600);
+        main.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return main.Activated(); }));
+        QApplication::processEvents();
+        if (!c.Shown) {
+            EXPECT_EQ(main.StartupTip(), nullptr);
+            EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+            EXPECT_FALSE(main.ShowTipAtStartup());
+        } else {
+            TShowTipDialog* tip = main.StartupTip();
+            ASSERT_NE(tip, nullptr);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return tip->isVisible(); }));
+            // Modal for the main window only, and the start went on without waiting for it.
+            EXPECT_EQ(QApplication::activeModalWidget(), tip);
+            EXPECT_EQ(tip->windowModality(), Qt::WindowModal);
+            EXPECT_EQ(tip->parentWidget(), &main);
+            EXPECT_EQ(tip->windowTitle(), "Tip!");
+            EXPECT_GE(tip->Tip(), 1);
+            EXPECT_EQ(tip->mmTip->toPlainText(), Res::Display(TShowTipDialog::TipText(tip->Tip())));
+            EXPECT_FALSE(tip->cbDontShow->isChecked());
+            EXPECT_TRUE(tip->btnOK->isDefault());
+            if (c.Tick)
+                tip->cbDontShow->setChecked(true);
+            QTest::keyClick(tip->focusWidget() ? tip->focusWidget() : tip, c.Close);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return main.StartupTip() == nullptr; })) << "the tip did not close";
+            EXPECT_EQ(main.ShowTipAtStartup(), !c.Tick);
+            // The answer is kept until the program ends.
+            EXPECT_EQ(ReadIniValue(VimoSettings::FileName(), "Startup", "ShowTip"), c.Setting ? c.Setting : "");
+        }
+        // Once per run: neither another showing of the window nor another call brings it back.
+        main.hide();
+        main.show();
+        if (c.Shown)
+            main.ShowStartupTip();
+        QApplication::processEvents();
+        EXPECT_EQ(main.StartupTip(), nullptr);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_TRUE(main.close());
+        EXPECT_EQ(ReadIniValue(VimoSettings::FileName(), "Startup", "ShowTip"), c.Written);
+    }
+}
+
+// A screen that wants a better mode, with every mode listed.
+class TNarrowDisplay : public TDisplayModeProvider {
+public:
+    TDisplayMode Current(const QWidget*) const override { return {800, 600, 32}; }
+    bool Available(const TDisplayMode&) const override { return true; }
+    int Set(const TDisplayMode&) override { return 2; }
+};
+
+// The display-mode offer comes first; the tip only once it is answered, and not at all when
+// the program ends for the installation check.
+TEST_F(MainWindowTest, StartupTipFollowsTheDisplayModeOffer)
+{
+    WriteIniValue(Box.Path("Vimo.ini"), "Startup", "ShowTip", "1");
+    TNarrowDisplay display;
+    {
+        TFMain main;
+        main.SetDisplayModeProvider(&display);
+        QString first;
+        bool tipDuringQuestion = true;
+        DialogDriver::InspectNext([&](QWidget* w) {
+            first = DialogDriver::LastDialogText();
+            tipDuringQuestion = main.StartupTip() != nullptr;
+            for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
+                if (b->isVisible() && b->text().remove('&') == "No") {
+                    b->click();
+                    break;
+                }
+        });
+        main.resize(800, 600);
+        main.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return main.StartupTip() && main.StartupTip()->isVisible(); }));
+        EXPECT_TRUE(first.contains("1024")) << first.toStdString();
+        EXPECT_FALSE(tipDuringQuestion);
+        QTest::keyClick(main.StartupTip(), Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return main.StartupTip() == nullptr; }));
+    }
+    DeleteProductKey(ExeBaseName());
+    TFMain main;
+    DialogDriver::AnswerNext("OK");
+    main.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !main.isVisible(); }));
+    EXPECT_TRUE(DialogDriver::LastDialogText().contains("is not properly installed"));
+    EXPECT_EQ(main.StartupTip(), nullptr);
 }
 
 TEST_F(MainWindowTest, ReopenListKeepsNineAndIgnoresDuplicates)
