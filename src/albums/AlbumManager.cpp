@@ -512,12 +512,22 @@ TFAlbumDialog::TFAlbumDialog(
         button->setObjectName(QString::fromLatin1(name));
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setGeometry(5, top, 50, 50);
-        if (action)
-            button->setDefaultAction(action);
-        if (!caption.isEmpty())
+        // Bound to the command by hand: a default action would put the command's own caption
+        // and hint back on the button at every change of the command (enabling included).
+        const auto follow = [button, action, caption, hint] {
+            button->setText(!caption.isEmpty() ? caption : action->text());
+            button->setToolTip(!hint.isEmpty() ? hint : action->toolTip());
+            button->setIcon(action->icon());
+            button->setEnabled(action->isEnabled());
+        };
+        if (action) {
+            follow();
+            connect(action, &QAction::changed, button, follow);
+            connect(button, &QToolButton::clicked, action, &QAction::trigger);
+        } else {
             button->setText(caption);
-        if (!hint.isEmpty())
             button->setToolTip(hint);
+        }
     };
     add(actNew, 4, QString(), QString(), "tbNewAlbum");
     add(actOpen, 58, QString(), Res::Text("OpenSelectedAlbumHint"), "tbOpenAlbum");

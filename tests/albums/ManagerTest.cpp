@@ -13,7 +13,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QAction>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -253,6 +255,47 @@ TEST_F(Manager, NothingSelectedGivesTheInformationMessages)
     page.RenameAlbum();
     EXPECT_TRUE(DialogDriver::LastDialogText().contains("Please select which album is to be renamed"));
     EXPECT_TRUE(Asked.isEmpty());
+}
+
+// The album strip's buttons follow their commands (enabled state, trigger) but keep their own
+// captions and hints: "Import..." and "Open selected album" stay when the commands change.
+TEST_F(Manager, StripButtonsKeepTheirCaptionsWhileFollowingTheCommands)
+{
+    QWidget main;
+    QAction actNew("New...", &main), actOpen("Open...", &main), actDelete("Delete...", &main),
+        actRename("Rename...", &main), actImport("Import photos...", &main);
+    actOpen.setToolTip("Open the album");
+    actImport.setToolTip("Import photos into the album");
+    TFAlbumDialog strip(&actNew, &actOpen, &actDelete, &actRename, &actImport, &main);
+    auto* import = strip.findChild<QToolButton*>("tbImportAlbum");
+    auto* open = strip.findChild<QToolButton*>("tbOpenAlbum");
+    auto* rename = strip.findChild<QToolButton*>("tbRenameAlbum");
+    ASSERT_TRUE(import && open && rename);
+    const auto check = [&](bool enabled) {
+        EXPECT_EQ(import->text(), "Import...");
+        EXPECT_EQ(import->toolTip(), "Import photos into selected album");
+        EXPECT_EQ(open->text(), "Open...");
+        EXPECT_EQ(open->toolTip(), "Open selected album");
+        EXPECT_EQ(rename->text(), "Rename...");
+        EXPECT_EQ(import->isEnabled(), enabled);
+        EXPECT_EQ(open->isEnabled(), enabled);
+    };
+    check(true);
+    for (bool enabled : { false, true, false }) {
+        for (QAction* a : { &actOpen, &actDelete, &actRename, &actImport })
+            a->setEnabled(enabled);
+        check(enabled);
+    }
+    actRename.setText("Rename album...");
+    EXPECT_EQ(rename->text(), "Rename album...");
+    int imports = 0;
+    QObject::connect(&actImport, &QAction::triggered, [&imports] { ++imports; });
+    actImport.setEnabled(true);
+    QTest::mouseClick(import, Qt::LeftButton);
+    EXPECT_EQ(imports, 1);
+    actImport.setEnabled(false);
+    QTest::mouseClick(import, Qt::LeftButton);
+    EXPECT_EQ(imports, 1);
 }
 
 struct TInUseCase {
