@@ -119,6 +119,10 @@ TFExplore::TFExplore(QWidget* parent)
     middle->addWidget(FArea, 1);
 
     auto* buttons = new QHBoxLayout;
+    btnSize = new QPushButton(Res::Text("ChangePhotoSize"), this);
+    btnSize->setEnabled(false);
+    btnSize->setAutoDefault(false);
+    buttons->addWidget(btnSize);
     buttons->addStretch(1);
     btnImport = new QPushButton(Res::Text("Import"), this);
     btnCancel = new QPushButton(Res::Text("Cancel"), this);
@@ -134,6 +138,7 @@ TFExplore::TFExplore(QWidget* parent)
 
     connect(btnImport, &QPushButton::clicked, this, &TFExplore::btnImportClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnSize, &QPushButton::clicked, this, &TFExplore::btnSizeClick);
     connect(btnAlbum, &QPushButton::clicked, this, &TFExplore::btnAlbumClick);
     connect(cbDrive, &QComboBox::activated, this, &TFExplore::DriveChosen);
     connect(cbLocation, &QComboBox::activated, this, [this](int index) {
@@ -246,12 +251,14 @@ void TFExplore::ShowFolder(const QString& folder)
     }
     cbLocation->setEditText(folder);
     btnImport->setEnabled(false);
+    btnSize->setEnabled(false);
     FArea->Load(folder);
 }
 
 void TFExplore::ReloadThumbnails()
 {
     btnImport->setEnabled(false);
+    btnSize->setEnabled(false);
     FArea->Load(FFolder);
 }
 
@@ -292,6 +299,15 @@ QStringList TFExplore::SelectedFiles() const
 void TFExplore::ThumbnailSelectionChanged(TImageCard* card)
 {
     btnImport->setEnabled(!card->Broken() && FArea->List().FirstSelected() != nullptr);
+    btnSize->setEnabled(FArea->PhotoSizeChangeable());
+}
+
+void TFExplore::btnSizeClick()
+{
+    if (!btnSize->isEnabled())
+        return;
+    if (FArea->ChangePhotoSize(this) == TThumbnailArea::scReloadAll)
+        ReloadThumbnails();
 }
 
 void TFExplore::btnImportClick()
@@ -311,6 +327,7 @@ void TFExplore::btnImportClick()
     if (!CloseAfterImport) {
         FArea->List().DeselectAllSilently();
         btnImport->setEnabled(false);
+        btnSize->setEnabled(false);
         return;
     }
     if (agreed && FArea->List().FirstSelected())

@@ -50,6 +50,8 @@ public:
     QString CurrentFolder() const { return FFolder; }
     QStringList Locations() const { return FLocations; }
     void btnImportClick();
+    // "Change photosize...": the file size dialog on the selected photo.
+    void btnSizeClick();
     void ReloadThumbnails();
     void LocationEntered(const QString& text);
     void DriveChosen(int index);
@@ -59,6 +61,7 @@ public:
     QTreeView* tvFolders = nullptr;
     QComboBox* cbLocation = nullptr;
     QPushButton* btnImport = nullptr;
+    QPushButton* btnSize = nullptr; // enabled while exactly one usable photo is selected
     QPushButton* btnCancel = nullptr;
     QPushButton* btnAlbum = nullptr;
     QLabel* lbAlbum = nullptr;

@@ -276,7 +276,7 @@ void TFImageOverview::UpdateButtons()
     const TImageCardList& list = FArea->List();
     const QStringList selected = list.SelectedFiles();
     btnDelete->setEnabled(!selected.isEmpty());
-    btnSize->setEnabled(selected.size() == 1 && AlbumHooks().ChangePhotoSize);
+    btnSize->setEnabled(FArea->PhotoSizeChangeable());
     btnOK->setEnabled(!selected.isEmpty());
     btnRotate->setEnabled(!selected.isEmpty() && AlbumHooks().AskRotation);
 }
@@ -291,7 +291,7 @@ void TFImageOverview::ThumbnailSelectionChanged(TImageCard* card)
     btnRotate->setEnabled(usable && AlbumHooks().AskRotation);
     if (usable && btnOK->isVisible())
         btnOK->setFocus();
-    btnSize->setEnabled(list.SelectedFiles().size() == 1 && AlbumHooks().ChangePhotoSize);
+    btnSize->setEnabled(FArea->PhotoSizeChangeable());
     // Every click lands in the strip; with the strip hidden a photo is there only once.
     if (!Settings.Strip && StripFiles().contains(card->Filename()))
         return;
@@ -502,21 +502,8 @@ void TFImageOverview::btnRotateClick()
 
 void TFImageOverview::btnSizeClick()
 {
-    if (!AlbumHooks().ChangePhotoSize)
-        return;
-    const QStringList files = SelectedFiles();
-    if (files.isEmpty())
-        return;
-    if (!AlbumHooks().ChangePhotoSize(this, JoinSelectionText(files)))
-        return;
-    for (const QString& file : files)
-        TPictureLoader::Shared().Forget(file);
-    if (files.size() == 1) {
-        auto* card = qobject_cast<TThumbnailCard*>(FArea->CardOf(files.first()));
-        if (card && card->Reload())
-            return;
-    }
-    ReloadThumbnails();
+    if (FArea->ChangePhotoSize(this) == TThumbnailArea::scReloadAll)
+        ReloadThumbnails();
 }
 
 void TFImageOverview::btnDeleteClick()

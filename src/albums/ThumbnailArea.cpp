@@ -1,5 +1,7 @@
 #include "albums/ThumbnailArea.h"
 
+#include "albums/AlbumHooks.h"
+#include "albums/AlbumIndex.h"
 #include "albums/PhotoFileOps.h"
 #include "canvas/ImageCard.h"
 #include "canvas/ThumbnailCard.h"
@@ -90,6 +92,33 @@ void TThumbnailArea::Relayout()
     FContent->resize(std::max(width, extent.width()), extent.height() + TThumbnailGrid::Margin);
     for (int i = 0; i < FList.Count(); ++i)
         FList.Card(i)->show();
+}
+
+bool TThumbnailArea::PhotoSizeChangeable() const
+{
+    if (!AlbumHooks().ChangePhotoSize)
+        return false;
+    const TImageCard* selected = FList.FirstSelected();
+    return selected && !selected->Broken() && FList.SelectedFiles().size() == 1;
+}
+
+TThumbnailArea::TSizeChange TThumbnailArea::ChangePhotoSize(QWidget* dialogParent)
+{
+    if (!AlbumHooks().ChangePhotoSize)
+        return scCancelled;
+    const QStringList files = FList.SelectedFiles();
+    if (files.isEmpty())
+        return scCancelled;
+    if (!AlbumHooks().ChangePhotoSize(dialogParent, JoinSelectionText(files)))
+        return scCancelled;
+    for (const QString& file : files)
+        TPictureLoader::Shared().Forget(file);
+    if (files.size() == 1) {
+        auto* card = qobject_cast<TThumbnailCard*>(CardOf(files.first()));
+        if (card && card->Reload())
+            return scCardReloaded;
+    }
+    return scReloadAll;
 }
 
 void TThumbnailArea::RequestVisibleFirst()

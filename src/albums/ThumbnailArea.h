@@ -32,6 +32,14 @@ public:
     // Places the cards again for the area's width.
     void Relayout();
 
+    // "Change photosize..." of the overview and the explorer: allowed while exactly one usable
+    // photo is selected and the program gives its file size dialog.
+    bool PhotoSizeChangeable() const;
+    enum TSizeChange { scCancelled, scCardReloaded, scReloadAll };
+    // The file size dialog on the selected photos; when it rewrote them, a single photo's card
+    // reloads its file, otherwise the window has to reload every thumbnail (scReloadAll).
+    TSizeChange ChangePhotoSize(QWidget* dialogParent);
+
 signals:
     // The card list's selection notice, for the window.
     void SelectionChanged(TImageCard* card);

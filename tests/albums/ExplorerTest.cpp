@@ -1,6 +1,7 @@
 // The explorer: the location list and its write-back, unreachable folders, broken cards kept,
 // the import button's rules.
 #include "albums/Explorer.h"
+#include "albums/AlbumHooks.h"
 #include "albums/AlbumIndex.h"
 #include "albums/ThumbnailArea.h"
 #include "canvas/ImageCard.h"
@@ -30,6 +31,7 @@ protected:
         for (const QString& folder : { A, B, C })
             QDir().mkpath(folder);
     }
+    void TearDown() override { AlbumHooks() = TAlbumHooks {}; }
     void Ready(TFExplore& explorer)
     {
         explorer.show();
@@ -198,6 +200,85 @@ TEST_F(Explore, UnreachableDriveAsksAndAbortGoesHome)
     explorer.DriveChosen(explorer.cbDrive->count() - 1);
     EXPECT_EQ(asked, QStringList({ "Selected drive inaccessible." }));
     EXPECT_EQ(explorer.CurrentFolder(), QDir::homePath() + "/");
+}
+
+// "Change photosize..." of the explorer: enabled for exactly one usable photo while the program
+// gives its file size dialog.
+struct TSizeButtonCase {
+    const char* Name;
+    QStringList Clicked; // in order; the later ones with Ctrl
+    bool Dialog; // the program gives the file size dialog
+    bool Enabled;
+};
+
+class SizeButton : public Explore, public ::testing::WithParamInterface<TSizeButtonCase> { };
+
+TEST_P(SizeButton, FollowsTheSelection)
+{
+    const TSizeButtonCase& c = GetParam();
+    MakeTestPhoto(A + "a.jpg", 20, 20);
+    MakeTestPhoto(A + "b.jpg", 20, 20);
+    WriteFile(A + "broken.jpg", "no picture");
+    if (c.Dialog)
+        AlbumHooks().ChangePhotoSize = [](QWidget*, const QString&) { return false; };
+    TFExplore explorer;
+    explorer.Prepare(A);
+    Ready(explorer);
+    EXPECT_EQ(explorer.btnSize->text(), "Change photosize...");
+    EXPECT_FALSE(explorer.btnSize->isEnabled());
+    for (int i = 0; i < c.Clicked.size(); ++i)
+        Click(explorer, A + c.Clicked[i], i == 0 ? 0 : TImageCardList::ssCtrl);
+    EXPECT_EQ(explorer.btnSize->isEnabled(), c.Enabled);
+}
+
+INSTANTIATE_TEST_SUITE_P(Selections, SizeButton,
+    ::testing::Values(TSizeButtonCase { "OnePhoto", { "a.jpg" }, true, true },
+        TSizeButtonCase { "TwoPhotos", { "a.jpg", "b.jpg" }, true, false },
+        TSizeButtonCase { "BackToOnePhoto", { "a.jpg", "b.jpg", "b.jpg" }, true, true },
+        TSizeButtonCase { "ClickedTwiceIsNoneSelected", { "a.jpg", "a.jpg" }, true, false },
+        TSizeButtonCase { "BrokenPhoto", { "broken.jpg" }, true, false },
+        TSizeButtonCase { "WithoutTheDialog", { "a.jpg" }, false, false }),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(Explore, SizeButtonRewritesThePhotoAndItsCardShowsIt)
+{
+    const QString photo = A + "a.jpg";
+    MakeTestPhoto(photo, 80, 40);
+    QStringList asked;
+    bool confirm = false;
+    QWidget* parent = nullptr;
+    AlbumHooks().ChangePhotoSize = [&](QWidget* on, const QString& selection) {
+        asked << selection;
+        parent = on;
+        return confirm && MakeTestPhoto(SplitSelectionText(selection).first(), 40, 80).size() > 0;
+    };
+    TFExplore explorer;
+    explorer.Prepare(A);
+    Ready(explorer);
+    Click(explorer, photo);
+    TImageCard* card = explorer.Thumbnails()->CardOf(photo);
+    ASSERT_TRUE(card && card->Image());
+    ASSERT_GT(card->Image()->Picture().width(), card->Image()->Picture().height());
+
+    // Cancelled: nothing changes.
+    explorer.btnSizeClick();
+    EXPECT_EQ(asked, QStringList({ JoinSelectionText({ photo }) }));
+    EXPECT_EQ(parent, &explorer);
+    EXPECT_EQ(explorer.Thumbnails()->CardOf(photo), card);
+
+    // Confirmed: the same card, still selected, shows the rewritten photo once it arrives.
+    confirm = true;
+    explorer.btnSizeClick();
+    EXPECT_EQ(asked.size(), 2);
+    EXPECT_EQ(explorer.Thumbnails()->CardOf(photo), card);
+    EXPECT_TRUE(card->Selected());
+    EXPECT_TRUE(explorer.btnImport->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return card->Image() && card->Image()->Picture().width() < card->Image()->Picture().height(); }));
+
+    // Another folder: nothing is selected there.
+    explorer.GoToFolder(B);
+    EXPECT_FALSE(explorer.btnSize->isEnabled());
 }
 
 } // namespace
