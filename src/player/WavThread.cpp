@@ -3,12 +3,16 @@
 #include <QAudioFormat>
 #include <QAudioSink>
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMediaDevices>
 #include <QTimer>
 #include <limits>
 
 namespace {
+
+// How long after the sound's own length the audio service may still be playing what it holds.
+constexpr qint64 PlayoutMillis = 150;
 
 // ParseWavHeader admits only the sample formats that have a match here.
 QAudioFormat::SampleFormat SampleFormatOf(const TWavFormat& f)
@@ -63,22 +67,35 @@ void TWavThread::run()
     QBuffer buffer(&samples);
     buffer.open(QIODevice::ReadOnly);
     QAudioSink sink(FDevice, format);
+    const qint64 bytesPerSecond = qint64(wav.SampleRate) * wav.Channels * format.bytesPerSample();
+    const qint64 soundMillis = wav.DataSize * 1000 / bytesPerSecond;
     QEventLoop loop;
-    QObject::connect(&sink, &QAudioSink::stateChanged, &loop, [&loop](QAudio::State state) {
-        if (state == QAudio::IdleState || state == QAudio::StoppedState)
+    QElapsedTimer clock;
+    // The sink turns idle once it has taken the last bytes, while the audio service still holds
+    // its buffer to play: stopping then would cut off the sound's end. So the sound is let run
+    // to its own length and the service's latency before the sink stops.
+    bool allTaken = false;
+    const auto heardToTheEnd = [&] { return allTaken && clock.elapsed() >= soundMillis + PlayoutMillis; };
+    QObject::connect(&sink, &QAudioSink::stateChanged, &loop, [&](QAudio::State state) {
+        if (state == QAudio::StoppedState)
             loop.quit();
+        if (state == QAudio::IdleState) {
+            allTaken = true;
+            if (heardToTheEnd())
+                loop.quit();
+        }
     });
     QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [this, &loop] {
-        if (isInterruptionRequested())
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (isInterruptionRequested() || heardToTheEnd())
             loop.quit();
     });
-    poll.start(50);
+    poll.start(20);
     // A device that stops reporting must not keep the thread alive: give up a little after
     // the sound's own length.
-    const qint64 bytesPerSecond = qint64(wav.SampleRate) * wav.Channels * format.bytesPerSample();
-    QTimer::singleShot(int(qMin<qint64>(wav.DataSize * 1000 / bytesPerSecond + 2000, std::numeric_limits<int>::max())),
-        &loop, &QEventLoop::quit);
+    QTimer::singleShot(int(qMin<qint64>(soundMillis + PlayoutMillis + 2000, std::numeric_limits<int>::max())), &loop,
+        &QEventLoop::quit);
+    clock.start();
     sink.start(&buffer);
     if (sink.error() == QAudio::NoError && sink.state() != QAudio::StoppedState)
         loop.exec();

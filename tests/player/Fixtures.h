@@ -12,6 +12,8 @@
 QSize PictureSize(int i);
 // A short PCM WAV (8 kHz mono, Millis long).
 QByteArray MakeWavBytes(int millis);
+// A PCM WAV of a sine tone: 16-bit mono at Rate samples a second, half of full scale.
+QByteArray MakeToneWav(int millis, int hertz, int rate);
 // Writes Folder/name<i>.jpg pictures and a container at Path holding them in order; a sound is
 // bound to each picture whose index is in Sounds. Answers Path.
 QString MakeSlideshow(const QString& path, int pictures, const QList<int>& sounds = {});
