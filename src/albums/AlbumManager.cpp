@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QFileInfo>
 #include <QFrame>
 #include <QInputDialog>
@@ -421,6 +422,16 @@ void TFMapOverview::ImportPhotos()
         return;
     ImportThroughExplorer(this, path, FSelectedName, AlbumTools, [this] { Refresh(); });
     Refresh();
+}
+
+void TFMapOverview::contextMenuEvent(QContextMenuEvent* event)
+{
+    // A dialog would take the request for its own "What's This?" menu and end it here.
+    if (FRole == mrPage) {
+        event->ignore();
+        return;
+    }
+    QDialog::contextMenuEvent(event);
 }
 
 void TFMapOverview::keyPressEvent(QKeyEvent* event)

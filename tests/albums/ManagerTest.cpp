@@ -14,6 +14,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QPushButton>
 #include <QToolButton>
 #include <QTest>
@@ -296,6 +298,41 @@ TEST_F(Manager, StripButtonsKeepTheirCaptionsWhileFollowingTheCommands)
     actImport.setEnabled(false);
     QTest::mouseClick(import, Qt::LeftButton);
     EXPECT_EQ(imports, 1);
+}
+
+// The management page shows the pop-up menu of the page that holds it, over its cards and over
+// its empty area alike; the selection dialog keeps the request to itself.
+TEST_F(Manager, PagePopUpMenuIsTheHoldersMenu)
+{
+    ReadAlbumIndex();
+    CreateAlbum("Holiday");
+    QWidget holder;
+    holder.setContextMenuPolicy(Qt::CustomContextMenu);
+    int requests = 0;
+    QObject::connect(&holder, &QWidget::customContextMenuRequested, [&requests] { ++requests; });
+    QAction actNew("New...", &holder), actOpen("Open...", &holder), actDelete("Delete...", &holder),
+        actRename("Rename...", &holder), actImport("Import photos...", &holder);
+    TFMapOverview* page = CreateAlbumManagementPage(
+        &holder, [](const QString&) {}, &actNew, &actOpen, &actDelete, &actRename, &actImport);
+    page->resize(600, 400);
+    holder.resize(600, 400);
+    holder.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&holder));
+    TImageCard* card = page->CardOfFolder("Album2");
+    ASSERT_NE(card, nullptr);
+    QWidget* empty = page->childAt(500, 350);
+    ASSERT_NE(empty, nullptr);
+    for (QWidget* target : { static_cast<QWidget*>(card), empty }) {
+        QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(5, 5), target->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(target, &request);
+    }
+    EXPECT_EQ(requests, 2);
+
+    TFMapOverview dialog(TFMapOverview::mrDialog, &holder);
+    dialog.Start(AlbumsFolder(), "Album2");
+    QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(5, 5), QPoint(5, 5));
+    QApplication::sendEvent(&dialog, &request);
+    EXPECT_EQ(requests, 2);
 }
 
 struct TInUseCase {
