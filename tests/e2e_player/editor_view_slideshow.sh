@@ -1,0 +1,166 @@
+#!/usr/bin/env bash
+# The editor's View > Slideshow... on its own X server (Xvfb) under a real window manager
+# (openbox): the editor and the player staged with scripts/stage, two slideshows made with the
+# staged glimmora-cli in the program folder's SlideShow folder, one picked in the list with the
+# keyboard; the player comes up on it, showing its first picture.
+#   1. The editor's main window appears and holds the keyboard.
+#   2. View > Slideshow... shows the list of the folder's slideshows.
+#   3. The second slideshow is picked and OK pressed: the player's window ("Reelvane": a
+#      slideshow handed over at start leaves the caption as it is) comes up, the player was
+#      given that container, and it shows its first (red, not Autumn's blue) picture; a
+#      screenshot of it goes to the artifacts.
+#   4. Both programs close with the keyboard.
+# Every phase must pass; a missing tool is a failure, never a skip. Every wait is bounded.
+set -uo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../e2e/xsession.sh"
+if [ $# -ne 3 ]; then
+  echo "usage: $0 SOURCE_DIR BUILD_DIR ARTIFACTS_DIR" >&2
+  exit 2
+fi
+source_dir=$1 build=$2 artifacts=$3
+
+for tool in Xvfb openbox xdotool xwininfo xdpyinfo xprop import convert identify; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "FAIL: $tool is missing (scripts/deps installs it)" >&2
+    exit 1
+  fi
+done
+
+work=$(mktemp -d)
+prog="$work/Program Folder"
+xvfb_pid= wm_pid= app_pid=
+cleanup() {
+  for pid in "$app_pid" "$wm_pid" "$xvfb_pid"; do
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null
+  done
+  for pid in "$app_pid" "$wm_pid" "$xvfb_pid"; do
+    [ -n "$pid" ] && wait "$pid" 2>/dev/null
+  done
+  # The player the editor started is not our child: end those of this run.
+  for pid in $(pgrep -f "^$prog/" 2>/dev/null); do kill "$pid" 2>/dev/null; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' TERM INT HUP
+mkdir -p "$artifacts"
+
+phase="set-up"
+shot() { # name [window]: a screenshot into the artifacts
+  import -window "${2:-root}" "$artifacts/e2e-view-slideshow-$1.png" 2>/dev/null
+}
+fail() {
+  echo "FAIL in phase '$phase': $*" >&2
+  shot "failed" || true
+  for log in "$work"/*.log; do
+    [ -s "$log" ] || continue
+    cp "$log" "$artifacts/e2e-view-slideshow-$(basename "$log")"
+    echo "--- last lines of $(basename "$log")" >&2
+    tail -n 20 "$log" >&2
+  done
+  exit 1
+}
+pass() { echo "ok: $phase"; }
+
+export HOME=$work/home ORVAN_ROOT=$work/orvan XDG_CONFIG_HOME=$work/home/.config
+export XDG_DATA_HOME=$work/home/.local/share XDG_RUNTIME_DIR=$work/runtime XDG_CACHE_HOME=$work/home/.cache
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME"
+chmod 700 "$XDG_RUNTIME_DIR"
+unset WAYLAND_DISPLAY SESSION_MANAGER XDG_CURRENT_DESKTOP
+export QT_QPA_PLATFORM=xcb
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+
+visible_window() { # title pattern: the id of a viewable window whose whole title matches
+  xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1
+}
+has_window() { [ -n "$(visible_window "$1")" ]; }
+running() { pgrep -f "^$prog/$1" >/dev/null 2>&1; }
+not_running() { ! running "$1"; }
+focus_window() { # id
+  timeout 10 xdotool windowactivate --sync "$1" >/dev/null 2>&1
+  wait_until 5 sh -c "[ \"\$(xdotool getactivewindow 2>/dev/null)\" = '$1' ]"
+}
+colour_at() { # file x y: "r,g,b"
+  convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:
+}
+near() { # "r,g,b" r g b: within 40 in every channel
+  local IFS=, c
+  read -r -a c <<<"$1"
+  [ "${#c[@]}" = 3 ] && [ $((${c[0]} - $2)) -le 40 ] && [ $(($2 - ${c[0]})) -le 40 ] &&
+    [ $((${c[1]} - $3)) -le 40 ] && [ $(($3 - ${c[1]})) -le 40 ] &&
+    [ $((${c[2]} - $4)) -le 40 ] && [ $(($4 - ${c[2]})) -le 40 ]
+}
+centre_is() { # window r g b: the middle of the window shows that colour
+  import -window "$1" "$work/window.png" 2>>"$work/import.log" || return 1
+  local w h
+  read -r w h < <(identify -format "%w %h\n" "$work/window.png" 2>>"$work/import.log") || return 1
+  near "$(colour_at "$work/window.png" $((w / 2)) $((h / 2 + h / 10)))" "$2" "$3" "$4"
+}
+
+start_x_session || fail "no X server with openbox after 3 attempts"
+
+# ---- the program folder as an installation stages it, and two slideshows in its SlideShow
+# folder: "Autumn" (blue, green) and "Holiday" (red, green).
+mkdir -p "$prog" "$work/photos"
+# No tip of the day: this run drives the main window from its first moment.
+printf '[Startup]\nShowTip=0\n' >"$prog/Vimo.ini"
+bash "$source_dir/scripts/stage" "$build" "$prog" Glimmora Reelvane >"$work/stage.log" 2>&1 ||
+  fail "scripts/stage failed"
+[ -x "$prog/Glimmora" ] && [ -x "$prog/Reelvane" ] && [ -d "$prog/SlideShow" ] || fail "the staging is incomplete"
+convert -size 640x480 xc:'#d02020' "$work/photos/red.jpg" &&
+  convert -size 640x480 xc:'#20c040' "$work/photos/green.jpg" &&
+  convert -size 640x480 xc:'#2040e0' "$work/photos/blue.jpg" || fail "cannot make the pictures"
+"$prog/glimmora-cli" shw create "$prog/SlideShow/Autumn.SHW" "$work/photos/blue.jpg" "$work/photos/green.jpg" \
+  >"$work/cli.log" 2>&1 || fail "glimmora-cli shw create failed"
+"$prog/glimmora-cli" shw create "$prog/SlideShow/Holiday.SHW" "$work/photos/red.jpg" "$work/photos/green.jpg" \
+  >>"$work/cli.log" 2>&1 || fail "glimmora-cli shw create failed"
+pass
+
+# ---- 1. The editor's main window.
+phase="editor"
+(cd "$prog" && exec ./Glimmora) >"$work/editor.log" 2>&1 &
+app_pid=$!
+wait_until 60 has_window "Glimmora v1.6" || fail "the editor's main window did not appear"
+main=$(visible_window "Glimmora v1.6")
+focus_window "$main" || fail "the main window does not get the keyboard"
+shot editor || fail "no screenshot"
+pass
+
+# ---- 2. View > Slideshow... (the first line of the View menu) lists the slideshows.
+phase="view slideshow list"
+xdotool key --clearmodifiers alt+v
+sleep 0.5
+xdotool key --clearmodifiers Return
+wait_until 20 has_window "View slideshow" || fail "the list of slideshows did not appear"
+list=$(visible_window "View slideshow")
+focus_window "$list" || fail "the list does not get the keyboard"
+shot list "$list" || fail "no screenshot"
+pass
+
+# ---- 3. "Holiday" picked by its first letter, OK with Enter: the player shows it.
+phase="player on the picked slideshow"
+xdotool key --clearmodifiers H
+sleep 0.3
+xdotool key --clearmodifiers Return
+wait_until 40 running Reelvane || fail "the player was not started from the program folder"
+wait_until 40 has_window "Reelvane" || fail "no player window"
+player=$(visible_window "Reelvane")
+pgrep -af "^$prog/Reelvane" | grep -q "$prog/SlideShow/Holiday.SHW" || fail "the player was not given the container"
+wait_until 20 centre_is "$player" 208 32 32 || fail "the first (red) picture of Holiday is not shown"
+shot player "$player" || fail "no screenshot"
+has_window "View slideshow" && fail "the list stayed open"
+pass
+
+# ---- 4. Both close with the keyboard.
+phase="close"
+focus_window "$player" || fail "the player does not get the keyboard"
+xdotool key --clearmodifiers alt+F4
+wait_until 20 not_running Reelvane || fail "the player did not close"
+focus_window "$main" || fail "the main window does not get the keyboard back"
+xdotool key --clearmodifiers alt+F4
+wait_until 30 sh -c "! kill -0 $app_pid 2>/dev/null" || fail "the editor did not close"
+wait "$app_pid"
+status=$?
+app_pid=
+[ "$status" = 0 ] || fail "the editor ended with status $status"
+pass
+echo "all phases passed"
