@@ -113,7 +113,9 @@ void TReportOptions::FormCreate()
 
 bool TReportOptions::Execute()
 {
-    edtPrinter->setText(DefaultPrinterName());
+    // The printer the sheets go to: the default one unless "Select" chose another earlier.
+    const QString name = (FPrinter ? *FPrinter : CurrentPrinter()).printerName();
+    edtPrinter->setText(name.isEmpty() ? DefaultPrinterName() : name);
     pcOptions->setCurrentIndex(0);
     return exec() == QDialog::Accepted;
 }
@@ -140,9 +142,25 @@ void TReportOptions::btnSelectClick()
 {
     QPrinter& printer = FPrinter ? *FPrinter : CurrentPrinter();
     const bool wasLandscape = PrinterLandscape(printer);
+    // The print dialog sets the printer up as soon as another one is picked in its list, before
+    // it is confirmed: what it changes is put back when it is cancelled.
+    const QString name = printer.printerName();
+    const QPrinter::OutputFormat format = printer.outputFormat();
+    const QString outputFile = printer.outputFileName();
+    const QPageLayout layout = printer.pageLayout();
     QPrintDialog dialog(&printer, this);
-    if (dialog.exec() != QDialog::Accepted)
+    // A printer is chosen here; the pages to print are chosen in the preview.
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    if (dialog.exec() != QDialog::Accepted) {
+        if (printer.outputFormat() != format)
+            printer.setOutputFormat(format);
+        if (printer.printerName() != name)
+            printer.setPrinterName(name);
+        printer.setOutputFileName(outputFile);
+        printer.setPageLayout(layout);
         return;
+    }
     edtPrinter->setText(printer.printerName());
     const bool landscape = PrinterLandscape(printer);
     if (landscape != wasLandscape)

@@ -1,8 +1,9 @@
 // Printing for real: a CUPS scheduler of the test program's own with a PDF queue as the
 // default printer; contact sheets and a single photo go through the options dialog and the
 // preview to the queue, and the PDFs that arrive are checked page by page (page count, page
-// size, and the photos in their cells after rasterising with pdftoppm). Without a default
-// printer nothing but the message appears.
+// size, and the photos in their cells after rasterising with pdftoppm). "Select" in the
+// options dialog is driven through the platform's print dialog to a second queue, whose PDFs
+// arrive in a folder of their own. Without a default printer nothing but the message appears.
 #include "PrivateCups.h"
 #include "SheetTestPhotos.h"
 #include "albums/AlbumIndex.h"
@@ -20,14 +21,20 @@
 #include "support/Files.h"
 #include "support/Sandbox.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QtPrintSupport/QPrintDialog>
 #include <QtPrintSupport/QPrinter>
 
 #include <gtest/gtest.h>
@@ -64,14 +71,17 @@ QString TCupsEnvironment::Error;
 [[maybe_unused]] testing::Environment* const CupsEnvironment = testing::AddGlobalTestEnvironment(new TCupsEnvironment);
 
 // Answers the windows of a print run as they come up: OK in the options dialog, the
-// scenario in the preview (which must close it), and every message (recorded, then closed).
+// scenario in the preview (which must close it), the scenario in the platform's print dialog
+// (closed with Cancel when it leaves it open), and every message (recorded, then closed).
 class TPrintRunDriver {
 public:
     std::function<void(TReport*)> InPreview;
     std::function<void(TReportOptions*)> InOptions; // before OK
+    std::function<void(QPrintDialog*)> InPrintDialog;
     QStringList Messages;
     int OptionsShown = 0;
     int PreviewsShown = 0;
+    int PrintDialogsShown = 0;
 
     TPrintRunDriver() { Next(); }
 
@@ -113,6 +123,12 @@ private:
                 InPreview(report);
             if (report->isVisible())
                 report->accept();
+        } else if (auto* print = qobject_cast<QPrintDialog*>(w)) {
+            ++PrintDialogsShown;
+            if (InPrintDialog)
+                InPrintDialog(print);
+            if (print->isVisible())
+                print->reject();
         }
         FHandling.remove(w);
     }
@@ -415,6 +431,122 @@ TEST_F(Printing, ThePreviewNavigatesAndStartsOverWithNewOptions)
     EXPECT_FALSE(oldPagesKept);
     EXPECT_EQ(VimoSettings::PrinterOptions().ImagesPerPage, 6);
     EXPECT_EQ(TCupsEnvironment::Cups->Finished().size(), FJobsBefore);
+}
+
+// The platform print dialog's printer list and its buttons, found as a person finds them:
+// the list that offers the queues, the button that says what it does.
+QComboBox* PrinterList(QPrintDialog* dialog, const QString& queue)
+{
+    for (QComboBox* c : dialog->findChildren<QComboBox*>())
+        if (c->isVisible() && c->findText(queue) >= 0)
+            return c;
+    return nullptr;
+}
+
+QAbstractButton* DialogButton(QWidget* dialog, const QString& text)
+{
+    for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>())
+        if (b->isVisible() && b->text().remove('&') == text)
+            return b;
+    return nullptr;
+}
+
+TEST_F(Printing, SelectChoosesTheQueueAndCancelKeepsThePrinter)
+{
+    const QString second = "second";
+    QString error;
+    ASSERT_TRUE(TCupsEnvironment::Cups->AddQueue(second, false, error)) << error.toStdString();
+    const auto removeSecond = qScopeGuard([&] { TCupsEnvironment::Cups->RemoveQueue(second, error); });
+    QStringList photos;
+    for (int k = 0; k < 2; ++k)
+        photos << WriteSolidPhoto(Box.Path(QString("Albums/album1/s%1.jpg").arg(k + 1)), 64, 48, Colors[k]);
+    VimoSettings::TPrinterOptions stored;
+    stored.Orientation = 1;
+    stored.ImagesPerPage = 1;
+    stored.Scale = true;
+    ASSERT_TRUE(VimoSettings::SetPrinterOptions(stored));
+
+    // The same printer for both runs, as the program keeps its current printer between runs.
+    QPrinter printer(QPrinter::HighResolution);
+    ASSERT_EQ(printer.printerName(), QueueName);
+    const struct {
+        const char* Scenario;
+        QString Choose;
+        const char* Button;
+        QString FieldBefore; // the printer the options dialog names when it opens
+        QString Queue;       // where the sheets go
+    } runs[] = {
+        {"chosen", second, "Print", QueueName, second},
+        {"cancelled", QueueName, "Cancel", second, second},
+    };
+    int jobsAtDefault = int(TCupsEnvironment::Cups->Finished(QueueName).size());
+    int jobsAtSecond = 0;
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.Scenario);
+        TPrintRunDriver driver;
+        QString fieldBefore, fieldAfter;
+        QStringList offered;
+        bool toFile = true, pageRange = true;
+        bool answered = false;
+        driver.InOptions = [&](TReportOptions* options) {
+            // To the "Printer" page, as a person goes there.
+            if (auto* pages = options->findChild<QTabWidget*>())
+                for (int i = 0; i < pages->count(); ++i)
+                    if (pages->tabText(i) == "Printer")
+                        pages->setCurrentIndex(i);
+            auto* field = options->findChild<QLineEdit*>("edtPrinter");
+            QAbstractButton* select = DialogButton(options, "Select");
+            if (!field || !select) {
+                ADD_FAILURE() << "no printer field or Select button";
+                return;
+            }
+            fieldBefore = field->text();
+            select->click();
+            fieldAfter = field->text();
+        };
+        driver.InPrintDialog = [&](QPrintDialog* dialog) {
+            QComboBox* list = PrinterList(dialog, second);
+            QAbstractButton* button = DialogButton(dialog, run.Button);
+            if (!list || !button)
+                return; // closed with Cancel by the driver; the checks below fail
+            for (int i = 0; i < list->count(); ++i)
+                offered << list->itemText(i);
+            toFile = dialog->testOption(QAbstractPrintDialog::PrintToFile);
+            pageRange = dialog->testOption(QAbstractPrintDialog::PrintPageRange);
+            list->setCurrentIndex(list->findText(run.Choose));
+            button->click();
+            answered = !dialog->isVisible();
+        };
+        driver.InPreview = [](TReport* report) { report->BtnPrintClick(); };
+        PrintPhotoList(nullptr, JoinSelectionText(photos), {}, &printer);
+        EXPECT_TRUE(driver.Messages.isEmpty()) << driver.Messages.join('|').toStdString();
+        EXPECT_EQ(driver.PrintDialogsShown, 1);
+        EXPECT_TRUE(answered);
+        // Printers only: neither a file nor pages to choose (the preview chooses the pages).
+        offered.sort();
+        EXPECT_EQ(offered, QStringList({second, QueueName}));
+        EXPECT_FALSE(toFile);
+        EXPECT_FALSE(pageRange);
+        EXPECT_EQ(fieldBefore, run.FieldBefore);
+        EXPECT_EQ(fieldAfter, run.Queue);
+        EXPECT_EQ(printer.printerName(), run.Queue);
+
+        // The job arrives at the queue of the run, and only there.
+        ++(run.Queue == second ? jobsAtSecond : jobsAtDefault);
+        ASSERT_TRUE(TCupsEnvironment::Cups->WaitForJobs(jobsAtSecond, second)) << TCupsEnvironment::Cups->ErrorLog().toStdString();
+        ASSERT_TRUE(TCupsEnvironment::Cups->WaitForJobs(jobsAtDefault, QueueName));
+        const QStringList atSecond = TCupsEnvironment::Cups->Finished(second);
+        EXPECT_EQ(atSecond.size(), jobsAtSecond);
+        EXPECT_EQ(TCupsEnvironment::Cups->Finished(QueueName).size(), jobsAtDefault);
+        ASSERT_FALSE(atSecond.isEmpty());
+        EXPECT_EQ(PdfInfo(atSecond.last()).Pages, 2);
+        const QList<QImage> paper = Rasterise(atSecond.last(), 2, QString("selected-queue-%1").arg(run.Scenario));
+        const QSize sheet = SheetPageSize(true);
+        for (int p = 0; p < paper.size(); ++p) {
+            const QRgb pixel = paper[p].pixel(OnPaper(printer, paper[p], sheet, CellCentre(sheet, 1, 0)));
+            EXPECT_TRUE(Near(pixel, Colors[p], 40)) << "page " << p + 1 << Describe(pixel);
+        }
+    }
 }
 
 TEST_F(Printing, TheCurrentPrinterFollowsTheDefaultWhenItsQueueIsGone)

@@ -128,6 +128,11 @@ QString TPrivateCups::OutputDir() const
     return FDir ? FDir->filePath("out") : QString();
 }
 
+QString TPrivateCups::OutputDir(const QString& queue) const
+{
+    return FDir ? FDir->filePath("out/" + queue) : QString();
+}
+
 QString TPrivateCups::ErrorLog() const
 {
     QFile f(FDir ? FDir->filePath("log/error_log") : QString());
@@ -219,7 +224,11 @@ bool TPrivateCups::Run(const QString& program, const QStringList& args, QString&
 
 bool TPrivateCups::AddQueue(const QString& name, bool makeDefault, QString& error)
 {
-    if (!Run("lpadmin", {"-h", Socket(), "-p", name, "-E", "-v", "pdfout:" + OutputDir(), "-P",
+    if (!QDir().mkpath(OutputDir(name))) {
+        error = "cannot make " + OutputDir(name);
+        return false;
+    }
+    if (!Run("lpadmin", {"-h", Socket(), "-p", name, "-E", "-v", "pdfout:" + OutputDir(name), "-P",
                             FDir->filePath("pdfout.ppd")}, error))
         return false;
     return !makeDefault || Run("lpadmin", {"-h", Socket(), "-d", name}, error);
@@ -232,17 +241,34 @@ bool TPrivateCups::RemoveQueue(const QString& name, QString& error)
 
 QStringList TPrivateCups::Finished() const
 {
-    QDir out(OutputDir());
-    QStringList names = out.entryList({"job-*.pdf"}, QDir::Files);
-    auto number = [](const QString& name) { return name.mid(4, name.size() - 8).toInt(); };
-    std::sort(names.begin(), names.end(), [&](const QString& a, const QString& b) { return number(a) < number(b); });
+    return Finished(QString());
+}
+
+QStringList TPrivateCups::Finished(const QString& queue) const
+{
+    // Job numbers count across the scheduler's queues.
     QStringList files;
-    for (const QString& name : names)
-        files << out.filePath(name);
+    const QDir out(OutputDir());
+    const QStringList queues = queue.isEmpty() ? out.entryList(QDir::Dirs | QDir::NoDotAndDotDot) : QStringList {queue};
+    for (const QString& q : queues) {
+        const QDir dir(out.filePath(q));
+        for (const QString& name : dir.entryList({"job-*.pdf"}, QDir::Files))
+            files << dir.filePath(name);
+    }
+    auto number = [](const QString& path) {
+        const QString name = QFileInfo(path).fileName();
+        return name.mid(4, name.size() - 8).toInt();
+    };
+    std::sort(files.begin(), files.end(), [&](const QString& a, const QString& b) { return number(a) < number(b); });
     return files;
 }
 
 bool TPrivateCups::WaitForJobs(int count) const
 {
-    return QTest::qWaitFor([&] { return Finished().size() >= count; }, 60000);
+    return WaitForJobs(count, QString());
+}
+
+bool TPrivateCups::WaitForJobs(int count, const QString& queue) const
+{
+    return QTest::qWaitFor([&] { return Finished(queue).size() >= count; }, 60000);
 }

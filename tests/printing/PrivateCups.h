@@ -1,7 +1,8 @@
 #pragma once
 // A CUPS scheduler of the test's own: cupsd in the foreground on a local socket in a
-// temporary folder, with its own configuration, spool, state, cache and logs there, and one
-// queue whose backend writes each job's PDF into the folder's "out" folder. Nothing of the
+// temporary folder, with its own configuration, spool, state, cache and logs there, and PDF
+// queues whose backend writes each job's PDF into a folder of the queue's own below the
+// folder's "out" folder, so a test sees which queue a job went to. Nothing of the
 // machine's printing system is read or changed. CUPS_SERVER is pointed at the socket
 // with Use() before anything in the process has spoken to CUPS (libcups keeps the first
 // server it used).
@@ -24,11 +25,16 @@ public:
     bool AddQueue(const QString& name, bool makeDefault, QString& error);
     bool RemoveQueue(const QString& name, QString& error);
     QString Socket() const;
+    // Where Queue's PDFs arrive (every queue's folder lies below OutputDir()).
     QString OutputDir() const;
-    // The PDFs the backend has finished, oldest first.
+    QString OutputDir(const QString& queue) const;
+    // The PDFs the backend has finished, oldest first: of every queue, or of Queue only.
     QStringList Finished() const;
-    // Waits until Count PDFs are finished; false when they do not come.
+    QStringList Finished(const QString& queue) const;
+    // Waits until Count PDFs are finished (of every queue, or of Queue); false when they do
+    // not come.
     bool WaitForJobs(int count) const;
+    bool WaitForJobs(int count, const QString& queue) const;
     QString ErrorLog() const;
 
 private:
