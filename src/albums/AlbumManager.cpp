@@ -194,8 +194,12 @@ void TFMapOverview::LoadCards()
     for (const TAlbumEntry& entry : entries) {
         if (TImageCard* card = CardOfFolder(entry.Folder)) {
             card->SetCaption(entry.Name);
-            // An import may have given the album its first photo.
-            card->SetAlbumImageName(AlbumCoverPhoto(FAlbumsFolder + entry.Folder + PathDelim));
+            // An import may have given the album its first photo; the card shows it when painted.
+            const QString cover = AlbumCoverPhoto(FAlbumsFolder + entry.Folder + PathDelim);
+            if (cover != card->AlbumImageName()) {
+                card->SetAlbumImageName(cover);
+                card->update();
+            }
             continue;
         }
         auto* card = new TImageCard(FContent);

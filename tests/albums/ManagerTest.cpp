@@ -335,6 +335,31 @@ TEST_F(Manager, PagePopUpMenuIsTheHoldersMenu)
     EXPECT_EQ(requests, 2);
 }
 
+// The selected album's card shows the cover photo an import gave it at once, not only when it
+// is selected again.
+TEST_F(Manager, ImportedCoverShowsOnTheSelectedCard)
+{
+    ReadAlbumIndex();
+    CreateAlbum("Holiday");
+    TFMapOverview page(TFMapOverview::mrPage);
+    Start(page, "Album2");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    TImageCard* card = page.CardOfFolder("Album2");
+    ASSERT_TRUE(card && card->Selected());
+    const auto shownPictures = [card] {
+        int shown = 0;
+        for (TCardImage* image : card->findChildren<TCardImage*>())
+            shown += image->isVisible() && !image->Picture().isNull();
+        return shown;
+    };
+    QTest::qWait(50);
+    const int book = shownPictures();
+    MakeTestPhoto(Box.Path("Albums/Album2/sea.jpg"), 30, 20);
+    page.Refresh();
+    EXPECT_EQ(page.CardOfFolder("Album2"), card);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownPictures() == book + 1; }));
+}
+
 struct TInUseCase {
     const char* Name;
     QStringList Open; // the editor's open photos (relative to the program folder)
