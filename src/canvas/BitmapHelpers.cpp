@@ -234,14 +234,8 @@ void MakeColorTransparent(const QImage& source, const TPixelPick& pick, QImage& 
 
 QSize LimitPixelCount(QSize picture)
 {
-    // The cut is computed in extended precision and truncated, so the sizes of saved photos
-    // stay exactly what they always were.
-    constexpr long double factor = 0.99L;
-    qint64 w = picture.width(), h = picture.height();
-    while (w * h > MaxSavePixels) {
-        w = qint64(std::trunc(static_cast<long double>(w) * factor));
-        h = qint64(std::trunc(static_cast<long double>(h) * factor));
-    }
+    long long w = picture.width(), h = picture.height();
+    Plain::LimitSaveSize(w, h);
     return QSize(int(w), int(h));
 }
 
@@ -317,79 +311,12 @@ void FloodFillToBorder(QImage& bitmap, QPoint start, QRgb fillColor, QRgb border
     }
 }
 
-namespace {
-
-// Contributions of source pixels to one target pixel along one axis (fixed point, the
-// weights of a target pixel sum to WeightOne).
-constexpr int WeightBits = 14;
-constexpr int WeightOne = 1 << WeightBits;
-
-struct TAxisWeights {
-    std::vector<int> First; // first source index per target index
-    std::vector<int> Count; // number of source indices
-    std::vector<int> Offset; // start of the weights in Weights
-    std::vector<int> Weights;
-};
-
-TAxisWeights AxisWeights(int sourceLength, int targetLength)
-{
-    TAxisWeights a;
-    a.First.resize(targetLength);
-    a.Count.resize(targetLength);
-    a.Offset.resize(targetLength);
-    const double scale = double(sourceLength) / targetLength;
-    for (int i = 0; i < targetLength; ++i) {
-        a.Offset[i] = int(a.Weights.size());
-        if (targetLength <= sourceLength) {
-            // Area average of the source interval [i * scale, (i + 1) * scale).
-            const double from = i * scale, to = (i + 1) * scale;
-            const int first = int(from);
-            const int last = std::min(sourceLength - 1, int(std::ceil(to)) - 1);
-            std::vector<double> w;
-            for (int s = first; s <= last; ++s)
-                w.push_back(std::min<double>(s + 1, to) - std::max<double>(s, from));
-            double total = 0;
-            for (double v : w)
-                total += v;
-            // Rounded running sums: every weight stays non-negative however many source
-            // pixels share one target pixel, and they sum exactly to one, so white stays white.
-            double running = 0;
-            int previous = 0;
-            for (size_t k = 0; k < w.size(); ++k) {
-                running += w[k];
-                const int upTo = k + 1 == w.size() ? WeightOne : int(running / total * WeightOne + 0.5);
-                a.Weights.push_back(upTo - previous);
-                previous = upTo;
-            }
-            a.First[i] = first;
-            a.Count[i] = int(w.size());
-        } else {
-            // Linear interpolation between the two nearest source centres.
-            double pos = (i + 0.5) * scale - 0.5;
-            pos = std::clamp(pos, 0.0, double(sourceLength - 1));
-            const int first = std::min(int(pos), sourceLength - 1);
-            const int far = int((pos - first) * WeightOne + 0.5);
-            a.First[i] = first;
-            if (far == 0 || first + 1 >= sourceLength) {
-                a.Count[i] = 1;
-                a.Weights.push_back(WeightOne);
-            } else {
-                a.Count[i] = 2;
-                a.Weights.push_back(WeightOne - far);
-                a.Weights.push_back(far);
-            }
-        }
-    }
-    return a;
-}
-
-} // namespace
-
 struct TStretchRows::TState {
     QImage Source;
-    TAxisWeights Wx, Wy;
+    Plain::TAxisWeights Wx, Wy;
     std::vector<quint32> Column; // one target row, vertically combined
     std::vector<quint16> Narrow; // the same with 8 fraction bits
+    std::vector<const uchar*> Rows; // the source rows of one target row
 };
 
 TStretchRows::TStretchRows(const QImage& source, QSize size) : FSize(size)
@@ -400,8 +327,8 @@ TStretchRows::TStretchRows(const QImage& source, QSize size) : FSize(size)
     FState->Source = source.format() == QImage::Format_RGB888 ? source : source.convertToFormat(QImage::Format_RGB888);
     const int sw = FState->Source.width(), sh = FState->Source.height();
     if (sw != size.width() || sh != size.height()) {
-        FState->Wx = AxisWeights(sw, size.width());
-        FState->Wy = AxisWeights(sh, size.height());
+        FState->Wx = Plain::AxisWeights(sw, size.width());
+        FState->Wy = Plain::AxisWeights(sh, size.height());
         FState->Column.resize(size_t(sw) * Bpp);
         FState->Narrow.resize(size_t(sw) * Bpp);
     }
@@ -417,37 +344,12 @@ void TStretchRows::Row(int y, uchar* out)
         std::memcpy(out, src.constScanLine(y), size_t(tw) * Bpp);
         return;
     }
-    const TAxisWeights& wx = FState->Wx;
-    const TAxisWeights& wy = FState->Wy;
-    std::vector<quint32>& column = FState->Column;
-    std::vector<quint16>& narrow = FState->Narrow;
-    const size_t srcValues = column.size();
-    std::fill(column.begin(), column.end(), 0u);
-    const int* wgt = &wy.Weights[wy.Offset[y]];
-    for (int k = 0; k < wy.Count[y]; ++k) {
-        const uchar* line = src.constScanLine(wy.First[y] + k);
-        const quint32 w = quint32(wgt[k]);
-        for (size_t v = 0; v < srcValues; ++v)
-            column[v] += w * line[v];
-    }
-    for (size_t v = 0; v < srcValues; ++v)
-        narrow[v] = quint16(column[v] >> (WeightBits - 8));
-    for (int x = 0; x < tw; ++x) {
-        const int* hw = &wx.Weights[wx.Offset[x]];
-        const quint16* in = &narrow[size_t(wx.First[x]) * Bpp];
-        quint32 r = 0, g = 0, b = 0;
-        for (int k = 0; k < wx.Count[x]; ++k, in += Bpp) {
-            r += quint32(hw[k]) * in[0];
-            g += quint32(hw[k]) * in[1];
-            b += quint32(hw[k]) * in[2];
-        }
-        constexpr int shift = WeightBits + 8;
-        constexpr quint32 half = 1u << (shift - 1);
-        out[0] = uchar(std::min<quint32>(255, (r + half) >> shift));
-        out[1] = uchar(std::min<quint32>(255, (g + half) >> shift));
-        out[2] = uchar(std::min<quint32>(255, (b + half) >> shift));
-        out += Bpp;
-    }
+    const Plain::TAxisWeights& wy = FState->Wy;
+    std::vector<const uchar*>& rows = FState->Rows;
+    rows.resize(size_t(wy.Count[y]));
+    for (int k = 0; k < wy.Count[y]; ++k)
+        rows[k] = src.constScanLine(wy.First[y] + k);
+    Plain::StretchRow(FState->Wx, wy, y, rows.data(), src.width(), tw, FState->Column.data(), FState->Narrow.data(), out);
 }
 
 void StretchBitmapInto(const QImage& source, QImage& target)

@@ -3,6 +3,8 @@
 // objects, the image-operation dialogs, the overview and printing. They keep no state, work
 // through scan lines and touch each pixel once. A null source does nothing. A bitmap in
 // another format is made 24-bit first.
+#include "canvas/PlainPixels.h"
+
 #include <QImage>
 #include <QPoint>
 #include <QRect>
@@ -47,7 +49,7 @@ void MakeColorTransparent(const QImage& source, const TPixelPick& pick, QImage& 
 QRgb TransparentKeyColor(const QImage& bitmap);
 
 // Both sides cut to 99 % (truncated) until width x height <= MaxSavePixels.
-inline constexpr qint64 MaxSavePixels = 1'920'000;
+inline constexpr qint64 MaxSavePixels = Plain::MaxSavePixels;
 QSize LimitPixelCount(QSize picture);
 
 // The bitmap (made 24-bit) copied stretched onto Rect of the painter's device.

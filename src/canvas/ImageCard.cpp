@@ -1,5 +1,6 @@
 // The image card: loading, fitting, frame, highlight, caption strip and album icon.
 #include "canvas/ImageCard.h"
+#include "canvas/PlainPixels.h"
 
 #include "canvas/BitmapHelpers.h"
 #include "canvas/CanvasTexts.h"
@@ -408,17 +409,9 @@ QSize TClientImageCard::ScreenSize()
 
 QSize TClientImageCard::DisplaySizeFor(QSize picture, QSize screen)
 {
-    if (picture.isEmpty() || screen.isEmpty())
-        return picture;
-    const QSize box = FitInBox(picture, screen.width(), screen.height());
-    long long w = box.width(), h = box.height();
-    while (w * h > MaxDisplayPixels) {
-        w = TruncScaled(w, 0.98L);
-        h = TruncScaled(h, 0.98L);
-    }
-    if (picture.width() < w && picture.height() < h)
-        return picture;
-    return {int(w), int(h)};
+    int w = 0, h = 0;
+    Plain::DisplaySize(picture.width(), picture.height(), screen.width(), screen.height(), w, h);
+    return {w, h};
 }
 
 void TClientImageCard::SetFilename(const QString& name)

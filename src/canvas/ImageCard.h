@@ -1,5 +1,6 @@
 #pragma once
 #include "common/Colors.h"
+#include "canvas/PlainPixels.h"
 // The image card: the one control that shows a photo everywhere in the suite, as a
 // selectable thumbnail (low quality) or as the editing canvas (high quality, keeping the
 // photo at its own size and carrying the card objects).
@@ -130,7 +131,7 @@ public:
     // Display copy size of a high-quality card: fitted into Screen, then cut in 0.98 steps
     // down to 786,432 pixels; the picture's own size when it is smaller in both directions.
     static QSize DisplaySizeFor(QSize picture, QSize screen);
-    static constexpr qint64 MaxDisplayPixels = 786'432;
+    static constexpr qint64 MaxDisplayPixels = Plain::MaxDisplayPixels;
     // The display copy of a photo at Size (24-bit), as a high-quality card shows it.
     static QImage DisplayCopy(const QImage& photo, QSize size);
     static constexpr qint64 MaxThumbnailPixels = 11'520'000;

@@ -195,6 +195,74 @@ TEST(CliRender, ADamagedPhotoIsRefusedUnlessAllowed)
     EXPECT_EQ(r.Err.toStdString(), "");
 }
 
+QByteArray FileBytes(const QString& name)
+{
+    QFile f(name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A plain render (a JPEG saved as JPEG at a DCT reduction, at most one --resize) is done by
+// the program without Qt. Its file and messages are those of the full render, which two half
+// turns make it take for the same picture; anything it cannot do is handed on unchanged.
+TEST(CliRender, APlainRenderSavesWhatTheFullRenderSaves)
+{
+    TSandbox box;
+    const QString photo = MakeTestPhoto(box.Path("in.jpg"), 3200, 2400);
+    const QString cut = CutShort(photo, box.Path("cut.jpg"), 50);
+    const QStringList halfTurns{"--rotate", "180", "--rotate", "180"};
+    const struct {
+        QStringList Options;
+        const char* Saved;
+    } cases[] = {
+        {{}, "JPEG 1590x1188"},
+        {{"--resize", "160x120", "--screen", "1920x1080"}, "JPEG 160x120"},
+        {{"--resize", "400x400", "--enlarge", "yes", "--allow-damaged"}, "JPEG 400x400"},
+        {{"--resize", "800X600"}, "JPEG 800x600"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Options.join(' ').toStdString());
+        const TRun plain = Cli(QStringList{"render", photo, box.Path("plain.jpg")} + c.Options, box.ProgramFolder());
+        ASSERT_EQ(plain.Exit, 0) << plain.Err.toStdString();
+        const TRun full = Cli(QStringList{"render", photo, box.Path("full.jpg")} + halfTurns + c.Options, box.ProgramFolder());
+        ASSERT_EQ(full.Exit, 0) << full.Err.toStdString();
+        EXPECT_EQ(plain.Err.toStdString(), "");
+        EXPECT_TRUE(plain.Out.contains(QStringLiteral("plain.jpg: ") + c.Saved)) << plain.Out.toStdString();
+        const QByteArray saved = FileBytes(box.Path("plain.jpg"));
+        ASSERT_FALSE(saved.isEmpty());
+        EXPECT_TRUE(saved == FileBytes(box.Path("full.jpg")));
+        QStringList fullLines = full.Out.split('\n');
+        fullLines.removeIf([](const QString& line) { return line.startsWith("rotated"); });
+        EXPECT_EQ(plain.Out.toStdString(), fullLines.join('\n').replace("full.jpg", "plain.jpg").toStdString());
+    }
+    // A file already there is replaced with its permissions kept.
+    QFile::setPermissions(box.Path("plain.jpg"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    ASSERT_EQ(Cli({"render", photo, box.Path("plain.jpg")}, box.ProgramFolder()).Exit, 0);
+    const QFileDevice::Permissions kept = QFile::permissions(box.Path("plain.jpg"));
+    EXPECT_TRUE(kept.testFlag(QFileDevice::WriteOwner));
+    EXPECT_FALSE(kept.testFlag(QFileDevice::ReadGroup) || kept.testFlag(QFileDevice::ReadOther));
+
+    // Damage found while the rows stream out: refused as always, nothing written, no
+    // half-written file left behind; allowed, saved with the warning.
+    const QString out = box.Path("out.jpg");
+    TRun r = Cli({"render", cut, out}, box.ProgramFolder());
+    EXPECT_NE(r.Exit, 0);
+    EXPECT_TRUE(r.Err.contains("cut.jpg") && r.Err.contains("damaged")) << r.Err.toStdString();
+    EXPECT_FALSE(QFile::exists(out));
+    r = Cli({"render", cut, out, "--allow-damaged"}, box.ProgramFolder());
+    ASSERT_EQ(r.Exit, 0) << r.Err.toStdString();
+    EXPECT_TRUE(r.Err.contains("warning") && r.Err.contains("damaged")) << r.Err.toStdString();
+    EXPECT_TRUE(QFile::exists(out));
+    // Bad values get the render's own messages.
+    r = Cli({"render", photo, out, "--resize", "0x5"}, box.ProgramFolder());
+    EXPECT_EQ(r.Exit, 2);
+    EXPECT_TRUE(r.Err.contains("--resize must be positive")) << r.Err.toStdString();
+    r = Cli({"render", photo, box.Path("nowhere/out.jpg")}, box.ProgramFolder());
+    EXPECT_NE(r.Exit, 0);
+    EXPECT_TRUE(r.Err.contains("cannot save")) << r.Err.toStdString();
+    for (const QString& name : QDir(box.ProgramFolder()).entryList(QDir::Files))
+        EXPECT_FALSE(name.contains(".jpg.")) << name.toStdString();
+}
+
 TEST(CliRender, SceneObjectsAreDrawnInSequenceOrder)
 {
     TSandbox box;

@@ -1,4 +1,5 @@
 #include "cli/CliCommand.h"
+#include "cli/CliModule.h"
 #include "common/ResourceText.h"
 #include "common/SysOrvan.h"
 #include "platform/Fonts.h"
@@ -90,7 +91,7 @@ int ParseInt(const QString& text, const QString& what)
     return v;
 }
 
-int main(int argc, char** argv)
+int GlimCliMain(int argc, char** argv)
 {
     GQtHandler = qInstallMessageHandler(FilterQtMessages);
     const TCliCommand* command = CommandOf(argc, argv);

@@ -1,0 +1,432 @@
+#include "cli/LightRender.h"
+
+#include "canvas/PlainPixels.h"
+
+#include <algorithm>
+#include <cctype>
+#include <csetjmp>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <jpeglib.h>
+
+namespace {
+
+// The decoder's limit of pixels (the codecs' DefaultMaxPixels): beyond it the module refuses.
+constexpr long long MaxPixels = 150'000'000;
+
+struct TSize {
+    long long W = 0;
+    long long H = 0;
+};
+
+struct TArgs {
+    std::string Input, Output;
+    TSize Screen { 1024, 768 };
+    bool Resize = false;
+    TSize ResizeTo;
+};
+
+// Names are printed as given; the module reads them as UTF-8, so only those are taken here.
+bool IsUtf8(const char* s)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(s);
+    while (*p) {
+        int extra = 0;
+        if (*p < 0x80)
+            extra = 0;
+        else if (*p >= 0xC2 && *p <= 0xDF)
+            extra = 1;
+        else if (*p >= 0xE0 && *p <= 0xEF)
+            extra = 2;
+        else if (*p >= 0xF0 && *p <= 0xF4)
+            extra = 3;
+        else
+            return false;
+        const unsigned lead = *p++;
+        for (int i = 0; i < extra; ++i, ++p)
+            if ((*p & 0xC0) != 0x80)
+                return false;
+        if (extra == 2) {
+            const unsigned second = p[-2];
+            if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second >= 0xA0))
+                return false;
+        } else if (extra == 3) {
+            const unsigned second = p[-3];
+            if ((lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second >= 0x90))
+                return false;
+        }
+    }
+    return true;
+}
+
+// A positive number of plain digits; anything else is left to the module's messages.
+bool PlainNumber(const std::string& text, long long& value)
+{
+    if (text.empty() || text.size() > 9)
+        return false;
+    value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+        value = value * 10 + (c - '0');
+    }
+    return value > 0;
+}
+
+bool PlainSize(const std::string& text, TSize& size)
+{
+    const size_t x = text.find_first_of("xX");
+    if (x == std::string::npos || text.find_first_of("xX", x + 1) != std::string::npos)
+        return false;
+    return PlainNumber(text.substr(0, x), size.W) && PlainNumber(text.substr(x + 1), size.H);
+}
+
+// The command line of a plain render, in the module's grammar; false for anything else.
+bool ReadArgs(int argc, char** argv, TArgs& a)
+{
+    std::vector<std::string> positional;
+    for (int i = 0; i < argc; ++i) {
+        if (!IsUtf8(argv[i]))
+            return false;
+        const std::string arg = argv[i];
+        if (arg.rfind("--", 0) != 0) {
+            positional.push_back(arg);
+            continue;
+        }
+        if (arg == "--allow-damaged")
+            continue; // matters only for a damaged photo, which goes to the module
+        if (i + 1 >= argc || !IsUtf8(argv[i + 1]))
+            return false;
+        const std::string value = argv[++i];
+        if (arg == "--screen") {
+            if (!PlainSize(value, a.Screen))
+                return false;
+        } else if (arg == "--enlarge") {
+            // Only text can become too small, and a plain render draws none.
+            if (value != "yes" && value != "no")
+                return false;
+        } else if (arg == "--resize") {
+            if (a.Resize || !PlainSize(value, a.ResizeTo))
+                return false;
+            a.Resize = true;
+        } else {
+            return false;
+        }
+    }
+    if (positional.size() != 2)
+        return false;
+    a.Input = positional[0];
+    a.Output = positional[1];
+    return true;
+}
+
+bool IsJpegName(const std::string& name)
+{
+    const size_t slash = name.rfind('/');
+    const std::string file = slash == std::string::npos ? name : name.substr(slash + 1);
+    const size_t dot = file.rfind('.');
+    if (file.empty() || dot == std::string::npos || file.size() - dot != 4)
+        return false;
+    for (int i = 0; i < 3; ++i)
+        if (std::tolower(static_cast<unsigned char>(file[dot + 1 + i])) != "jpg"[i])
+            return false;
+    return true;
+}
+
+bool IsRegularFile(const std::string& name)
+{
+    struct stat st;
+    return stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The decoder and the encoder keep their own warnings and share one way out.
+struct TJpegError {
+    jpeg_error_mgr Pub;
+    std::jmp_buf* Jump;
+};
+
+void ErrorExit(j_common_ptr cinfo)
+{
+    std::longjmp(*reinterpret_cast<TJpegError*>(cinfo->err)->Jump, 1);
+}
+
+void EmitMessage(j_common_ptr cinfo, int level)
+{
+    if (level < 0)
+        cinfo->err->num_warnings++;
+}
+
+void OutputMessage(j_common_ptr) {}
+
+void InitError(TJpegError& err)
+{
+    jpeg_std_error(&err.Pub);
+    err.Pub.error_exit = ErrorExit;
+    err.Pub.emit_message = EmitMessage;
+    err.Pub.output_message = OutputMessage;
+}
+
+// The temporary file beside the target that becomes it once complete.
+struct TOutput {
+    std::string Temp;
+    std::FILE* File = nullptr;
+};
+
+bool OpenBeside(const std::string& target, TOutput& out)
+{
+    // A target that is there but no plain file (a link, a folder) is the module's case.
+    struct stat st;
+    mode_t mode;
+    if (lstat(target.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode))
+            return false;
+        mode = st.st_mode & 07777;
+    } else {
+        const mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+    std::vector<char> name(target.begin(), target.end());
+    for (const char c : std::string(".XXXXXX"))
+        name.push_back(c);
+    name.push_back('\0');
+    const int fd = mkstemp(name.data());
+    if (fd < 0)
+        return false;
+    out.Temp = name.data();
+    if (fchmod(fd, mode) != 0 || !(out.File = fdopen(fd, "wb"))) {
+        close(fd);
+        unlink(out.Temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+void Discard(TOutput& out)
+{
+    if (out.File)
+        std::fclose(out.File);
+    out.File = nullptr;
+    unlink(out.Temp.c_str());
+}
+
+bool Commit(TOutput& out, const std::string& target)
+{
+    const bool written = std::fflush(out.File) == 0 && fsync(fileno(out.File)) == 0;
+    const bool closed = std::fclose(out.File) == 0;
+    out.File = nullptr;
+    if (!written || !closed || std::rename(out.Temp.c_str(), target.c_str()) != 0) {
+        unlink(out.Temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+// The largest reduction whose decode still covers Need (the module's ReducedDecodeScale for
+// a render without operations that need the whole photo); 1 when none does.
+int ReductionFor(TSize full, TSize need)
+{
+    for (const int denom : { 8, 4, 2 }) {
+        const long long w = (full.W + denom - 1) / denom, h = (full.H + denom - 1) / denom;
+        if (w >= need.W && h >= need.H)
+            return denom;
+    }
+    return 1;
+}
+
+struct TPipeline {
+    jpeg_decompress_struct In;
+    jpeg_compress_struct Out;
+    TJpegError InError, OutError;
+    std::jmp_buf Jump;
+    std::FILE* Source = nullptr;
+    bool InMade = false, OutMade = false;
+};
+
+// Decodes Input at the reduction for the output, stretches and encodes into Output.File.
+// False on any error or decoder warning. Everything libjpeg touches is in the pipeline or
+// made before the jump point, so the longjmp skips no destructor.
+bool Render(const TArgs& args, TSize& full, TSize& target, TOutput& output, TPipeline& p,
+    std::vector<unsigned char>& ring, std::vector<unsigned char>& outRow, std::vector<uint32_t>& column,
+    std::vector<uint16_t>& narrow, std::vector<const uint8_t*>& rows, Plain::TAxisWeights& wx, Plain::TAxisWeights& wy)
+{
+    InitError(p.InError);
+    InitError(p.OutError);
+    p.InError.Jump = p.OutError.Jump = &p.Jump;
+    p.In.err = &p.InError.Pub;
+    p.Out.err = &p.OutError.Pub;
+    if (setjmp(p.Jump))
+        return false;
+    jpeg_create_decompress(&p.In);
+    p.InMade = true;
+    jpeg_stdio_src(&p.In, p.Source);
+    jpeg_read_header(&p.In, TRUE);
+    full = { p.In.image_width, p.In.image_height };
+    // Grey and colour photos only (the module turns CMYK itself), baseline only (the module
+    // bounds the scans of a progressive one).
+    if (full.W * full.H > MaxPixels || p.In.progressive_mode ||
+        (p.In.jpeg_color_space != JCS_YCbCr && p.In.jpeg_color_space != JCS_GRAYSCALE && p.In.jpeg_color_space != JCS_RGB))
+        return false;
+    TSize need = args.ResizeTo;
+    if (!args.Resize) {
+        need = full;
+        Plain::LimitSaveSize(need.W, need.H);
+    } else {
+        // A resize beyond the saved photo's limit is stretched twice by the module.
+        TSize limited = need;
+        Plain::LimitSaveSize(limited.W, limited.H);
+        if (limited.W != need.W || limited.H != need.H)
+            return false;
+    }
+    target = need;
+    const int denom = ReductionFor(full, need);
+    if (denom == 1)
+        return false;
+    p.In.out_color_space = JCS_RGB;
+    p.In.scale_num = 1;
+    p.In.scale_denom = unsigned(denom);
+    p.In.dct_method = JDCT_ISLOW;
+    jpeg_calc_output_dimensions(&p.In);
+    const int sw = int(p.In.output_width), sh = int(p.In.output_height);
+    const int tw = int(target.W), th = int(target.H);
+    if (sw == full.W && sh == full.H)
+        return false;
+    const bool same = sw == tw && sh == th;
+    int window = 1;
+    if (!same) {
+        wx = Plain::AxisWeights(sw, tw);
+        wy = Plain::AxisWeights(sh, th);
+        window = *std::max_element(wy.Count.begin(), wy.Count.end());
+        column.resize(size_t(sw) * 3);
+        narrow.resize(size_t(sw) * 3);
+        rows.resize(size_t(window));
+    }
+    const size_t inBytes = size_t(sw) * 3;
+    ring.resize(inBytes * size_t(window));
+    outRow.resize(size_t(tw) * 3);
+    jpeg_start_decompress(&p.In);
+    if (p.In.output_components != 3)
+        return false;
+
+    jpeg_create_compress(&p.Out);
+    p.OutMade = true;
+    jpeg_stdio_dest(&p.Out, output.File);
+    p.Out.image_width = JDIMENSION(tw);
+    p.Out.image_height = JDIMENSION(th);
+    p.Out.input_components = 3;
+    p.Out.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&p.Out);
+    jpeg_set_quality(&p.Out, 100, TRUE);
+    p.Out.optimize_coding = TRUE;
+    p.Out.dct_method = JDCT_ISLOW;
+    for (int i = 0; i < p.Out.num_components; ++i) {
+        p.Out.comp_info[i].h_samp_factor = 1;
+        p.Out.comp_info[i].v_samp_factor = 1;
+    }
+    jpeg_start_compress(&p.Out, TRUE);
+
+    int decoded = 0;
+    auto slot = [&](int r) { return ring.data() + inBytes * size_t(r % window); };
+    auto readUpTo = [&](int rowCount) {
+        while (decoded < rowCount) {
+            JSAMPROW row = slot(decoded);
+            if (jpeg_read_scanlines(&p.In, &row, 1) != 1)
+                return false;
+            ++decoded;
+        }
+        return true;
+    };
+    for (int y = 0; y < th; ++y) {
+        JSAMPROW row;
+        if (same) {
+            if (!readUpTo(y + 1))
+                return false;
+            row = slot(y);
+        } else {
+            const int first = wy.First[y], count = wy.Count[y];
+            if (!readUpTo(first + count))
+                return false;
+            for (int k = 0; k < count; ++k)
+                rows[k] = slot(first + k);
+            Plain::StretchRow(wx, wy, y, rows.data(), sw, tw, column.data(), narrow.data(), outRow.data());
+            row = outRow.data();
+        }
+        jpeg_write_scanlines(&p.Out, &row, 1);
+    }
+    // The rest of the photo is read too: damage there makes it the module's case as well.
+    if (!readUpTo(sh))
+        return false;
+    jpeg_finish_decompress(&p.In);
+    if (p.In.err->num_warnings > 0)
+        return false;
+    jpeg_finish_compress(&p.Out);
+    return std::ferror(output.File) == 0;
+}
+
+void Print(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void Print(const char* format, ...)
+{
+    va_list list;
+    va_start(list, format);
+    std::vprintf(format, list);
+    va_end(list);
+}
+
+} // namespace
+
+bool LightRender(int argc, char** argv, int& exitCode)
+{
+    TArgs args;
+    if (!ReadArgs(argc, argv, args) || !IsRegularFile(args.Input) || !IsJpegName(args.Output))
+        return false;
+    TOutput output;
+    TPipeline pipeline;
+    pipeline.Source = std::fopen(args.Input.c_str(), "rb");
+    if (!pipeline.Source)
+        return false;
+    if (!OpenBeside(args.Output, output)) {
+        std::fclose(pipeline.Source);
+        return false;
+    }
+    TSize full, target;
+    std::vector<unsigned char> ring, outRow;
+    std::vector<uint32_t> column;
+    std::vector<uint16_t> narrow;
+    std::vector<const uint8_t*> rows;
+    Plain::TAxisWeights wx, wy;
+    const bool rendered = Render(args, full, target, output, pipeline, ring, outRow, column, narrow, rows, wx, wy);
+    if (pipeline.OutMade)
+        jpeg_destroy_compress(&pipeline.Out);
+    if (pipeline.InMade)
+        jpeg_destroy_decompress(&pipeline.In);
+    std::fclose(pipeline.Source);
+    if (!rendered) {
+        Discard(output);
+        return false;
+    }
+    if (!Commit(output, args.Output))
+        return false;
+
+    int shownW = 0, shownH = 0;
+    Plain::DisplaySize(int(full.W), int(full.H), int(args.Screen.W), int(args.Screen.H), shownW, shownH);
+    if (shownW <= 0 || shownH <= 0) {
+        shownW = int(full.W);
+        shownH = int(full.H);
+    }
+    Print("loaded %s: %lldx%lld, shown at %dx%d for a %lldx%lld screen\n", args.Input.c_str(), full.W, full.H, shownW,
+        shownH, args.Screen.W, args.Screen.H);
+    if (args.Resize)
+        Print("resized to %lldx%lld (photo now %lldx%lld)\n", target.W, target.H, target.W, target.H);
+    Print("saved %s: JPEG %lldx%lld\n", args.Output.c_str(), target.W, target.H);
+    exitCode = std::fflush(stdout) == 0 ? 0 : 1;
+    return true;
+}
