@@ -11,6 +11,7 @@
 #include <limits>
 #include <optional>
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -103,6 +104,23 @@ bool CopyBytes(QIODevice& in, QIODevice& out, qint64 count)
             return false;
         count -= got;
     }
+    return true;
+}
+
+// The container is flushed to the disk before it takes its name; writing it out as it grows
+// (a few megabytes at a time, without waiting) leaves that final flush little to do. Started is
+// how far it has been started. False only when the buffered bytes cannot be handed on.
+bool StartWriteback(QFileDevice& out, qint64& started)
+{
+    constexpr qint64 Step = 4 * 1024 * 1024;
+    const qint64 end = out.pos();
+    if (end - started < Step)
+        return true;
+    if (!out.flush())
+        return false;
+    // Only a hint: a file system that cannot do it still gets the flush at the end.
+    ::sync_file_range(out.handle(), started, end - started, SYNC_FILE_RANGE_WRITE);
+    started = end;
     return true;
 }
 
@@ -209,6 +227,8 @@ bool CreateSlideshow(const QString& path, const QList<TSlideSource>& sources, co
     // (as fast as the plainest file copy); otherwise they are read and written in pieces.
     bool kernelCopy = true;
     qint64 done = 0;
+    qint64 written = 0; // the bytes whose writing to the disk has been started
+
     if (progress)
         progress(0, total);
     for (const TPlanned& p : planned) {
@@ -253,6 +273,8 @@ bool CreateSlideshow(const QString& path, const QList<TSlideSource>& sources, co
                 throw failed(p.Source, QStringLiteral("the file became shorter while it was stored"));
             left -= got;
             done += got;
+            if (!StartWriteback(out, written))
+                throw failed(path, out.errorString());
             if (progress)
                 progress(done, total);
         }
