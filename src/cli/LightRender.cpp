@@ -9,7 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -247,16 +250,90 @@ struct TPipeline {
     jpeg_decompress_struct In;
     jpeg_compress_struct Out;
     TJpegError InError, OutError;
-    std::jmp_buf Jump;
+    std::jmp_buf Jump;         // the encoder's errors, on the calling thread
+    std::jmp_buf ProducerJump; // the decoder's, on its own thread
     std::FILE* Source = nullptr;
     bool InMade = false, OutMade = false;
+
+    // Output rows handed from the decoder's thread to the encoder, Capacity at a time.
+    static constexpr int Capacity = 64;
+    std::vector<unsigned char> Rows;
+    std::thread Producer;
+    std::mutex Lock;
+    std::condition_variable Changed;
+    int Produced = 0; // rows made
+    int Consumed = 0; // rows encoded
+    bool Failed = false;
 };
+
+// The decoder's thread: makes the output rows into the pipeline's ring as room comes free,
+// then reads the rest of the photo. Failed on an error or a warning (damaged data). No lock
+// is held while libjpeg works, so its jump out skips none.
+void Produce(TPipeline& p, bool same, int sw, int sh, int tw, int th, std::vector<unsigned char>& ring,
+    std::vector<uint32_t>& column, std::vector<uint16_t>& narrow, std::vector<const uint8_t*>& rows,
+    const Plain::TAxisWeights& wx, const Plain::TAxisWeights& wy)
+{
+    if (setjmp(p.ProducerJump)) {
+        std::lock_guard lock(p.Lock);
+        p.Failed = true;
+        p.Changed.notify_all();
+        return;
+    }
+    const size_t inBytes = size_t(sw) * 3, outBytes = size_t(tw) * 3;
+    const int window = int(ring.size() / inBytes);
+    int decoded = 0;
+    auto slot = [&](int r) { return ring.data() + inBytes * size_t(r % window); };
+    auto readUpTo = [&](int rowCount) {
+        while (decoded < rowCount) {
+            JSAMPROW row = slot(decoded);
+            if (jpeg_read_scanlines(&p.In, &row, 1) != 1)
+                return false;
+            ++decoded;
+        }
+        return true;
+    };
+    auto fail = [&] {
+        std::lock_guard lock(p.Lock);
+        p.Failed = true;
+        p.Changed.notify_all();
+    };
+    for (int y = 0; y < th; ++y) {
+        {
+            std::unique_lock lock(p.Lock);
+            p.Changed.wait(lock, [&] { return y - p.Consumed < TPipeline::Capacity || p.Failed; });
+            if (p.Failed)
+                return;
+        }
+        uint8_t* out = p.Rows.data() + outBytes * size_t(y % TPipeline::Capacity);
+        if (same) {
+            if (!readUpTo(y + 1))
+                return fail();
+            std::memcpy(out, slot(y), outBytes);
+        } else {
+            const int first = wy.First[y], count = wy.Count[y];
+            if (!readUpTo(first + count))
+                return fail();
+            for (int k = 0; k < count; ++k)
+                rows[k] = slot(first + k);
+            Plain::StretchRow(wx, wy, y, rows.data(), sw, tw, column.data(), narrow.data(), out);
+        }
+        std::lock_guard lock(p.Lock);
+        p.Produced = y + 1;
+        p.Changed.notify_all();
+    }
+    // The rest of the photo is read too: damage there makes it the module's case as well.
+    if (!readUpTo(sh))
+        return fail();
+    jpeg_finish_decompress(&p.In);
+    if (p.In.err->num_warnings > 0)
+        return fail();
+}
 
 // Decodes Input at the reduction for the output, stretches and encodes into Output.File.
 // False on any error or decoder warning. Everything libjpeg touches is in the pipeline or
 // made before the jump point, so the longjmp skips no destructor.
 bool Render(const TArgs& args, TSize& full, TSize& target, TOutput& output, TPipeline& p,
-    std::vector<unsigned char>& ring, std::vector<unsigned char>& outRow, std::vector<uint32_t>& column,
+    std::vector<unsigned char>& ring, std::vector<uint32_t>& column,
     std::vector<uint16_t>& narrow, std::vector<const uint8_t*>& rows, Plain::TAxisWeights& wx, Plain::TAxisWeights& wy)
 {
     InitError(p.InError);
@@ -264,8 +341,18 @@ bool Render(const TArgs& args, TSize& full, TSize& target, TOutput& output, TPip
     p.InError.Jump = p.OutError.Jump = &p.Jump;
     p.In.err = &p.InError.Pub;
     p.Out.err = &p.OutError.Pub;
-    if (setjmp(p.Jump))
+    if (setjmp(p.Jump)) {
+        // The encoder failed: the decoder's thread stops at its next row.
+        if (p.Producer.joinable()) {
+            {
+                std::lock_guard lock(p.Lock);
+                p.Failed = true;
+                p.Changed.notify_all();
+            }
+            p.Producer.join();
+        }
         return false;
+    }
     jpeg_create_decompress(&p.In);
     p.InMade = true;
     jpeg_stdio_src(&p.In, p.Source);
@@ -312,7 +399,7 @@ bool Render(const TArgs& args, TSize& full, TSize& target, TOutput& output, TPip
     }
     const size_t inBytes = size_t(sw) * 3;
     ring.resize(inBytes * size_t(window));
-    outRow.resize(size_t(tw) * 3);
+    const size_t outBytes = size_t(tw) * 3;
     jpeg_start_decompress(&p.In);
     if (p.In.output_components != 3)
         return false;
@@ -334,39 +421,26 @@ bool Render(const TArgs& args, TSize& full, TSize& target, TOutput& output, TPip
     }
     jpeg_start_compress(&p.Out, TRUE);
 
-    int decoded = 0;
-    auto slot = [&](int r) { return ring.data() + inBytes * size_t(r % window); };
-    auto readUpTo = [&](int rowCount) {
-        while (decoded < rowCount) {
-            JSAMPROW row = slot(decoded);
-            if (jpeg_read_scanlines(&p.In, &row, 1) != 1)
-                return false;
-            ++decoded;
-        }
-        return true;
-    };
+    // The decoder and the stretch run on a second thread, a few bands of output rows ahead
+    // of the encoder: the two halves of the work take about as long as each other.
+    p.Rows = std::vector<unsigned char>(size_t(TPipeline::Capacity) * outBytes);
+    p.InError.Jump = &p.ProducerJump;
+    p.Producer = std::thread([&] { Produce(p, same, sw, sh, tw, th, ring, column, narrow, rows, wx, wy); });
     for (int y = 0; y < th; ++y) {
-        JSAMPROW row;
-        if (same) {
-            if (!readUpTo(y + 1))
-                return false;
-            row = slot(y);
-        } else {
-            const int first = wy.First[y], count = wy.Count[y];
-            if (!readUpTo(first + count))
-                return false;
-            for (int k = 0; k < count; ++k)
-                rows[k] = slot(first + k);
-            Plain::StretchRow(wx, wy, y, rows.data(), sw, tw, column.data(), narrow.data(), outRow.data());
-            row = outRow.data();
+        {
+            std::unique_lock lock(p.Lock);
+            p.Changed.wait(lock, [&] { return p.Produced > y || p.Failed; });
+            if (p.Failed)
+                break;
         }
+        JSAMPROW row = p.Rows.data() + outBytes * size_t(y % TPipeline::Capacity);
         jpeg_write_scanlines(&p.Out, &row, 1);
+        std::lock_guard lock(p.Lock);
+        p.Consumed = y + 1;
+        p.Changed.notify_all();
     }
-    // The rest of the photo is read too: damage there makes it the module's case as well.
-    if (!readUpTo(sh))
-        return false;
-    jpeg_finish_decompress(&p.In);
-    if (p.In.err->num_warnings > 0)
+    p.Producer.join();
+    if (p.Failed)
         return false;
     jpeg_finish_compress(&p.Out);
     return std::ferror(output.File) == 0;
@@ -398,12 +472,12 @@ bool LightRender(int argc, char** argv, int& exitCode)
         return false;
     }
     TSize full, target;
-    std::vector<unsigned char> ring, outRow;
+    std::vector<unsigned char> ring;
     std::vector<uint32_t> column;
     std::vector<uint16_t> narrow;
     std::vector<const uint8_t*> rows;
     Plain::TAxisWeights wx, wy;
-    const bool rendered = Render(args, full, target, output, pipeline, ring, outRow, column, narrow, rows, wx, wy);
+    const bool rendered = Render(args, full, target, output, pipeline, ring, column, narrow, rows, wx, wy);
     if (pipeline.OutMade)
         jpeg_destroy_compress(&pipeline.Out);
     if (pipeline.InMade)
