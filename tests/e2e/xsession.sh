@@ -1,5 +1,6 @@
-# Shared by the end-to-end scripts (sourced): bounded waits, and an X server of its own (Xvfb)
-# with a real window manager (openbox), so focus and stacking behave as on a desktop.
+# Shared by the end-to-end scripts (sourced): bounded waits, an X server of its own (Xvfb)
+# with a real window manager (openbox), so focus and stacking behave as on a desktop, and
+# windows found by title and given the keyboard.
 # The sourcing script owns $work (a private folder) and the globals xvfb_pid and wm_pid, which
 # its clean-up ends.
 
@@ -44,4 +45,16 @@ start_x_session() {
     sleep "$attempt"
   done
   return 1
+}
+
+# Windows by their exact title, and the keyboard.
+visible_window() { # title: the id of a viewable window with exactly that title
+  xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1
+}
+has_window() { [ -n "$(visible_window "$1")" ]; }
+no_window() { [ -z "$(visible_window "$1")" ]; }
+# Brings the window forward through the window manager and checks it holds the keyboard.
+focus_window() { # id
+  timeout 10 xdotool windowactivate --sync "$1" >/dev/null 2>&1
+  wait_until 5 sh -c "[ \"\$(xdotool getactivewindow 2>/dev/null)\" = '$1' ]"
 }

@@ -5,8 +5,9 @@
 #   2. installer, started in the medium: the background, the directory page (a folder typed),
 #      the product page, the progress and the end page, closed without starting the program;
 #      the files, the product key, the Desktop Entries and the uninstall entry are checked;
-#   3. the editor started from its desktop Desktop Entry's Exec line shows its main window and
-#      ends with Ctrl+Q;
+#   3. the editor started from its desktop Desktop Entry's Exec line shows its main window with
+#      the tip of the day above it (a fresh installation); Escape closes the tip, Ctrl+Q ends
+#      the editor, which keeps the tip on for the next start;
 #   4. the second run of installer asks whether to install again; No ends it;
 #   5. Uninstall (started as the menu does) copies itself out of the installation and asks;
 #      Uninstall, No for the albums, OK: only the albums are left.
@@ -188,11 +189,21 @@ program=${program%\"}
 app_pid=$!
 wait_until 40 has_window "Glimmora v1.6" || fail "the editor's main window did not appear"
 main=$(visible_window "Glimmora v1.6")
-focus_window "$main" || fail "the main window does not get the keyboard"
+# A fresh installation shows the tip of the day at the first start; it holds the keyboard.
+wait_until 30 has_window "Tip!" || fail "no tip of the day at the first start"
 has_window "Error message" && fail "the editor says it is not installed"
+tip=$(visible_window "Tip!")
+focus_window "$tip" || fail "the tip does not get the keyboard"
+shot tip
+key Escape
+wait_until 20 no_window "Tip!" || fail "Escape did not close the tip"
+focus_window "$main" || fail "the main window does not get the keyboard"
 shot editor
 key ctrl+q
 wait_for_end 30 || fail "the editor still runs after Ctrl+Q"
+[ "$status" = 0 ] || fail "the editor ended with status $status"
+# The box was left unticked: the tip shows again at the next start.
+grep -q '^ShowTip=1' "$dir/Vimo.ini" 2>/dev/null || fail "the editor did not keep the tip on in Vimo.ini"
 pass
 
 # ---- 4. a second run asks whether to install again

@@ -1,0 +1,214 @@
+#!/usr/bin/env bash
+# A comic photo made with the keyboard in the staged editor, on its own X server (Xvfb) under
+# openbox, driven with xdotool:
+#   1. the editor started with a photo (800 x 600, one colour) shows it;
+#   2. a talk balloon from the Insert menu brings up the "Object properties" window;
+#   3. a text typed into its text field;
+#   4. the photo turned by 90 degrees through "Swap and rotate..." (Edit menu, keyboard only);
+#   5. Ctrl+S: the saved JPEG is 600 x 800;
+#   6. the text emptied and saved again: what the text changed in the photo is dark and lies
+#      inside the box of the balloon's outline.
+# Screenshots of each window go to the artifacts. Every phase must pass; a missing tool is a
+# failure, never a skip. Every wait is bounded.
+set -uo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/xsession.sh"
+if [ $# -ne 4 ]; then
+  echo "usage: $0 GLIMMORA GLIMMORA_CLI SOURCE_DIR ARTIFACTS_DIR" >&2
+  exit 2
+fi
+glimmora=$1 cli=$2 source=$3 artifacts=$4
+
+for tool in Xvfb openbox xdotool xwininfo xdpyinfo xprop import convert compare identify; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "FAIL: $tool is missing (scripts/deps installs it)" >&2
+    exit 1
+  fi
+done
+
+work=$(mktemp -d)
+xvfb_pid= wm_pid= app_pid=
+cleanup() {
+  for pid in "$app_pid" "$wm_pid" "$xvfb_pid"; do
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null
+  done
+  for pid in "$app_pid" "$wm_pid" "$xvfb_pid"; do
+    [ -n "$pid" ] && wait "$pid" 2>/dev/null
+  done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' TERM INT HUP
+mkdir -p "$artifacts"
+
+phase="set-up"
+shot() { # name: a screenshot of the whole screen into the artifacts
+  import -window root "$artifacts/e2e-comic-$1.png" 2>/dev/null
+}
+fail() {
+  echo "FAIL in phase '$phase': $*" >&2
+  shot "failed" || true
+  for log in "$work"/*.log; do
+    [ -s "$log" ] || continue
+    cp "$log" "$artifacts/e2e-comic-$(basename "$log")"
+    echo "--- last lines of $(basename "$log")" >&2
+    tail -n 20 "$log" >&2
+  done
+  exit 1
+}
+pass() { echo "ok: $phase"; }
+key() { xdotool key --clearmodifiers "$@"; }
+app_ended() { ! kill -0 "$app_pid" 2>/dev/null; }
+
+export HOME=$work/home ORVAN_ROOT=$work/orvan XDG_CONFIG_HOME=$work/home/.config
+export XDG_RUNTIME_DIR=$work/runtime XDG_CACHE_HOME=$work/home/.cache
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+unset WAYLAND_DISPLAY SESSION_MANAGER
+export QT_QPA_PLATFORM=xcb
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+
+start_x_session || fail "no X server with openbox after 3 attempts"
+
+prog="$work/Program Folder"
+mkdir -p "$prog" "$work/photos"
+cp "$glimmora" "$prog/Glimmora" || fail "cannot stage $glimmora"
+cp "$source/data/PhotoHelp.html" "$prog/"
+# No tip of the day: this run drives the main window from its first moment.
+printf '[Startup]\nShowTip=0\n' >"$prog/Vimo.ini"
+"$cli" productkey write Glimmora "$prog/" >"$work/cli.log" 2>&1 || fail "glimmora-cli productkey write failed"
+photo="$work/photos/Comic.jpg"
+# One middle blue: the balloon's outline and the text's black stand out from it.
+convert -size 800x600 xc:'#4080c0' -quality 95 "$photo" || fail "cannot make the test photo"
+pass
+
+# Measures on pictures (ImageMagick); a box is "w h x y".
+dark_box() { # picture: the box of its dark pixels (a balloon's outline on the blue photo)
+  convert "$1" -colorspace gray -threshold 35% -negate -bordercolor black -border 1 -trim \
+    -format "%w %h %[fx:page.x-1] %[fx:page.y-1]" info: 2>/dev/null
+}
+size_of() { identify -format "%w %h\n" "$1" 2>/dev/null; }
+# Pixels that differ clearly between A and B and are dark in A, as a white-on-black mask.
+dark_changes() { # a b out
+  convert "$1" "$2" -compose difference -composite -colorspace gray -threshold 25% \
+    \( "$1" -colorspace gray -threshold 35% -negate \) -compose multiply -composite "$3" 2>/dev/null
+}
+count_white() { convert "$1" -format "%[fx:int(mean*w*h+0.5)]" info: 2>/dev/null; }
+mask_box() { # mask: the box of its white pixels
+  convert "$1" -bordercolor black -border 1 -trim -format "%w %h %[fx:page.x-1] %[fx:page.y-1]" info: 2>/dev/null
+}
+
+# ---- 1. the editor with the photo
+phase="open"
+(cd "$prog" && exec ./Glimmora "$photo") >"$work/editor.log" 2>&1 &
+app_pid=$!
+wait_until 40 has_window "Glimmora v1.6" || fail "the main window did not appear"
+main=$(visible_window "Glimmora v1.6")
+focus_window "$main" || fail "the main window does not get the keyboard"
+photo_shown() {
+  import -window "$main" "$work/window.png" 2>>"$work/import.log" || return 1
+  local w h c
+  read -r w h < <(size_of "$work/window.png") || return 1
+  c=$(convert "$work/window.png" -crop 40x40+$((w / 2 - 20))+$((h / 2 - 20)) +repage -scale 1x1 \
+    -format "%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]" info: 2>/dev/null)
+  read -r r g b <<<"$c"
+  [ -n "$b" ] && [ "$r" -lt 110 ] && [ "$b" -gt 150 ]
+}
+wait_until 30 photo_shown || fail "the photo does not show"
+shot photo
+pass
+
+# ---- 2. a talk balloon and its properties window
+phase="balloon"
+key alt+i
+sleep 0.5
+key Return # Talkballoon, the menu's first command
+wait_until 20 has_window "Object properties" || fail "no Object properties window for the new balloon"
+props=$(visible_window "Object properties")
+shot balloon-and-properties
+pass
+
+# ---- 3. the text, typed into the properties window's text field
+phase="text"
+focus_window "$props" || fail "the Object properties window does not get the keyboard"
+key ctrl+a
+xdotool type --delay 40 "HELLO WORLD"
+sleep 0.5
+shot text-typed
+pass
+
+# ---- 4. the photo turned by 90 degrees
+phase="rotate"
+focus_window "$main" || fail "the main window does not get the keyboard back"
+key alt+e
+sleep 0.5
+# The menu opens with no item active: Up takes the last item (Scale photo...), Up again the
+# one above it.
+key Up Up
+sleep 0.3
+shot edit-menu
+key Return
+wait_until 20 has_window "Swap and rotate" || fail "the Swap and rotate dialog did not appear"
+rotate=$(visible_window "Swap and rotate")
+focus_window "$rotate" || fail "the rotate dialog does not get the keyboard"
+shot rotate-dialog
+key Down # from Swap to Rotate degree (90 is its first choice)
+sleep 0.3
+shot rotate-90
+key Return
+wait_until 20 no_window "Swap and rotate" || fail "the rotate dialog did not close"
+pass
+
+# ---- 5. saved: the photo file is turned
+phase="save"
+focus_window "$main" || fail "the main window does not get the keyboard back"
+key ctrl+s
+turned() { [ "$(size_of "$photo")" = "600 800" ]; }
+wait_until 30 turned || fail "the saved photo is $(size_of "$photo"), not 600 x 800"
+cp "$photo" "$work/with-text.jpg"
+cp "$photo" "$artifacts/e2e-comic-saved.jpg"
+shot saved
+pass
+
+# ---- 6. the text inside the balloon
+phase="text inside the balloon"
+props=$(visible_window "Object properties")
+[ -n "$props" ] || fail "the balloon is no longer selected after the turn"
+focus_window "$props" || fail "the Object properties window does not get the keyboard"
+key ctrl+a BackSpace
+sleep 0.5
+focus_window "$main" || fail "the main window does not get the keyboard back"
+key ctrl+s
+text_gone() {
+  local n
+  n=$(compare -metric AE -fuzz 25% "$work/with-text.jpg" "$photo" null: 2>&1 | cut -d' ' -f1)
+  [ "${n%.*}" -gt 20 ] 2>/dev/null
+}
+wait_until 30 text_gone || fail "the photo saved without the text does not differ"
+cp "$photo" "$work/without-text.jpg"
+[ "$(size_of "$work/without-text.jpg")" = "600 800" ] || fail "the second save is not 600 x 800"
+# The balloon without its text: its outline and pointer.
+read -r bw bh bx by <<<"$(dark_box "$work/without-text.jpg")"
+[ -n "$bh" ] && [ "$bw" -gt 40 ] && [ "$bh" -gt 30 ] || fail "no balloon in the saved photo ($bw $bh $bx $by)"
+dark_changes "$work/with-text.jpg" "$work/without-text.jpg" "$work/text.png" || fail "cannot measure the text"
+cp "$work/text.png" "$artifacts/e2e-comic-text-mask.png"
+dark=$(count_white "$work/text.png")
+[ -n "$dark" ] && [ "$dark" -ge 40 ] || fail "the text left only ${dark:-no} dark pixels"
+read -r tw th tx ty <<<"$(mask_box "$work/text.png")"
+[ -n "$th" ] && [ "$tx" -ge "$bx" ] && [ "$ty" -ge "$by" ] && [ $((tx + tw)) -le $((bx + bw)) ] &&
+  [ $((ty + th)) -le $((by + bh)) ] ||
+  fail "the text ($tw x $th at $tx,$ty) is not inside the balloon ($bw x $bh at $bx,$by)"
+echo "text: $dark dark pixels in $tw x $th at $tx,$ty; balloon: $bw x $bh at $bx,$by"
+pass
+
+# ---- the end: Exit; the photo is saved, nothing is asked
+phase="exit"
+focus_window "$main" || fail "the main window does not get the keyboard back"
+key ctrl+q
+wait_until 30 app_ended || fail "the program still runs after Exit"
+wait "$app_pid"
+status=$?
+app_pid=
+[ "$status" = 0 ] || fail "the program ended with status $status"
+pass
+
+echo "end-to-end comic passed; screenshots in $artifacts"
