@@ -1,9 +1,13 @@
 #include "albums/AlbumIndex.h"
+#include "albums/AlbumManager.h"
+#include "albums/PhotoOverview.h"
+#include "albums/ThumbnailArea.h"
 #include "canvas/ImageCard.h"
 #include "common/MessageDialog.h"
 #include "common/ResourceText.h"
 #include "common/SysOrvan.h"
 #include "common/SystemSettings.h"
+#include "editor/AlbumPage.h"
 #include "editor/ImageEditor.h"
 #include "editor/MainWindow.h"
 #include "editor/ReopenList.h"
@@ -20,6 +24,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QLineEdit>
+#include <QAbstractButton>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSet>
@@ -641,20 +647,44 @@ enum TNeeds {
 };
 
 // The states of the editor this test can bring about.
-enum TEditorState { esNoPage, esPhotoPage, esSelectedObject, esNewPhotoPage };
+enum TEditorState {
+    esNoPage,
+    esPhotoPage,
+    esSelectedObject,
+    esNewPhotoPage,
+    esAlbumPage,     // the album management page, no album selected
+    esSelectedAlbum, // the album management page with the album "Holiday" selected
+};
+const TEditorState AllStates[] = {esNoPage, esPhotoPage, esSelectedObject, esNewPhotoPage, esAlbumPage, esSelectedAlbum};
 
 bool Satisfies(TEditorState state, TNeeds needs)
 {
     const bool editor = state == esPhotoPage || state == esSelectedObject;
+    const bool album = state == esAlbumPage || state == esSelectedAlbum;
     switch (needs) {
     case nNothing: return true;
-    case nPage:
-    case nPhotoWindow: return state != esNoPage;
+    case nPage: return state != esNoPage;
+    case nPhotoWindow: return state != esNoPage && !album;
     case nPhotoWithName:
     case nPhotoEditor: return editor;
     case nSelectedObject: return state == esSelectedObject;
     case nNewPhotoPage: return state == esNewPhotoPage;
-    default: return false; // the editor has no album management page yet
+    case nAlbumPage: return album;
+    case nSelectedAlbum: return state == esSelectedAlbum;
+    }
+    return false;
+}
+
+// The state a command is triggered in: the least that it needs.
+TEditorState StateFor(TNeeds needs)
+{
+    switch (needs) {
+    case nNothing: return esNoPage;
+    case nSelectedObject: return esSelectedObject;
+    case nNewPhotoPage: return esNewPhotoPage;
+    case nAlbumPage: return esAlbumPage;
+    case nSelectedAlbum: return esSelectedAlbum;
+    default: return esPhotoPage;
     }
 }
 
@@ -681,10 +711,7 @@ const std::map<QString, TNeeds> CommandNeeds = {
 
 // Commands whose windows the editor does not have yet: they stay disabled in every state.
 // A command leaves this list when its window arrives.
-const QStringList ExpectedDisabled = {
-    "actAlbumOpen", "actAlbumNew", "actAlbumDelete", "actAlbumRename",
-    "actAlbumImport",                                              // need the album page
-};
+const QStringList ExpectedDisabled = {};
 
 // The type of the one object on the active photo, selected; -1 when that is not so.
 int AddedType(TFMain& m)
@@ -720,9 +747,49 @@ protected:
             main->actNewDesktop->trigger();
             EXPECT_EQ(main->ActiveDocumentKind(), dkNewPhoto);
         }
+        if (state == esAlbumPage || state == esSelectedAlbum) {
+            // The page opens with the current album selected.
+            MakeHoliday(state == esSelectedAlbum);
+            main->UpdateActions();
+            main->actAlbumMaintain->trigger();
+            EXPECT_EQ(main->ActiveDocumentKind(), dkAlbumManager);
+            TFMapOverview* map = main->AlbumPage() ? main->AlbumPage()->Map() : nullptr;
+            EXPECT_NE(map, nullptr);
+            EXPECT_EQ(map && map->HasSelection(), state == esSelectedAlbum);
+        }
         main->UpdateActions();
         return main;
     }
+
+    // The album "Holiday" with one photo (made again when a command took it); the current
+    // album when Current is set, else a folder outside the index is.
+    void MakeHoliday(bool current)
+    {
+        ReadAlbumIndex(); // a fresh program folder gets its index
+        if (HolidayFolder.isEmpty() || !AlbumExists("Holiday")) {
+            HolidayFolder = CreateAlbum("Holiday");
+            ASSERT_FALSE(HolidayFolder.isEmpty());
+        }
+        HolidayPhoto = MakeTestPhoto(AlbumFolderPath(HolidayFolder) + "beach.jpg", 80, 60);
+        const QString album = current ? AlbumFolderPath(HolidayFolder) : Box.Path("elsewhere") + "/";
+        WriteIniValue(VimoSettings::FileName(), "Albums", "album", album);
+        ASSERT_EQ(CurrentAlbumPath(), album);
+    }
+
+    // Types Name into the next name dialog and confirms it.
+    static void NameNext(const QString& name)
+    {
+        DialogDriver::InspectNext([name](QWidget* w) {
+            auto* edit = w->findChild<QLineEdit*>();
+            ASSERT_NE(edit, nullptr);
+            edit->selectAll();
+            QTest::keyClicks(edit, name);
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+    }
+
+    QString HolidayFolder;
+    QString HolidayPhoto;
 };
 
 TEST_F(CommandTest, EveryCommandIsEnabledExactlyWhenItCanRun)
@@ -739,7 +806,7 @@ TEST_F(CommandTest, EveryCommandIsEnabledExactlyWhenItCanRun)
         for (const QString& name : ExpectedDisabled)
             EXPECT_TRUE(names.contains(name)) << name.toStdString();
     }
-    for (TEditorState state : {esNoPage, esPhotoPage, esSelectedObject, esNewPhotoPage}) {
+    for (TEditorState state : AllStates) {
         SCOPED_TRACE(testing::Message() << "state " << int(state));
         auto main = MakeMain(state);
         for (QAction* action : main->Actions()) {
@@ -751,12 +818,9 @@ TEST_F(CommandTest, EveryCommandIsEnabledExactlyWhenItCanRun)
                 EXPECT_EQ(action->isEnabled(), Satisfies(state, CommandNeeds.at(name))) << name.toStdString();
         }
     }
-    // A command needing a page the editor cannot show yet is necessarily still waiting.
-    for (const auto& [name, needs] : CommandNeeds) {
-        if (needs >= nAlbumPage) {
-            EXPECT_TRUE(ExpectedDisabled.contains(name)) << name.toStdString();
-        }
-    }
+    // Every need of the table is brought about by the state a command is triggered in.
+    for (const auto& [name, needs] : CommandNeeds)
+        EXPECT_TRUE(Satisfies(StateFor(needs), needs)) << name.toStdString();
 }
 
 TEST_F(CommandTest, EveryCommandCanBeTriggered)
@@ -839,6 +903,55 @@ TEST_F(CommandTest, EveryCommandCanBeTriggered)
              EXPECT_EQ(m.PageCount(), 1);
              EXPECT_EQ(m.ActiveDocumentKind(), dkAlbumManager);
          }}},
+        {"actAlbumNew", {{}, [](TFMain& m) {
+             EXPECT_TRUE(AlbumExists("Summer"));
+             EXPECT_TRUE(AlbumExists("Holiday"));
+             ASSERT_NE(m.AlbumPage(), nullptr);
+             EXPECT_EQ(m.AlbumPage()->Map()->SelectedAlbumName(), "Summer");
+             EXPECT_EQ(m.PageCount(), 1);
+         }, [] { NameNext("Summer"); }}},
+        {"actAlbumOpen", {{}, [this](TFMain& m) {
+             // The album's photo chosen in its photos window opens as a photo page.
+             ASSERT_EQ(m.PageCount(), 2);
+             EXPECT_EQ(m.ActiveDocumentKind(), dkPhotoEditor);
+             EXPECT_EQ(m.ActivePhotoForm()->FileName(), HolidayPhoto);
+         }, [this] {
+             DialogDriver::InspectNext([this](QWidget* w) {
+                 auto* photos = qobject_cast<TFImageOverview*>(w);
+                 ASSERT_NE(photos, nullptr) << "not the album's photos window";
+                 // The album's photo, once its thumbnail is there, clicked.
+                 auto* area = photos->Thumbnails();
+                 EXPECT_TRUE(QTest::qWaitFor([&] { return area->PicturesPending() == 0; }));
+                 EXPECT_EQ(area->List().Count(), 1);
+                 TImageCard* card = area->CardOf(HolidayPhoto);
+                 if (card)
+                     card->CardClick();
+                 for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
+                     if (b->isVisible() && b->isEnabled() && b->text().remove('&') == "Open") {
+                         b->click();
+                         return;
+                     }
+                 ADD_FAILURE() << "no enabled Open button once a photo is chosen";
+                 w->close();
+             });
+         }}},
+        {"actAlbumDelete", {"Yes", [](TFMain& m) {
+             EXPECT_FALSE(AlbumExists("Holiday"));
+             ASSERT_NE(m.AlbumPage(), nullptr);
+             EXPECT_FALSE(m.AlbumPage()->Map()->HasSelection());
+             EXPECT_TRUE(DialogDriver::LastDialogText().contains("delete")) << DialogDriver::LastDialogText().toStdString();
+         }}},
+        {"actAlbumRename", {{}, [](TFMain& m) {
+             EXPECT_TRUE(AlbumExists("Winter"));
+             EXPECT_FALSE(AlbumExists("Holiday"));
+             ASSERT_NE(m.AlbumPage(), nullptr);
+             EXPECT_EQ(m.AlbumPage()->Map()->SelectedAlbumName(), "Winter");
+         }, [] { NameNext("Winter"); }}},
+        {"actAlbumImport", {"Close", [](TFMain& m) {
+             EXPECT_TRUE(DialogDriver::LastDialogText().contains("Holiday")) << DialogDriver::LastDialogText().toStdString();
+             EXPECT_TRUE(AlbumExists("Holiday"));
+             EXPECT_EQ(m.PageCount(), 1);
+         }}},
         {"actHelp", {{}, [](TFMain&) {
              QTextBrowser* help = OpenHelpWindow();
              ASSERT_NE(help, nullptr);
@@ -850,10 +963,7 @@ TEST_F(CommandTest, EveryCommandCanBeTriggered)
         if (ExpectedDisabled.contains(name))
             continue;
         SCOPED_TRACE(name.toStdString());
-        const TEditorState state = needs == nSelectedObject ? esSelectedObject
-                                   : needs == nNothing      ? esNoPage
-                                   : needs == nNewPhotoPage ? esNewPhotoPage
-                                                            : esPhotoPage;
+        const TEditorState state = StateFor(needs);
         ASSERT_TRUE(Satisfies(state, needs)) << "the test cannot bring about what it needs";
         auto main = MakeMain(state);
         QAction* action = main->findChild<QAction*>(name);
