@@ -1,8 +1,10 @@
 // Packing a slideshow of camera photos into one container against `cat` of the same files
 // into one file. Prints medians and the ratio. The container is flushed to the disk before it
 // takes its name (so a crash never leaves a damaged one there), which `cat` does not do: the
-// second anchor is `cat` followed by `sync -d` of its file.
-//   bench_shw_pack [CORPUS/camera] [--count 20] [--reps 5]
+// second anchor is `cat` followed by `sync -d` of its file. Ours is timed in-process, as this
+// program started again, and as `glimmora-cli shw create` (the program a script runs; found
+// beside the bench folder unless --cli names it, left out with a note when there is none).
+//   bench_shw_pack [CORPUS/camera] [--count 20] [--reps 5] [--cli PATH]
 #include "BenchUtil.h"
 
 #include "slideshow/PictureList.h"
@@ -76,6 +78,33 @@ double CatAndSync(const QStringList& files, const QString& target)
     return catMs + timer.nsecsElapsed() / 1e6;
 }
 
+// `glimmora-cli shw create` of the files as a whole process.
+double PackCli(const QString& cli, const QStringList& files, const QString& target)
+{
+    QFile::remove(target);
+    QElapsedTimer timer;
+    timer.start();
+    QProcess p;
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.start(cli, QStringList {"shw", "create", target} + files);
+    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        std::fprintf(stderr, "glimmora-cli shw create failed: %s\n", p.readAllStandardError().constData());
+        std::exit(1);
+    }
+    return timer.nsecsElapsed() / 1e6;
+}
+
+QString FindCli(const QString& given)
+{
+    if (!given.isEmpty())
+        return given;
+    const QDir build = QFileInfo(QCoreApplication::applicationFilePath()).dir();
+    for (const QString& candidate : {build.filePath("../src/cli/glimmora-cli"), build.filePath("glimmora-cli")})
+        if (QFileInfo(candidate).isExecutable())
+            return QFileInfo(candidate).canonicalFilePath();
+    return {};
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -103,6 +132,12 @@ int main(int argc, char** argv)
             args.remove(at, 2);
         }
     }
+    QString cliGiven;
+    if (const int at = args.indexOf("--cli"); at >= 0 && at + 1 < args.size()) {
+        cliGiven = args.at(at + 1);
+        args.remove(at, 2);
+    }
+    const QString cli = FindCli(cliGiven);
     const QString folder = args.value(0, "/work/corpus/camera");
     QStringList files;
     for (const QString& f : QDir(folder).entryList({"*.jpg", "*.JPG", "*.jpeg"}, QDir::Files, QDir::Name))
@@ -122,14 +157,18 @@ int main(int argc, char** argv)
     // Once each first, so the photos are in the page cache for every timed run.
     Cat(files, anchor);
     PackInProcess(files, ours);
+    if (!cli.isEmpty())
+        PackCli(cli, files, ours);
 
-    std::vector<double> inProcess, process, cat, catSync;
+    std::vector<double> inProcess, process, cat, catSync, viaCli;
     for (int r = 0; r < reps; ++r) {
         // Alternate, so all see the same state of the machine.
         cat.push_back(Cat(files, anchor));
         catSync.push_back(CatAndSync(files, anchor));
         process.push_back(PackProcess(files, ours));
         inProcess.push_back(PackInProcess(files, ours));
+        if (!cli.isEmpty())
+            viaCli.push_back(PackCli(cli, files, ours));
     }
     const QByteArray expectedTail = [&] {
         QFile f(files.last());
@@ -157,5 +196,15 @@ int main(int argc, char** argv)
                .arg(i, 0, 'f', 1);
     out << QString("ratio to cat: %1 as a process, %2 in-process (target <= 1.5)\n").arg(p / c, 0, 'f', 2).arg(i / c, 0, 'f', 2);
     out << QString("ratio to cat + sync -d: %1 as a process, %2 in-process\n").arg(p / cs, 0, 'f', 2).arg(i / cs, 0, 'f', 2);
+    if (cli.isEmpty()) {
+        out << "glimmora-cli not found (--cli PATH): its shw create was not timed\n";
+    } else {
+        const double g = Median(viaCli);
+        out << QString("glimmora-cli shw create (%1): %2 ms, ratio %3 to cat, %4 to cat + sync -d\n")
+                   .arg(cli)
+                   .arg(g, 0, 'f', 1)
+                   .arg(g / c, 0, 'f', 2)
+                   .arg(g / cs, 0, 'f', 2);
+    }
     return 0;
 }
