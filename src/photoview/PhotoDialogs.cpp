@@ -284,10 +284,48 @@ bool TRotateDialog::RotatePhoto(TPhotoDocument* document, QWidget* parent)
     return ok;
 }
 
+// --- size dialogs ---
+
+void TSizeDialog::MakeSizeControls(bool keepBox)
+{
+    Fields = new TSizeFields(keepBox, this);
+    btnOK = new QPushButton(Res::Text("OK"), this);
+    btnOK->setDefault(true);
+    btnCancel = new QPushButton(Res::Text("Cancel"), this);
+    connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TSizeDialog::MakeFieldsOnly(const QString& title)
+{
+    setWindowTitle(title);
+    MakeSizeControls(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Fields);
+    layout->addLayout(ButtonRow(btnOK, btnCancel));
+}
+
+void TSizeDialog::btnOKClick()
+{
+    if (Fields->CheckRange() && Confirm())
+        accept();
+}
+
+bool TSizeDialog::Execute(int width, int height)
+{
+    Fields->SetReference(width, height);
+    Fields->SetValues(width, height);
+    return exec() == QDialog::Accepted;
+}
+
+int TSizeDialog::Width() const { return Fields->Width(); }
+
+int TSizeDialog::Height() const { return Fields->Height(); }
+
 // --- new photo ---
 
 TFNewPhotoDialog::TFNewPhotoDialog(QWidget* parent)
-    : QDialog(parent)
+    : TSizeDialog(parent)
 {
     setWindowTitle(Res::Text("NewPhoto"));
     auto* heading = new QLabel(Res::Text("DesiredSize"), this);
@@ -298,11 +336,8 @@ TFNewPhotoDialog::TFNewPhotoDialog(QWidget* parent)
                             {768, 1024}, {1280, 1024}, {1024, 1280}, {1600, 1200}, {1200, 1600}};
     for (const auto& s : sizes)
         lbSizes->addItem(Res::FormatText("SizeListEntry", {QString::number(s[0]), QString::number(s[1])}));
-    Fields = new TSizeFields(false, this);
+    MakeSizeControls(false);
     Fields->setTitle(QString());
-    btnOK = new QPushButton(Res::Text("OK"), this);
-    btnOK->setDefault(true);
-    btnCancel = new QPushButton(Res::Text("Cancel"), this);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(heading);
     layout->addWidget(hint);
@@ -318,8 +353,6 @@ TFNewPhotoDialog::TFNewPhotoDialog(QWidget* parent)
             SizeClicked(selected.first());
     });
     connect(lbSizes, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* i) { SizeDoubleClicked(i); });
-    connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     ApplyFormStyle(this);
     FixClientSize(this, QSize(190, 292));
 }
@@ -344,23 +377,6 @@ void TFNewPhotoDialog::SizeDoubleClicked(QListWidgetItem* item)
     SizeClicked(item);
     btnOKClick();
 }
-
-void TFNewPhotoDialog::btnOKClick()
-{
-    if (Fields->CheckRange())
-        accept();
-}
-
-bool TFNewPhotoDialog::Execute(int width, int height)
-{
-    Fields->SetReference(width, height);
-    Fields->SetValues(width, height);
-    return exec() == QDialog::Accepted;
-}
-
-int TFNewPhotoDialog::Width() const { return Fields->Width(); }
-
-int TFNewPhotoDialog::Height() const { return Fields->Height(); }
 
 QSize TFNewPhotoDialog::AskNewPhotoSize(QWidget* parent)
 {
@@ -387,37 +403,11 @@ bool TFNewPhotoDialog::NewPhoto(TPhotoDocument* document, QWidget* parent)
 // --- photo size ---
 
 TFResizePhoto::TFResizePhoto(QWidget* parent)
-    : QDialog(parent)
+    : TSizeDialog(parent)
 {
-    setWindowTitle(Res::Text("ChangePhotoSize"));
-    Fields = new TSizeFields(true, this);
-    btnOK = new QPushButton(Res::Text("OK"), this);
-    btnOK->setDefault(true);
-    btnCancel = new QPushButton(Res::Text("Cancel"), this);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Fields);
-    layout->addLayout(ButtonRow(btnOK, btnCancel));
-    connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    MakeFieldsOnly(Res::Text("ChangePhotoSize"));
     FixClientSize(this, QSize(229, 142));
 }
-
-void TFResizePhoto::btnOKClick()
-{
-    if (Fields->CheckRange())
-        accept();
-}
-
-bool TFResizePhoto::Execute(int width, int height)
-{
-    Fields->SetReference(width, height);
-    Fields->SetValues(width, height);
-    return exec() == QDialog::Accepted;
-}
-
-int TFResizePhoto::Width() const { return Fields->Width(); }
-
-int TFResizePhoto::Height() const { return Fields->Height(); }
 
 bool TFResizePhoto::ResizePhoto(TPhotoDocument* document, QWidget* parent)
 {
@@ -439,18 +429,9 @@ bool TFResizePhoto::ResizePhoto(TPhotoDocument* document, QWidget* parent)
 // --- file size ---
 
 TFScaleImage::TFScaleImage(QWidget* parent)
-    : QDialog(parent)
+    : TSizeDialog(parent)
 {
-    setWindowTitle(Res::Text("ChangePhotoSize"));
-    Fields = new TSizeFields(true, this);
-    btnOK = new QPushButton(Res::Text("OK"), this);
-    btnOK->setDefault(true);
-    btnCancel = new QPushButton(Res::Text("Cancel"), this);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Fields);
-    layout->addLayout(ButtonRow(btnOK, btnCancel));
-    connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    MakeFieldsOnly(Res::Text("ChangePhotoSize"));
     connect(Fields->cbKeepScale, &QCheckBox::toggled, this, [] { QApplication::beep(); });
     ApplyFormStyle(this);
     FixClientSize(this, QSize(229, 142));
@@ -476,10 +457,8 @@ bool TFScaleImage::RewriteFile(const QString& path, QSize size, QString* error)
     return WriteBmp24(scaled, path, error);
 }
 
-void TFScaleImage::btnOKClick()
+bool TFScaleImage::Confirm()
 {
-    if (!Fields->CheckRange())
-        return;
     const QSize size(Width(), Height());
     TBusyCursor busy;
     for (const QString& path : FFiles) {
@@ -488,10 +467,10 @@ void TFScaleImage::btnOKClick()
             TNormalCursor normal;
             QMessageBox::critical(this, Res::Text("Error"),
                                   Res::Display(Res::FormatText("CannotBeProcessed", path) + QStringLiteral("\r") + error));
-            return; // the files before it stay rewritten; the dialog stays open
+            return false; // the files before it stay rewritten; the dialog stays open
         }
     }
-    accept();
+    return true;
 }
 
 bool TFScaleImage::Execute(const QString& fileList)
@@ -504,14 +483,8 @@ bool TFScaleImage::Execute(const QString& fileList)
         QMessageBox::critical(parentWidget(), Res::Text("Error"), Res::FormatText("CannotBeProcessed", FFiles.first()));
         return false;
     }
-    Fields->SetReference(first.width(), first.height());
-    Fields->SetValues(first.width(), first.height());
-    return exec() == QDialog::Accepted;
+    return TSizeDialog::Execute(first.width(), first.height());
 }
-
-int TFScaleImage::Width() const { return Fields->Width(); }
-
-int TFScaleImage::Height() const { return Fields->Height(); }
 
 // --- picture size options ---
 

@@ -99,14 +99,39 @@ private:
     void RefreshChoices();
 };
 
-// "New photo": the size of a blank photo.
-class TFNewPhotoDialog : public QDialog {
+// What the dialogs that ask for one size share: the size fields, OK (which takes the size only
+// when it is within 32..2400 and Confirm agrees) and Cancel.
+class TSizeDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TFNewPhotoDialog(QWidget* parent = nullptr);
+    // Starts at Width x Height, which is also the proportion the fields keep.
     bool Execute(int width, int height);
     int Width() const;
     int Height() const;
+
+    TSizeFields* Fields = nullptr;
+    QPushButton* btnOK = nullptr;
+    QPushButton* btnCancel = nullptr;
+
+protected:
+    using QDialog::QDialog;
+    // Makes the fields (with the "Keep original proportion" box when KeepBox) and the two
+    // buttons, after the controls that come before them.
+    void MakeSizeControls(bool keepBox);
+    // A dialog titled Title that shows nothing but the fields (with the proportion box) above
+    // OK and Cancel.
+    void MakeFieldsOnly(const QString& title);
+    // Once the size is in range: true closes the dialog with OK.
+    virtual bool Confirm() { return true; }
+    // OK: the size checked, then confirmed.
+    void btnOKClick();
+};
+
+// "New photo": the size of a blank photo.
+class TFNewPhotoDialog : public TSizeDialog {
+    Q_OBJECT
+public:
+    explicit TFNewPhotoDialog(QWidget* parent = nullptr);
 
     // The size the user chose for a new photo (starting at 640 x 480); empty when cancelled.
     static QSize AskNewPhotoSize(QWidget* parent);
@@ -114,46 +139,30 @@ public:
     static bool NewPhoto(TPhotoDocument* document, QWidget* parent);
 
     QListWidget* lbSizes = nullptr;
-    TSizeFields* Fields = nullptr;
-    QPushButton* btnOK = nullptr;
-    QPushButton* btnCancel = nullptr;
 
 private:
     void SizeClicked(QListWidgetItem* item);
     void SizeDoubleClicked(QListWidgetItem* item);
-    void btnOKClick();
 };
 
 // "Change photosize..." for the photo being edited.
-class TFResizePhoto : public QDialog {
+class TFResizePhoto : public TSizeDialog {
     Q_OBJECT
 public:
     explicit TFResizePhoto(QWidget* parent = nullptr);
-    bool Execute(int width, int height);
-    int Width() const;
-    int Height() const;
 
     // "Photo size...": the photo resampled to the chosen size; false when cancelled or refused.
     static bool ResizePhoto(TPhotoDocument* document, QWidget* parent);
-
-    TSizeFields* Fields = nullptr;
-    QPushButton* btnOK = nullptr;
-    QPushButton* btnCancel = nullptr;
-
-private:
-    void btnOKClick();
 };
 
 // "Change photosize..." for photo files: confirming rewrites every listed file at the size.
-class TFScaleImage : public QDialog {
+class TFScaleImage : public TSizeDialog {
     Q_OBJECT
 public:
     explicit TFScaleImage(QWidget* parent = nullptr);
     // FileList: a selection text. False when cancelled, or when the first file cannot be read
     // (reported; no dialog then).
     bool Execute(const QString& fileList);
-    int Width() const;
-    int Height() const;
     QStringList Files() const { return FFiles; }
 
     // Rewrites Path at Size in its own format (a JPEG stays a JPEG of quality 90, anything
@@ -161,12 +170,12 @@ public:
     // leaves the file as it was. Error receives the reason.
     static bool RewriteFile(const QString& path, QSize size, QString* error);
 
-    TSizeFields* Fields = nullptr;
-    QPushButton* btnOK = nullptr;
-    QPushButton* btnCancel = nullptr;
+protected:
+    // Rewrites the files; a file that fails is reported and keeps the dialog open (the files
+    // before it stay rewritten).
+    bool Confirm() override;
 
 private:
-    void btnOKClick();
     QStringList FFiles;
 };
 
