@@ -57,6 +57,14 @@ fail() {
 }
 pass() { echo "ok: $phase"; }
 key() { xdotool key --clearmodifiers "$@"; }
+# The editor's visible windows (pop-up menus included) and a menu opened from the keyboard.
+app_windows() { xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | wc -l; }
+open_menu() { # alt+letter: waits until a new window (the menu) shows
+  local before
+  before=$(app_windows)
+  key "$1"
+  wait_until 10 sh -c "[ \$(xdotool search --onlyvisible --pid $app_pid 2>/dev/null | wc -l) -gt $before ]"
+}
 app_ended() { ! kill -0 "$app_pid" 2>/dev/null; }
 
 export HOME=$work/home ORVAN_ROOT=$work/orvan XDG_CONFIG_HOME=$work/home/.config
@@ -102,8 +110,8 @@ phase="open"
 (cd "$prog" && exec ./Glimmora "$photo") >"$work/editor.log" 2>&1 &
 app_pid=$!
 wait_until 40 has_window "Glimmora v1.6" || fail "the main window did not appear"
-main=$(visible_window "Glimmora v1.6")
-focus_window "$main" || fail "the main window does not get the keyboard"
+focus_titled 20 "Glimmora v1.6" || fail "the main window does not get the keyboard"
+main=$focused
 photo_shown() {
   import -window "$main" "$work/window.png" 2>>"$work/import.log" || return 1
   local w h c
@@ -119,17 +127,15 @@ pass
 
 # ---- 2. a talk balloon and its properties window
 phase="balloon"
-key alt+i
-sleep 0.5
+open_menu alt+i || fail "the Insert menu did not open"
 key Return # Talkballoon, the menu's first command
 wait_until 20 has_window "Object properties" || fail "no Object properties window for the new balloon"
-props=$(visible_window "Object properties")
 shot balloon-and-properties
 pass
 
 # ---- 3. the text, typed into the properties window's text field
 phase="text"
-focus_window "$props" || fail "the Object properties window does not get the keyboard"
+focus_titled 20 "Object properties" || fail "the Object properties window does not get the keyboard"
 key ctrl+a
 xdotool type --delay 40 "HELLO WORLD"
 sleep 0.5
@@ -138,9 +144,8 @@ pass
 
 # ---- 4. the photo turned by 90 degrees
 phase="rotate"
-focus_window "$main" || fail "the main window does not get the keyboard back"
-key alt+e
-sleep 0.5
+focus_titled 20 "Glimmora v1.6" || fail "the main window does not get the keyboard back"
+open_menu alt+e || fail "the Edit menu did not open"
 # The menu opens with no item active: Up takes the last item (Scale photo...), Up again the
 # one above it.
 key Up Up
@@ -148,8 +153,7 @@ sleep 0.3
 shot edit-menu
 key Return
 wait_until 20 has_window "Swap and rotate" || fail "the Swap and rotate dialog did not appear"
-rotate=$(visible_window "Swap and rotate")
-focus_window "$rotate" || fail "the rotate dialog does not get the keyboard"
+focus_titled 20 "Swap and rotate" || fail "the rotate dialog does not get the keyboard"
 shot rotate-dialog
 key Down # from Swap to Rotate degree (90 is its first choice)
 sleep 0.3
@@ -160,7 +164,7 @@ pass
 
 # ---- 5. saved: the photo file is turned
 phase="save"
-focus_window "$main" || fail "the main window does not get the keyboard back"
+focus_titled 20 "Glimmora v1.6" || fail "the main window does not get the keyboard back"
 key ctrl+s
 turned() { [ "$(size_of "$photo")" = "600 800" ]; }
 wait_until 30 turned || fail "the saved photo is $(size_of "$photo"), not 600 x 800"
@@ -171,12 +175,11 @@ pass
 
 # ---- 6. the text inside the balloon
 phase="text inside the balloon"
-props=$(visible_window "Object properties")
-[ -n "$props" ] || fail "the balloon is no longer selected after the turn"
-focus_window "$props" || fail "the Object properties window does not get the keyboard"
+has_window "Object properties" || fail "the balloon is no longer selected after the turn"
+focus_titled 20 "Object properties" || fail "the Object properties window does not get the keyboard"
 key ctrl+a BackSpace
 sleep 0.5
-focus_window "$main" || fail "the main window does not get the keyboard back"
+focus_titled 20 "Glimmora v1.6" || fail "the main window does not get the keyboard back"
 key ctrl+s
 text_gone() {
   local n
@@ -202,7 +205,7 @@ pass
 
 # ---- the end: Exit; the photo is saved, nothing is asked
 phase="exit"
-focus_window "$main" || fail "the main window does not get the keyboard back"
+focus_titled 20 "Glimmora v1.6" || fail "the main window does not get the keyboard back"
 key ctrl+q
 wait_until 30 app_ended || fail "the program still runs after Exit"
 wait "$app_pid"

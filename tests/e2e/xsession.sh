@@ -58,3 +58,23 @@ focus_window() { # id
   timeout 10 xdotool windowactivate --sync "$1" >/dev/null 2>&1
   wait_until 5 sh -c "[ \"\$(xdotool getactivewindow 2>/dev/null)\" = '$1' ]"
 }
+# The same for the window of that title, looked up again at each try (a window just shown
+# may still be mapped again by the window manager); at most Seconds in all. Its id goes to
+# $focused.
+focus_titled() { # seconds title
+  local tries=$(($1 * 5)) id
+  focused=
+  while [ "$tries" -gt 0 ]; do
+    id=$(visible_window "$2")
+    if [ -n "$id" ]; then
+      timeout 3 xdotool windowactivate --sync "$id" >/dev/null 2>&1
+      if [ "$(xdotool getactivewindow 2>/dev/null)" = "$id" ]; then
+        focused=$id
+        return 0
+      fi
+    fi
+    sleep 0.2
+    tries=$((tries - 1))
+  done
+  return 1
+}
