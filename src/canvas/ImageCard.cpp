@@ -20,6 +20,8 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -163,17 +165,14 @@ TTaps AreaTaps(int source, int target)
     return t;
 }
 
-// Area averages for a reduction between 1 and 2 on both axes (source at least 3 x 3): three
-// rows blended into one, then three pixels, 8-bit weights.
-QImage ShrinkBelowTwo(TBoxRows& src, QSize size)
+// Rows [From, To) of a reduction between 1 and 2 on both axes (source at least 3 x 3): three
+// rows blended into one, then three pixels, 8-bit weights (area averages).
+void ShrinkRowsBelowTwo(TBoxRows& src, const TTaps& tx, const TTaps& ty, uchar* outBits, qsizetype outStride,
+    int outWidth, int from, int to)
 {
-    QImage out = NewRgb888Image(size.width(), size.height());
-    if (out.isNull())
-        return out;
-    const TTaps tx = AreaTaps(src.Width(), size.width()), ty = AreaTaps(src.Height(), size.height());
     const size_t values = size_t(src.Width()) * 3;
     std::vector<uchar> row(values);
-    for (int y = 0; y < size.height(); ++y) {
+    for (int y = from; y < to; ++y) {
         const int f = ty.First[size_t(y)];
         const auto& w = ty.Weights[size_t(y)];
         const uchar* r0 = src.Row(f);
@@ -181,14 +180,49 @@ QImage ShrinkBelowTwo(TBoxRows& src, QSize size)
         const uchar* r2 = src.Row(f + 2);
         for (size_t v = 0; v < values; ++v)
             row[v] = uchar((w[0] * r0[v] + w[1] * r1[v] + w[2] * r2[v] + 128) >> 8);
-        uchar* dst = out.scanLine(y);
-        for (int x = 0; x < size.width(); ++x, dst += 3) {
+        uchar* dst = outBits + qsizetype(y) * outStride;
+        for (int x = 0; x < outWidth; ++x, dst += 3) {
             const uchar* p = row.data() + size_t(tx.First[size_t(x)]) * 3;
             const auto& h = tx.Weights[size_t(x)];
             for (int c = 0; c < 3; ++c)
                 dst[c] = uchar((h[0] * p[c] + h[1] * p[3 + c] + h[2] * p[6 + c] + 128) >> 8);
         }
     }
+}
+
+// A photo from this many pixels on has its display copy made in two halves at once: the copy
+// is made while the user waits for the photo, and reading the whole photo is most of it.
+constexpr qint64 ParallelCopyPixels = 2'000'000;
+
+// The K x K box reduction of Source, then area averages down to Size (the box reduction at
+// least Size and less than twice it, both at least 3 x 3). Every output row depends only on
+// the source, so the halves give the same picture as one pass.
+QImage ShrinkBelowTwo(const QImage& source, int k, int boxedWidth, int boxedHeight, QSize size)
+{
+    QImage out = NewRgb888Image(size.width(), size.height());
+    if (out.isNull())
+        return out;
+    const TTaps tx = AreaTaps(boxedWidth, size.width()), ty = AreaTaps(boxedHeight, size.height());
+    uchar* bits = out.bits();
+    const qsizetype stride = out.bytesPerLine();
+    const int h = size.height();
+    int split = h;
+    std::thread worker;
+    if (qint64(source.width()) * source.height() >= ParallelCopyPixels && h >= 64) {
+        try {
+            worker = std::thread([&, half = h / 2] {
+                TBoxRows part(source, k);
+                ShrinkRowsBelowTwo(part, tx, ty, bits, stride, size.width(), half, h);
+            });
+            split = h / 2;
+        } catch (const std::system_error&) {
+            // No thread to be had: one pass does it all.
+        }
+    }
+    TBoxRows own(source, k);
+    ShrinkRowsBelowTwo(own, tx, ty, bits, stride, size.width(), 0, split);
+    if (worker.joinable())
+        worker.join();
     return out;
 }
 
@@ -207,7 +241,7 @@ QImage ScaleForDisplay(const QImage& full, QSize size)
     TBoxRows boxed(source, k);
     const int w = boxed.Width(), h = boxed.Height();
     if (w >= size.width() && h >= size.height() && w < 2 * size.width() && h < 2 * size.height() && w >= 3 && h >= 3)
-        return ShrinkBelowTwo(boxed, size);
+        return ShrinkBelowTwo(source, k, w, h, size);
     const QImage reduced = boxed.All();
     return reduced.isNull() ? QImage() : StretchBitmap(reduced, size);
 }

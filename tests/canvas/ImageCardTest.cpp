@@ -9,6 +9,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <cstdlib>
 
 namespace {
@@ -362,6 +364,16 @@ double MeanDifference(const QImage& a, const QImage& b)
     return total / (double(a.width()) * a.height() * 3);
 }
 
+// The largest mean difference of one row: a row made wrongly shows here even when the whole
+// picture's mean hides it.
+double WorstRowDifference(const QImage& a, const QImage& b)
+{
+    double worst = 0;
+    for (int y = 0; y < a.height(); ++y)
+        worst = std::max(worst, MeanDifference(a.copy(0, y, a.width(), 1), b.copy(0, y, b.width(), 1)));
+    return worst;
+}
+
 } // namespace
 
 // The display copy is the photo's area average at the copy's size, whichever way it is made
@@ -396,6 +408,12 @@ TEST(DisplayCopy, IsTheAreaAverageOfThePhoto)
         ASSERT_EQ(copy.size(), c.Copy);
         const QImage exact = StretchBitmap(photo, c.Copy);
         EXPECT_LT(MeanDifference(copy, exact), 1.5);
+        // Large photos are copied in two halves at once: on a smooth ramp from top to bottom
+        // every row of the copy is its row of the area average (each made, none misplaced).
+        QImage ramp(c.Photo, QImage::Format_RGB888);
+        for (int y = 0; y < ramp.height(); ++y)
+            std::memset(ramp.scanLine(y), 255 * y / ramp.height(), size_t(ramp.width()) * 3);
+        EXPECT_LT(WorstRowDifference(TClientImageCard::DisplayCopy(ramp, c.Copy), StretchBitmap(ramp, c.Copy)), 2.0);
         // The corners come from the photo's corners, not from a neighbour's edge.
         for (QPoint p : { QPoint(0, 0), QPoint(c.Copy.width() - 1, c.Copy.height() - 1) })
             for (int channel = 0; channel < 3; ++channel)
