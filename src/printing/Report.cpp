@@ -274,27 +274,20 @@ void TReport::GoLast()
         GoToPage(FImagePrinter->PageCount());
 }
 
-void TReport::btnPrintPageClick()
+void TReport::Print(void (TImagePrinter::*job)())
 {
     if (!FImagePrinter)
         return;
     try {
-        FImagePrinter->PrintCurrentPage();
+        (FImagePrinter.get()->*job)();
     } catch (const TSheetError& e) {
         ShowError(QString::fromStdString(e.what()));
     }
 }
 
-void TReport::BtnPrintClick()
-{
-    if (!FImagePrinter)
-        return;
-    try {
-        FImagePrinter->PrintAllPages();
-    } catch (const TSheetError& e) {
-        ShowError(QString::fromStdString(e.what()));
-    }
-}
+void TReport::btnPrintPageClick() { Print(&TImagePrinter::PrintCurrentPage); }
+
+void TReport::BtnPrintClick() { Print(&TImagePrinter::PrintAllPages); }
 
 void TReport::BtnSaveClick()
 {

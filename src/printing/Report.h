@@ -68,6 +68,8 @@ private:
     void PlaceNavigation();
     void GoToPage(int page);
     void ShowError(const QString& text);
+    // Runs a print job of the current printer object; its failure is shown.
+    void Print(void (TImagePrinter::*job)());
 
     QPrinter& FPrinter;
     std::unique_ptr<TImagePrinter> FImagePrinter;

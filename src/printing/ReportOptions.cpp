@@ -103,12 +103,12 @@ void TReportOptions::FormCreate()
     SetImagesPerPage(1);
     SetScale(false);
     const VimoSettings::TPrinterOptions stored = VimoSettings::PrinterOptions();
-    SetOrientationCode(stored.Orientation);
-    SetImagesPerPage(stored.UsedImagesPerPage());
-    SetStretch(stored.Stretch);
-    SetScale(stored.Scale);
-    SetDrawImageName(stored.DrawImageName);
-    SetDrawFrame(stored.DrawFrame);
+    SetOptions(TSheetOptions {.OrientationCode = stored.Orientation,
+        .ImagesPerPage = stored.UsedImagesPerPage(),
+        .Stretch = stored.Stretch,
+        .Scale = stored.Scale,
+        .DrawImageName = stored.DrawImageName,
+        .DrawFrame = stored.DrawFrame});
 }
 
 bool TReportOptions::Execute()
@@ -122,14 +122,13 @@ bool TReportOptions::Execute()
 
 void TReportOptions::btnOKClick()
 {
-    VimoSettings::TPrinterOptions o;
-    o.Orientation = OrientationCode();
-    o.ImagesPerPage = ImagesPerPage();
-    o.Stretch = Stretch();
-    o.Scale = Scale();
-    o.DrawImageName = DrawImageName();
-    o.DrawFrame = DrawFrame();
-    VimoSettings::SetPrinterOptions(o);
+    const TSheetOptions o = Options();
+    VimoSettings::SetPrinterOptions({.Orientation = o.OrientationCode,
+        .ImagesPerPage = o.ImagesPerPage,
+        .Stretch = o.Stretch,
+        .Scale = o.Scale,
+        .DrawImageName = o.DrawImageName,
+        .DrawFrame = o.DrawFrame});
     accept();
 }
 
