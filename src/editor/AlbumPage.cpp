@@ -27,11 +27,17 @@ QMenu* TFAlbumPage::PopupMenu(const QPoint& at)
 {
     if (actions().isEmpty())
         return nullptr;
-    // Not a child of the page and not run in a loop of its own inside the page's event: one of
-    // its commands (Close) ends the page while the menu is still on its way out.
-    auto* menu = new QMenu(window());
+    // One menu kept by the window, not by the page and not run in a loop of its own inside the
+    // page's event: one of its commands (Close) ends the page while the menu is on its way out,
+    // and the commands' dialogs run their own loops while it still is.
+    QWidget* owner = window();
+    auto* menu = owner->findChild<QMenu*>(QStringLiteral("pmAlbum"), Qt::FindDirectChildrenOnly);
+    if (!menu) {
+        menu = new QMenu(owner);
+        menu->setObjectName(QStringLiteral("pmAlbum"));
+    }
+    menu->clear();
     menu->addActions(actions());
-    connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
     menu->popup(at);
     return menu;
 }

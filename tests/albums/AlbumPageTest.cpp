@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QEventLoop>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPointer>
 #include <QTest>
@@ -17,9 +19,9 @@
 
 namespace {
 
-// Close in the page's pop-up menu ends the page as the main window does it (at once, from the
-// menu's command): the page goes and the program goes on.
-TEST(AlbumPage, CloseFromItsPopUpMenuEndsThePage)
+// The page's pop-up menu serves commands that ask questions (their own loops) and Close, which
+// ends the page as the main window does it (at once, from the menu's command); the program goes on.
+TEST(AlbumPage, PopUpMenuCommandsMayAskAndMayEndThePage)
 {
     TSandbox box;
     QDir().mkpath(box.Path("Albums"));
@@ -36,29 +38,52 @@ TEST(AlbumPage, CloseFromItsPopUpMenuEndsThePage)
     main.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
     QObject::connect(&actClose, &QAction::triggered, &main, [&page] { delete page.data(); });
-
-    // The menu's first command chosen with the keyboard as soon as the menu shows.
-    QStringList shown;
-    QTimer chooser;
-    chooser.setInterval(20);
-    QObject::connect(&chooser, &QTimer::timeout, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu)
-            return;
-        chooser.stop();
-        for (QAction* action : menu->actions())
-            shown << action->text();
-        QTest::keyClick(menu, Qt::Key_Down);
-        QTest::keyClick(menu, Qt::Key_Return);
+    // Rename's questions run a loop of their own while the menu is on its way out.
+    int renames = 0;
+    QObject::connect(&actRename, &QAction::triggered, &main, [&renames] {
+        QEventLoop question;
+        QTimer::singleShot(100, &question, &QEventLoop::quit);
+        question.exec();
+        ++renames;
     });
-    chooser.start();
-    QWidget* target = page->Map()->childAt(400, 300);
-    ASSERT_NE(target, nullptr);
-    QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(5, 5), target->mapToGlobal(QPoint(5, 5)));
-    QApplication::sendEvent(target, &request);
+
+    // A right click in the page's empty area, then the keys as soon as the menu shows, all
+    // delivered by a loop of the program's own as the window system's events are.
+    QStringList shown;
+    const auto choose = [&](QList<Qt::Key> keys) {
+        QEventLoop program;
+        QTimer chooser;
+        chooser.setInterval(20);
+        QObject::connect(&chooser, &QTimer::timeout, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            chooser.stop();
+            shown.clear();
+            for (QAction* action : menu->actions())
+                shown << action->text();
+            for (Qt::Key key : keys) {
+                QCoreApplication::postEvent(menu, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
+                QCoreApplication::postEvent(menu, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier));
+            }
+            QTimer::singleShot(300, &program, &QEventLoop::quit);
+        });
+        QTimer::singleShot(0, &program, [&] {
+            QWidget* target = page->Map()->childAt(400, 300);
+            ASSERT_NE(target, nullptr);
+            QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(5, 5), target->mapToGlobal(QPoint(5, 5)));
+            QApplication::sendEvent(target, &request);
+        });
+        QTimer::singleShot(10000, &program, &QEventLoop::quit); // no menu: the checks below fail
+        chooser.start();
+        program.exec();
+    };
+    choose({ Qt::Key_Up, Qt::Key_Up, Qt::Key_Return }); // Rename...
+    EXPECT_EQ(renames, 1);
+    ASSERT_FALSE(page.isNull());
+    choose({ Qt::Key_Down, Qt::Key_Return }); // Close
     EXPECT_TRUE(QTest::qWaitFor([&] { return page.isNull(); }));
     EXPECT_EQ(shown, QStringList({ "Close", "New...", "Open...", "Delete...", "Rename...", "Import photos..." }));
-    QTest::qWait(50); // the menu goes after the page
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     EXPECT_TRUE(main.isVisible());
 }

@@ -1,0 +1,318 @@
+#!/usr/bin/env bash
+# The albums through the staged editor itself, on its own X server (Xvfb) under a real window
+# manager (openbox), driven with the keyboard and the mouse through xdotool as a user does:
+#   1. Album > Manage... opens the album management page.
+#   2. Album > New... makes the album "Holiday" through its name dialog: a folder and an index
+#      entry on disk.
+#   3. Album > Import photos... opens the explorer; three photos imported (Ctrl+A, Import, the
+#      count message): the album folder holds them.
+#   4. File > Open photo... (Ctrl+O) shows the album's photos in the overview; a click on the
+#      second one and Open open it as a photo page, which shows that photo.
+#   5. The album page's pop-up menu: Rename... and Delete... are refused while the album's photo
+#      is open; Close ends the page and the editor goes on with the photo page.
+#   6. Exit: the reopen list holds the opened album photo.
+# Screenshots of the album page, the explorer, the overview and the photo page go to the
+# artifacts. Every phase must pass; a missing tool is a failure, never a skip. Every wait is
+# bounded.
+set -uo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../e2e/xsession.sh"
+if [ $# -ne 4 ]; then
+  echo "usage: $0 GLIMMORA GLIMMORA_CLI SOURCE_DIR ARTIFACTS_DIR" >&2
+  exit 2
+fi
+glimmora=$1 cli=$2 source=$3 artifacts=$4
+
+for tool in Xvfb openbox xdotool xdpyinfo xprop import convert identify; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "FAIL: $tool is missing (scripts/deps installs it)" >&2
+    exit 1
+  fi
+done
+
+work=$(mktemp -d)
+xvfb_pid= wm_pid= app_pid=
+cleanup() {
+  for pid in "$app_pid" "$wm_pid" "$xvfb_pid"; do
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null
+  done
+  for pid in "$app_pid" "$wm_pid" "$xvfb_pid"; do
+    [ -n "$pid" ] && wait "$pid" 2>/dev/null
+  done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' TERM INT HUP
+mkdir -p "$artifacts"
+
+phase="set-up"
+shot() { # name: a screenshot of the whole screen into the artifacts
+  import -window root "$artifacts/e2e-editor-albums-$1.png" 2>/dev/null
+}
+fail() {
+  echo "FAIL in phase '$phase': $*" >&2
+  shot "failed" || true
+  for log in "$work"/*.log; do
+    [ -s "$log" ] || continue
+    cp "$log" "$artifacts/e2e-editor-albums-$(basename "$log")"
+    echo "--- last lines of $(basename "$log")" >&2
+    tail -n 20 "$log" >&2
+  done
+  exit 1
+}
+pass() { echo "ok: $phase"; }
+
+export HOME=$work/home ORVAN_ROOT=$work/orvan XDG_CONFIG_HOME=$work/home/.config
+export XDG_RUNTIME_DIR=$work/runtime XDG_CACHE_HOME=$work/home/.cache
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+unset WAYLAND_DISPLAY SESSION_MANAGER
+export QT_QPA_PLATFORM=xcb
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+
+visible_window() { # title: the id of a viewable window with exactly that title
+  xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1
+}
+has_window() { [ -n "$(visible_window "$1")" ]; }
+no_window() { [ -z "$(visible_window "$1")" ]; }
+app_ended() { ! kill -0 "$app_pid" 2>/dev/null; }
+focus_window() { # id
+  timeout 10 xdotool windowactivate --sync "$1" >/dev/null 2>&1
+  wait_until 5 sh -c "[ \"\$(xdotool getactivewindow 2>/dev/null)\" = '$1' ]"
+}
+# Waits for the window, brings it forward and answers its id in $win.
+window_up() { # title
+  wait_until 30 has_window "$1" || fail "no window \"$1\""
+  win=$(visible_window "$1")
+  focus_window "$win" || fail "the window \"$1\" does not get the keyboard"
+}
+# Picture of one window into $work/Name.png.
+window_shot() { # id name
+  import -window "$1" "$work/$2.png" 2>>"$work/import.log"
+}
+colour_at() { # picture x y: the colour of its pixel as "r,g,b"
+  convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:
+}
+near() { # "r,g,b" r g b: within 40 in every channel
+  local IFS=, c
+  read -r -a c <<<"$1"
+  [ "${#c[@]}" = 3 ] && [ $((${c[0]} - $2)) -le 40 ] && [ $(($2 - ${c[0]})) -le 40 ] &&
+    [ $((${c[1]} - $3)) -le 40 ] && [ $(($3 - ${c[1]})) -le 40 ] &&
+    [ $((${c[2]} - $4)) -le 40 ] && [ $(($4 - ${c[2]})) -le 40 ]
+}
+# How many pixels of a window's picture have about the colour r g b.
+count_colour() { # picture r g b
+  convert "$1" -fuzz 12% -fill black +opaque "rgb($2,$3,$4)" -fill white -opaque "rgb($2,$3,$4)" \
+    -format "%[fx:int(mean*w*h)]" info: 2>/dev/null
+}
+# Opens a menu of the main window with its Alt key and picks the item reached with Down
+# pressed Downs times from the first enabled one.
+menu_item() { # alt-key downs
+  focus_window "$main" || fail "the main window does not get the keyboard"
+  xdotool key --clearmodifiers "alt+$1"
+  sleep 0.5
+  local i
+  for ((i = 0; i < $2; i++)); do
+    xdotool key --clearmodifiers Down
+    sleep 0.1
+  done
+  xdotool key --clearmodifiers Return
+}
+album_names() { # the album names of the index, one a line (102-byte entries: length, 50 bytes, ...)
+  local size i n
+  size=$(stat -c %s "$prog/Album.avq" 2>/dev/null) || return 0
+  for ((i = 0; i < size / 102; i++)); do
+    n=$(od -An -tu1 -j $((i * 102)) -N1 "$prog/Album.avq" | tr -d ' ')
+    [ "$n" -gt 0 ] && dd if="$prog/Album.avq" bs=1 skip=$((i * 102 + 1)) count="$n" 2>/dev/null && echo
+  done
+}
+album_folder() { # name: the folder of the album with that name in the index
+  local size i n
+  size=$(stat -c %s "$prog/Album.avq" 2>/dev/null) || return 1
+  for ((i = 0; i < size / 102; i++)); do
+    n=$(od -An -tu1 -j $((i * 102)) -N1 "$prog/Album.avq" | tr -d ' ')
+    if [ "$n" -gt 0 ] && [ "$(dd if="$prog/Album.avq" bs=1 skip=$((i * 102 + 1)) count="$n" 2>/dev/null)" = "$1" ]; then
+      n=$(od -An -tu1 -j $((i * 102 + 51)) -N1 "$prog/Album.avq" | tr -d ' ')
+      dd if="$prog/Album.avq" bs=1 skip=$((i * 102 + 52)) count="$n" 2>/dev/null
+      return 0
+    fi
+  done
+  return 1
+}
+
+start_x_session || fail "no X server with openbox after 3 attempts"
+
+# ---- the program folder, installed, three photos to import and the settings that point at them
+prog="$work/Program Folder"
+photos="$work/My photos"
+mkdir -p "$prog" "$photos"
+cp "$glimmora" "$prog/Glimmora" || fail "cannot stage $glimmora"
+cp "$source/data/PhotoHelp.html" "$prog/"
+printf '[splash]\nlogo=%s\ndisplaytime=500\n' "$source/data/splash.svg" >"$prog/startup.ini"
+"$cli" productkey write Glimmora "$prog/" >"$work/cli.log" 2>&1 || fail "glimmora-cli productkey write failed"
+convert -size 800x600 xc:'#2050e0' "$photos/blue.jpg" &&
+  convert -size 800x600 xc:'#20c040' "$photos/green.jpg" &&
+  convert -size 600x800 xc:'#e03020' "$photos/red.jpg" || fail "cannot make the test photos"
+# No start-up tip; the explorer starts in the photos' folder. A fresh program folder's index
+# holds the example album (Album1), so the new album gets Album2, where "Open photo..." starts.
+printf '[Startup]\nShowTip=0\n[Explore]\nDirectory=%s/\n[Albums]\nalbum=%s/Albums/Album2/\n' \
+  "$photos" "$prog" >"$prog/Vimo.ini"
+(cd "$prog" && exec ./Glimmora) >"$work/editor.log" 2>&1 &
+app_pid=$!
+window_up "Glimmora v1.6"
+main=$win
+has_window "Error message" && fail "unexpected error dialog"
+pass
+
+# ---- 1. Album > Manage... (the menu's first item)
+phase="album page"
+window_shot "$main" before-page || fail "no screenshot"
+menu_item a 0
+# The page's album strip and cards change the window: wait until it differs.
+page_shown() {
+  window_shot "$main" page || return 1
+  n=$(compare -metric AE -fuzz 5% "$work/before-page.png" "$work/page.png" null: 2>&1 | cut -d' ' -f1)
+  [ "${n%.*}" -gt 2000 ] 2>/dev/null
+}
+wait_until 20 page_shown || fail "no album page appeared ($n pixels changed)"
+[ -f "$prog/Album.avq" ] || fail "the album page did not make the album index"
+app_ended && fail "the editor ended"
+pass
+
+# ---- 2. Album > New... : Manage, (separator), Open (disabled: no album selected), New.
+phase="new album"
+menu_item a 1
+window_up "New album..."
+xdotool type --delay 20 "Holiday"
+xdotool key --clearmodifiers Return
+wait_until 20 no_window "New album..." || fail "the name dialog did not close"
+wait_until 10 sh -c "grep -qa Holiday '$prog/Album.avq'" || fail "the index holds no album Holiday"
+folder=$(album_folder Holiday) || fail "the index holds no album Holiday: $(album_names | tr '\n' ',')"
+[ "$folder" = "Album2" ] || fail "the album got the folder '$folder', not Album2"
+[ -d "$prog/Albums/$folder" ] || fail "no folder Albums/$folder"
+names=$(album_names | tr '\n' ',')
+[ "$names" = "Example,Holiday," ] || fail "the index lists: $names"
+sleep 0.5
+shot album-page || fail "no screenshot"
+app_ended && fail "the editor ended"
+pass
+
+# ---- 3. Album > Import photos... (the menu's last item; the new album is selected)
+phase="import"
+focus_window "$main" || fail "the main window does not get the keyboard"
+xdotool key --clearmodifiers alt+a
+sleep 0.5
+xdotool key --clearmodifiers Up Return # from the first item up wraps to the last
+window_up "Import photos into album: Holiday"
+explorer=$win
+# The thumbnails come in the background: wait until the three colours show.
+explorer_ready() {
+  window_shot "$explorer" explorer || return 1
+  [ "$(count_colour "$work/explorer.png" 32 80 224)" -gt 2000 ] 2>/dev/null &&
+    [ "$(count_colour "$work/explorer.png" 32 192 64)" -gt 2000 ] 2>/dev/null &&
+    [ "$(count_colour "$work/explorer.png" 224 48 32)" -gt 2000 ] 2>/dev/null
+}
+wait_until 30 explorer_ready || fail "the explorer does not show the three photos"
+shot explorer || fail "no screenshot"
+xdotool key --clearmodifiers ctrl+a
+sleep 0.5
+xdotool key --clearmodifiers Return # Import is the default button
+window_up "Message"
+xdotool key --clearmodifiers Return # "3 photos succesfully imported", OK
+wait_until 20 no_window "Message" || fail "the count message did not close"
+imported=$(ls "$prog/Albums/Album2" | sort | tr '\n' ' ')
+[ "$imported" = "blue.jpg green.jpg red.jpg " ] || fail "the album holds: $imported"
+cmp -s "$photos/green.jpg" "$prog/Albums/Album2/green.jpg" || fail "green.jpg was not copied as it is"
+focus_window "$explorer" || fail "the explorer does not get the keyboard back"
+xdotool key --clearmodifiers Escape
+wait_until 20 no_window "Import photos into album: Holiday" || fail "Esc did not close the explorer"
+[ -f "$photos/blue.jpg" ] || fail "the import moved the photos instead of copying them"
+grep -qixF "Directory=$photos/" "$prog/Vimo.ini" || fail "the import folder was not remembered"
+app_ended && fail "the editor ended"
+pass
+
+# ---- 4. File > Open photo... through the photo overview
+phase="open photo"
+focus_window "$main" || fail "the main window does not get the keyboard"
+xdotool key --clearmodifiers ctrl+o
+window_up "Open photo - Selected album: Holiday"
+overview=$win
+overview_ready() {
+  window_shot "$overview" overview || return 1
+  [ "$(count_colour "$work/overview.png" 32 80 224)" -gt 2000 ] 2>/dev/null &&
+    [ "$(count_colour "$work/overview.png" 32 192 64)" -gt 2000 ] 2>/dev/null &&
+    [ "$(count_colour "$work/overview.png" 224 48 32)" -gt 2000 ] 2>/dev/null
+}
+wait_until 30 overview_ready || fail "the overview does not show the album's three photos"
+# The cards are 100 x 100 from (10, 10) of the thumbnail area with a pitch of 105, in name
+# order: blue, green, red. Click the middle of the green one.
+read -r gx gy < <(convert "$work/overview.png" -fuzz 12% -fill black +opaque "rgb(32,192,64)" \
+  -trim -format "%[fx:int(page.x+w/2)] %[fx:int(page.y+h/2)]\n" info: 2>/dev/null)
+[ -n "$gx" ] || fail "the green photo's thumbnail was not found"
+xdotool mousemove --window "$overview" "$gx" "$gy" click 1
+sleep 0.5
+shot overview || fail "no screenshot"
+xdotool key --clearmodifiers Return # Open has the focus once a photo is chosen
+wait_until 20 no_window "Open photo - Selected album: Holiday" || fail "Open did not close the overview"
+# The photo page shows the green photo in the main window.
+photo_shown() {
+  window_shot "$main" window || return 1
+  local w h
+  read -r w h < <(identify -format "%w %h\n" "$work/window.png" 2>>"$work/import.log") || return 1
+  seen=$(colour_at "$work/window.png" $((w / 2)) $((h / 2)))
+  near "$seen" 32 192 64
+}
+seen=
+wait_until 30 photo_shown || fail "the green photo does not show as a page (middle: $seen)"
+shot photo-page || fail "no screenshot"
+app_ended && fail "the editor ended"
+pass
+
+# ---- 5. The album page's pop-up menu: Rename... and Delete... refused while a photo of the
+# album is open; Close ends the page and the editor goes on.
+phase="pop-up menu"
+menu_item a 0 # Manage... brings the page forward
+photo_hidden() { ! photo_shown; }
+wait_until 20 photo_hidden || fail "the album page did not come forward"
+popup_item() { # keys...: a right click in the page's empty middle, then the keys
+  focus_window "$main" || fail "the main window does not get the keyboard"
+  eval "$(xdotool getwindowgeometry --shell "$main")"
+  xdotool mousemove $((X + WIDTH * 2 / 3)) $((Y + HEIGHT * 2 / 3)) click 3
+  sleep 0.5
+  xdotool key --clearmodifiers "$@"
+}
+# Close, New..., Open..., Delete..., Rename..., Import photos...: Up from none is the last.
+for command in rename delete; do
+  if [ $command = rename ]; then popup_item Up Up Return; else popup_item Up Up Up Return; fi
+  window_up "Error" # "Can't <command> album. Photo(s) from this album are in use."
+  shot "in-use-$command" || fail "no screenshot"
+  xdotool key --clearmodifiers Return
+  wait_until 20 no_window "Error" || fail "the in-use message did not close"
+done
+[ "$(album_names | tr '\n' ',')" = "Example,Holiday," ] || fail "the index changed: $(album_names | tr '\n' ',')"
+[ -f "$prog/Albums/Album2/green.jpg" ] || fail "the album lost its photos"
+window_shot "$main" before-close || fail "no screenshot"
+popup_item Down Return # Close
+page_gone() {
+  window_shot "$main" after-close || return 1
+  n=$(compare -metric AE -fuzz 5% "$work/before-close.png" "$work/after-close.png" null: 2>&1 | cut -d' ' -f1)
+  [ "${n%.*}" -gt 2000 ] 2>/dev/null
+}
+wait_until 20 page_gone || fail "Close in the pop-up menu did not close the page"
+wait_until 10 photo_shown || fail "the photo page is not shown after the album page closed (middle: $seen)"
+app_ended && fail "the editor ended"
+pass
+
+# ---- 6. Exit: the opened photo is the album's, remembered in the reopen list
+phase="exit"
+focus_window "$main" || fail "the main window does not get the keyboard"
+xdotool key --clearmodifiers ctrl+q
+wait_until 30 app_ended || fail "the program still runs after Exit"
+wait "$app_pid"
+status=$?
+app_pid=
+[ "$status" = 0 ] || fail "the program ended with status $status"
+grep -qF "$prog/Albums/Album2/green.jpg" "$prog/Vimo.ini" || fail "the reopen list does not hold the album's green.jpg"
+grep -qF "$photos/green.jpg" "$prog/Vimo.ini" && fail "the photo opened from outside the album"
+pass
+
+echo "end-to-end passed; screenshots in $artifacts"
