@@ -584,17 +584,22 @@ void TOptionsDialog::tbBaloonCornerChange(int position)
     EditContinuing(CornerProperty, [position](TPhotoObject& o) { o.Shape.CornerDegree = position; });
 }
 
-void TOptionsDialog::sbColorClick()
+void TOptionsDialog::EditColor(QColor TBalloonLook::*which, const std::function<void(TPhotoObject&, QColor)>& apply)
 {
     const TPhotoObject* o = Target();
     if (!o)
         return;
     FEdit.End();
-    QColor color = o->Look.BalloonColor;
+    QColor color = o->Look.*which;
     if (!ChooseColor(this, color))
         return;
+    Edit([apply, color](TPhotoObject& t) { apply(t, color); });
+}
+
+void TOptionsDialog::sbColorClick()
+{
     // A fill colour makes the object opaque.
-    Edit([color](TPhotoObject& t) {
+    EditColor(&TBalloonLook::BalloonColor, [](TPhotoObject& t, QColor color) {
         ObjectRules::SetBalloonColor(t, color);
         ObjectRules::SetTransparent(t, false);
     });
@@ -602,14 +607,7 @@ void TOptionsDialog::sbColorClick()
 
 void TOptionsDialog::sbLineColorClick()
 {
-    const TPhotoObject* o = Target();
-    if (!o)
-        return;
-    FEdit.End();
-    QColor color = o->Look.LineColor;
-    if (!ChooseColor(this, color))
-        return;
-    Edit([color](TPhotoObject& t) { ObjectRules::SetLineColor(t, color); });
+    EditColor(&TBalloonLook::LineColor, [](TPhotoObject& t, QColor color) { ObjectRules::SetLineColor(t, color); });
 }
 
 void TOptionsDialog::cbBorderClick(bool on)

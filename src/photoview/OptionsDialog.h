@@ -111,6 +111,8 @@ private:
     bool Edit(const std::function<void(TPhotoObject&)>& edit);
     // A continuous change of Property, merged with the previous one of the same run.
     bool EditContinuing(const QString& property, const std::function<void(TPhotoObject&)>& edit);
+    // The colour dialog on one colour of the object's look; a chosen colour is applied as one step.
+    void EditColor(QColor TBalloonLook::*which, const std::function<void(TPhotoObject&, QColor)>& apply);
     void DeleteSelected();
 
     void mmBaloonTextChange();
