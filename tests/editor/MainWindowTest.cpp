@@ -874,7 +874,7 @@ TEST_F(CommandTest, EveryCommandCanBeTriggered)
         {"actBlackWhite", {"Cancel", unchanged}},
         {"actRotate", {"Cancel", unchanged}},
         {"actScalePhoto", {"Cancel", unchanged}},
-        {"actPreviewPhoto", {"Cancel", [unchanged](TFMain& m) {
+        {"actPreviewPhoto", {"<< Back", [unchanged](TFMain& m) {
              unchanged(m);
              EXPECT_FALSE(QFileInfo::exists(ProgramDir + "/PRVTMP.JPG"));
          }}},
@@ -897,7 +897,7 @@ TEST_F(CommandTest, EveryCommandCanBeTriggered)
         {"actNewSlideshow", {"Cancel", noPage}},
         {"actNewScreensaver", {"Cancel", noPage}},
         {"actContactSheet", {"Cancel", noPage}},
-        {"actSendPhoto", {"Cancel", noPage}},
+        {"actSendPhoto", {"Close", noPage}},
         {"actSendSlideshow", {"Cancel", noPage}},
         {"actAlbumMaintain", {{}, [](TFMain& m) {
              EXPECT_EQ(m.PageCount(), 1);
