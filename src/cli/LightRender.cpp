@@ -16,6 +16,8 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <malloc.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -419,7 +421,17 @@ bool Render(const TArgs& args, TSize& full, TSize& target, TOutput& output, TPip
         p.Out.comp_info[i].h_samp_factor = 1;
         p.Out.comp_info[i].v_samp_factor = 1;
     }
+    // The encoder's coefficient buffer (6 bytes a pixel, for the Huffman optimisation) comes
+    // from the heap's top and is faulted in as huge pages: 4 KiB faults of fresh memory cost a
+    // tenth of the render.
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    char* const heapBefore = static_cast<char*>(sbrk(0));
     jpeg_start_compress(&p.Out, TRUE);
+    char* const heapAfter = static_cast<char*>(sbrk(0));
+    constexpr uintptr_t Huge = uintptr_t(2) << 20;
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(heapBefore) + Huge - 1) & ~(Huge - 1);
+    if (reinterpret_cast<uintptr_t>(heapAfter) > from)
+        madvise(reinterpret_cast<void*>(from), reinterpret_cast<uintptr_t>(heapAfter) - from, MADV_HUGEPAGE);
 
     // The decoder and the stretch run on a second thread, a few bands of output rows ahead
     // of the encoder: the two halves of the work take about as long as each other.
