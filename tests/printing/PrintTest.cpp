@@ -451,6 +451,16 @@ QAbstractButton* DialogButton(QWidget* dialog, const QString& text)
     return nullptr;
 }
 
+// "Select" of the options dialog, on its "Printer" page (where a person goes to find it).
+QAbstractButton* SelectButton(TReportOptions* options)
+{
+    if (auto* pages = options->findChild<QTabWidget*>())
+        for (int i = 0; i < pages->count(); ++i)
+            if (pages->tabText(i) == "Printer")
+                pages->setCurrentIndex(i);
+    return DialogButton(options, "Select");
+}
+
 TEST_F(Printing, SelectChoosesTheQueueAndCancelKeepsThePrinter)
 {
     const QString second = "second";
@@ -489,13 +499,8 @@ TEST_F(Printing, SelectChoosesTheQueueAndCancelKeepsThePrinter)
         bool toFile = true, pageRange = true;
         bool answered = false;
         driver.InOptions = [&](TReportOptions* options) {
-            // To the "Printer" page, as a person goes there.
-            if (auto* pages = options->findChild<QTabWidget*>())
-                for (int i = 0; i < pages->count(); ++i)
-                    if (pages->tabText(i) == "Printer")
-                        pages->setCurrentIndex(i);
+            QAbstractButton* select = SelectButton(options);
             auto* field = options->findChild<QLineEdit*>("edtPrinter");
-            QAbstractButton* select = DialogButton(options, "Select");
             if (!field || !select) {
                 ADD_FAILURE() << "no printer field or Select button";
                 return;
@@ -546,6 +551,65 @@ TEST_F(Printing, SelectChoosesTheQueueAndCancelKeepsThePrinter)
             const QRgb pixel = paper[p].pixel(OnPaper(printer, paper[p], sheet, CellCentre(sheet, 1, 0)));
             EXPECT_TRUE(Near(pixel, Colors[p], 40)) << "page " << p + 1 << Describe(pixel);
         }
+    }
+}
+
+TEST_F(Printing, SelectSetsTheOrientationItemWhenThePrinterTurns)
+{
+    const struct {
+        const char* Scenario;
+        const char* Button;
+        int ExpectedCode;
+        bool ExpectedLandscape;
+    } runs[] = {
+        {"confirmed", "Print", 1, true},
+        {"cancelled", "Cancel", 2, false},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.Scenario);
+        VimoSettings::TPrinterOptions stored;
+        stored.Orientation = 2;
+        ASSERT_TRUE(VimoSettings::SetPrinterOptions(stored));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setPageOrientation(QPageLayout::Portrait);
+        TReportOptions options(nullptr, &printer);
+        ASSERT_EQ(options.OrientationCode(), 2);
+        TPrintRunDriver driver;
+        bool turned = false;
+        int codeAfterSelect = -1;
+        driver.InOptions = [&](TReportOptions* dialog) {
+            if (QAbstractButton* select = SelectButton(dialog))
+                select->click();
+            codeAfterSelect = dialog->OrientationCode();
+        };
+        driver.InPrintDialog = [&](QPrintDialog* dialog) {
+            QAbstractButton* properties = DialogButton(dialog, "Properties");
+            QAbstractButton* button = DialogButton(dialog, run.Button);
+            if (!properties || !button)
+                return;
+            // The printer's page set to landscape in the properties, as a person does it.
+            QTimer::singleShot(50, dialog, [&] {
+                auto* page = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                if (!page || page == dialog)
+                    return;
+                if (QAbstractButton* landscape = DialogButton(page, "Landscape")) {
+                    landscape->click();
+                    turned = true;
+                }
+                if (QAbstractButton* ok = DialogButton(page, "OK"))
+                    ok->click();
+                else
+                    page->reject();
+            });
+            properties->click();
+            button->click();
+        };
+        ASSERT_TRUE(options.Execute());
+        EXPECT_EQ(driver.PrintDialogsShown, 1);
+        EXPECT_TRUE(turned);
+        EXPECT_EQ(codeAfterSelect, run.ExpectedCode);
+        EXPECT_EQ(PrinterLandscape(printer), run.ExpectedLandscape);
+        EXPECT_EQ(VimoSettings::PrinterOptions().Orientation, run.ExpectedCode);
     }
 }
 
