@@ -490,7 +490,7 @@ TEST_F(Printing, SelectChoosesTheQueueAndCancelKeepsThePrinter)
         {"cancelled", QueueName, "Cancel", second, second},
     };
     int jobsAtDefault = int(TCupsEnvironment::Cups->Finished(QueueName).size());
-    int jobsAtSecond = 0;
+    int jobsAtSecond = int(TCupsEnvironment::Cups->Finished(second).size());
     for (const auto& run : runs) {
         SCOPED_TRACE(run.Scenario);
         TPrintRunDriver driver;
