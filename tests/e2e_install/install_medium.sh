@@ -246,10 +246,11 @@ second_stage_ended() { # no process runs the second stage's copy
 wait_until 20 second_stage_ended || fail "the uninstaller still runs"
 left=$(cd "$dir" 2>/dev/null && find . -mindepth 1 | sort | tr '\n' ' ')
 case "$left" in
-  "./Albums ./Albums/Album1 "*) ;;
+  "./Album.avq ./Albums ./Albums/Album1 "*) ;; # the kept albums keep their index
   *) fail "left in the installation folder: $left" ;;
 esac
-find "$dir" -type f | grep -v "/Albums/" && fail "files other than albums are left"
+find "$dir" -type f | grep -v "/Albums/" | grep -vxF "$dir/Album.avq" && fail "files other than albums are left"
+"$cli" album --program-dir "$dir" list 2>/dev/null | grep -q $'\tAlbum1$' || fail "the kept index does not list the kept album"
 ls "$dir"/Albums/*/*.jpg >/dev/null 2>&1 || fail "the albums were not kept"
 [ -e "$desktop_entry" ] && fail "the desktop entry is left"
 [ -e "$menu" ] && fail "the menu group is left"

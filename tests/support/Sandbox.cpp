@@ -33,6 +33,12 @@ void TSandbox::InstallGlobal()
     ::setenv("ORVAN_ROOT", qPrintable(GRoot + "/orvan"), 1);
     ::setenv("TMPDIR", qPrintable(GRoot + "/tmp"), 1);
     QFile::setPermissions(GRoot + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // A sound played by a test must never start an audio server of its own in the sandbox's
+    // home that outlives the run; a test that wants sound starts its private server itself.
+    QFile pulse(GRoot + "/pulse-client.conf");
+    if (pulse.open(QIODevice::WriteOnly))
+        pulse.write("autospawn = no\n");
+    ::setenv("PULSE_CLIENTCONFIG", qPrintable(pulse.fileName()), 1);
 }
 
 QString TSandbox::GlobalRoot() { return GRoot; }
