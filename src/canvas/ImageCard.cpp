@@ -1024,9 +1024,13 @@ TImageCard::~TImageCard()
 
 void TImageCard::SetAlbumImageName(const QString& name)
 {
+    if (name == FAlbumImageName)
+        return;
     FAlbumImageName = name;
     if (!name.isEmpty() && FAlbumIcon)
         FAlbumIcon->setToolTip(LastFolderName(name));
+    // The next paint loads the new cover (or hides the old one).
+    update();
 }
 
 void TImageCard::SetCaption(const QString& text)
@@ -1131,13 +1135,19 @@ void TImageCard::UpdateCaptionStrip()
 
 void TImageCard::UpdateAlbumIcon()
 {
-    if (FAlbumImageName.isEmpty() || !FAlbumIcon)
+    if (!FAlbumIcon)
         return;
-    if (FSelected && !FAlbumIcon->parent() && FInnerPanel) {
+    if (FAlbumImageName.isEmpty()) {
+        // The album lost its last photo: no cover to show.
+        FAlbumIcon->hide();
+        return;
+    }
+    if (FSelected && FInnerPanel && (!FAlbumIcon->parent() || FAlbumIconName != FAlbumImageName)) {
         const TDecodeResult picture = DecodeImageFile(FAlbumImageName);
-        if (picture.Ok())
-            FAlbumIcon->SetPicture(picture.Image);
-        FAlbumIcon->setParent(FInnerPanel);
+        FAlbumIcon->SetPicture(picture.Ok() ? picture.Image : QImage());
+        FAlbumIconName = FAlbumImageName;
+        if (!FAlbumIcon->parent())
+            FAlbumIcon->setParent(FInnerPanel);
     }
     if (FSelected) {
         FAlbumIcon->resize(50, 70);

@@ -352,6 +352,7 @@ protected:
 
 private:
     QString FAlbumImageName;
+    QString FAlbumIconName; // the cover the album icon holds
     QPointer<QLabel> FCaptionLabel;
     QPointer<TCardImage> FAlbumIcon;
 };

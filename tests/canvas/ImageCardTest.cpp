@@ -4,6 +4,8 @@
 #include "support/Sandbox.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QEnterEvent>
 #include <QSignalSpy>
 #include <QTest>
@@ -292,6 +294,62 @@ TEST_F(ImageCardTest, LongCaptionIsShortenedWithDots)
     ASSERT_NE(card.CaptionLabel(), nullptr);
     EXPECT_EQ(card.CaptionLabel()->text(), "ok");
     EXPECT_EQ(card.CaptionLabel()->width(), 76); // widened to the card's inner width
+}
+
+// A one-colour cover photo, to tell which one the album icon holds.
+QString CoverPhoto(const QString& path, QColor colour)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QImage image(60, 80, QImage::Format_RGB888);
+    image.fill(colour);
+    image.save(path, "jpg", 95);
+    return path;
+}
+
+TEST_F(ImageCardTest, AlbumIconFollowsTheCoverPhoto)
+{
+    const QString red = CoverPhoto(Box.Path("Album/red.jpg"), Qt::red);
+    const QString blue = CoverPhoto(Box.Path("Album/blue.jpg"), Qt::blue);
+    const QString green = CoverPhoto(Box.Path("Album/green.jpg"), Qt::green);
+    TImageCard card;
+    card.SetHighQuality(false);
+    card.SetFilename(MakeTestPhoto(Box.Path("book.jpg"), 40, 30));
+    card.SetAlbumImageName(red);
+    card.SetSelected(true);
+    ShowAndPaint(card, {130, 140});
+    ASSERT_NE(card.AlbumIcon(), nullptr);
+    const auto centre = [&] {
+        const QImage& picture = card.AlbumIcon()->Picture();
+        return picture.isNull() ? QColor() : picture.pixelColor(picture.width() / 2, picture.height() / 2);
+    };
+    ASSERT_TRUE(card.AlbumIcon()->isVisible());
+    EXPECT_GT(centre().red(), 200);
+
+    // Each change of cover is shown by the card's next paint, which the change itself asks for.
+    const struct {
+        QString Cover;
+        QColor Expected; // invalid: no icon shown
+    } changes[] = {
+        {blue, Qt::blue},
+        {green, Qt::green},
+        {QString(), QColor()},
+        {red, Qt::red},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.Cover.toStdString());
+        card.SetAlbumImageName(c.Cover);
+        QTest::qWait(50); // no explicit repaint: the card must schedule it
+        ASSERT_NE(card.AlbumIcon(), nullptr);
+        if (!c.Expected.isValid()) {
+            EXPECT_FALSE(card.AlbumIcon()->isVisible());
+            continue;
+        }
+        EXPECT_TRUE(card.AlbumIcon()->isVisible());
+        const QColor shown = centre();
+        EXPECT_NEAR(shown.red(), c.Expected.red(), 40);
+        EXPECT_NEAR(shown.green(), c.Expected.green(), 40);
+        EXPECT_NEAR(shown.blue(), c.Expected.blue(), 40);
+    }
 }
 
 } // namespace
