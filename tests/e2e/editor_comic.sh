@@ -18,45 +18,7 @@ if [ $# -ne 4 ]; then
 fi
 glimmora=$1 cli=$2 source=$3 artifacts=$4
 
-for tool in Xvfb openbox xdotool xwininfo xdpyinfo xprop import convert compare identify; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "FAIL: $tool is missing (scripts/deps installs it)" >&2
-    exit 1
-  fi
-done
-
-work=$(mktemp -d)
-xvfb_pid= wm_pid= app_pid=
-cleanup() {
-  for pid in "$app_pid" "$wm_pid" "$xvfb_pid"; do
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null
-  done
-  for pid in "$app_pid" "$wm_pid" "$xvfb_pid"; do
-    [ -n "$pid" ] && wait "$pid" 2>/dev/null
-  done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' TERM INT HUP
-mkdir -p "$artifacts"
-
-phase="set-up"
-shot() { # name: a screenshot of the whole screen into the artifacts
-  import -window root "$artifacts/e2e-comic-$1.png" 2>/dev/null
-}
-fail() {
-  echo "FAIL in phase '$phase': $*" >&2
-  shot "failed" || true
-  for log in "$work"/*.log; do
-    [ -s "$log" ] || continue
-    cp "$log" "$artifacts/e2e-comic-$(basename "$log")"
-    echo "--- last lines of $(basename "$log")" >&2
-    tail -n 20 "$log" >&2
-  done
-  exit 1
-}
-pass() { echo "ok: $phase"; }
-key() { xdotool key --clearmodifiers "$@"; }
+e2e_begin e2e-comic Xvfb openbox xdotool xwininfo xdpyinfo xprop import convert compare identify
 # The editor's visible windows (pop-up menus included) and a menu opened from the keyboard.
 app_windows() { xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | wc -l; }
 open_menu() { # alt+letter: waits until a new window (the menu) shows

@@ -1,8 +1,8 @@
 # Shared by the end-to-end scripts (sourced): bounded waits, an X server of its own (Xvfb)
 # with a real window manager (openbox), so focus and stacking behave as on a desktop, and
 # windows found by title and given the keyboard.
-# The sourcing script owns $work (a private folder) and the globals xvfb_pid and wm_pid, which
-# its clean-up ends.
+# The sourcing script starts with e2e_begin (below), which makes $work (a private folder) and
+# the clean-up that ends the globals xvfb_pid and wm_pid.
 
 # Waits until Condition (a command) succeeds, polling every 0.2 s for at most Seconds.
 wait_until() { # seconds command...
@@ -78,3 +78,54 @@ focus_titled() { # seconds title
   done
   return 1
 }
+
+# The common frame of a script: e2e_begin PREFIX TOOL... checks that every tool is there (a
+# missing one is a failure, never a skip), makes the private folder $work and $artifacts, and
+# sets the clean-up that ends the processes in app_pid, other_pid, wm_pid and xvfb_pid, runs the
+# script's own e2e_cleanup_extra when it has one, and removes $work. Screenshots and, on a
+# failure, the logs of $work go to $artifacts as PREFIX-<name>. The script keeps $phase current.
+e2e_begin() { # prefix tool...
+  e2e_prefix=$1
+  shift
+  local tool
+  for tool in "$@"; do
+    if ! command -v "$tool" >/dev/null; then
+      echo "FAIL: $tool is missing (scripts/deps installs it)" >&2
+      exit 1
+    fi
+  done
+  work=$(mktemp -d)
+  xvfb_pid= wm_pid= app_pid= other_pid=
+  trap e2e_cleanup EXIT
+  trap 'exit 1' TERM INT HUP
+  mkdir -p "$artifacts"
+  phase="set-up"
+}
+e2e_cleanup() {
+  local pid
+  for pid in "$app_pid" "$other_pid" "$wm_pid" "$xvfb_pid"; do
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null
+  done
+  for pid in "$app_pid" "$other_pid" "$wm_pid" "$xvfb_pid"; do
+    [ -n "$pid" ] && wait "$pid" 2>/dev/null
+  done
+  if declare -F e2e_cleanup_extra >/dev/null; then e2e_cleanup_extra; fi
+  rm -rf "$work"
+}
+shot() { # name [window]: a screenshot (of the whole screen unless a window is named)
+  import -window "${2:-root}" "$artifacts/$e2e_prefix-$1.png" 2>/dev/null
+}
+fail() {
+  echo "FAIL in phase '$phase': $*" >&2
+  shot "failed" || true
+  local log
+  for log in "$work"/*.log; do
+    [ -s "$log" ] || continue
+    cp "$log" "$artifacts/$e2e_prefix-$(basename "$log")"
+    echo "--- last lines of $(basename "$log")" >&2
+    tail -n 20 "$log" >&2
+  done
+  exit 1
+}
+pass() { echo "ok: $phase"; }
+key() { xdotool key --clearmodifiers "$@"; }

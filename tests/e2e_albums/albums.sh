@@ -14,44 +14,7 @@ if [ $# -ne 2 ]; then
 fi
 host=$(realpath "$1") artifacts=$2
 
-for tool in Xvfb openbox xdotool xdpyinfo xprop import convert; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "FAIL: $tool is missing (scripts/deps installs it)" >&2
-    exit 1
-  fi
-done
-
-work=$(mktemp -d)
-xvfb_pid= wm_pid= app_pid=
-cleanup() {
-  for pid in "$app_pid" "$wm_pid" "$xvfb_pid"; do
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null
-  done
-  for pid in "$app_pid" "$wm_pid" "$xvfb_pid"; do
-    [ -n "$pid" ] && wait "$pid" 2>/dev/null
-  done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' TERM INT HUP
-mkdir -p "$artifacts"
-
-phase="set-up"
-shot() { # name: a screenshot of the whole screen into the artifacts
-  import -window root "$artifacts/e2e-albums-$1.png" 2>/dev/null
-}
-fail() {
-  echo "FAIL in phase '$phase': $*" >&2
-  shot "failed" || true
-  for log in "$work"/*.log; do
-    [ -s "$log" ] || continue
-    cp "$log" "$artifacts/e2e-albums-$(basename "$log")"
-    echo "--- last lines of $(basename "$log")" >&2
-    tail -n 20 "$log" >&2
-  done
-  exit 1
-}
-pass() { echo "ok: $phase"; }
+e2e_begin e2e-albums Xvfb openbox xdotool xdpyinfo xprop import convert
 
 export HOME=$work/home ORVAN_ROOT=$work/orvan XDG_CONFIG_HOME=$work/home/.config
 export XDG_RUNTIME_DIR=$work/runtime XDG_CACHE_HOME=$work/home/.cache

@@ -19,47 +19,12 @@ if [ $# -ne 3 ]; then
 fi
 source_dir=$1 build=$2 artifacts=$3
 
-for tool in Xvfb openbox xdotool xwininfo xdpyinfo xprop import convert identify; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "FAIL: $tool is missing (scripts/deps installs it)" >&2
-    exit 1
-  fi
-done
-
-work=$(mktemp -d)
+e2e_begin e2e-view-slideshow Xvfb openbox xdotool xwininfo xdpyinfo xprop import convert identify
 prog="$work/Program Folder"
-xvfb_pid= wm_pid= app_pid=
-cleanup() {
-  for pid in "$app_pid" "$wm_pid" "$xvfb_pid"; do
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null
-  done
-  for pid in "$app_pid" "$wm_pid" "$xvfb_pid"; do
-    [ -n "$pid" ] && wait "$pid" 2>/dev/null
-  done
+e2e_cleanup_extra() {
   # The player the editor started is not our child: end those of this run.
   for pid in $(pgrep -f "^$prog/" 2>/dev/null); do kill "$pid" 2>/dev/null; done
-  rm -rf "$work"
 }
-trap cleanup EXIT
-trap 'exit 1' TERM INT HUP
-mkdir -p "$artifacts"
-
-phase="set-up"
-shot() { # name [window]: a screenshot into the artifacts
-  import -window "${2:-root}" "$artifacts/e2e-view-slideshow-$1.png" 2>/dev/null
-}
-fail() {
-  echo "FAIL in phase '$phase': $*" >&2
-  shot "failed" || true
-  for log in "$work"/*.log; do
-    [ -s "$log" ] || continue
-    cp "$log" "$artifacts/e2e-view-slideshow-$(basename "$log")"
-    echo "--- last lines of $(basename "$log")" >&2
-    tail -n 20 "$log" >&2
-  done
-  exit 1
-}
-pass() { echo "ok: $phase"; }
 
 export HOME=$work/home ORVAN_ROOT=$work/orvan XDG_CONFIG_HOME=$work/home/.config
 export XDG_DATA_HOME=$work/home/.local/share XDG_RUNTIME_DIR=$work/runtime XDG_CACHE_HOME=$work/home/.cache
