@@ -7,10 +7,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSaveFile>
 #include <limits>
 #include <optional>
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -107,22 +109,199 @@ bool CopyBytes(QIODevice& in, QIODevice& out, qint64 count)
     return true;
 }
 
-// The container is flushed to the disk before it takes its name; writing it out as it grows
-// (a few megabytes at a time, without waiting) leaves that final flush little to do. Started is
-// how far it has been started. False only when the buffered bytes cannot be handed on.
-bool StartWriteback(QFileDevice& out, qint64& started)
+// Replaced with a check's own through SetContainerSync.
+TContainerSync ContainerSync = ::fdatasync;
+
+QString ErrnoText(int error)
 {
-    constexpr qint64 Step = 4 * 1024 * 1024;
-    const qint64 end = out.pos();
-    if (end - started < Step)
-        return true;
-    if (!out.flush())
-        return false;
-    // Only a hint: a file system that cannot do it still gets the flush at the end.
-    ::sync_file_range(out.handle(), started, end - started, SYNC_FILE_RANGE_WRITE);
-    started = end;
+    return qt_error_string(error);
+}
+
+// Writes all of Size bytes at Offset; false with errno set otherwise.
+bool WriteAllAt(int fd, const char* data, qint64 size, qint64 offset)
+{
+    while (size > 0) {
+        const ssize_t n = ::pwrite(fd, data, size_t(size), off_t(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        data += n;
+        size -= n;
+        offset += n;
+    }
     return true;
 }
+
+// A hidden name in Folder nobody uses yet (probed by Make, which answers false with errno
+// EEXIST when the name is taken).
+template <typename F>
+bool WithHiddenName(const QString& folder, QByteArray& chosen, F make)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        chosen = QFile::encodeName(folder) + "/.shw-"
+            + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+        if (make(chosen))
+            return true;
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
+}
+
+// A new container written beside its name and given the name only when whole. Until Commit
+// it is a file without a name (or, where the file system has no such files, under a hidden
+// name in the same folder that every failure removes): a failure or a cancel leaves the name
+// as it was. Replacing an older container of the name, the data is flushed to the disk before
+// the name moves, so a power loss right after cannot leave a damaged file where the complete
+// old one was; a new name is given without that wait (a power loss can then only leave no file
+// or a short one, which readers refuse, and nothing older is lost). Only the replacement starts
+// the writing out to the disk as the file grows, leaving that flush little to wait for.
+class TContainerOut {
+public:
+    explicit TContainerOut(const QString& path)
+        : FPath(path)
+    {
+    }
+    ~TContainerOut() { Discard(); }
+    TContainerOut(const TContainerOut&) = delete;
+    TContainerOut& operator=(const TContainerOut&) = delete;
+
+    // Empty when opened, or why not.
+    QString Open()
+    {
+        // A link to a container is written through, as the file it names.
+        const QFileInfo info(FPath);
+        if (info.isSymLink())
+            FPath = info.symLinkTarget();
+        FFolder = QFileInfo(FPath).absolutePath();
+        struct stat old;
+        const QByteArray target = QFile::encodeName(FPath);
+        FReplacing = ::stat(target.constData(), &old) == 0;
+        if (FReplacing && ::access(target.constData(), W_OK) != 0)
+            return QStringLiteral("Existing file %1 is not writable").arg(FPath);
+        FFd = ::open(QFile::encodeName(FFolder).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        if (FFd < 0) {
+            // File systems without unnamed files: a hidden name beside the target.
+            const bool made = WithHiddenName(FFolder, FTempName, [&](const QByteArray& name) {
+                FFd = ::open(name.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+                return FFd >= 0;
+            });
+            if (!made) {
+                FTempName.clear();
+                return ErrnoText(errno);
+            }
+        }
+        // The replacement keeps the access rights of the container it replaces.
+        if (FReplacing)
+            ::fchmod(FFd, old.st_mode & 07777);
+        return {};
+    }
+    int Handle() const { return FFd; }
+    bool Replacing() const { return FReplacing; }
+
+    // Starts writing out what lies before End once a few megabytes have gathered (replacing
+    // only; without waiting).
+    void Written(qint64 end)
+    {
+        constexpr qint64 Step = 4 * 1024 * 1024;
+        if (!FReplacing || end - FStarted < Step)
+            return;
+        // Only a hint: a file system that cannot do it still gets the flush before the rename.
+        ::sync_file_range(FFd, FStarted, end - FStarted, SYNC_FILE_RANGE_WRITE);
+        FStarted = end;
+    }
+
+    // Gives the file its name; empty when done, or why not (the name then as it was).
+    QString Commit()
+    {
+        const QByteArray target = QFile::encodeName(FPath);
+        if (FTempName.isEmpty()) {
+            const QByteArray self = "/proc/self/fd/" + QByteArray::number(FFd);
+            // A new name: the unnamed file simply gets it, which fails when the name is taken.
+            if (!Exists(target)) {
+                if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, target.constData(), AT_SYMLINK_FOLLOW) == 0)
+                    return Close();
+                if (errno != EEXIST)
+                    return Fail(errno);
+            }
+            if (!Flush())
+                return Fail(errno);
+            // A name of its own first, moved over the old container in one step.
+            if (!WithHiddenName(FFolder, FTempName, [&](const QByteArray& name) {
+                    return ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0;
+                })) {
+                const int error = errno;
+                FTempName.clear();
+                return Fail(error);
+            }
+        } else {
+            if (!Exists(target)) {
+                if (::renameat2(AT_FDCWD, FTempName.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0) {
+                    FTempName.clear();
+                    return Close();
+                }
+                // Taken after all, or a file system that cannot refuse: done as a replacement.
+                if (errno != EEXIST && errno != EINVAL)
+                    return Fail(errno);
+            }
+            if (!Flush())
+                return Fail(errno);
+        }
+        if (::rename(FTempName.constData(), target.constData()) != 0)
+            return Fail(errno);
+        FTempName.clear();
+        return Close();
+    }
+
+    // Drops the file: nothing of it stays.
+    void Discard()
+    {
+        if (!FTempName.isEmpty())
+            ::unlink(FTempName.constData());
+        FTempName.clear();
+        if (FFd >= 0)
+            ::close(FFd);
+        FFd = -1;
+    }
+
+private:
+    static bool Exists(const QByteArray& path)
+    {
+        struct stat st;
+        return ::lstat(path.constData(), &st) == 0;
+    }
+    bool Flush()
+    {
+        int r;
+        do
+            r = ContainerSync(FFd);
+        while (r != 0 && errno == EINTR);
+        return r == 0;
+    }
+    QString Fail(int error)
+    {
+        Discard();
+        return ErrnoText(error);
+    }
+    // Named now: nothing is left to undo.
+    QString Close()
+    {
+        ::close(FFd);
+        FFd = -1;
+        return {};
+    }
+
+    QString FPath;
+    QString FFolder;
+    QByteArray FTempName;
+    int FFd = -1;
+    bool FReplacing = false;
+    qint64 FStarted = 0;
+};
 
 // The name as it reads back from a record, so a lookup finds names that were cut.
 QString StoredForm(const QString& name)
@@ -209,17 +388,18 @@ bool CreateSlideshow(const QString& path, const QList<TSlideSource>& sources, co
         total += size;
     }
 
-    // Written under a temporary name beside the target and renamed over it only when complete;
-    // returning or throwing before the commit leaves no trace of it.
-    QSaveFile out(path);
-    const auto failed = [&](const QString& who, const QString& reason) {
-        out.cancelWriting();
-        return TInOutError(QStringLiteral("%1: %2").arg(who, reason));
+    // Written beside the target and given its name only when complete; returning or throwing
+    // before that leaves no trace of it.
+    TContainerOut out(path);
+    if (const QString why = out.Open(); !why.isEmpty())
+        throw TInOutError(QStringLiteral("%1: %2").arg(path, why));
+    const int to = out.Handle();
+    const auto failed = [&](const QString& who, int error) {
+        out.Discard();
+        return TInOutError(QStringLiteral("%1: %2").arg(who, ErrnoText(error)));
     };
-    if (!out.open(QIODevice::WriteOnly))
-        throw failed(path, out.errorString());
-    if (out.write(directory) != directory.size())
-        throw failed(path, out.errorString());
+    if (!WriteAllAt(to, directory.constData(), directory.size(), 0))
+        throw failed(path, errno);
 
     constexpr qint64 Chunk = 8 * 1024 * 1024;
     QByteArray buffer;
@@ -227,65 +407,81 @@ bool CreateSlideshow(const QString& path, const QList<TSlideSource>& sources, co
     // (as fast as the plainest file copy); otherwise they are read and written in pieces.
     bool kernelCopy = true;
     qint64 done = 0;
-    qint64 written = 0; // the bytes whose writing to the disk has been started
+    qint64 at = directory.size(); // where the container ends so far
 
     if (progress)
         progress(0, total);
     for (const TPlanned& p : planned) {
-        const qint64 padding = qint64(p.Entry.StartBlock) * Slide::BlockSize - out.pos();
-        if (padding > 0 && out.write(QByteArray(padding, Slide::PadByte)) != padding)
-            throw failed(path, out.errorString());
-        if (!out.flush())
-            throw failed(path, out.errorString());
+        const qint64 start = qint64(p.Entry.StartBlock) * Slide::BlockSize;
+        if (start > at) {
+            const QByteArray padding(start - at, Slide::PadByte);
+            if (!WriteAllAt(to, padding.constData(), padding.size(), at))
+                throw failed(path, errno);
+            at = start;
+        }
         QFile in(p.Source);
-        if (!in.open(QIODevice::ReadOnly))
-            throw failed(p.Source, in.errorString());
+        if (!in.open(QIODevice::ReadOnly)) {
+            out.Discard();
+            throw TInOutError(QStringLiteral("%1: %2").arg(p.Source, in.errorString()));
+        }
+        const int from = in.handle();
+        qint64 read = 0;
         qint64 left = p.Entry.Size;
         while (left > 0) {
             if (cancel && cancel->load()) {
-                out.cancelWriting();
+                out.Discard();
                 return false;
             }
             const qint64 piece = qMin(left, Chunk);
-            qint64 got = -1;
+            ssize_t got = -1;
             if (kernelCopy) {
-                off64_t from = in.pos();
-                got = ::copy_file_range(in.handle(), &from, out.handle(), nullptr, size_t(piece), 0);
-                if (got < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
+                off64_t inAt = read, outAt = at;
+                got = ::copy_file_range(from, &inAt, to, &outAt, size_t(piece), 0);
+                if (got < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP))
                     kernelCopy = false;
-                } else if (got < 0) {
-                    throw failed(path, qt_error_string(errno));
-                } else if (got > 0 && (!in.seek(in.pos() + got) || !out.seek(out.pos() + got))) {
-                    // Both files' positions follow what the kernel copied.
-                    throw failed(path, out.errorString());
-                }
+                else if (got < 0 && errno == EINTR)
+                    continue;
+                else if (got < 0)
+                    throw failed(path, errno);
             }
             if (!kernelCopy) {
                 if (buffer.isEmpty())
                     buffer.resize(Chunk);
-                got = in.read(buffer.data(), piece);
+                do
+                    got = ::pread(from, buffer.data(), size_t(piece), off_t(read));
+                while (got < 0 && errno == EINTR);
                 if (got < 0)
-                    throw failed(p.Source, in.errorString());
-                if (got > 0 && out.write(buffer.constData(), got) != got)
-                    throw failed(path, out.errorString());
+                    throw failed(p.Source, errno);
+                if (got > 0 && !WriteAllAt(to, buffer.constData(), got, at))
+                    throw failed(path, errno);
             }
-            if (got == 0)
-                throw failed(p.Source, QStringLiteral("the file became shorter while it was stored"));
+            if (got == 0) {
+                out.Discard();
+                throw TInOutError(QStringLiteral("%1: the file became shorter while it was stored").arg(p.Source));
+            }
             left -= got;
+            read += got;
+            at += got;
             done += got;
-            if (!StartWriteback(out, written))
-                throw failed(path, out.errorString());
+            out.Written(at);
             if (progress)
                 progress(done, total);
         }
     }
     if (cancel && cancel->load()) {
-        out.cancelWriting();
+        out.Discard();
         return false;
     }
-    if (!out.commit())
-        throw TInOutError(QStringLiteral("%1: %2").arg(path, out.errorString()));
+    if (const QString why = out.Commit(); !why.isEmpty())
+        throw TInOutError(QStringLiteral("%1: %2").arg(path, why));
     return true;
+}
+
+TContainerSync SetContainerSync(TContainerSync sync)
+{
+    const TContainerSync was = ContainerSync;
+    ContainerSync = sync ? sync : ::fdatasync;
+    return was;
 }
 
 TPictureList::TPictureList(const QString& containerPath)

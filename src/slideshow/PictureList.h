@@ -34,12 +34,20 @@ using TSlideProgress = std::function<void(qint64 done, qint64 total)>;
 QString ContainerNameProblem(const QString& path);
 
 // Writes a complete new container at Path holding the sources in order (each photo, then its
-// sound), in one pass: the container is written beside Path under a temporary name and renamed
-// over it only when whole, so a file already at Path is replaced by a complete container or
-// not at all. Answers false when Cancel became true (Path as it was); throws TInOutError on any
-// failure (an unreadable or empty source, a full disk, more than 199 files; Path as it was).
+// sound), in one pass: the container is written beside Path and takes the name only when whole,
+// so a file already at Path is replaced by a complete container or not at all. Replacing one,
+// the new container is flushed to the disk before it takes the name (a power loss then leaves
+// the old or the new one there); a new name is given without that wait. Answers false when
+// Cancel became true (Path as it was); throws TInOutError on any failure (an unreadable or
+// empty source, a full disk, more than 199 files; Path as it was).
 bool CreateSlideshow(const QString& path, const QList<TSlideSource>& sources, const TSlideProgress& progress = {},
     const std::atomic_bool* cancel = nullptr);
+
+// The call that flushes a container's data to the disk before it replaces an older one
+// (fdatasync unless set; null sets that again). Checks put in their own to see when it is made
+// or to make it fail. Answers the one it replaces.
+using TContainerSync = int (*)(int fd);
+TContainerSync SetContainerSync(TContainerSync sync);
 
 class TPictureList {
 public:

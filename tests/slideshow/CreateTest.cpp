@@ -6,7 +6,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <cerrno>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -200,6 +203,112 @@ TEST_F(CreateSlideshowTest, NamesThatAreNotFileNamesAreRefused)
         EXPECT_EQ(ContainerNameProblem(Folder + "/" + name), QString()) << name.toStdString();
         EXPECT_TRUE(CreateSlideshow(Folder + "/" + name, {{good, {}}})) << name.toStdString();
     }
+}
+
+// The flushes the writer asks for, through its seam: how many, and the size of the file each
+// time (the whole container must be there when it is flushed); a failing flush answers EIO.
+struct TSyncSeen {
+    static inline int Calls = 0;
+    static inline qint64 SizeAtSync = -1;
+    static inline bool Fail = false;
+    static int Sync(int fd)
+    {
+        ++Calls;
+        struct stat st;
+        SizeAtSync = ::fstat(fd, &st) == 0 ? st.st_size : -1;
+        if (Fail) {
+            errno = EIO;
+            return -1;
+        }
+        return ::fdatasync(fd);
+    }
+};
+
+class ContainerFlushTest : public CreateSlideshowTest {
+protected:
+    TContainerSync Was = nullptr;
+    void SetUp() override
+    {
+        CreateSlideshowTest::SetUp();
+        TSyncSeen::Calls = 0;
+        TSyncSeen::SizeAtSync = -1;
+        TSyncSeen::Fail = false;
+        Was = SetContainerSync(&TSyncSeen::Sync);
+    }
+    void TearDown() override { SetContainerSync(Was); }
+};
+
+// Replacing a container flushes the new one before it takes the name; a new name is given
+// without that wait.
+TEST_F(ContainerFlushTest, FlushedOnlyWhenAnOldContainerIsReplaced)
+{
+    const QString a = Src("a.jpg", Pattern(5 * 1024 * 1024 + 3, 1)); // more than a writeback step
+    const struct {
+        const char* What;
+        bool Old;
+        bool ThroughLink;
+        int Flushes;
+    } cases[] = {
+        {"new name", false, false, 0},
+        {"replacing", true, false, 1},
+        {"replacing through a link to it", true, true, 1},
+    };
+    for (const auto& c : cases) {
+        QFile::remove(Shw);
+        QFile::remove(Box.Path("elsewhere.SHW"));
+        QString target = Shw;
+        if (c.Old)
+            MakeOld();
+        if (c.ThroughLink) {
+            ASSERT_TRUE(QFile::rename(Shw, Box.Path("elsewhere.SHW")));
+            ASSERT_TRUE(QFile::link(Box.Path("elsewhere.SHW"), Shw));
+        }
+        TSyncSeen::Calls = 0;
+        ASSERT_TRUE(CreateSlideshow(target, {{a, {}}})) << c.What;
+        EXPECT_EQ(TSyncSeen::Calls, c.Flushes) << c.What;
+        const qint64 whole = 61000 + 5 * 1024 * 1024 + 3;
+        if (c.Flushes > 0) {
+            EXPECT_EQ(TSyncSeen::SizeAtSync, whole) << c.What;
+        }
+        EXPECT_EQ(ReadFile(Shw).size(), whole) << c.What;
+        EXPECT_EQ(ReadFile(Shw).mid(61000), Pattern(5 * 1024 * 1024 + 3, 1)) << c.What;
+        EXPECT_EQ(QFileInfo(Shw).isSymLink(), c.ThroughLink) << c.What;
+        EXPECT_EQ(FolderEntries(), QStringList {"show.SHW"}) << c.What;
+    }
+}
+
+// A flush that fails leaves the old container under the name and nothing else behind.
+TEST_F(ContainerFlushTest, AFailedFlushKeepsTheOldContainer)
+{
+    const QString a = Src("a.jpg", Pattern(300 * 1000, 1));
+    const QByteArray old = MakeOld();
+    TSyncSeen::Fail = true;
+    EXPECT_THROW(CreateSlideshow(Shw, {{a, {}}}), TInOutError);
+    EXPECT_EQ(TSyncSeen::Calls, 1);
+    EXPECT_EQ(ReadFile(Shw), old);
+    EXPECT_EQ(FolderEntries(), QStringList {"show.SHW"});
+}
+
+// The replacement keeps the access rights of the container it replaces; a new one gets the
+// usual rights of a new file.
+TEST_F(CreateSlideshowTest, AReplacementKeepsTheAccessRights)
+{
+    const QString a = Src("a.jpg", Pattern(1000, 1));
+    const auto mode = [](const QString& path) {
+        struct stat st;
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : mode_t(-1);
+    };
+    MakeOld();
+    ASSERT_EQ(::chmod(QFile::encodeName(Shw).constData(), 0640), 0);
+    ASSERT_TRUE(CreateSlideshow(Shw, {{a, {}}}));
+    EXPECT_EQ(mode(Shw), mode_t(0640));
+
+    const mode_t mask = ::umask(022);
+    const QString fresh = Box.Path("SlideShow/fresh.SHW");
+    const bool made = CreateSlideshow(fresh, {{a, {}}});
+    ::umask(mask);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(mode(fresh), mode_t(0644));
 }
 
 } // namespace
