@@ -165,6 +165,10 @@ int main(int argc, char** argv)
         args.remove(at, 2);
     }
     const QString cli = FindCli(cliGiven);
+    if (!cli.isEmpty() && !QFileInfo(cli).isExecutable()) {
+        std::fprintf(stderr, "--cli %s: no program there\n", qPrintable(cli));
+        return 1;
+    }
     const QString folder = args.value(0, "/work/corpus/camera");
     QStringList files;
     for (const QString& f : QDir(folder).entryList({"*.jpg", "*.JPG", "*.jpeg"}, QDir::Files, QDir::Name))
