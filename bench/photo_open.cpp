@@ -1,13 +1,15 @@
 // Opening a photo for editing as the editor does: the full decode (a worker thread's
-// DecodeImageFile), the document taking the decoded photo, then the display copy at the size a
-// 1920 x 1080 screen shows it at. Against djpeg's full decode of the same photo, in one run.
+// DecodeImageFile) making the display copy from the rows as they come, the document taking
+// the decoded photo, the view taking the copy at the size a 1920 x 1080 screen shows it at.
+// Against djpeg's full decode of the same photo, in one run.
 //   bench_photo_open [CORPUS_DIR] [--repeats N]   the comparison (CORPUS_DIR/camera/*.jpg)
 //   bench_photo_open --one FILE                    one open in a fresh process, then exit
 // As a process: ours (--one, no Qt application: the editor has its own running already)
 // against `djpeg -outfile /dev/null FILE`, target 1.5x. In-process: our open against the
-// decode alone (libjpeg into memory, what djpeg does without writing), target 1.2x. The
-// display copy is also compared with the way it was made before (k x k box averages, then
-// Qt's smooth scale) by a difference metric.
+// decode alone (libjpeg into memory, what djpeg does without writing), target 1.2x, by the
+// CPU time of all the process's threads (a second thread's work counts too), the wall clock's
+// ratio beside it. The display copy is also compared with the way it was made before (k x k
+// box averages, then Qt's smooth scale) by a difference metric.
 #include "BenchUtil.h"
 #include "canvas/Codecs.h"
 #include "canvas/ImageCard.h"
@@ -29,6 +31,25 @@ const QSize Screen(1920, 1080);
 
 // In-process figures are this thread's CPU time: on a shared machine the wall clock also
 // counts the time other programs had the processor.
+double WallMs(const std::function<void()>& fn)
+{
+    timespec start {}, end {};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    fn();
+    clock_gettime(CLOCK_MONOTONIC, &end);
+    return double(end.tv_sec - start.tv_sec) * 1e3 + double(end.tv_nsec - start.tv_nsec) / 1e6;
+}
+
+// The CPU time of every thread of the process.
+double ProcessCpuMs(const std::function<void()>& fn)
+{
+    timespec start {}, end {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &start);
+    fn();
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &end);
+    return double(end.tv_sec - start.tv_sec) * 1e3 + double(end.tv_nsec - start.tv_nsec) / 1e6;
+}
+
 double TimeMs(const std::function<void()>& fn)
 {
     timespec start {}, end {};
@@ -38,15 +59,22 @@ double TimeMs(const std::function<void()>& fn)
     return double(end.tv_sec - start.tv_sec) * 1e3 + double(end.tv_nsec - start.tv_nsec) / 1e6;
 }
 
-// The editor's open: decoded, taken by the document, its display copy made.
+// The editor's open: decoded on its worker with the display copy made from the rows as they
+// come (TFImageEditor::FormActivate), taken by the document, the copy taken by the view
+// (TPhotoView::ShowPhoto).
 bool OpenForEditing(const QString& file, QImage* copy = nullptr)
 {
-    const TDecodeResult decoded = DecodeImageFile(file);
+    TDisplayCopyMaker maker(Screen);
+    TDecodeOptions options;
+    options.Sink = &maker;
+    TDecodeResult decoded = DecodeImageFile(file, options);
+    if (decoded.Ok())
+        decoded.DisplayCopy = maker.Finish();
     TPhotoDocument document;
     if (!document.Open(decoded, file))
         return false;
-    const QImage shown
-        = TClientImageCard::DisplayCopy(document.Photo(), TClientImageCard::DisplaySizeFor(document.PhotoSize(), Screen));
+    const QImage shown = TClientImageCard::DisplayCopy(document.Photo(),
+        TClientImageCard::DisplaySizeFor(document.PhotoSize(), Screen), document.OpenedDisplayCopy());
     if (copy)
         *copy = shown;
     return !shown.isNull();
@@ -128,6 +156,9 @@ int main(int argc, char** argv)
             const double previous = TimeMs([&] { (void)PreviousDisplayCopy(document.Photo(), size); });
             std::printf("decode %.1f  document %.1f  display copy %.1f  (the previous way %.1f)\n", decode, open, copy,
                 previous);
+            const double wallDecode = WallMs([&] { (void)DecodeImageFile(args.at(1)); });
+            const double wallOpen = WallMs([&] { (void)OpenForEditing(args.at(1)); });
+            std::printf("   wall: decode %.1f, open with the copy made along %.1f\n", wallDecode, wallOpen);
         }
         return 0;
     }
@@ -157,13 +188,13 @@ int main(int argc, char** argv)
 
     std::printf("photo_open: %d repeats per photo, medians in ms; screen %dx%d\n", repeats, Screen.width(),
         Screen.height());
-    std::printf("%-14s %11s %9s %9s | %9s %9s %7s %6s | %6s %5s\n", "photo", "size", "djpeg", "ours", "decode",
-        "open", "copy", "ratio", "psnr", "max");
-    std::vector<double> anchorProc, oursProc, procRatios, decodeIn, openIn, copyIn, inRatios;
+    std::printf("%-14s %11s %9s %9s | %9s %9s %7s %6s %5s | %6s %5s\n", "photo", "size", "djpeg", "ours", "decode",
+        "open", "more", "ratio", "wall", "psnr", "max");
+    std::vector<double> anchorProc, oursProc, procRatios, decodeIn, openIn, copyIn, inRatios, cpuRatios;
     double worstPsnr = 99;
     int worstMax = 0;
     for (const QString& photo : photos) {
-        std::vector<double> a, o, pr, dec, op, cp, ir;
+        std::vector<double> a, o, pr, dec, op, cp, ir, cr;
         QImage copy, previous;
         for (int r = 0; r < repeats; ++r) {
             // Alternated, so both see the same state of the machine.
@@ -174,21 +205,18 @@ int main(int argc, char** argv)
             a.push_back(anchor.WallMs);
             o.push_back(ours.WallMs);
             pr.push_back(ours.WallMs / anchor.WallMs);
-            const double decode = TimeMs([&] { (void)DecodeJpegFile(photo); });
-            double copyMs = 0;
-            const double open = TimeMs([&] {
+            double decodeCpu = 0, openCpu = 0;
+            const double decodeWall = WallMs([&] { decodeCpu = ProcessCpuMs([&] { (void)DecodeJpegFile(photo); }); });
+            const double openWall = WallMs([&] { openCpu = ProcessCpuMs([&] { (void)OpenForEditing(photo, &copy); }); });
+            if (r == 0) {
                 const TDecodeResult decoded = DecodeImageFile(photo);
-                TPhotoDocument document;
-                document.Open(decoded, photo);
-                const QSize size = TClientImageCard::DisplaySizeFor(document.PhotoSize(), Screen);
-                copyMs = TimeMs([&] { copy = TClientImageCard::DisplayCopy(document.Photo(), size); });
-                if (r == 0)
-                    previous = PreviousDisplayCopy(document.Photo(), size);
-            });
-            dec.push_back(decode);
-            op.push_back(open);
-            cp.push_back(copyMs);
-            ir.push_back(open / decode);
+                previous = PreviousDisplayCopy(decoded.Image, TClientImageCard::DisplaySizeFor(decoded.Image.size(), Screen));
+            }
+            dec.push_back(decodeCpu);
+            op.push_back(openCpu);
+            cp.push_back(openCpu - decodeCpu);
+            ir.push_back(openCpu / decodeCpu);
+            cr.push_back(openWall / decodeWall);
         }
         const TDifference diff = Compare(copy, previous);
         worstPsnr = std::min(worstPsnr, diff.Psnr);
@@ -200,18 +228,19 @@ int main(int argc, char** argv)
         openIn.push_back(Median(op));
         copyIn.push_back(Median(cp));
         inRatios.push_back(Median(ir));
+        cpuRatios.push_back(Median(cr));
         QSize size;
         ReadImageSize(photo, size);
-        std::printf("%-14s %5dx%-5d %9.1f %9.1f | %9.1f %9.1f %7.1f %6.2f | %6.1f %5d\n",
+        std::printf("%-14s %5dx%-5d %9.1f %9.1f | %9.1f %9.1f %7.1f %6.2f %5.2f | %6.1f %5d\n",
             qPrintable(QFileInfo(photo).fileName()), size.width(), size.height(), anchorProc.back(), oursProc.back(),
-            decodeIn.back(), openIn.back(), copyIn.back(), inRatios.back(), diff.Psnr, diff.MaxAbs);
+            decodeIn.back(), openIn.back(), copyIn.back(), inRatios.back(), cpuRatios.back(), diff.Psnr, diff.MaxAbs);
     }
     std::printf("\nas a process: djpeg -outfile /dev/null %.1f ms; ours (decode, document, display copy) %.1f ms\n"
                 "    -> ratio %.2f (median of paired ratios; target <= 1.50)\n",
         Median(anchorProc), Median(oursProc), Median(procRatios));
-    std::printf("in-process (thread CPU time): decode alone %.1f ms; open %.1f ms (of which display copy %.1f ms)\n"
-                "    -> ratio %.2f (target <= 1.20)\n",
-        Median(decodeIn), Median(openIn), Median(copyIn), Median(inRatios));
+    std::printf("in-process (CPU time of all threads): decode alone %.1f ms; open %.1f ms (%.1f ms more)\n"
+                "    -> ratio %.2f (target <= 1.20); by the wall clock %.2f\n",
+        Median(decodeIn), Median(openIn), Median(copyIn), Median(inRatios), Median(cpuRatios));
     std::printf("display copy against the previous way of making it: worst PSNR %.1f dB, largest channel "
                 "difference %d\n",
         worstPsnr, worstMax);

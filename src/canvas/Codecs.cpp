@@ -178,6 +178,8 @@ TDecodeResult DecodeJpegBytes(const uchar* data, qint64 size, const TDecodeOptio
     cinfo.err = &err.Pub;
 
     if (setjmp(err.Jump)) {
+        if (options.Sink)
+            options.Sink->End();
         jpeg_destroy_decompress(&cinfo);
         result.Image = QImage();
         result.Status = TDecodeStatus::Error;
@@ -216,6 +218,8 @@ TDecodeResult DecodeJpegBytes(const uchar* data, qint64 size, const TDecodeOptio
         result.Error = QStringLiteral("out of memory");
         return result;
     }
+    if (options.Sink)
+        options.Sink->Start(image.size());
     if (cmyk) {
         cmykRow.resize(size_t(cinfo.output_width) * 4);
         const bool inverted = cinfo.saw_Adobe_marker;
@@ -224,7 +228,10 @@ TDecodeResult DecodeJpegBytes(const uchar* data, qint64 size, const TDecodeOptio
             const int y = int(cinfo.output_scanline);
             if (jpeg_read_scanlines(&cinfo, &row, 1) != 1)
                 break;
-            CmykRowToRgb(cmykRow.data(), image.scanLine(y), int(cinfo.output_width), inverted);
+            uchar* rgb = image.scanLine(y);
+            CmykRowToRgb(cmykRow.data(), rgb, int(cinfo.output_width), inverted);
+            if (options.Sink)
+                options.Sink->Rows(&rgb, y, 1);
         }
     } else {
         // Straight into the image's rows, several at a time.
@@ -234,11 +241,16 @@ TDecodeResult DecodeJpegBytes(const uchar* data, qint64 size, const TDecodeOptio
             const int count = std::min<int>(16, int(cinfo.output_height) - first);
             for (int i = 0; i < count; ++i)
                 rows[i] = image.scanLine(first + i);
-            if (jpeg_read_scanlines(&cinfo, rows, JDIMENSION(count)) == 0)
+            const int made = int(jpeg_read_scanlines(&cinfo, rows, JDIMENSION(count)));
+            if (made == 0)
                 break;
+            if (options.Sink)
+                options.Sink->Rows(rows, first, made);
         }
     }
     jpeg_finish_decompress(&cinfo);
+    if (options.Sink)
+        options.Sink->End();
     result.CorruptData = err.Pub.num_warnings > 0;
     if (result.CorruptData)
         result.Warning = QString::fromLocal8Bit(err.FirstWarning);

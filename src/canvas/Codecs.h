@@ -11,10 +11,22 @@
 // Pictures beyond this many pixels are refused after their header has been read.
 inline constexpr qint64 DefaultMaxPixels = 150'000'000;
 
+// Sees a JPEG's 24-bit rows as the decoder makes them, top to bottom: Start with the output
+// size, then every row once, then End, also when the decode fails. The rows may be read until
+// End returns, not after. None of them may throw.
+class TRowSink {
+public:
+    virtual ~TRowSink() = default;
+    virtual void Start(QSize size) = 0;
+    virtual void Rows(const uchar* const* rows, int first, int count) = 0;
+    virtual void End() = 0;
+};
+
 struct TDecodeOptions {
     int ScaleDenom = 1;         // 1, 2, 4 or 8: reduced JPEG decode
     bool Fast = false;          // fast integer DCT and no fancy upsampling (thumbnails)
     qint64 MaxPixels = DefaultMaxPixels;
+    TRowSink* Sink = nullptr;   // a JPEG's rows are also handed to it (not a bitmap's)
 };
 
 enum class TDecodeStatus { Ok, Error, TooLarge };
@@ -26,6 +38,7 @@ struct TDecodeResult {
     bool CorruptData = false;   // the decoder warned about damaged data but produced a picture
     QString Warning;            // with CorruptData: the decoder's first warning ("Premature end of JPEG file")
     QString Error;              // a short reason when Status != Ok
+    QImage DisplayCopy;         // made alongside the decode by its caller's sink (may be null)
     bool Ok() const { return Status == TDecodeStatus::Ok; }
 };
 

@@ -19,7 +19,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -226,6 +228,19 @@ QImage ShrinkBelowTwo(const QImage& source, int k, int boxedWidth, int boxedHeig
     return out;
 }
 
+// K of the K x K blocks averaged first, for a photo reduced to Size.
+int BoxFactor(QSize photo, QSize size)
+{
+    return std::max(1, std::min({ photo.width() / size.width(), photo.height() / size.height(), 16 }));
+}
+
+// Whether the box-reduced photo (W x H) is brought to Size by area averages of less than two.
+bool ShrinksBelowTwo(int w, int h, QSize size)
+{
+    return w >= size.width() && h >= size.height() && w < 2 * size.width() && h < 2 * size.height() && w >= 3
+        && h >= 3;
+}
+
 // The display copy: the photo drawn stretched into (0, 0, w, h), 24-bit. Whole K x K blocks
 // are averaged first (K the whole part of the reduction), then the remaining step of less
 // than two is resampled by area averages: the same picture as a smooth scale, for a fraction
@@ -237,10 +252,10 @@ QImage ScaleForDisplay(const QImage& full, QSize size)
     if (size.isEmpty())
         return QImage();
     const QImage source = full.format() == QImage::Format_RGB888 ? full : full.convertToFormat(QImage::Format_RGB888);
-    const int k = std::max(1, std::min({ source.width() / size.width(), source.height() / size.height(), 16 }));
+    const int k = BoxFactor(source.size(), size);
     TBoxRows boxed(source, k);
     const int w = boxed.Width(), h = boxed.Height();
-    if (w >= size.width() && h >= size.height() && w < 2 * size.width() && h < 2 * size.height() && w >= 3 && h >= 3)
+    if (ShrinksBelowTwo(w, h, size))
         return ShrinkBelowTwo(source, k, w, h, size);
     const QImage reduced = boxed.All();
     return reduced.isNull() ? QImage() : StretchBitmap(reduced, size);
@@ -426,6 +441,210 @@ TClientImageCard::~TClientImageCard()
 }
 
 QImage TClientImageCard::DisplayCopy(const QImage& photo, QSize size) { return ScaleForDisplay(photo, size); }
+
+QImage TClientImageCard::DisplayCopy(const QImage& photo, QSize size, const QImage& made)
+{
+    if (!made.isNull() && made.size() == size && made.format() == QImage::Format_RGB888)
+        return made;
+    return ScaleForDisplay(photo, size);
+}
+
+// ---------------------------------------------------------------- TDisplayCopyMaker
+
+struct TDisplayCopyMaker::TWork {
+    QSize Size;
+    int K = 0, PhotoHeight = 0, RowsSeen = 0;
+    bool Failed = false;
+    QImage Boxed, Copy;
+    bool Shrink = false; // the copy by area averages of less than two (else stretched at the end)
+    TTaps Tx, Ty;
+    std::vector<uchar> Divide;
+    std::vector<quint16> Columns;
+    std::vector<const uchar*> RowAt;
+    int BandsMade = 0, CopyRowsMade = 0;
+
+    std::mutex Lock;
+    std::condition_variable Wake;
+    int Ready = 0;
+    bool Ended = false;
+    std::thread Worker;
+
+    // Boxed row Band from photo rows Band*K..: K rows added into 16-bit column sums, then K
+    // columns summed and divided through the table, as TBoxRows does.
+    void MakeBand(int band)
+    {
+        const size_t used = Columns.size();
+        quint16* c = Columns.data();
+        const uchar* first = RowAt[size_t(band) * size_t(K)];
+        for (size_t v = 0; v < used; ++v)
+            c[v] = first[v];
+        for (int dy = 1; dy < K; ++dy) {
+            const uchar* row = RowAt[size_t(band) * size_t(K) + size_t(dy)];
+            for (size_t v = 0; v < used; ++v)
+                c[v] = quint16(c[v] + row[v]);
+        }
+        uchar* dst = Boxed.scanLine(band);
+        const quint16* in = c;
+        for (int x = 0; x < Boxed.width(); ++x, dst += 3) {
+            unsigned r = 0, g = 0, b = 0;
+            for (int dx = 0; dx < K; ++dx, in += 3) {
+                r += in[0];
+                g += in[1];
+                b += in[2];
+            }
+            dst[0] = Divide[r];
+            dst[1] = Divide[g];
+            dst[2] = Divide[b];
+        }
+    }
+
+    // Everything the first Ready photo rows allow.
+    void Advance(int ready)
+    {
+        while (BandsMade < Boxed.height() && (BandsMade + 1) * K <= ready)
+            MakeBand(BandsMade++);
+        if (!Shrink)
+            return;
+        int to = CopyRowsMade;
+        while (to < Size.height() && Ty.First[size_t(to)] + 2 < BandsMade)
+            ++to;
+        if (to > CopyRowsMade) {
+            TBoxRows rows(Boxed, 1);
+            ShrinkRowsBelowTwo(rows, Tx, Ty, Copy.bits(), Copy.bytesPerLine(), Size.width(), CopyRowsMade, to);
+            CopyRowsMade = to;
+        }
+    }
+
+    void Run()
+    {
+        int done = 0;
+        for (;;) {
+            int ready = 0;
+            bool ended = false;
+            {
+                std::unique_lock<std::mutex> hold(Lock);
+                Wake.wait(hold, [&] { return Ready > done || Ended; });
+                ready = Ready;
+                ended = Ended;
+            }
+            if (ready > done) {
+                Advance(ready);
+                done = ready;
+            }
+            if (ended)
+                return;
+        }
+    }
+
+    void Stop()
+    {
+        if (!Worker.joinable())
+            return;
+        {
+            std::lock_guard<std::mutex> hold(Lock);
+            Ended = true;
+        }
+        Wake.notify_one();
+        Worker.join();
+    }
+};
+
+TDisplayCopyMaker::TDisplayCopyMaker(QSize screen) : FScreen(screen) {}
+
+TDisplayCopyMaker::~TDisplayCopyMaker()
+{
+    if (FWork)
+        FWork->Stop();
+}
+
+void TDisplayCopyMaker::Start(QSize size)
+{
+    if (FWork)
+        FWork->Stop();
+    FWork.reset();
+    if (size.isEmpty())
+        return;
+    const QSize shown = TClientImageCard::DisplaySizeFor(size, FScreen);
+    const int k = shown.isEmpty() ? 1 : BoxFactor(size, shown);
+    // Only a box reduction is worth making along the way.
+    if (k < 2)
+        return;
+    try {
+        auto work = std::make_unique<TWork>();
+        work->Size = shown;
+        work->K = k;
+        work->PhotoHeight = size.height();
+        work->Boxed = QImage(size.width() / k, size.height() / k, QImage::Format_RGB888);
+        if (work->Boxed.isNull())
+            return;
+        work->Shrink = ShrinksBelowTwo(work->Boxed.width(), work->Boxed.height(), shown);
+        if (work->Shrink) {
+            work->Copy = NewRgb888Image(shown.width(), shown.height());
+            if (work->Copy.isNull())
+                return;
+            work->Tx = AreaTaps(work->Boxed.width(), shown.width());
+            work->Ty = AreaTaps(work->Boxed.height(), shown.height());
+        }
+        const int area = k * k;
+        work->Divide.resize(size_t(255 * area + 1));
+        for (size_t sum = 0; sum < work->Divide.size(); ++sum)
+            work->Divide[sum] = uchar((sum + size_t(area) / 2) / size_t(area));
+        work->Columns.assign(size_t(work->Boxed.width()) * size_t(k) * 3, 0);
+        work->RowAt.assign(size_t(size.height()), nullptr);
+        FWork = std::move(work);
+    } catch (const std::bad_alloc&) {
+        FWork.reset();
+        return;
+    }
+    try {
+        TWork* work = FWork.get();
+        FWork->Worker = std::thread([work] { work->Run(); });
+    } catch (const std::system_error&) {
+        // No second thread: the rows are reduced as they come, on the decoder's thread.
+    }
+}
+
+void TDisplayCopyMaker::Rows(const uchar* const* rows, int first, int count)
+{
+    if (!FWork || FWork->Failed)
+        return;
+    TWork& w = *FWork;
+    if (first != w.RowsSeen || first + count > w.PhotoHeight) {
+        w.Failed = true; // out of order: the copy is made afterwards
+        return;
+    }
+    for (int i = 0; i < count; ++i)
+        w.RowAt[size_t(first + i)] = rows[i];
+    w.RowsSeen += count;
+    if (!w.Worker.joinable()) {
+        w.Advance(w.RowsSeen);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> hold(w.Lock);
+        w.Ready = w.RowsSeen;
+    }
+    w.Wake.notify_one();
+}
+
+void TDisplayCopyMaker::End()
+{
+    if (FWork)
+        FWork->Stop();
+}
+
+QImage TDisplayCopyMaker::Finish()
+{
+    if (!FWork)
+        return QImage();
+    FWork->Stop();
+    TWork& w = *FWork;
+    QImage copy;
+    if (!w.Failed && w.RowsSeen == w.PhotoHeight && w.BandsMade == w.Boxed.height())
+        copy = w.Shrink ? (w.CopyRowsMade == w.Size.height() ? w.Copy : QImage()) : StretchBitmap(w.Boxed, w.Size);
+    FWork.reset();
+    return copy;
+}
 
 void TClientImageCard::SetScreenSize(QSize size)
 {

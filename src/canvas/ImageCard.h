@@ -12,12 +12,36 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "canvas/Codecs.h"
 
 class TCardObject;
 class TImageCardList;
+
+// Makes a photo's display copy while the decoder hands out its rows: a second thread follows
+// the decode, box-reducing each K-row band as soon as it is made and area-averaging the copy's
+// rows as soon as their bands are there, so the copy is ready when the decode ends. The same
+// picture as TClientImageCard::DisplayCopy of the decoded photo at DisplaySizeFor(photo, Screen).
+class TDisplayCopyMaker : public TRowSink {
+public:
+    explicit TDisplayCopyMaker(QSize screen);
+    ~TDisplayCopyMaker() override;
+    void Start(QSize size) override;
+    void Rows(const uchar* const* rows, int first, int count) override;
+    void End() override;
+    // The display copy; null when no reduction was to be made along the way (the photo less
+    // than twice the copy's size), or the decode did not hand out every row.
+    QImage Finish();
+
+private:
+    struct TWork;
+    QSize FScreen;
+    std::unique_ptr<TWork> FWork;
+};
+
 class TClientImageCard;
 
 
@@ -134,6 +158,9 @@ public:
     static constexpr qint64 MaxDisplayPixels = Plain::MaxDisplayPixels;
     // The display copy of a photo at Size (24-bit), as a high-quality card shows it.
     static QImage DisplayCopy(const QImage& photo, QSize size);
+    // The same, taking a copy made during the photo's decode (TDisplayCopyMaker) when it has
+    // that size.
+    static QImage DisplayCopy(const QImage& photo, QSize size, const QImage& made);
     static constexpr qint64 MaxThumbnailPixels = 11'520'000;
 
     // --- properties ---

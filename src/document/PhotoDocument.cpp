@@ -287,6 +287,10 @@ bool TPhotoDocument::Open(const TDecodeResult& decoded, const QString& fileName)
     }
     if (!SetPhoto(decoded.Image))
         return false;
+    if (!decoded.DisplayCopy.isNull()) {
+        FOpenedDisplayCopy = decoded.DisplayCopy;
+        FOpenedPhotoKey = FPhoto.cacheKey();
+    }
     FFileName = fileName;
     // A damaged file always says so, also when the decoder gave no reason.
     FLoadWarning = !decoded.CorruptData      ? QString()
@@ -304,6 +308,8 @@ bool TPhotoDocument::SetPhoto(const QImage& photo)
         return false;
     }
     FPhoto = rgb;
+    FOpenedDisplayCopy = QImage();
+    FOpenedPhotoKey = 0;
     FColorPhoto = QImage();
     FBlackWhite = false;
     FBackgroundColor = Qt::white;

@@ -43,6 +43,9 @@ public:
     // Takes Photo as the document's photo (a fresh start: no history, unmodified).
     bool SetPhoto(const QImage& photo);
     const QImage& Photo() const { return FPhoto; }
+    // The display copy made along with the opened file's decode (TDecodeResult::DisplayCopy),
+    // while the photo is still the one opened; null otherwise.
+    QImage OpenedDisplayCopy() const { return FPhoto.cacheKey() == FOpenedPhotoKey ? FOpenedDisplayCopy : QImage(); }
     QSize PhotoSize() const { return FPhoto.size(); }
     bool HasPhoto() const { return !FPhoto.isNull(); }
     QString FileName() const { return FFileName; }
@@ -159,6 +162,8 @@ private:
     void Touch() { emit Changed(); }
 
     QImage FPhoto;
+    QImage FOpenedDisplayCopy;
+    qint64 FOpenedPhotoKey = 0;
     QImage FColorPhoto;
     bool FBlackWhite = false;
     int FThreshold = 128;

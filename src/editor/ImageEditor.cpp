@@ -57,7 +57,17 @@ void TFImageEditor::FormActivate()
         emit StateChanged();
         emit PhotoLoadFinished();
     });
-    watcher->setFuture(QtConcurrent::run([file] { return DecodeImageFile(file); }));
+    // The display copy is made from the rows as the decoder hands them out, on the same worker.
+    const QSize screen = TClientImageCard::ScreenSize();
+    watcher->setFuture(QtConcurrent::run([file, screen] {
+        TDisplayCopyMaker copy(screen);
+        TDecodeOptions options;
+        options.Sink = &copy;
+        TDecodeResult decoded = DecodeImageFile(file, options);
+        if (decoded.Ok())
+            decoded.DisplayCopy = copy.Finish();
+        return decoded;
+    }));
 }
 
 QString TFImageEditor::SaveExtension() const

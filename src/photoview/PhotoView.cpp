@@ -120,7 +120,7 @@ void TPhotoView::ShowPhoto()
     const QSize display = TClientImageCard::DisplaySizeFor(photo.size(), TClientImageCard::ScreenSize());
     if (!FCard->Image() || FCard->Image()->Picture().size() != display)
         FCard->ReplaceImage(display);
-    FCard->SetDisplayPicture(TClientImageCard::DisplayCopy(photo, display));
+    FCard->SetDisplayPicture(TClientImageCard::DisplayCopy(photo, display, FDocument->OpenedDisplayCopy()));
     FCard->Image()->installEventFilter(this);
     FCard->InnerPanel()->installEventFilter(this);
     FCard->FitImage();

@@ -480,3 +480,54 @@ TEST(DisplayCopy, IsTheAreaAverageOfThePhoto)
                     << p.x() << "," << p.y();
     }
 }
+
+namespace {
+
+// The display copy made from the rows as the decoder hands them out is the very picture made
+// afterwards from the decoded photo; where no reduction is made along the way (or the file is
+// no JPEG) there is none, and the copy is made afterwards.
+TEST(DisplayCopy, MadeDuringTheDecodeIsTheSamePicture)
+{
+    TSandbox box;
+    QByteArray cut = TestJpeg(1500, 1000);
+    cut.truncate(cut.size() * 6 / 10);
+    WriteFile(box.Path("cut.jpg"), cut);
+    WriteFile(box.Path("cmyk.jpg"), AdobeCmykJpeg(1300, 900, 30, 120, 200, 10));
+    WriteFile(box.Path("bitmap.bmp"), TestBmp(1300, 900));
+    const struct {
+        QString File;
+        QSize Screen;
+        bool MadeAlong;
+    } cases[] = {
+        {MakeTestPhoto(box.Path("a.jpg"), 3000, 2000), {1024, 768}, true},  // blocks of 2, then 1.46
+        {MakeTestPhoto(box.Path("b.jpg"), 2401, 1799), {1920, 1080}, true}, // a column and a row over
+        {MakeTestPhoto(box.Path("c.jpg"), 2000, 1500), {400, 300}, true},   // blocks of 5 exactly
+        {MakeTestPhoto(box.Path("d.jpg"), 640, 480), {1024, 768}, false},   // shown at its own size
+        {MakeTestPhoto(box.Path("e.jpg"), 1200, 900), {1024, 768}, false},  // below two only
+        {box.Path("cut.jpg"), {400, 300}, true},                            // damaged: what was read
+        {box.Path("cmyk.jpg"), {400, 300}, true},
+        {box.Path("bitmap.bmp"), {400, 300}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File.toStdString());
+        TDisplayCopyMaker maker(c.Screen);
+        TDecodeOptions options;
+        options.Sink = &maker;
+        const TDecodeResult decoded = DecodeImageFile(c.File, options);
+        ASSERT_TRUE(decoded.Ok()) << decoded.Error.toStdString();
+        const QImage along = maker.Finish();
+        const QSize size = TClientImageCard::DisplaySizeFor(decoded.Image.size(), c.Screen);
+        const QImage after = TClientImageCard::DisplayCopy(decoded.Image, size);
+        EXPECT_EQ(!along.isNull(), c.MadeAlong);
+        if (c.MadeAlong) {
+            ASSERT_EQ(along.size(), size);
+            ASSERT_EQ(along.format(), QImage::Format_RGB888);
+            EXPECT_TRUE(along == after);
+        }
+        // The card takes the copy made along the way when it has the size, else makes its own.
+        EXPECT_TRUE(TClientImageCard::DisplayCopy(decoded.Image, size, along) == after);
+        EXPECT_TRUE(TClientImageCard::DisplayCopy(decoded.Image, size, QImage(10, 10, QImage::Format_RGB888)) == after);
+    }
+}
+
+} // namespace

@@ -621,3 +621,41 @@ TEST(DocumentOpen, DamagedAndUnreadableFiles)
     EXPECT_EQ(doc.FileName(), whole); // the open document stays as it was
     EXPECT_EQ(doc.PhotoSize(), QSize(200, 150));
 }
+
+namespace {
+
+// The display copy made with the opened file's decode is offered only while the photo is the
+// one opened: any change of the photo (an operation, another photo) withdraws it.
+TEST(DocumentOpen, OffersTheOpenedDisplayCopyOnlyForTheOpenedPhoto)
+{
+    const QImage madeAlong = SolidPicture(8, 6, Qt::red);
+    const struct {
+        const char* Name;
+        std::function<void(TPhotoDocument&)> Change;
+    } changes[] = {
+        {"turned", [](TPhotoDocument& d) { ASSERT_TRUE(d.RotatePhoto(90)); }},
+        {"flipped", [](TPhotoDocument& d) { ASSERT_TRUE(d.FlipPhoto('H')); }},
+        {"another photo", [](TPhotoDocument& d) { ASSERT_TRUE(d.SetPhoto(SolidPicture(32, 24, Qt::blue))); }},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.Name);
+        TDecodeResult decoded;
+        decoded.Status = TDecodeStatus::Ok;
+        decoded.Image = SolidPicture(32, 24, Qt::white);
+        decoded.DisplayCopy = madeAlong;
+        TPhotoDocument doc;
+        ASSERT_TRUE(doc.Open(decoded, QStringLiteral("a.jpg")));
+        EXPECT_TRUE(doc.OpenedDisplayCopy() == madeAlong);
+        c.Change(doc);
+        EXPECT_TRUE(doc.OpenedDisplayCopy().isNull());
+    }
+    // An open without one offers none.
+    TDecodeResult plain;
+    plain.Status = TDecodeStatus::Ok;
+    plain.Image = SolidPicture(32, 24, Qt::white);
+    TPhotoDocument doc;
+    ASSERT_TRUE(doc.Open(plain, QStringLiteral("b.jpg")));
+    EXPECT_TRUE(doc.OpenedDisplayCopy().isNull());
+}
+
+} // namespace
