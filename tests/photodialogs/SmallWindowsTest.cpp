@@ -108,8 +108,9 @@ TEST_F(SmallWindowsTest, NameDialogMakesFullNamesAndRefusesWhatItMust)
         EXPECT_EQ(run.Confirmed, c.Confirmed);
         EXPECT_EQ(run.StayedOpen, !c.Confirmed);
         EXPECT_EQ(run.Name, c.Confirmed ? folder + c.Result : c.Typed);
-        if (!c.Message.isEmpty())
+        if (!c.Message.isEmpty()) {
             EXPECT_TRUE(run.Message.contains(c.Message)) << qPrintable(run.Message);
+        }
     }
 }
 
