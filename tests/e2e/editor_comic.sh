@@ -27,15 +27,7 @@ open_menu() { # alt+letter: waits until a new window (the menu) shows
   key "$1"
   wait_until 10 sh -c "[ \$(xdotool search --onlyvisible --pid $app_pid 2>/dev/null | wc -l) -gt $before ]"
 }
-app_ended() { ! kill -0 "$app_pid" 2>/dev/null; }
 
-export HOME=$work/home ORVAN_ROOT=$work/orvan XDG_CONFIG_HOME=$work/home/.config
-export XDG_RUNTIME_DIR=$work/runtime XDG_CACHE_HOME=$work/home/.cache
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-unset WAYLAND_DISPLAY SESSION_MANAGER
-export QT_QPA_PLATFORM=xcb
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 
 start_x_session || fail "no X server with openbox after 3 attempts"
 

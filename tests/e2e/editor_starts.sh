@@ -21,22 +21,7 @@ glimmora=$1 cli=$2 source=$3 artifacts=$4
 
 e2e_begin e2e Xvfb openbox xdotool xwininfo xdpyinfo xprop import convert
 
-export HOME=$work/home ORVAN_ROOT=$work/orvan XDG_CONFIG_HOME=$work/home/.config
-export XDG_RUNTIME_DIR=$work/runtime XDG_CACHE_HOME=$work/home/.cache
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-unset WAYLAND_DISPLAY SESSION_MANAGER
-export QT_QPA_PLATFORM=xcb
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 
-app_ended() { ! kill -0 "$app_pid" 2>/dev/null; }
-# Waits at most Seconds for the program to end; its exit status goes to $status.
-wait_for_end() { # seconds
-  wait_until "$1" app_ended || return 1
-  wait "$app_pid"
-  status=$?
-  app_pid=
-}
 start_editor() { # log name
   (cd "$prog" && exec ./Glimmora) >"$work/$1.log" 2>&1 &
   app_pid=$!

@@ -100,6 +100,14 @@ e2e_begin() { # prefix tool...
   trap 'exit 1' TERM INT HUP
   mkdir -p "$artifacts"
   phase="set-up"
+  # A home, settings, data, cache and runtime folder of the run's own, on X.
+  export HOME=$work/home ORVAN_ROOT=$work/orvan XDG_CONFIG_HOME=$work/home/.config
+  export XDG_DATA_HOME=$work/home/.local/share XDG_RUNTIME_DIR=$work/runtime XDG_CACHE_HOME=$work/home/.cache
+  mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME"
+  chmod 700 "$XDG_RUNTIME_DIR"
+  unset WAYLAND_DISPLAY SESSION_MANAGER XDG_CURRENT_DESKTOP
+  export QT_QPA_PLATFORM=xcb
+  export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 }
 e2e_cleanup() {
   local pid
@@ -129,3 +137,19 @@ fail() {
 }
 pass() { echo "ok: $phase"; }
 key() { xdotool key --clearmodifiers "$@"; }
+
+# The program under test, started in the background: its id in $app_pid.
+app_ended() { ! kill -0 "$app_pid" 2>/dev/null; }
+# Waits at most Seconds for it to end; its exit status goes to $status.
+wait_for_end() { # seconds
+  wait_until "$1" app_ended || return 1
+  wait "$app_pid"
+  status=$?
+  app_pid=
+}
+# Waits for the window, brings it forward and answers its id in $win.
+window_up() { # title
+  wait_until 30 has_window "$1" || fail "no window \"$1\""
+  win=$(visible_window "$1")
+  focus_window "$win" || fail "the window \"$1\" does not get the keyboard"
+}

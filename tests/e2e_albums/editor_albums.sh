@@ -24,30 +24,7 @@ glimmora=$1 cli=$2 source=$3 artifacts=$4
 
 e2e_begin e2e-editor-albums Xvfb openbox xdotool xdpyinfo xprop import convert identify
 
-export HOME=$work/home ORVAN_ROOT=$work/orvan XDG_CONFIG_HOME=$work/home/.config
-export XDG_RUNTIME_DIR=$work/runtime XDG_CACHE_HOME=$work/home/.cache
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-unset WAYLAND_DISPLAY SESSION_MANAGER
-export QT_QPA_PLATFORM=xcb
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 
-visible_window() { # title: the id of a viewable window with exactly that title
-  xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1
-}
-has_window() { [ -n "$(visible_window "$1")" ]; }
-no_window() { [ -z "$(visible_window "$1")" ]; }
-app_ended() { ! kill -0 "$app_pid" 2>/dev/null; }
-focus_window() { # id
-  timeout 10 xdotool windowactivate --sync "$1" >/dev/null 2>&1
-  wait_until 5 sh -c "[ \"\$(xdotool getactivewindow 2>/dev/null)\" = '$1' ]"
-}
-# Waits for the window, brings it forward and answers its id in $win.
-window_up() { # title
-  wait_until 30 has_window "$1" || fail "no window \"$1\""
-  win=$(visible_window "$1")
-  focus_window "$win" || fail "the window \"$1\" does not get the keyboard"
-}
 # Picture of one window into $work/Name.png.
 window_shot() { # id name
   import -window "$1" "$work/$2.png" 2>>"$work/import.log"

@@ -22,32 +22,7 @@ source=$1 build=$2 artifacts=$3
 
 e2e_begin e2e-install Xvfb openbox xdotool xwininfo xdpyinfo xprop import pgrep
 
-export HOME=$work/home ORVAN_ROOT=$work/orvan XDG_CONFIG_HOME=$work/home/.config
-export XDG_RUNTIME_DIR=$work/runtime XDG_CACHE_HOME=$work/home/.cache
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-unset WAYLAND_DISPLAY SESSION_MANAGER
-export QT_QPA_PLATFORM=xcb
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 
-visible_window() { # title: the id of a viewable window with exactly that title
-  xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1
-}
-has_window() { [ -n "$(visible_window "$1")" ]; }
-no_window() { [ -z "$(visible_window "$1")" ]; }
-app_ended() { ! kill -0 "$app_pid" 2>/dev/null; }
-# Brings the window forward through the window manager and checks it holds the keyboard.
-focus_window() { # id
-  timeout 10 xdotool windowactivate --sync "$1" >/dev/null 2>&1
-  wait_until 5 sh -c "[ \"\$(xdotool getactivewindow 2>/dev/null)\" = '$1' ]"
-}
-# Waits at most Seconds for the program to end; its exit status goes to $status.
-wait_for_end() { # seconds
-  wait_until "$1" app_ended || return 1
-  wait "$app_pid"
-  status=$?
-  app_pid=
-}
 start_editor() { # log name
   (cd "$prog" && exec ./Glimmora) >"$work/$1.log" 2>&1 &
   app_pid=$!

@@ -29,25 +29,9 @@ e2e_cleanup_extra() {
   for pid in $(pgrep -f "^$prog/" 2>/dev/null); do kill "$pid" 2>/dev/null; done
 }
 
-export HOME=$work/home ORVAN_ROOT=$work/orvan XDG_CONFIG_HOME=$work/home/.config
-export XDG_DATA_HOME=$work/home/.local/share XDG_RUNTIME_DIR=$work/runtime XDG_CACHE_HOME=$work/home/.cache
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME"
-chmod 700 "$XDG_RUNTIME_DIR"
-unset WAYLAND_DISPLAY SESSION_MANAGER XDG_CURRENT_DESKTOP
-export QT_QPA_PLATFORM=xcb
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 
-visible_window() { # title pattern: the id of a viewable window whose whole title matches
-  xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1
-}
-has_window() { [ -n "$(visible_window "$1")" ]; }
-no_window() { [ -z "$(visible_window "$1")" ]; }
 running() { pgrep -f "^$prog/$1" >/dev/null 2>&1; }
 not_running() { ! running "$1"; }
-focus_window() { # id
-  timeout 10 xdotool windowactivate --sync "$1" >/dev/null 2>&1
-  wait_until 5 sh -c "[ \"\$(xdotool getactivewindow 2>/dev/null)\" = '$1' ]"
-}
 geometry() { # id: "x y w h" of the window on the screen
   xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
     /^  Width/ {w=$2} /^  Height/ {h=$2} END {print x, y, w, h}'
