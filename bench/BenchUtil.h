@@ -1,5 +1,6 @@
 #pragma once
 // Shared by the benchmark programs.
+#include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QString>
@@ -113,4 +114,23 @@ inline TProcessRun RunShellWholeProcess(const QString& commandLine)
 inline QString ShellQuoted(QString text)
 {
     return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QLatin1String("'\\''")) + QLatin1Char('\'');
+}
+
+// The JPEG photos of a folder, in name order.
+inline QStringList PhotosIn(const QString& folder)
+{
+    const QDir dir(folder);
+    QStringList photos;
+    for (const QString& name : dir.entryList({ "*.jpg", "*.JPG" }, QDir::Files, QDir::Name))
+        photos << dir.filePath(name);
+    return photos;
+}
+
+// The camera photos of a corpus made by make-corpus.sh; when there are none, says so.
+inline QStringList CameraPhotos(const QString& corpus)
+{
+    const QStringList photos = PhotosIn(corpus + "/camera");
+    if (photos.isEmpty())
+        std::fprintf(stderr, "no photos in %s/camera (make-corpus.sh %s)\n", qPrintable(corpus), qPrintable(corpus));
+    return photos;
 }

@@ -107,10 +107,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "djpeg not found (libjpeg-turbo-progs)\n");
         return 2;
     }
-    QDir dir(corpus + "/camera");
-    QStringList photos;
-    for (const QString& name : dir.entryList({"*.jpg", "*.JPG"}, QDir::Files, QDir::Name))
-        photos << dir.filePath(name);
+    const QStringList photos = PhotosIn(corpus + "/camera");
     // Thumbnails refuse pictures above 11,520,000 pixels, so 12 MP camera photos would only
     // show "Too large": the low-quality comparison runs on the packaged photos within it.
     QDir mixedDir(corpus + "/mixed");
@@ -167,7 +164,7 @@ int main(int argc, char** argv)
 
     std::vector<double> highAnchor, highScale, highOurs, highIn;
     std::printf("\n(b) high quality, %lld photos from %s (editing card %dx%d, screen %dx%d)\n",
-                qlonglong(photos.size()), qPrintable(dir.path()), EditorCard.width(), EditorCard.height(),
+                qlonglong(photos.size()), qPrintable(corpus + "/camera"), EditorCard.width(), EditorCard.height(),
                 Screen.width(), Screen.height());
     {
         TImageCard card;

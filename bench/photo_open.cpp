@@ -176,14 +176,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "djpeg not found (libjpeg-turbo-progs)\n");
         return 2;
     }
-    QDir dir(corpus + "/camera");
-    QStringList photos;
-    for (const QString& name : dir.entryList({ "*.jpg", "*.JPG" }, QDir::Files, QDir::Name))
-        photos << dir.filePath(name);
-    if (photos.isEmpty()) {
-        std::fprintf(stderr, "no photos in %s/camera (make-corpus.sh %s)\n", qPrintable(corpus), qPrintable(corpus));
+    const QStringList photos = CameraPhotos(corpus);
+    if (photos.isEmpty())
         return 2;
-    }
     const QString self = QFileInfo(QString::fromLocal8Bit(argv[0])).absoluteFilePath();
 
     std::printf("photo_open: %d repeats per photo, medians in ms; screen %dx%d\n", repeats, Screen.width(),

@@ -82,14 +82,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "needs glimmora-cli (--cli PATH), djpeg and cjpeg (libjpeg-turbo-progs)\n");
         return 2;
     }
-    QDir dir(corpus + "/camera");
-    QStringList photos;
-    for (const QString& name : dir.entryList({ "*.jpg", "*.JPG" }, QDir::Files, QDir::Name))
-        photos << dir.filePath(name);
-    if (photos.isEmpty()) {
-        std::fprintf(stderr, "no photos in %s/camera (make-corpus.sh %s)\n", qPrintable(corpus), qPrintable(corpus));
+    const QStringList photos = CameraPhotos(corpus);
+    if (photos.isEmpty())
         return 2;
-    }
     QTemporaryDir work;
     const QString ours = work.filePath("ours.jpg"), theirs = work.filePath("theirs.jpg");
     const QString thumb = work.filePath("thumb.jpg");

@@ -149,13 +149,9 @@ int main(int argc, char** argv)
         return 2;
     }
     const QString camera = corpus + "/camera";
-    QStringList photos;
-    for (const QString& name : QDir(camera).entryList({ "*.jpg", "*.JPG" }, QDir::Files, QDir::Name))
-        photos << QDir(camera).filePath(name);
-    if (photos.isEmpty()) {
-        std::fprintf(stderr, "no photos in %s (make-corpus.sh %s)\n", qPrintable(camera), qPrintable(corpus));
+    const QStringList photos = CameraPhotos(corpus);
+    if (photos.isEmpty())
         return 2;
-    }
 
     std::printf("thumbnails: %lld photos from %s, %d cores, %d repeats, medians in ms\n\n", qlonglong(photos.size()),
         qPrintable(camera), QThread::idealThreadCount(), repeats);
