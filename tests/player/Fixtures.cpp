@@ -58,31 +58,7 @@ QByteArray MakeWavBytes(int millis)
 {
     const quint32 rate = 8000;
     const quint32 samples = rate * quint32(millis) / 1000;
-    QByteArray wav;
-    const auto put32 = [&wav](quint32 v) {
-        char x[4];
-        qToLittleEndian<quint32>(v, x);
-        wav.append(x, 4);
-    };
-    const auto put16 = [&wav](quint16 v) {
-        char x[2];
-        qToLittleEndian<quint16>(v, x);
-        wav.append(x, 2);
-    };
-    wav.append("RIFF", 4);
-    put32(36 + samples * 2);
-    wav.append("WAVEfmt ", 8);
-    put32(16);
-    put16(1);
-    put16(1);
-    put32(rate);
-    put32(rate * 2);
-    put16(2);
-    put16(16);
-    wav.append("data", 4);
-    put32(samples * 2);
-    wav.append(QByteArray(int(samples * 2), '\0'));
-    return wav;
+    return WavOf(rate, QByteArray(int(samples * 2), '\0'));
 }
 
 QString MakeSlideshow(const QString& path, int pictures, const QList<int>& sounds)
