@@ -64,12 +64,7 @@ double TimeMs(const std::function<void()>& fn)
 // (TPhotoView::ShowPhoto).
 bool OpenForEditing(const QString& file, QImage* copy = nullptr)
 {
-    TDisplayCopyMaker maker(Screen);
-    TDecodeOptions options;
-    options.Sink = &maker;
-    TDecodeResult decoded = DecodeImageFile(file, options);
-    if (decoded.Ok())
-        decoded.DisplayCopy = maker.Finish();
+    const TDecodeResult decoded = DecodeForEditing(file, Screen);
     TPhotoDocument document;
     if (!document.Open(decoded, file))
         return false;

@@ -646,6 +646,17 @@ QImage TDisplayCopyMaker::Finish()
     return copy;
 }
 
+TDecodeResult DecodeForEditing(const QString& file, QSize screen)
+{
+    TDisplayCopyMaker copy(screen);
+    TDecodeOptions options;
+    options.Sink = &copy;
+    TDecodeResult decoded = DecodeImageFile(file, options);
+    if (decoded.Ok())
+        decoded.DisplayCopy = copy.Finish();
+    return decoded;
+}
+
 void TClientImageCard::SetScreenSize(QSize size)
 {
     GScreenSize = size;

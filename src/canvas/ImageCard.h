@@ -42,6 +42,10 @@ private:
     std::unique_ptr<TWork> FWork;
 };
 
+// A photo decoded for editing: the whole photo with its display copy for that screen made
+// along the decode (TDisplayCopyMaker) in DisplayCopy. Runs on the caller's thread.
+TDecodeResult DecodeForEditing(const QString& file, QSize screen);
+
 class TClientImageCard;
 
 

@@ -59,15 +59,7 @@ void TFImageEditor::FormActivate()
     });
     // The display copy is made from the rows as the decoder hands them out, on the same worker.
     const QSize screen = TClientImageCard::ScreenSize();
-    watcher->setFuture(QtConcurrent::run([file, screen] {
-        TDisplayCopyMaker copy(screen);
-        TDecodeOptions options;
-        options.Sink = &copy;
-        TDecodeResult decoded = DecodeImageFile(file, options);
-        if (decoded.Ok())
-            decoded.DisplayCopy = copy.Finish();
-        return decoded;
-    }));
+    watcher->setFuture(QtConcurrent::run([file, screen] { return DecodeForEditing(file, screen); }));
 }
 
 QString TFImageEditor::SaveExtension() const

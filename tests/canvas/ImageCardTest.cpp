@@ -510,12 +510,9 @@ TEST(DisplayCopy, MadeDuringTheDecodeIsTheSamePicture)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.File.toStdString());
-        TDisplayCopyMaker maker(c.Screen);
-        TDecodeOptions options;
-        options.Sink = &maker;
-        const TDecodeResult decoded = DecodeImageFile(c.File, options);
+        const TDecodeResult decoded = DecodeForEditing(c.File, c.Screen);
         ASSERT_TRUE(decoded.Ok()) << decoded.Error.toStdString();
-        const QImage along = maker.Finish();
+        const QImage along = decoded.DisplayCopy;
         const QSize size = TClientImageCard::DisplaySizeFor(decoded.Image.size(), c.Screen);
         const QImage after = TClientImageCard::DisplayCopy(decoded.Image, size);
         EXPECT_EQ(!along.isNull(), c.MadeAlong);
