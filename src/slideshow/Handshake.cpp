@@ -50,6 +50,14 @@ QStringList PhotoList()
     return photos;
 }
 
+bool WriteSaverSlideshow(const QString& program, const QString& container)
+{
+    const QString file = HandshakeFile();
+    return WriteIniValue(file, SectionSaver, KeyProgram, program) && WriteIniValue(file, SectionSaver, KeyFilename, container);
+}
+
+bool WritePhotoList(const QString& list) { return WriteIniValue(HandshakeFile(), SectionConfig, KeyFiles, list); }
+
 bool UseSlideshowAsScreensaver(const QString& program, const QString& container, QString* reason)
 {
     const QString folder = SystemLocations::WindowsDir();
@@ -58,11 +66,9 @@ bool UseSlideshowAsScreensaver(const QString& program, const QString& container,
             *reason = QStringLiteral("cannot create %1").arg(folder);
         return false;
     }
-    const QString file = HandshakeFile();
-    if (!WriteIniValue(file, SectionSaver, KeyProgram, program)
-        || !WriteIniValue(file, SectionSaver, KeyFilename, container)) {
+    if (!WriteSaverSlideshow(program, container)) {
         if (reason)
-            *reason = QStringLiteral("cannot write %1").arg(file);
+            *reason = QStringLiteral("cannot write %1").arg(HandshakeFile());
         return false;
     }
     return SetScreensaver(ScreensaverFile(), reason);

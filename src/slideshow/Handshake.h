@@ -19,6 +19,12 @@ QString SaverSlideshow();
 // the last quote of the list; they are put back before it is split as a selection text.
 QStringList PhotoList();
 
+// Writes [Screensaver] Program and Filename (empty for the photo show); false when a write failed.
+bool WriteSaverSlideshow(const QString& program, const QString& container);
+
+// Writes [config] files, a photo list as ScreensaverPhotoList makes it; false when the write failed.
+bool WritePhotoList(const QString& list);
+
 // Makes Container, played by Program, the screensaver: both values written, then the system's
 // screensaver set to ScreensaverFile(). False (with the reason) when a write failed.
 bool UseSlideshowAsScreensaver(const QString& program, const QString& container, QString* reason = nullptr);

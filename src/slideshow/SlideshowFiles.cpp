@@ -12,12 +12,6 @@
 namespace Slideshows {
 
 namespace {
-    const QString SectionSaver = QStringLiteral("Screensaver");
-    const QString KeyProgram = QStringLiteral("Program");
-    const QString KeyFilename = QStringLiteral("Filename");
-    const QString SectionConfig = QStringLiteral("config");
-    const QString KeyFiles = QStringLiteral("files");
-
     bool IsPlainName(const QString& name)
     {
         return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") && !name.contains(u'/')
@@ -64,12 +58,11 @@ bool ActivatePhotoScreensaver(const QStringList& photos, QString* failedFile)
     if (!QFileInfo(windows).isDir() && !QDir().mkpath(windows))
         return fail(ScreensaverSettingsFile());
     const QString settings = ScreensaverSettingsFile();
-    if (!WriteIniValue(settings, SectionConfig, KeyFiles, ScreensaverPhotoList(photos)))
+    if (!Handshake::WritePhotoList(ScreensaverPhotoList(photos)))
         return fail(settings);
     if (!SetScreensaver(ScreensaverProgramFile()))
         return fail(SystemLocations::ResolveCase(windows, QStringLiteral("System.Ini")));
-    if (!WriteIniValue(settings, SectionSaver, KeyProgram, QString())
-        || !WriteIniValue(settings, SectionSaver, KeyFilename, QString()))
+    if (!Handshake::WriteSaverSlideshow(QString(), QString()))
         return fail(settings);
     return true;
 }

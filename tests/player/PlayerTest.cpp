@@ -405,8 +405,9 @@ TEST(Player, DamagedContainersNeverCrashNorWriteOutsideTheFolder)
         for (int i = 0; i < c.Good.size(); ++i) {
             w.Scroller()->SetImageIndex(i);
             EXPECT_EQ(w.Scroller()->Card()->HasPicture(), c.Good[i]) << c.Name << " picture " << i;
-            if (!c.Good[i])
+            if (!c.Good[i]) {
                 EXPECT_EQ(w.Scroller()->Card()->ImageText().toStdString(), "ERROR") << c.Name << " picture " << i;
+            }
         }
         if (c.Opens) {
             // Played through, the show passes every damaged picture.
