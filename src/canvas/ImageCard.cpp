@@ -25,6 +25,9 @@
 #include <system_error>
 #include <thread>
 
+// The cover photo on a selected album card.
+constexpr QSize AlbumIconSize(50, 70);
+
 namespace {
 
 QSize GScreenSize;
@@ -1373,14 +1376,27 @@ void TImageCard::UpdateAlbumIcon()
         return;
     }
     if (FSelected && FInnerPanel && (!FAlbumIcon->parent() || FAlbumIconName != FAlbumImageName)) {
-        const TDecodeResult picture = DecodeImageFile(FAlbumImageName);
+        // The icon is small: a JPEG is decoded at the largest reduction that still covers it.
+        TDecodeOptions options;
+        QSize full;
+        if (ReadImageSize(FAlbumImageName, full) && !full.isEmpty()) {
+            const double cover = std::max(double(AlbumIconSize.width()) / full.width(),
+                double(AlbumIconSize.height()) / full.height());
+            for (int denom : { 8, 4, 2 }) {
+                if (denom * cover <= 1.0) {
+                    options.ScaleDenom = denom;
+                    break;
+                }
+            }
+        }
+        const TDecodeResult picture = DecodeImageFile(FAlbumImageName, options);
         FAlbumIcon->SetPicture(picture.Ok() ? picture.Image : QImage());
         FAlbumIconName = FAlbumImageName;
         if (!FAlbumIcon->parent())
             FAlbumIcon->setParent(FInnerPanel);
     }
     if (FSelected) {
-        FAlbumIcon->resize(50, 70);
+        FAlbumIcon->resize(AlbumIconSize);
         FitImageToPicture(FAlbumIcon, FAlbumIcon->Picture().size());
         FAlbumIcon->move((71 - FAlbumIcon->width()) / 2 + 26, (75 - FAlbumIcon->height()) / 2 + 16);
         FAlbumIcon->show();

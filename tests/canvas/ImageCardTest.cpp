@@ -350,6 +350,12 @@ TEST_F(ImageCardTest, AlbumIconFollowsTheCoverPhoto)
         EXPECT_NEAR(shown.green(), c.Expected.green(), 40);
         EXPECT_NEAR(shown.blue(), c.Expected.blue(), 40);
     }
+
+    // A camera-sized cover is decoded reduced, never whole, yet still covers the icon.
+    card.SetAlbumImageName(MakeTestPhoto(Box.Path("Album/large.jpg"), 1600, 1200));
+    QTest::qWait(50);
+    const QSize decoded = card.AlbumIcon()->Picture().size();
+    EXPECT_EQ(decoded, QSize(200, 150));
 }
 
 } // namespace
