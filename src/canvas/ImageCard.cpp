@@ -57,14 +57,14 @@ void Call(const F& handler, A... args)
     }
 }
 
-// The rows of a 24-bit photo with its K x K blocks averaged (K >= 1), made when first asked
-// for and kept for the next three requests: the reduced photo is never held whole. K rows are
-// summed into 16-bit column sums, then K columns, divided through a table (sums stay below
-// 65,536 for K <= 16).
+// The rows of a 24-bit photo (W x H, given as row pointers, which must stay valid) with its
+// K x K blocks averaged (K >= 1), made when first asked for and kept for the next three
+// requests: the reduced photo is never held whole. K rows are summed into 16-bit column sums,
+// then K columns, divided through a table (sums stay below 65,536 for K <= 16).
 class TBoxRows {
 public:
-    TBoxRows(const QImage& source, int k)
-        : FSource(source), FK(k), FWidth(source.width() / k), FHeight(source.height() / k)
+    TBoxRows(const uchar* const* rows, int width, int height, int k)
+        : FRows(rows), FK(k), FWidth(width / k), FHeight(height / k)
     {
         if (k < 2)
             return;
@@ -77,21 +77,23 @@ public:
     }
     int Width() const { return FWidth; }
     int Height() const { return FHeight; }
+    // The photo rows reduced row Y is made of.
+    int SourceRowsFor(int y) const { return (y + 1) * FK; }
 
     const uchar* Row(int y)
     {
         if (FK < 2)
-            return FSource.constScanLine(y);
+            return FRows[y];
         uchar* slot = FRing.data() + size_t(y % Slots) * size_t(FWidth) * 3;
         if (FMade[size_t(y % Slots)] == y)
             return slot;
         const size_t used = FColumns.size();
         quint16* c = FColumns.data();
-        const uchar* first = FSource.constScanLine(y * FK);
+        const uchar* first = FRows[size_t(y) * size_t(FK)];
         for (size_t v = 0; v < used; ++v)
             c[v] = first[v];
         for (int dy = 1; dy < FK; ++dy) {
-            const uchar* row = FSource.constScanLine(y * FK + dy);
+            const uchar* row = FRows[size_t(y) * size_t(FK) + size_t(dy)];
             for (size_t v = 0; v < used; ++v)
                 c[v] = quint16(c[v] + row[v]);
         }
@@ -112,26 +114,30 @@ public:
         return slot;
     }
 
-    // The whole reduced photo (null when the memory cannot be had).
-    QImage All()
+    // Reduced rows [From, To) into Out's rows of the same number.
+    void CopyRows(QImage& out, int from, int to)
     {
-        if (FK < 2)
-            return FSource;
-        QImage out(FWidth, FHeight, QImage::Format_RGB888);
-        for (int y = 0; !out.isNull() && y < FHeight; ++y)
+        for (int y = from; y < to; ++y)
             std::memcpy(out.scanLine(y), Row(y), size_t(FWidth) * 3);
-        return out;
     }
 
 private:
     static constexpr int Slots = 4;
-    const QImage& FSource;
+    const uchar* const* FRows;
     int FK, FWidth, FHeight;
     std::vector<uchar> FDivide;
     std::vector<quint16> FColumns;
     std::vector<uchar> FRing;
     std::array<int, Slots> FMade { -1, -1, -1, -1 };
 };
+
+std::vector<const uchar*> RowPointers(const QImage& image)
+{
+    std::vector<const uchar*> rows(size_t(image.height()));
+    for (int y = 0; y < image.height(); ++y)
+        rows[size_t(y)] = image.constScanLine(y);
+    return rows;
+}
 
 // Three area weights (8 fraction bits, summing to 256) per target index, for a reduction
 // between 1 and 2, where a target pixel covers at most three source pixels.
@@ -199,6 +205,9 @@ void ShrinkRowsBelowTwo(TBoxRows& src, const TTaps& tx, const TTaps& ty, uchar* 
 // is made while the user waits for the photo, and reading the whole photo is most of it.
 constexpr qint64 ParallelCopyPixels = 2'000'000;
 
+// Photo rows the decoder hands on at once to the thread making the display copy along.
+constexpr int PublishRows = 32;
+
 // The K x K box reduction of Source, then area averages down to Size (the box reduction at
 // least Size and less than twice it, both at least 3 x 3). Every output row depends only on
 // the source, so the halves give the same picture as one pass.
@@ -208,6 +217,7 @@ QImage ShrinkBelowTwo(const QImage& source, int k, int boxedWidth, int boxedHeig
     if (out.isNull())
         return out;
     const TTaps tx = AreaTaps(boxedWidth, size.width()), ty = AreaTaps(boxedHeight, size.height());
+    const std::vector<const uchar*> rows = RowPointers(source);
     uchar* bits = out.bits();
     const qsizetype stride = out.bytesPerLine();
     const int h = size.height();
@@ -216,7 +226,7 @@ QImage ShrinkBelowTwo(const QImage& source, int k, int boxedWidth, int boxedHeig
     if (qint64(source.width()) * source.height() >= ParallelCopyPixels && h >= 64) {
         try {
             worker = std::thread([&, half = h / 2] {
-                TBoxRows part(source, k);
+                TBoxRows part(rows.data(), source.width(), source.height(), k);
                 ShrinkRowsBelowTwo(part, tx, ty, bits, stride, size.width(), half, h);
             });
             split = h / 2;
@@ -224,7 +234,7 @@ QImage ShrinkBelowTwo(const QImage& source, int k, int boxedWidth, int boxedHeig
             // No thread to be had: one pass does it all.
         }
     }
-    TBoxRows own(source, k);
+    TBoxRows own(rows.data(), source.width(), source.height(), k);
     ShrinkRowsBelowTwo(own, tx, ty, bits, stride, size.width(), 0, split);
     if (worker.joinable())
         worker.join();
@@ -256,12 +266,17 @@ QImage ScaleForDisplay(const QImage& full, QSize size)
         return QImage();
     const QImage source = full.format() == QImage::Format_RGB888 ? full : full.convertToFormat(QImage::Format_RGB888);
     const int k = BoxFactor(source.size(), size);
-    TBoxRows boxed(source, k);
-    const int w = boxed.Width(), h = boxed.Height();
+    const int w = source.width() / k, h = source.height() / k;
     if (ShrinksBelowTwo(w, h, size))
         return ShrinkBelowTwo(source, k, w, h, size);
-    const QImage reduced = boxed.All();
-    return reduced.isNull() ? QImage() : StretchBitmap(reduced, size);
+    if (k < 2)
+        return StretchBitmap(source, size);
+    QImage reduced(w, h, QImage::Format_RGB888);
+    if (reduced.isNull())
+        return QImage();
+    const std::vector<const uchar*> rows = RowPointers(source);
+    TBoxRows(rows.data(), source.width(), source.height(), k).CopyRows(reduced, 0, h);
+    return StretchBitmap(reduced, size);
 }
 
 } // namespace
@@ -458,64 +473,49 @@ struct TDisplayCopyMaker::TWork {
     QSize Size;
     int K = 0, PhotoHeight = 0, RowsSeen = 0;
     bool Failed = false;
-    QImage Boxed, Copy;
-    bool Shrink = false; // the copy by area averages of less than two (else stretched at the end)
-    TTaps Tx, Ty;
-    std::vector<uchar> Divide;
-    std::vector<quint16> Columns;
     std::vector<const uchar*> RowAt;
+    std::unique_ptr<TBoxRows> Box;
+    QImage Boxed, Copy;
+    bool Shrink = false; // the copy by area averages of less than two (else Boxed, stretched at the end)
+    TTaps Tx, Ty;
     int BandsMade = 0, CopyRowsMade = 0;
 
     std::mutex Lock;
     std::condition_variable Wake;
-    int Ready = 0;
+    int Ready = 0, Published = 0;
     bool Ended = false;
     std::thread Worker;
-
-    // Boxed row Band from photo rows Band*K..: K rows added into 16-bit column sums, then K
-    // columns summed and divided through the table, as TBoxRows does.
-    void MakeBand(int band)
-    {
-        const size_t used = Columns.size();
-        quint16* c = Columns.data();
-        const uchar* first = RowAt[size_t(band) * size_t(K)];
-        for (size_t v = 0; v < used; ++v)
-            c[v] = first[v];
-        for (int dy = 1; dy < K; ++dy) {
-            const uchar* row = RowAt[size_t(band) * size_t(K) + size_t(dy)];
-            for (size_t v = 0; v < used; ++v)
-                c[v] = quint16(c[v] + row[v]);
-        }
-        uchar* dst = Boxed.scanLine(band);
-        const quint16* in = c;
-        for (int x = 0; x < Boxed.width(); ++x, dst += 3) {
-            unsigned r = 0, g = 0, b = 0;
-            for (int dx = 0; dx < K; ++dx, in += 3) {
-                r += in[0];
-                g += in[1];
-                b += in[2];
-            }
-            dst[0] = Divide[r];
-            dst[1] = Divide[g];
-            dst[2] = Divide[b];
-        }
-    }
 
     // Everything the first Ready photo rows allow.
     void Advance(int ready)
     {
-        while (BandsMade < Boxed.height() && (BandsMade + 1) * K <= ready)
-            MakeBand(BandsMade++);
-        if (!Shrink)
+        if (!Shrink) {
+            int to = BandsMade;
+            while (to < Boxed.height() && Box->SourceRowsFor(to) <= ready)
+                ++to;
+            Box->CopyRows(Boxed, BandsMade, to);
+            BandsMade = to;
             return;
+        }
         int to = CopyRowsMade;
-        while (to < Size.height() && Ty.First[size_t(to)] + 2 < BandsMade)
+        while (to < Size.height() && Box->SourceRowsFor(Ty.First[size_t(to)] + 2) <= ready)
             ++to;
         if (to > CopyRowsMade) {
-            TBoxRows rows(Boxed, 1);
-            ShrinkRowsBelowTwo(rows, Tx, Ty, Copy.bits(), Copy.bytesPerLine(), Size.width(), CopyRowsMade, to);
+            ShrinkRowsBelowTwo(*Box, Tx, Ty, Copy.bits(), Copy.bytesPerLine(), Size.width(), CopyRowsMade, to);
             CopyRowsMade = to;
         }
+    }
+
+    // The rows seen so far handed to the worker.
+    void Publish(bool end)
+    {
+        {
+            std::lock_guard<std::mutex> hold(Lock);
+            Ready = RowsSeen;
+            Ended = Ended || end;
+        }
+        Published = RowsSeen;
+        Wake.notify_one();
     }
 
     void Run()
@@ -543,11 +543,7 @@ struct TDisplayCopyMaker::TWork {
     {
         if (!Worker.joinable())
             return;
-        {
-            std::lock_guard<std::mutex> hold(Lock);
-            Ended = true;
-        }
-        Wake.notify_one();
+        Publish(true);
         Worker.join();
     }
 };
@@ -577,23 +573,20 @@ void TDisplayCopyMaker::Start(QSize size)
         work->Size = shown;
         work->K = k;
         work->PhotoHeight = size.height();
-        work->Boxed = QImage(size.width() / k, size.height() / k, QImage::Format_RGB888);
-        if (work->Boxed.isNull())
-            return;
-        work->Shrink = ShrinksBelowTwo(work->Boxed.width(), work->Boxed.height(), shown);
+        work->RowAt.assign(size_t(size.height()), nullptr);
+        work->Box = std::make_unique<TBoxRows>(work->RowAt.data(), size.width(), size.height(), k);
+        work->Shrink = ShrinksBelowTwo(work->Box->Width(), work->Box->Height(), shown);
         if (work->Shrink) {
             work->Copy = NewRgb888Image(shown.width(), shown.height());
             if (work->Copy.isNull())
                 return;
-            work->Tx = AreaTaps(work->Boxed.width(), shown.width());
-            work->Ty = AreaTaps(work->Boxed.height(), shown.height());
+            work->Tx = AreaTaps(work->Box->Width(), shown.width());
+            work->Ty = AreaTaps(work->Box->Height(), shown.height());
+        } else {
+            work->Boxed = QImage(work->Box->Width(), work->Box->Height(), QImage::Format_RGB888);
+            if (work->Boxed.isNull())
+                return;
         }
-        const int area = k * k;
-        work->Divide.resize(size_t(255 * area + 1));
-        for (size_t sum = 0; sum < work->Divide.size(); ++sum)
-            work->Divide[sum] = uchar((sum + size_t(area) / 2) / size_t(area));
-        work->Columns.assign(size_t(work->Boxed.width()) * size_t(k) * 3, 0);
-        work->RowAt.assign(size_t(size.height()), nullptr);
         FWork = std::move(work);
     } catch (const std::bad_alloc&) {
         FWork.reset();
@@ -619,15 +612,10 @@ void TDisplayCopyMaker::Rows(const uchar* const* rows, int first, int count)
     for (int i = 0; i < count; ++i)
         w.RowAt[size_t(first + i)] = rows[i];
     w.RowsSeen += count;
-    if (!w.Worker.joinable()) {
+    if (!w.Worker.joinable())
         w.Advance(w.RowsSeen);
-        return;
-    }
-    {
-        std::lock_guard<std::mutex> hold(w.Lock);
-        w.Ready = w.RowsSeen;
-    }
-    w.Wake.notify_one();
+    else if (w.RowsSeen - w.Published >= PublishRows)
+        w.Publish(false); // waking the worker for every row or two costs more than its work
 }
 
 void TDisplayCopyMaker::End()
@@ -643,8 +631,9 @@ QImage TDisplayCopyMaker::Finish()
     FWork->Stop();
     TWork& w = *FWork;
     QImage copy;
-    if (!w.Failed && w.RowsSeen == w.PhotoHeight && w.BandsMade == w.Boxed.height())
-        copy = w.Shrink ? (w.CopyRowsMade == w.Size.height() ? w.Copy : QImage()) : StretchBitmap(w.Boxed, w.Size);
+    if (!w.Failed && w.RowsSeen == w.PhotoHeight)
+        copy = w.Shrink ? (w.CopyRowsMade == w.Size.height() ? w.Copy : QImage())
+                        : (w.BandsMade == w.Boxed.height() ? StretchBitmap(w.Boxed, w.Size) : QImage());
     FWork.reset();
     return copy;
 }

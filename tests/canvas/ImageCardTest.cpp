@@ -510,6 +510,7 @@ TEST(DisplayCopy, MadeDuringTheDecodeIsTheSamePicture)
         {MakeTestPhoto(box.Path("c.jpg"), 2000, 1500), {400, 300}, true},   // blocks of 5 exactly
         {MakeTestPhoto(box.Path("d.jpg"), 640, 480), {1024, 768}, false},   // shown at its own size
         {MakeTestPhoto(box.Path("e.jpg"), 1200, 900), {1024, 768}, false},  // below two only
+        {MakeTestPhoto(box.Path("f.jpg"), 4000, 8), {1024, 768}, true},     // a strip: boxed, then stretched
         {box.Path("cut.jpg"), {400, 300}, true},                            // damaged: what was read
         {box.Path("cmyk.jpg"), {400, 300}, true},
         {box.Path("bitmap.bmp"), {400, 300}, false},
