@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QInputDialog>
 #include <QKeyEvent>
@@ -508,6 +509,29 @@ std::optional<TChosenAlbum> SelectAlbum(
 
 // ---------------------------------------------------------------- the strip
 
+namespace {
+
+// The strip's buttons are narrow: a caption that does not fit in the style's font is shown in
+// a smaller one (down to 6 points) rather than cut off.
+void SetFittingText(QToolButton* button, const QString& text)
+{
+    const QString shown = QString(text).remove(u'&');
+    QFont font = button->parentWidget() ? button->parentWidget()->font() : button->font();
+    const int room = button->width() - 6;
+    while (QFontMetrics(font).horizontalAdvance(shown) > room) {
+        if (font.pointSizeF() > 6)
+            font.setPointSizeF(std::max(6.0, font.pointSizeF() - 0.5));
+        else if (font.pixelSize() > 8)
+            font.setPixelSize(font.pixelSize() - 1);
+        else
+            break;
+    }
+    button->setFont(font);
+    button->setText(text);
+}
+
+} // namespace
+
 TFAlbumDialog::TFAlbumDialog(
     QAction* actNew, QAction* actOpen, QAction* actDelete, QAction* actRename, QAction* actImport, QWidget* parent)
     : QWidget(parent)
@@ -530,7 +554,7 @@ TFAlbumDialog::TFAlbumDialog(
         // Bound to the command by hand: a default action would put the command's own caption
         // and hint back on the button at every change of the command (enabling included).
         const auto follow = [button, action, caption, hint] {
-            button->setText(!caption.isEmpty() ? caption : action->text());
+            SetFittingText(button, !caption.isEmpty() ? caption : action->text());
             button->setToolTip(!hint.isEmpty() ? hint : action->toolTip());
             button->setIcon(action->icon());
             button->setEnabled(action->isEnabled());
@@ -540,7 +564,7 @@ TFAlbumDialog::TFAlbumDialog(
             connect(action, &QAction::changed, button, follow);
             connect(button, &QToolButton::clicked, action, &QAction::trigger);
         } else {
-            button->setText(caption);
+            SetFittingText(button, caption);
             button->setToolTip(hint);
         }
     };

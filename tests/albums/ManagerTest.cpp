@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QPushButton>
+#include <QFontMetrics>
 #include <QToolButton>
 #include <QTest>
 
@@ -281,6 +282,10 @@ TEST_F(Manager, StripButtonsKeepTheirCaptionsWhileFollowingTheCommands)
         EXPECT_EQ(rename->text(), "Rename...");
         EXPECT_EQ(import->isEnabled(), enabled);
         EXPECT_EQ(open->isEnabled(), enabled);
+        // Every caption fits its narrow button whole.
+        for (auto* button : strip.findChildren<QToolButton*>())
+            EXPECT_LE(QFontMetrics(button->font()).horizontalAdvance(button->text().remove(u'&')), button->width() - 6)
+                << button->text().toStdString();
     };
     check(true);
     for (bool enabled : { false, true, false }) {
