@@ -6,6 +6,7 @@
 #include <QCursor> // the cursor shapes below need the whole class
 #include "platform/BusyCursor.h"
 #include "platform/SystemLocations.h"
+#include "uninstaller/InstallList.h"
 
 #include <QDir>
 #include <QFile>
@@ -313,11 +314,13 @@ bool TInstallation::CopyFolderFiles(const QString& source, const QString& target
             // The user's albums are listed in the index already installed.
             const QString installed = SystemLocations::ResolveCase(target, AlbumIndexName);
             if (IsRegularFile(installed)) {
-                MergeAlbumIndex(dir.filePath(name), installed);
+                if (MergeAlbumIndex(dir.filePath(name), installed))
+                    CopiedFiles << installed;
                 continue;
             }
         }
-        CopyOver(dir.filePath(name), JoinPath(target, name));
+        if (CopyOver(dir.filePath(name), JoinPath(target, name)))
+            CopiedFiles << JoinPath(target, name);
     }
     if (OnGaugePosition)
         OnGaugePosition(0);
@@ -326,12 +329,45 @@ bool TInstallation::CopyFolderFiles(const QString& source, const QString& target
     return true;
 }
 
+bool TInstallation::WriteInstallLists()
+{
+    QStringList roots{QDir::cleanPath(InstallDir)};
+    const QString player = UsedDestinations.value(PlayerEntry);
+    if (!player.isEmpty() && !roots.contains(QDir::cleanPath(player)))
+        roots << QDir::cleanPath(player);
+    bool written = true;
+    for (const QString& root : roots) {
+        const QString prefix = root + PathDelim;
+        // An earlier installation into this folder keeps what it listed.
+        QStringList entries = Uninstall::ReadInstallList(root).value_or(QStringList());
+        for (const QString& target : UsedDestinations) {
+            const QString clean = QDir::cleanPath(target);
+            if (!target.isEmpty() && clean.startsWith(prefix))
+                entries << clean.mid(prefix.size()) + PathDelim;
+        }
+        for (const QString& file : CopiedFiles) {
+            const QString clean = QDir::cleanPath(file);
+            if (clean.startsWith(prefix))
+                entries << clean.mid(prefix.size());
+        }
+        if (entries.isEmpty())
+            continue; // nothing was put there
+        QString error;
+        if (!Uninstall::WriteInstallList(root, entries, &error)) {
+            qWarning("installer: the list of installed files is not written: %s", qUtf8Printable(error));
+            written = false;
+        }
+    }
+    return written;
+}
+
 bool TInstallation::Run()
 {
     TBusyCursor busy;
     UsedDestinations = QStringList();
     for (int k = 0; k < MaxEntries; ++k)
         UsedDestinations << QString();
+    CopiedFiles.clear();
     QString failed;
     const QString created = CreateFoldersCapitalized(InstallDir + PathDelim, &failed);
     if (created.isEmpty()) {
@@ -348,6 +384,7 @@ bool TInstallation::Run()
             continue;
         const QString target = CreateFoldersCapitalized(ResolveDestination(destination, InstallDir), &failed);
         if (target.isEmpty()) {
+            WriteInstallLists();
             if (OnError)
                 OnError(Res::FormatText("CantCreateDirectory", failed));
             return false;
@@ -356,15 +393,22 @@ bool TInstallation::Run()
         const QString source = Sources.value(k);
         if (source.isEmpty())
             continue;
-        if (!CopyFolderFiles(SystemLocations::ResolveCasePath(JoinPath(SourceDir, source)), UsedDestinations[k]))
+        if (!CopyFolderFiles(SystemLocations::ResolveCasePath(JoinPath(SourceDir, source)), UsedDestinations[k])) {
+            WriteInstallLists();
             return false;
+        }
         // The program goes in under its own name.
         if (k == 0 && !ProgramFile.isEmpty() && FileNameOfPath(ProgramFile) != ProgramExe) {
             const QString copied = JoinPath(UsedDestinations[k], FileNameOfPath(ProgramFile));
-            if (CopyOver(copied, JoinPath(UsedDestinations[k], ProgramExe)))
-                QFile::remove(copied);
+            const QString program = JoinPath(UsedDestinations[k], ProgramExe);
+            if (CopyOver(copied, program)) {
+                CopiedFiles << program;
+                if (QFile::remove(copied))
+                    CopiedFiles.removeAll(copied);
+            }
         }
     }
+    WriteInstallLists();
     if (OnStatus)
         OnStatus(Res::Text("UpdatingRegistry"));
     const QString player = UsedDestinations[PlayerEntry];

@@ -69,6 +69,7 @@ public:
     QStringList Sources, Destinations;
     bool InstallPlayer = true;
     QStringList UsedDestinations; // the target of each entry processed, empty for skipped ones
+    QStringList CopiedFiles;      // every file written so far, as a full path
 
     // Progress: the current file's label, the gauge, the status line, and errors the user must
     // see (a folder that cannot be created, a registry that cannot be written).
@@ -88,12 +89,21 @@ public:
     QString RegisteredFolder() const;
 
     // Copies, registers and creates the shortcuts. False when a step failed (files copied and
-    // folders created so far stay).
+    // folders created so far stay). Once copying has begun, the installation folder and the
+    // player's folder each get the list of what was put into them (WriteInstallLists), also
+    // when a later step fails.
     bool Run();
+    // Writes the list the uninstaller removes by (uninstaller/InstallList.h) into the
+    // installation folder and the player's folder: the files of CopiedFiles and the target
+    // folders of UsedDestinations below that folder, relative to it, joined with the entries of
+    // a list already there (an earlier installation into the same folder). A file or folder
+    // outside both folders is listed nowhere. False when a list cannot be written (the
+    // uninstaller then removes by the medium's names).
+    bool WriteInstallLists();
     // Copies the files (not the folders) of Source into Target, each written beside its name
     // and renamed over an older file; a file that cannot be copied is skipped. An album index is
     // merged into the one Target already holds (in any letter case) instead (MergeAlbumIndex).
-    // False when Source exists but cannot be read.
+    // Each file written is added to CopiedFiles. False when Source exists but cannot be read.
     bool CopyFolderFiles(const QString& source, const QString& target);
 };
 

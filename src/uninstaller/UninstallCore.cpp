@@ -4,18 +4,26 @@
 #include "common/SysOrvan.h"
 #include "common/SystemSettings.h"
 #include "platform/SystemLocations.h"
+#include "uninstaller/InstallList.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+
+// The medium's list of names is a resource of this library; outside any namespace, as Qt's
+// macro declares the function it calls where it stands.
+static void InitUninstallerCoreResources() { Q_INIT_RESOURCE(uninstaller); }
 
 namespace Uninstall {
 
@@ -66,6 +74,8 @@ QList<QByteArray> Names(int fd)
         ::close(copy);
         return names;
     }
+    // The copy shares its position with Fd: an earlier listing left it at the end.
+    ::rewinddir(dir);
     while (const dirent* entry = ::readdir(dir)) {
         const QByteArray name(entry->d_name);
         if (name != "." && name != "..")
@@ -300,110 +310,372 @@ bool TUninstaller::CanRemove(QString* reason) const
     return IsProductInstallation(FInstallPath, FKeyName, reason);
 }
 
+QStringList MediumFileNames(const QString& product)
+{
+    InitUninstallerCoreResources();
+    QStringList names;
+    QFile file(QStringLiteral(":/uninstaller/MediumFiles.txt"));
+    if (!file.open(QIODevice::ReadOnly))
+        return names;
+    for (const QByteArray& raw : file.readAll().split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        const int space = line.indexOf(' ');
+        if (line.startsWith('#') || space <= 0)
+            continue;
+        if (line.left(space).compare(product, Qt::CaseInsensitive) == 0)
+            names << line.mid(space + 1);
+    }
+    return names;
+}
+
 namespace {
 
-int CountAt(int fd, bool albumsStay)
-{
-    int count = 0;
-    for (const QByteArray& name : Names(fd)) {
-        struct stat st;
-        if (::fstatat(fd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;
-        if (!S_ISDIR(st.st_mode)) {
-            ++count;
-            continue;
-        }
-        if (albumsStay && QString::fromLocal8Bit(name).toUpper() == QStringLiteral("USER"))
-            continue;
-        const int child = OpenFolderAt(fd, name.constData());
-        if (child < 0)
-            continue;
-        count += CountAt(child, albumsStay);
-        ::close(child);
+// What the programs write into their own folder as they run: settings files, found in any
+// letter case as the programs find them, and working files under their exact names (the
+// preview, the desktop background, the photo operations' intermediate pictures).
+const QStringList SettingsFiles{QStringLiteral("Vimo.ini"), QStringLiteral("DiaVimo.ini")};
+const QStringList WorkingFiles{QStringLiteral("PRVTMP.JPG"), QStringLiteral("Desktop.BMP"),
+                               QStringLiteral("SAVETMP.BMP"), QStringLiteral("$$tmp.bmp"),
+                               QStringLiteral("$$tmp.jpg")};
+const QString SlideshowFolderName = QStringLiteral("SlideShow");
+const QString AlbumsFolderName = QStringLiteral("Albums");
+const QString AlbumIndexName = QStringLiteral("Album.avq");
+
+constexpr qsizetype AlbumEntrySize = 102;
+constexpr qsizetype AlbumFolderLengthAt = 51;
+constexpr int AlbumFieldSize = 50;
+// Far above any album index (about ten thousand albums).
+constexpr qint64 MaxAlbumIndexBytes = 1 << 20;
+
+// An open folder, closed with the object.
+class TFolder {
+public:
+    TFolder() = default;
+    explicit TFolder(int fd)
+        : FFd(fd)
+    {
     }
-    return count;
+    TFolder(TFolder&& other) noexcept
+        : FFd(std::exchange(other.FFd, -1))
+    {
+    }
+    TFolder(const TFolder&) = delete;
+    TFolder& operator=(const TFolder&) = delete;
+    TFolder& operator=(TFolder&&) = delete;
+    ~TFolder()
+    {
+        if (FFd >= 0)
+            ::close(FFd);
+    }
+    bool IsOpen() const { return FFd >= 0; }
+    int Fd() const { return FFd; }
+
+private:
+    int FFd = -1;
+};
+
+// The folder Levels below the folder open at Root. Every level must be a folder of its own on
+// Device: a link on the way is never followed, another file system never entered.
+TFolder OpenBelow(int root, dev_t device, const QStringList& levels)
+{
+    int current = ::fcntl(root, F_DUPFD_CLOEXEC, 0);
+    for (const QString& level : levels) {
+        if (current < 0)
+            return {};
+        const int next = OpenFolderAt(current, QFile::encodeName(level).constData());
+        ::close(current);
+        struct stat st;
+        if (next >= 0 && (::fstat(next, &st) != 0 || st.st_dev != device)) {
+            ::close(next);
+            return {};
+        }
+        current = next;
+    }
+    return TFolder(current);
+}
+
+QStringList DecodedNames(int fd)
+{
+    QStringList names;
+    for (const QByteArray& name : Names(fd))
+        names << QFile::decodeName(name);
+    return names;
+}
+
+mode_t ModeAt(int fd, const QString& name)
+{
+    struct stat st;
+    if (::fstatat(fd, QFile::encodeName(name).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return 0;
+    return st.st_mode;
+}
+
+bool IsRegularAt(int fd, const QString& name) { return S_ISREG(ModeAt(fd, name)); }
+bool IsFolderAt(int fd, const QString& name) { return S_ISDIR(ModeAt(fd, name)); }
+
+// The entry of Names the programs mean by Name: Name itself when present, otherwise the first
+// spelled alike but for letter case (as SystemLocations::ResolveCase finds it); empty when none.
+QString ResolveIn(const QStringList& names, const QString& name)
+{
+    if (names.contains(name))
+        return name;
+    for (const QString& entry : names)
+        if (entry.compare(name, Qt::CaseInsensitive) == 0)
+            return entry;
+    return {};
+}
+
+bool IsAlbumsLevel(const QString& level) { return level.compare(AlbumsFolderName, Qt::CaseInsensitive) == 0; }
+
+// The folder names of the live albums in the album index Name of the folder open at Root:
+// entries of 102 bytes (name length and 50 name bytes, folder length and 50 folder bytes; a
+// folder length of 0 marks a deleted album), a torn last entry being no entry. Each is reduced
+// as the editor reduces it to the folder it uses (the part after the last "/" or "\", without
+// control characters). Names stored in the old single-byte code page that are not UTF-8 are
+// left out: their folders are not recognised and stay.
+QStringList AlbumFolders(int root, const QString& name)
+{
+    QStringList folders;
+    const int fd = ::openat(root, QFile::encodeName(name).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return folders;
+    QByteArray bytes;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= MaxAlbumIndexBytes) {
+        bytes.resize(st.st_size);
+        qsizetype have = 0;
+        while (have < bytes.size()) {
+            const ssize_t got = ::read(fd, bytes.data() + have, size_t(bytes.size() - have));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                break;
+            have += got;
+        }
+        bytes.truncate(have);
+    }
+    ::close(fd);
+    for (qsizetype k = 0; k < bytes.size() / AlbumEntrySize; ++k) {
+        const char* base = bytes.constData() + k * AlbumEntrySize + AlbumFolderLengthAt;
+        const int length = qMin(int(uchar(base[0])), AlbumFieldSize);
+        if (length == 0)
+            continue;
+        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        QString folder = utf8.decode(QByteArray(base + 1, length));
+        if (utf8.hasError())
+            continue;
+        folder = folder.mid(qMax(folder.lastIndexOf('/'), folder.lastIndexOf('\\')) + 1);
+        folder.removeIf([](QChar c) { return c.unicode() < 0x20; });
+        if (!folder.isEmpty() && folder != QLatin1String(".") && folder != QLatin1String(".."))
+            folders << folder;
+    }
+    return folders;
+}
+
+QStringList Levels(const QString& path) { return path.split('/', Qt::SkipEmptyParts); }
+
+QString ParentOf(const QString& path)
+{
+    const int slash = path.lastIndexOf('/');
+    return slash < 0 ? QString() : path.left(slash);
+}
+
+// What the removal takes out of an installation folder, relative to it.
+struct TRemovalPlan {
+    QStringList Files;   // deleted when they are regular files (a link or a folder of that name stays)
+    QStringList Folders; // removed when empty afterwards, deepest first
+    bool HasList = false; // the installation's own list, removed after everything else
+};
+
+// Root: the installation folder Folder, open. Product: the product's name.
+TRemovalPlan PlanRemoval(int root, dev_t device, const QString& folder, const QString& product, bool deleteAlbums)
+{
+    TRemovalPlan plan;
+    const QStringList top = DecodedNames(root);
+    const auto addTop = [&](const QString& name, bool anyCase) {
+        const QString found = anyCase ? ResolveIn(top, name) : (top.contains(name) ? name : QString());
+        if (!found.isEmpty())
+            plan.Files << found;
+    };
+
+    if (const std::optional<QStringList> listed = ReadInstallListAt(root)) {
+        // What the installer copied, as it wrote it down.
+        plan.HasList = true;
+        for (const QString& entry : *listed) {
+            if (entry.endsWith('/'))
+                plan.Folders << entry.chopped(1);
+            else
+                plan.Files << entry;
+        }
+    } else {
+        // Installed before the installer kept its list: the names a medium puts there, and the
+        // program the Uninstall.ini names.
+        for (const QString& name : MediumFileNames(product))
+            addTop(name, true);
+        const QString ini = ResolveIn(top, QStringLiteral("Uninstall.ini"));
+        if (!ini.isEmpty() && IsRegularAt(root, ini)) {
+            const QString program =
+                ReadIniValue(JoinPath(folder, ini), QStringLiteral("Uninstall"), QStringLiteral("Program")).trimmed();
+            if (!program.isEmpty() && !program.contains(PathDelim)) {
+                addTop(program, true);
+                addTop(WithoutExtension(program), true);
+            }
+        }
+    }
+
+    // What the programs made as they ran.
+    for (const QString& name : SettingsFiles)
+        addTop(name, true);
+    for (const QString& name : WorkingFiles)
+        addTop(name, false);
+    if (const QString shows = ResolveIn(top, SlideshowFolderName); !shows.isEmpty()) {
+        const TFolder slideshows = OpenBelow(root, device, {shows});
+        if (slideshows.IsOpen()) {
+            for (const QString& name : DecodedNames(slideshows.Fd()))
+                if (name.endsWith(QStringLiteral(".SHW"), Qt::CaseInsensitive) && IsRegularAt(slideshows.Fd(), name))
+                    plan.Files << shows + '/' + name;
+            plan.Folders << shows;
+        }
+    }
+
+    const QString albums = ResolveIn(top, AlbumsFolderName);
+    const QString index = ResolveIn(top, AlbumIndexName);
+    if (deleteAlbums) {
+        // The albums the index names, with their photos; a folder in Albums that no album uses
+        // is not the editor's.
+        if (!index.isEmpty()) {
+            plan.Files << index;
+            const TFolder albumsFolder = albums.isEmpty() ? TFolder() : OpenBelow(root, device, {albums});
+            if (albumsFolder.IsOpen()) {
+                const QStringList inAlbums = DecodedNames(albumsFolder.Fd());
+                for (const QString& wanted : AlbumFolders(root, index)) {
+                    const QString album = ResolveIn(inAlbums, wanted);
+                    const TFolder photos = album.isEmpty() ? TFolder() : OpenBelow(albumsFolder.Fd(), device, {album});
+                    if (!photos.IsOpen())
+                        continue;
+                    for (const QString& name : DecodedNames(photos.Fd()))
+                        if (IsRegularAt(photos.Fd(), name))
+                            plan.Files << albums + '/' + album + '/' + name;
+                    plan.Folders << albums + '/' + album;
+                }
+            }
+        }
+        if (!albums.isEmpty())
+            plan.Folders << albums;
+    } else {
+        // Every folder named Albums stays, at any depth, and the album index beside one names
+        // its albums.
+        const auto underAlbums = [](const QString& path) {
+            const QStringList levels = Levels(path);
+            return std::any_of(levels.cbegin(), levels.cend(), IsAlbumsLevel);
+        };
+        plan.Files.removeIf(underAlbums);
+        plan.Folders.removeIf(underAlbums);
+        plan.Files.removeIf([&](const QString& path) {
+            if (FileNameOfPath(path).compare(AlbumIndexName, Qt::CaseInsensitive) != 0)
+                return false;
+            const TFolder beside = OpenBelow(root, device, Levels(ParentOf(path)));
+            if (!beside.IsOpen())
+                return false;
+            const QStringList names = DecodedNames(beside.Fd());
+            return std::any_of(names.cbegin(), names.cend(), [&](const QString& name) {
+                return IsAlbumsLevel(name) && IsFolderAt(beside.Fd(), name);
+            });
+        });
+    }
+
+    plan.Files.removeDuplicates();
+    plan.Files.removeAll(InstallListName);
+    plan.Files.sort();
+    // A folder goes only when it is empty once its files are gone: every folder on the way to
+    // a file is tried, the deepest first.
+    for (const QString& file : plan.Files)
+        for (QString parent = ParentOf(file); !parent.isEmpty(); parent = ParentOf(parent))
+            plan.Folders << parent;
+    plan.Folders.removeDuplicates();
+    std::sort(plan.Folders.begin(), plan.Folders.end(), [](const QString& a, const QString& b) {
+        const qsizetype da = a.count('/'), db = b.count('/');
+        return da != db ? da > db : a < b;
+    });
+    return plan;
+}
+
+// Lets the owner delete entries of the folder open at Fd (Linux keeps the entries of a folder
+// without write permission, whatever the files' own permissions).
+void MakeWritable(int fd)
+{
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && (st.st_mode & (S_IWUSR | S_IXUSR)) != (S_IWUSR | S_IXUSR))
+        ::fchmod(fd, (st.st_mode & 07777) | S_IRWXU);
+}
+
+bool DeleteFileAt(int fd, const QString& name)
+{
+    if (!IsRegularAt(fd, name))
+        return false;
+    MakeWritable(fd);
+    return ::unlinkat(fd, QFile::encodeName(name).constData(), 0) == 0;
+}
+
+void Remove(int root, dev_t device, const TRemovalPlan& plan, const std::function<void()>& onStep)
+{
+    for (const QString& file : plan.Files) {
+        const QStringList levels = Levels(file);
+        const TFolder parent = OpenBelow(root, device, levels.mid(0, levels.size() - 1));
+        if (parent.IsOpen())
+            DeleteFileAt(parent.Fd(), levels.last());
+        if (onStep)
+            onStep(); // also when the deletion failed
+    }
+    for (const QString& folder : plan.Folders) {
+        const QStringList levels = Levels(folder);
+        const TFolder parent = OpenBelow(root, device, levels.mid(0, levels.size() - 1));
+        if (!parent.IsOpen() || !IsFolderAt(parent.Fd(), levels.last()))
+            continue;
+        MakeWritable(parent.Fd());
+        // Succeeds only when empty: a folder holding anything else stays with it.
+        ::unlinkat(parent.Fd(), QFile::encodeName(levels.last()).constData(), AT_REMOVEDIR);
+    }
+    if (plan.HasList) {
+        DeleteFileAt(root, InstallListName);
+        if (onStep)
+            onStep();
+    }
 }
 
 } // namespace
+
+QString TUninstaller::ProductName() const
+{
+    QString name = FKeyName.trimmed();
+    if (name.endsWith('!'))
+        name.chop(1);
+    return name;
+}
 
 int TUninstaller::CountFiles(const QString& folder) const
 {
-    const int fd = OpenFolder(folder);
-    if (fd < 0)
+    const TFolder root(OpenFolder(folder));
+    struct stat st;
+    if (!root.IsOpen() || ::fstat(root.Fd(), &st) != 0)
         return 0;
-    const int count = CountAt(fd, !AlsoDeleteAlbums);
-    ::close(fd);
-    return count;
+    const TRemovalPlan plan =
+        PlanRemoval(root.Fd(), st.st_dev, WithoutTrailingDelims(folder), ProductName(), AlsoDeleteAlbums);
+    return int(plan.Files.size()) + (plan.HasList ? 1 : 0);
 }
-
-namespace {
-
-struct TDeleteWalk {
-    bool AlbumsStay;
-    dev_t Device;
-    const std::function<void()>& OnStep;
-
-    static bool IsAlbumsFolder(const QByteArray& name, const struct stat& st)
-    {
-        return S_ISDIR(st.st_mode) && QString::fromLocal8Bit(name).toUpper() == QStringLiteral("ALBUMS");
-    }
-
-    void At(int fd)
-    {
-        const QList<QByteArray> names = Names(fd);
-        // The album index beside the albums that stay names them; without it the kept folders
-        // would no longer be listed as albums after a new installation.
-        bool keepIndex = false;
-        if (AlbumsStay) {
-            for (const QByteArray& name : names) {
-                struct stat st;
-                if (::fstatat(fd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && IsAlbumsFolder(name, st))
-                    keepIndex = true;
-            }
-        }
-        for (const QByteArray& name : names) {
-            struct stat st;
-            if (::fstatat(fd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-                continue;
-            if (keepIndex && S_ISREG(st.st_mode) &&
-                QString::fromLocal8Bit(name).toUpper() == QStringLiteral("ALBUM.AVQ"))
-                continue;
-            if (!S_ISDIR(st.st_mode)) {
-                // Files, links (the link itself; its target stays) and anything else.
-                ::unlinkat(fd, name.constData(), 0);
-                if (OnStep)
-                    OnStep();
-                continue;
-            }
-            if (AlbumsStay && IsAlbumsFolder(name, st))
-                continue;
-            // A file system mounted inside the folder is not part of the installation.
-            if (st.st_dev != Device)
-                continue;
-            const int child = OpenFolderAt(fd, name.constData());
-            if (child < 0)
-                continue;
-            At(child);
-            ::close(child);
-            // Succeeds only when empty: a folder holding albums that stay keeps its parents.
-            ::unlinkat(fd, name.constData(), AT_REMOVEDIR);
-        }
-    }
-};
-
-} // namespace
 
 void TUninstaller::DeleteTree(const QString& folder)
 {
-    const int fd = OpenFolder(folder);
-    if (fd < 0)
-        return;
-    struct stat st;
-    if (::fstat(fd, &st) == 0) {
-        TDeleteWalk walk{!AlsoDeleteAlbums, st.st_dev, OnStep};
-        walk.At(fd);
+    {
+        const TFolder root(OpenFolder(folder));
+        struct stat st;
+        if (!root.IsOpen() || ::fstat(root.Fd(), &st) != 0)
+            return;
+        const TRemovalPlan plan =
+            PlanRemoval(root.Fd(), st.st_dev, WithoutTrailingDelims(folder), ProductName(), AlsoDeleteAlbums);
+        Remove(root.Fd(), st.st_dev, plan, OnStep);
     }
-    ::close(fd);
+    // Succeeds only when empty: a file the installation did not make keeps its folder.
     ::rmdir(QFile::encodeName(WithoutTrailingDelims(folder)).constData());
 }
 
@@ -415,21 +687,11 @@ bool TUninstaller::DoUninstall(QString* reason)
     const QString pattern = JoinPath(FInstallPath.trimmed(), QStringLiteral("*.*"));
     if (OnCaption)
         OnCaption(Res::Text("PreparingUninstall"));
-    // The folder itself too: on Linux a folder without write permission keeps its entries.
-    if (const int fd = OpenFolder(folder); fd >= 0) {
-        struct stat st;
-        if (::fstat(fd, &st) == 0)
-            ::fchmod(fd, (st.st_mode & 07777) | S_IRWXU);
-        ::close(fd);
-    }
-    ClearAttributes(folder + PathDelim, true);
     if (OnMax)
         OnMax(CountFiles(folder));
     if (OnCaption)
         OnCaption(Res::FormatText("RemoveCaption", FReceived));
     DeleteTree(folder);
-    if (IsRealFolder(folder))
-        ::rmdir(QFile::encodeName(folder).constData());
     // The maker folder goes when no other product of the maker is left in it.
     const QString maker = QStringLiteral("ORVAN SOFTWARE");
     const int at = pattern.toUpper().indexOf(maker);

@@ -1,7 +1,9 @@
 #pragma once
 // The uninstaller without its window: the two stages, the checks that make sure only the
-// product's own installation folder is removed, and the removal itself.
+// product's own installation folder is removed, and the removal itself, which takes out what
+// the installation put into the folder and nothing else of what the folder holds.
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace Uninstall {
@@ -33,6 +35,11 @@ QString RefusedFolderReason(const QString& path);
 // program and that program as a file. Reason says what is missing.
 bool IsProductInstallation(const QString& folder, const QString& keyName, QString* reason = nullptr);
 
+// The names a medium puts into the folder of Product (its program's name, any letter case),
+// from the list scripts/make-medium checks its media against. The fallback for installations
+// made before the installer kept its list (InstallList.h).
+QStringList MediumFileNames(const QString& product);
+
 class TUninstaller {
 public:
     // N as received; the install path is read from its product key, or from N + "!" (an older
@@ -44,6 +51,8 @@ public:
     QString InstallPath() const { return FInstallPath; }
     // The player has no albums.
     bool IsPlayer() const;
+    // The key name without the "!" of the older form.
+    QString ProductName() const;
 
     bool AlsoDeleteAlbums = true;
 
@@ -55,13 +64,21 @@ public:
     std::function<void()> OnStep;
     std::function<void(const QString&)> OnCaption;
 
-    // Files below Folder the removal will count (folders named "USER" are left out when albums
-    // stay). Links count as files and are never entered.
+    // What the removal takes out of the installation Folder, all of it found without following a
+    // link or entering another file system:
+    //  - the files the installation's list names (InstallList.h), or, for an installation made
+    //    before there was a list, the names the medium puts there (MediumFileNames) and the
+    //    program its Uninstall.ini names;
+    //  - what the programs make there as they run: Vimo.ini and DiaVimo.ini (any letter case),
+    //    the working files PRVTMP.JPG, Desktop.BMP, SAVETMP.BMP, $$tmp.bmp and $$tmp.jpg, the
+    //    slideshow containers (*.SHW) in the folder SlideShow;
+    //  - with AlsoDeleteAlbums, the album index Album.avq and the albums it names in Albums
+    //    with their photos. Without it every folder named Albums (any letter case, any depth)
+    //    stays with what it holds, and so does an Album.avq beside one, which names its albums.
+    // Only regular files are deleted (a link or a folder of a listed name stays); a folder is
+    // removed when it is empty afterwards; the list itself goes last, then the folder when empty.
+    // CountFiles answers how many files the removal deletes (each moves the gauge once).
     int CountFiles(const QString& folder) const;
-    // Deletes everything below Folder and Folder itself when it ends empty; keeps every folder
-    // named Albums (any letter case) when AlsoDeleteAlbums is off, and the album index Album.avq
-    // beside it, which names those albums. Never follows a link, never enters a folder of another
-    // file system.
     void DeleteTree(const QString& folder);
 
     // The whole removal. False (nothing removed) when CanRemove refuses.

@@ -12,6 +12,7 @@
 #include "support/DialogDriver.h"
 #include "support/Files.h"
 #include "support/Sandbox.h"
+#include "uninstaller/InstallList.h"
 #include "uninstaller/UninstallCore.h"
 
 #include <QCheckBox>
@@ -231,10 +232,17 @@ TEST_F(InstallTest, AFullInstallationCopiesRegistersAndCreatesShortcuts)
     const QString dir = home + "/.local/opt/Orvan Software/Glimmora";
     const QString player = home + "/.local/opt/Orvan Software/Reelvane";
     EXPECT_EQ(Join(Tree(dir)), Join({"Album.avq", "Albums", "Albums/Album1", "Albums/Album1/Cat.jpg", "Glimmora",
-                                     "PhotoHelp.html", "Uninstall", "Uninstall.ini", "startup.ini"}))
+                                     "PhotoHelp.html", "Uninstall", "Uninstall.ini", "Uninstall.lst",
+                                     "startup.ini"}))
         << "sub-folders are not copied; the program goes in under its own name";
     EXPECT_TRUE(QFileInfo(dir + "/Glimmora").isExecutable());
-    EXPECT_EQ(Join(Tree(player)), Join({"DiaHelp.html", "Reelvane", "Uninstall", "Uninstall.ini"}));
+    EXPECT_EQ(Join(Tree(player)), Join({"DiaHelp.html", "Reelvane", "Uninstall", "Uninstall.ini", "Uninstall.lst"}));
+    // Each product's folder lists what was put into it; the player's folder is not the editor's.
+    EXPECT_EQ(Join(Uninstall::ReadInstallList(dir).value_or(QStringList{"no list"})),
+              Join({"Album.avq", "Albums/Album1/", "Albums/Album1/Cat.jpg", "Glimmora", "PhotoHelp.html", "Uninstall",
+                    "Uninstall.ini", "startup.ini"}));
+    EXPECT_EQ(Join(Uninstall::ReadInstallList(player).value_or(QStringList{"no list"})),
+              Join({"DiaHelp.html", "Reelvane", "Uninstall", "Uninstall.ini"}));
     EXPECT_TRUE(labels.contains(ShortenPath(dir, "/PhotoHelp.html", 50))) << Join(labels);
 
     // The registered Path ends with "/".
@@ -332,6 +340,79 @@ TEST_F(InstallTest, InstalledThenRemovedKeepingTheAlbums)
     EXPECT_FALSE(QFileInfo::exists(ShortcutFolder(spDesktop, "") + "/Glimmora.desktop"));
     EXPECT_FALSE(QFileInfo::exists(FolderOfPath(ShortcutFolder(spProgramGroup, "Glimmora").chopped(1))));
     EXPECT_FALSE(Registry::KeyExists(THive::LocalMachine, "SOFTWARE\\Orvan Software\\Glimmora"));
+}
+
+TEST_F(InstallTest, RemovingAnInstallationLeavesTheUsersFilesInItsFolder)
+{
+    TSandbox box;
+    MakeMedium(box.Path("medium"));
+    // A folder of the user's, chosen as the installation folder.
+    const QString dir = box.Path("home/Photos");
+    const QStringList mine = {"Holiday.jpg", "Letters/Letter.txt", "Albums/Mine/Dog.jpg"};
+    struct TCase {
+        const char* What;
+        bool AlsoDeleteAlbums;
+        QStringList Left; // besides the user's files and their folders
+    };
+    const TCase cases[] = {
+        {"albums deleted", true, {}},
+        {"albums kept", false, {"Album.avq", "Albums/Album1", "Albums/Album1/Cat.jpg", "Albums/Album2",
+                                "Albums/Album2/Beach.jpg"}},
+    };
+    for (const TCase& c : cases) {
+        for (const QString& file : mine)
+            WriteFile(dir + "/" + file, "mine");
+        Install::TInstallation inst;
+        inst.Load(box.Path("medium"));
+        inst.InstallDir = dir;
+        ASSERT_TRUE(inst.Run()) << c.What;
+        // The programs at work: settings, an album of the user's, a slideshow.
+        const QString savedProgramDir = ProgramDir;
+        ProgramDir = dir;
+        const QString holiday = CreateAlbum("Holiday");
+        ProgramDir = savedProgramDir;
+        ASSERT_EQ(holiday.toStdString(), "Album2");
+        WriteFile(dir + "/Albums/Album2/Beach.jpg", "beach");
+        WriteFile(dir + "/Vimo.ini", "[Startup]\nShowTip=0\n");
+        WriteFile(dir + "/SlideShow/Trip.SHW", "show");
+
+        Res::InstallStringTable(&Res::UninstallerStringTable());
+        for (const char* product : {"Glimmora", "Reelvane"}) {
+            Uninstall::TUninstaller u(product);
+            u.AlsoDeleteAlbums = c.AlsoDeleteAlbums;
+            QString reason;
+            ASSERT_TRUE(u.DoUninstall(&reason)) << c.What << ": " << reason.toStdString();
+        }
+        Res::InstallStringTable(&Res::InstallerStringTable());
+        QStringList left = c.Left + QStringList{"Albums", "Albums/Mine", "Albums/Mine/Dog.jpg", "Holiday.jpg",
+                                                 "Letters", "Letters/Letter.txt"};
+        left.sort();
+        EXPECT_EQ(Join(Tree(dir)), Join(left)) << c.What;
+        for (const QString& file : mine)
+            EXPECT_EQ(ReadFile(dir + "/" + file), "mine") << c.What;
+        EXPECT_FALSE(QFileInfo::exists(box.Path("home/Reelvane"))) << c.What << ": the player's folder was its own";
+        EXPECT_FALSE(ProductKeyExists("Glimmora")) << c.What;
+        QDir(box.Path("home")).removeRecursively();
+    }
+}
+
+TEST_F(InstallTest, InstallingAgainKeepsWhatTheEarlierListNamed)
+{
+    TSandbox box;
+    MakeMedium(box.Path("medium"));
+    const QString dir = box.Path("Programs/Glimmora");
+    // An earlier version's file, and entries no installer writes.
+    WriteFile(dir + "/Old.html", "old help");
+    WriteFile(dir + "/Uninstall.lst", "# earlier\nOld.html\n../Elsewhere.txt\n/etc/passwd\n");
+    Install::TInstallation inst;
+    inst.Load(box.Path("medium"));
+    inst.InstallDir = dir;
+    inst.InstallPlayer = false;
+    ASSERT_TRUE(inst.Run());
+    EXPECT_EQ(Join(Uninstall::ReadInstallList(dir).value_or(QStringList{"no list"})),
+              Join({"Album.avq", "Albums/Album1/", "Albums/Album1/Cat.jpg", "Glimmora", "Old.html", "PhotoHelp.html",
+                    "Uninstall", "Uninstall.ini", "startup.ini"}));
+    EXPECT_FALSE(ReadFile(dir + "/Uninstall.lst").contains("passwd"));
 }
 
 TEST_F(InstallTest, TheMediumsAlbumIndexNeverReplacesTheInstalledOne)

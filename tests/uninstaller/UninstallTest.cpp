@@ -8,6 +8,7 @@
 #include "support/DialogDriver.h"
 #include "support/Files.h"
 #include "support/Sandbox.h"
+#include "uninstaller/InstallList.h"
 #include "uninstaller/UninstallCore.h"
 #include "uninstaller/UninstallForm.h"
 
@@ -28,6 +29,18 @@
 namespace {
 
 const QString UninstallList = "software\\microsoft\\windows\\currentversion\\uninstall\\";
+
+// One entry of the album index: name length, 50 name bytes, folder length, 50 folder bytes; a
+// deleted album has a folder length of 0.
+QByteArray AlbumEntry(const QByteArray& name, const QByteArray& folder, bool deleted = false)
+{
+    QByteArray entry(102, '\0');
+    entry[0] = char(name.size());
+    entry.replace(1, name.size(), name);
+    entry[51] = deleted ? '\0' : char(folder.size());
+    entry.replace(52, folder.size(), folder);
+    return entry;
+}
 
 class UninstallTest : public ::testing::Test {
 protected:
@@ -50,14 +63,18 @@ protected:
     QString Maker() const { return QDir::homePath() + "/.local/opt/Orvan Software"; }
 
     // An installation as the installer leaves it: the program, the uninstaller with its
-    // Uninstall.ini, help, shortcuts, the product key and the uninstall entry.
-    QString Install(const QString& product, const QString& folder = QString())
+    // Uninstall.ini, help, the list of these and the Extra files, shortcuts, the product key
+    // and the uninstall entry.
+    QString Install(const QString& product, const QString& folder = QString(), const QStringList& extra = {})
     {
         const QString dir = folder.isEmpty() ? Maker() + "/" + product : folder;
         WriteFile(dir + "/" + product, "\x7f" "ELF program");
         WriteFile(dir + "/Uninstall", "\x7f" "ELF uninstaller");
         WriteFile(dir + "/Uninstall.ini", "[Uninstall]\nProgram=" + product.toUtf8() + "\n");
-        WriteFile(dir + "/Help.html", "<p>help</p>");
+        WriteFile(dir + "/PhotoHelp.html", "<p>help</p>");
+        for (const QString& file : extra)
+            WriteFile(dir + "/" + file, "installed");
+        EXPECT_TRUE(Uninstall::WriteInstallList(dir, QStringList{product, "Uninstall", "Uninstall.ini", "PhotoHelp.html"} + extra));
         QFile::setPermissions(dir + "/" + product, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         WriteProductKey(product, dir + "/");
         WriteUninstallEntry(dir, product);
@@ -98,11 +115,11 @@ TEST_F(UninstallTest, AlbumsAreKeptAtAnyDepthAndLetterCaseOrDeletedOnRequest)
                                 "data/deep/ALBUMS/Dog.jpg", "data/deep/album.AVQ"};
     const TCase cases[] = {{false, albums}, {true, {}}};
     for (const TCase& c : cases) {
-        const QString dir = Install("Glimmora");
-        for (const char* file : {"Albums/album1/Cat.jpg", "Albums/Album.avq", "data/deep/ALBUMS/Dog.jpg",
-                                    "data/albums/x.jpg", "data/other/y.txt", "Help/Index.html", "Album.avq",
-                                    "data/deep/album.AVQ", "data/other/Album.avq"})
-            WriteFile(dir + "/" + QString(file), "x");
+        // All of them the installation's own.
+        const QString dir = Install("Glimmora", {}, {"Albums/album1/Cat.jpg", "Albums/Album.avq",
+                                                     "data/deep/ALBUMS/Dog.jpg", "data/albums/x.jpg",
+                                                     "data/other/y.txt", "Help/Index.html", "Album.avq",
+                                                     "data/deep/album.AVQ", "data/other/Album.avq"});
         Uninstall::TUninstaller u("Glimmora");
         ASSERT_EQ(u.InstallPath(), dir + "/");
         u.AlsoDeleteAlbums = c.AlsoDeleteAlbums;
@@ -113,7 +130,8 @@ TEST_F(UninstallTest, AlbumsAreKeptAtAnyDepthAndLetterCaseOrDeletedOnRequest)
         EXPECT_EQ(Tree(dir).join(", ").toStdString(), c.Left.join(", ").toStdString())
             << "albums deleted: " << c.AlsoDeleteAlbums;
         EXPECT_EQ(Exists(dir), c.AlsoDeleteAlbums == false);
-        EXPECT_EQ(steps, c.AlsoDeleteAlbums ? 13 : 7) << "every deleted file moves the gauge";
+        EXPECT_EQ(steps, c.AlsoDeleteAlbums ? 14 : 8) << "every deleted file moves the gauge, the list too";
+        EXPECT_EQ(u.CountFiles(dir), 0) << "nothing of the installation is left to delete";
         // The maker folder goes only with the last thing in it.
         EXPECT_EQ(Exists(Maker()), !c.AlsoDeleteAlbums);
         EXPECT_FALSE(ProductKeyExists("Glimmora"));
@@ -122,6 +140,145 @@ TEST_F(UninstallTest, AlbumsAreKeptAtAnyDepthAndLetterCaseOrDeletedOnRequest)
         EXPECT_FALSE(Exists(ShortcutFolder(spProgramGroup, "Glimmora")));
         QDir(Maker()).removeRecursively();
     }
+}
+
+TEST_F(UninstallTest, OnlyWhatTheInstallationAndTheProgramsMadeIsRemoved)
+{
+    TSandbox box;
+    const auto write = [](const QString& dir, const QStringList& files) {
+        for (const QString& file : files)
+            WriteFile(dir + "/" + file, "x");
+    };
+    // The medium's files of an installation made before the installer kept its list.
+    const QStringList older = {"startup.ini", "splash.svg", "Glimmora.png", "Quilme", "Quilme.png"};
+    const QByteArray index = AlbumEntry("Example", "Album1") + AlbumEntry("Holiday", "ALBUM2") +
+                             AlbumEntry("Gone", "Album3", true);
+    const QStringList albums = {"Albums/Album1/Cat.jpg", "Albums/album2/Beach.jpg", "Albums/Album3/Old.jpg",
+                                "Albums/Mine/Dog.jpg"};
+    struct TCase {
+        const char* What;
+        bool WithList;
+        bool AlsoDeleteAlbums;
+        std::function<void(const QString&)> Setup;
+        QStringList Left; // below the installation folder; empty: the folder is gone
+    };
+    const TCase cases[] = {
+        {"a fresh installation", true, true, [](const QString&) {}, {}},
+        {"the user's files at the top and in sub-folders", true, true,
+         [&](const QString& dir) {
+             write(dir, {"My notes.txt", "Letters/2026/Letter.txt", "Help/Mine.html", "Glimmora.bak"});
+         },
+         {"Glimmora.bak", "Help", "Help/Mine.html", "Letters", "Letters/2026", "Letters/2026/Letter.txt",
+          "My notes.txt"}},
+        {"what the programs made", true, true,
+         [&](const QString& dir) {
+             write(dir, {"Vimo.ini", "DIAVIMO.INI", "PRVTMP.JPG", "Desktop.BMP", "SAVETMP.BMP", "$$tmp.bmp",
+                         "$$tmp.jpg", "SlideShow/Trip.SHW", "SlideShow/old.shw"});
+         },
+         {}},
+        {"the user's files among what the programs made", true, true,
+         [&](const QString& dir) {
+             write(dir, {"Vimo.ini", "desktop.bmp", "SlideShow/Trip.SHW", "SlideShow/Notes.txt",
+                         "SlideShow/Sub/Inner.SHW"});
+         },
+         {"SlideShow", "SlideShow/Notes.txt", "SlideShow/Sub", "SlideShow/Sub/Inner.SHW", "desktop.bmp"}},
+        {"an older installation without the list", false, true,
+         [&](const QString& dir) {
+             write(dir, older);
+             WriteFile(dir + "/Album.avq", AlbumEntry("Example", "Album1"));
+         },
+         {}},
+        {"an older installation with the user's files", false, true,
+         [&](const QString& dir) {
+             write(dir, older + QStringList{"My notes.txt", "Letters/Letter.txt", "Help/Index.html"});
+             WriteFile(dir + "/Album.avq", AlbumEntry("Example", "Album1"));
+         },
+         {"Help", "Help/Index.html", "Letters", "Letters/Letter.txt", "My notes.txt"}},
+        {"albums deleted: those the index names", true, true,
+         [&](const QString& dir) {
+             write(dir, albums);
+             WriteFile(dir + "/Album.avq", index);
+         },
+         {"Albums", "Albums/Album3", "Albums/Album3/Old.jpg", "Albums/Mine", "Albums/Mine/Dog.jpg"}},
+        {"albums kept", true, false,
+         [&](const QString& dir) {
+             write(dir, albums);
+             WriteFile(dir + "/Album.avq", index);
+         },
+         {"Album.avq", "Albums", "Albums/Album1", "Albums/Album1/Cat.jpg", "Albums/Album3", "Albums/Album3/Old.jpg",
+          "Albums/Mine", "Albums/Mine/Dog.jpg", "Albums/album2", "Albums/album2/Beach.jpg"}},
+    };
+    for (const TCase& c : cases) {
+        // The installer copied the help into a folder of its own and the album Example.
+        const QString dir = Install("Glimmora", {}, {"Help/Index.html", "Albums/Album1/Cat.jpg"});
+        if (!c.WithList) {
+            // Older media had no help folder; a file there is nobody's but the user's.
+            ASSERT_TRUE(QFile::remove(dir + "/Uninstall.lst"));
+            ASSERT_TRUE(QDir(dir + "/Help").removeRecursively());
+        }
+        c.Setup(dir);
+        Uninstall::TUninstaller u("Glimmora");
+        u.AlsoDeleteAlbums = c.AlsoDeleteAlbums;
+        QString reason;
+        ASSERT_TRUE(u.DoUninstall(&reason)) << c.What << ": " << reason.toStdString();
+        EXPECT_EQ(Tree(dir).join(", ").toStdString(), c.Left.join(", ").toStdString()) << c.What;
+        EXPECT_EQ(Exists(dir), !c.Left.isEmpty()) << c.What;
+        EXPECT_FALSE(ProductKeyExists("Glimmora")) << c.What;
+        EXPECT_FALSE(Exists(ShortcutFolder(spDesktop, "") + "/Glimmora.desktop")) << c.What;
+        QDir(Maker()).removeRecursively();
+    }
+}
+
+TEST_F(UninstallTest, AListNamesOnlyPathsInsideItsFolder)
+{
+    struct TCase {
+        QString Entry;
+        bool Plain;
+    };
+    const TCase cases[] = {
+        {"Glimmora", true},       {"Help/Index.html", true}, {"Albums/Album1/", true}, {"My Photos/a b.jpg", true},
+        {"..x", true},            {"", false},               {"/etc/passwd", false},   {"../x", false},
+        {"a/../../x", false},     {"a/..", false},           {"./x", false},           {"a//b", false},
+        {"a/b//", false},         {"/", false},              {QString("a") + QChar(0) + "b", false},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(Uninstall::IsPlainRelativePath(c.Entry), c.Plain) << c.Entry.toStdString();
+    // Comments, blank lines, line ends of the old kind, repeats and refused lines.
+    int refused = 0;
+    const QStringList parsed = Uninstall::ParseInstallList(
+        "# heading\r\nGlimmora\r\n\n../x\n/etc/passwd\nHelp/Index.html\nGlimmora\n\xff\xfe\n", &refused);
+    EXPECT_EQ(parsed.join(" | ").toStdString(), "Glimmora | Help/Index.html");
+    EXPECT_EQ(refused, 3);
+    // Written and read back; a link of the list's name is replaced, never written through.
+    TSandbox box;
+    const QString folder = box.Path("inst");
+    const QString victim = WriteFile(box.Path("victim.txt"), "mine");
+    QDir().mkpath(folder);
+    ASSERT_TRUE(QFile::link(victim, folder + "/Uninstall.lst"));
+    EXPECT_FALSE(Uninstall::ReadInstallList(folder).has_value()) << "a link is no list";
+    ASSERT_TRUE(Uninstall::WriteInstallList(folder, {"b", "a", "../x", "a"}));
+    EXPECT_EQ(ReadFile(victim), "mine");
+    EXPECT_FALSE(QFileInfo(folder + "/Uninstall.lst").isSymLink());
+    EXPECT_EQ(Uninstall::ReadInstallList(folder).value_or(QStringList{"none"}).join(" | ").toStdString(), "a | b");
+}
+
+TEST_F(UninstallTest, TheMediumsNamesAreKnownForEachProduct)
+{
+    struct TCase {
+        QString Product;
+        QStringList Some; // among them
+    };
+    const TCase cases[] = {
+        {"Glimmora", {"Glimmora", "Uninstall", "Uninstall.ini", "PhotoHelp.html", "startup.ini", "Album.avq"}},
+        {"REELVANE", {"Reelvane", "Uninstall", "Uninstall.ini", "DiaHelp.html"}},
+    };
+    for (const TCase& c : cases) {
+        const QStringList names = Uninstall::MediumFileNames(c.Product);
+        for (const QString& name : c.Some)
+            EXPECT_TRUE(names.contains(name)) << c.Product.toStdString() << ": " << name.toStdString();
+    }
+    EXPECT_FALSE(Uninstall::MediumFileNames("Reelvane").contains("PhotoHelp.html"));
+    EXPECT_TRUE(Uninstall::MediumFileNames("Other").isEmpty());
 }
 
 TEST_F(UninstallTest, TheMakerFolderStaysWhileAnotherProductIsInIt)
@@ -214,7 +371,7 @@ TEST_F(UninstallTest, ARefusedPathRemovesNothingAndSaysSo)
         EXPECT_EQ(Tree(c.Folder), before) << c.Registered.toStdString();
         EXPECT_TRUE(ProductKeyExists("Glimmora")) << "nothing is removed, the key neither";
         EXPECT_TRUE(Registry::KeyExists(THive::LocalMachine, UninstallList + "Glimmora"));
-        for (const char* name : {"Glimmora", "Uninstall", "Uninstall.ini", "Help.html"})
+        for (const char* name : {"Glimmora", "Uninstall", "Uninstall.ini", "PhotoHelp.html", "Uninstall.lst"})
             QFile::remove(c.Folder + "/" + name);
     }
 }
@@ -270,22 +427,52 @@ TEST_F(UninstallTest, ARegisteredPathThatIsALinkIsRefused)
     EXPECT_TRUE(Exists(Maker() + "/Glimmora"));
 }
 
-TEST_F(UninstallTest, LinksInsideTheInstallationGoButNotWhatTheyPointTo)
+TEST_F(UninstallTest, ListEntriesReachNothingOutsideTheInstallation)
 {
     TSandbox box;
-    const QString dir = Install("Glimmora");
-    const QString photos = WriteFile(box.Path("mine/photos/Cat.jpg"), "photo");
-    const QString letter = WriteFile(box.Path("mine/letter.txt"), "text");
-    ASSERT_TRUE(QFile::link(box.Path("mine/photos"), dir + "/Photos"));
-    ASSERT_TRUE(QFile::link(letter, dir + "/letter"));
-    QDir().mkpath(dir + "/sub");
-    ASSERT_TRUE(QFile::link(box.Path("mine"), dir + "/sub/Albums")); // a link is no albums folder
-    Uninstall::TUninstaller u("Glimmora");
-    u.AlsoDeleteAlbums = true;
-    ASSERT_TRUE(u.DoUninstall());
-    EXPECT_FALSE(Exists(dir));
-    EXPECT_EQ(ReadFile(photos), "photo");
-    EXPECT_EQ(ReadFile(letter), "text");
+    // The user's things beside the installation, and links inside it pointing at them.
+    struct TCase {
+        const char* What;
+        QString Entry;     // in the installation's list
+        QString Outside;   // the file it aims at, which stays
+    };
+    const TCase cases[] = {
+        {"a level up", "../Outside.txt", "Outside.txt"},
+        {"a level up further down", "Help/../../Outside.txt", "Outside.txt"},
+        {"an absolute path", box.Path("mine/letter.txt"), "mine/letter.txt"},
+        {"through a link to a folder", "Photos/Cat.jpg", "mine/photos/Cat.jpg"},
+        {"through a link deeper down", "sub/Albums/letter.txt", "mine/letter.txt"},
+        {"a link to a file", "letter", "mine/letter.txt"},
+        {"a link to a folder", "Photos", "mine/photos/Cat.jpg"},
+    };
+    for (const TCase& c : cases) {
+        const QString dir = Install("Glimmora");
+        const QString outside = WriteFile(box.Path(c.Outside), "mine");
+        WriteFile(FolderOfPath(dir) + "Outside.txt", "mine");
+        WriteFile(box.Path("mine/photos/Cat.jpg"), "mine");
+        WriteFile(box.Path("mine/letter.txt"), "mine");
+        ASSERT_TRUE(QFile::link(box.Path("mine/photos"), dir + "/Photos"));
+        ASSERT_TRUE(QFile::link(box.Path("mine/letter.txt"), dir + "/letter"));
+        QDir().mkpath(dir + "/sub");
+        ASSERT_TRUE(QFile::link(box.Path("mine"), dir + "/sub/Albums"));
+        ASSERT_TRUE(Uninstall::WriteInstallList(dir, {"Glimmora", "Uninstall", "Uninstall.ini", "PhotoHelp.html"}));
+        // Written as they would stand in a list someone changed.
+        QFile list(dir + "/Uninstall.lst");
+        ASSERT_TRUE(list.open(QIODevice::Append));
+        list.write(c.Entry.toUtf8() + "\n");
+        list.close();
+        Uninstall::TUninstaller u("Glimmora");
+        u.AlsoDeleteAlbums = true;
+        QString reason;
+        ASSERT_TRUE(u.DoUninstall(&reason)) << c.What << ": " << reason.toStdString();
+        EXPECT_EQ(ReadFile(outside), "mine") << c.What;
+        EXPECT_EQ(ReadFile(FolderOfPath(dir) + "Outside.txt"), "mine") << c.What;
+        // The links are the user's: they stay, and with them the folders that hold them.
+        EXPECT_EQ(Tree(dir).join(", ").toStdString(), "Photos, letter, sub, sub/Albums") << c.What;
+        EXPECT_FALSE(ProductKeyExists("Glimmora")) << c.What;
+        QDir(box.Path("mine")).removeRecursively();
+        QDir(Maker()).removeRecursively();
+    }
 }
 
 // Deletes as the owner of the installation: as root a read-only file would go whatever the
@@ -317,8 +504,8 @@ void ChownTree(const QString& root, uid_t uid, gid_t gid)
 TEST_F(UninstallTest, AReadOnlyFileInAReadOnlyFolderIsDeleted)
 {
     TSandbox box;
-    const QString dir = Install("Glimmora");
-    const QString file = WriteFile(dir + "/Help/ReadOnly.html", "x");
+    const QString dir = Install("Glimmora", {}, {"Help/ReadOnly.html"});
+    const QString file = dir + "/Help/ReadOnly.html";
     QFile::setPermissions(file, QFile::ReadOwner);
     QFile::setPermissions(dir + "/Help", QFile::ReadOwner | QFile::ExeOwner);
     QFile::setPermissions(dir, QFile::ReadOwner | QFile::ExeOwner);
