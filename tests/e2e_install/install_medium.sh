@@ -9,8 +9,9 @@
 #      the tip of the day above it (a fresh installation); Escape closes the tip, Ctrl+Q ends
 #      the editor, which keeps the tip on for the next start;
 #   4. the second run of installer asks whether to install again; No ends it;
-#   5. Uninstall (started as the menu does) copies itself out of the installation and asks;
-#      Uninstall, No for the albums, OK: only the albums are left.
+#   5. the user keeps files of their own in the installation folder (at the top and in a
+#      sub-folder); Uninstall (started as the menu does) copies itself out of the installation
+#      and asks; Uninstall, No for the albums, OK: only the albums and the user's files are left.
 # Every phase must pass; a missing tool is a failure, never a skip. Every wait is bounded.
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../e2e/xsession.sh"
@@ -154,8 +155,15 @@ key n
 wait_for_end 20 || fail "the installer still runs after No"
 pass
 
-# ---- 5. removing, keeping the albums
+# ---- 5. removing, keeping the albums and the user's own files
 phase="uninstall"
+[ -f "$dir/Uninstall.lst" ] || fail "the installation keeps no list of what was copied"
+grep -qxF Glimmora "$dir/Uninstall.lst" || fail "the list does not name the program"
+mine=("My notes.txt" "Letters/To Anna.txt")
+for file in "${mine[@]}"; do
+  mkdir -p "$(dirname "$dir/$file")"
+  printf 'mine: %s\n' "$file" >"$dir/$file"
+done
 (cd "$dir" && exec ./Uninstall) >"$work/uninstall-first.log" 2>&1 &
 first=$!
 wait_until 30 has_window "Remove Glimmora" || fail "the uninstaller's window did not appear"
@@ -181,12 +189,14 @@ second_stage_ended() { # no process runs the second stage's copy
   return 0
 }
 wait_until 20 second_stage_ended || fail "the uninstaller still runs"
-left=$(cd "$dir" 2>/dev/null && find . -mindepth 1 | sort | tr '\n' ' ')
-case "$left" in
-  "./Album.avq ./Albums ./Albums/Album1 "*) ;; # the kept albums keep their index
-  *) fail "left in the installation folder: $left" ;;
-esac
-find "$dir" -type f | grep -v "/Albums/" | grep -vxF "$dir/Album.avq" && fail "files other than albums are left"
+for file in "${mine[@]}"; do
+  [ "$(cat "$dir/$file" 2>/dev/null)" = "mine: $file" ] || fail "the user's $file did not survive"
+done
+[ -f "$dir/Album.avq" ] || fail "the kept albums lost their index"
+# Nothing else: the albums, their index and the user's files (with their folder).
+others=$(cd "$dir" && find . -mindepth 1 ! -path './Albums' ! -path './Albums/*' ! -path ./Album.avq \
+  ! -path './My notes.txt' ! -path ./Letters ! -path './Letters/To Anna.txt' | sort | tr '\n' ' ')
+[ -z "$others" ] || fail "left in the installation folder: $others"
 "$cli" album --program-dir "$dir" list 2>/dev/null | grep -q $'\tAlbum1$' || fail "the kept index does not list the kept album"
 ls "$dir"/Albums/*/*.jpg >/dev/null 2>&1 || fail "the albums were not kept"
 [ -e "$desktop_entry" ] && fail "the desktop entry is left"
