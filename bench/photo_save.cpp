@@ -1,11 +1,10 @@
-// Saving a camera photo: our card (full decode, drawn to the save size, JPEG of quality 100
-// through the intermediate bitmap) against djpeg + cjpeg -quality 100 of the same photo,
-// both in one run. Also the peak memory of one save in a fresh process.
+// Saving a camera photo: a document opened from the full decode and saved (drawn to the save
+// size, JPEG of quality 100) against djpeg + cjpeg -quality 100 of the same photo, both in one
+// run. Also the peak memory of one save in a fresh process.
 //   bench_photo_save [FOLDER_OR_FILES...] [--reps N]   (default /work/corpus/camera)
-//   bench_photo_save --one FILE OUT [document]            one save (through the card, or a document), prints its peak memory
+//   bench_photo_save --one FILE OUT                     one save through a document, prints its peak memory
 #include "BenchUtil.h"
 #include "canvas/Codecs.h"
-#include "canvas/ImageCard.h"
 #include "common/SysOrvan.h"
 #include "document/PhotoDocument.h"
 
@@ -37,32 +36,6 @@ struct TOurTimes {
     double LoadMs = 0;
     double SaveMs = 0;
 };
-
-// Opens the photo on an editing card as the editor does and saves it as a JPEG.
-TOurTimes SaveWithCard(const QString& file, const QString& out)
-{
-    QElapsedTimer timer;
-    timer.start();
-    TImageCard card;
-    card.resize(1024, 768);
-    card.ShowProgress = false;
-    card.show();
-    card.SetFilename(file);
-    card.LoadImage();
-    if (card.Broken() || card.FullPicture.isNull()) {
-        std::fprintf(stderr, "cannot load %s\n", qPrintable(file));
-        std::exit(1);
-    }
-    TOurTimes t;
-    t.LoadMs = timer.nsecsElapsed() / 1e6;
-    timer.restart();
-    if (!card.Save(out)) {
-        std::fprintf(stderr, "save failed: %s\n", qPrintable(card.LastError()));
-        std::exit(1);
-    }
-    t.SaveMs = timer.nsecsElapsed() / 1e6;
-    return t;
-}
 
 // Opens the photo as a document, as the editor's page does, and saves it as a JPEG.
 TOurTimes SaveWithDocument(const QString& file, const QString& out)
@@ -104,12 +77,12 @@ double RunAnchor(const QString& file, const QString& folder)
     return ms;
 }
 
-int RunOne(const QString& file, const QString& out, bool document)
+int RunOne(const QString& file, const QString& out)
 {
     QTemporaryDir work;
     ProgramDir = work.path(); // SAVETMP.BMP goes there
     const long startKb = StatusKb("VmHWM:");
-    const TOurTimes t = document ? SaveWithDocument(file, out) : SaveWithCard(file, out);
+    const TOurTimes t = SaveWithDocument(file, out);
     QSize size;
     ReadImageSize(file, size);
     std::printf("vmhwm_kb=%ld start_kb=%ld decoded_bytes=%lld load_ms=%.1f save_ms=%.1f\n", StatusKb("VmHWM:"), startKb,
@@ -126,7 +99,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QStringList args = QApplication::arguments().mid(1);
     if (args.size() >= 3 && args.at(0) == "--one")
-        return RunOne(args.at(1), args.at(2), args.size() == 4 && args.at(3) == "document");
+        return RunOne(args.at(1), args.at(2));
 
     int reps = 3;
     if (const int at = args.indexOf("--reps"); at >= 0 && at + 1 < args.size()) {
@@ -151,78 +124,68 @@ int main(int argc, char** argv)
     QTemporaryDir work;
     ProgramDir = work.path();
     const QString ourOut = work.path() + "/ours.jpg";
-    std::vector<double> ours, oursSave, anchor, ratios, docSave;
+    std::vector<double> ours, anchor, ratios, docSave;
     QTextStream out(stdout);
-    out << "photo                      ours(ms)  save(ms)  djpeg+cjpeg(ms)  ratio  document save(ms)\n";
+    out << "photo                      document(ms)  save(ms)  djpeg+cjpeg(ms)  ratio\n";
     for (const QString& file : files) {
-        std::vector<double> o, s, a, d;
+        std::vector<double> o, a, d;
         for (int r = 0; r < reps; ++r) {
             // Alternate, so both see the same state of the machine.
-            const TOurTimes t = SaveWithCard(file, ourOut);
-            o.push_back(t.LoadMs + t.SaveMs);
-            s.push_back(t.SaveMs);
             a.push_back(RunAnchor(file, work.path()));
-            d.push_back(SaveWithDocument(file, ourOut).SaveMs);
+            const TOurTimes t = SaveWithDocument(file, ourOut);
+            o.push_back(t.LoadMs + t.SaveMs);
+            d.push_back(t.SaveMs);
         }
         docSave.push_back(Median(d));
-        const double mo = Median(o), ms = Median(s), ma = Median(a);
+        const double mo = Median(o), ma = Median(a);
         ours.push_back(mo);
-        oursSave.push_back(ms);
         anchor.push_back(ma);
         ratios.push_back(mo / ma);
-        out << QString("%1 %2 %3 %4 %5")
+        out << QString("%1 %2 %3 %4 %5\n")
                    .arg(QFileInfo(file).fileName(), -24)
-                   .arg(mo, 10, 'f', 1)
-                   .arg(ms, 9, 'f', 1)
+                   .arg(mo, 14, 'f', 1)
+                   .arg(docSave.back(), 9, 'f', 1)
                    .arg(ma, 16, 'f', 1)
-                   .arg(mo / ma, 6, 'f', 2)
-            << QString("  %1\n").arg(docSave.back(), 17, 'f', 1);
+                   .arg(mo / ma, 6, 'f', 2);
         out.flush();
     }
-    out << QString("median: ours %1 ms (save alone %2 ms; a document's save %5 ms), djpeg+cjpeg %3 ms, ratio %4 "
+    out << QString("median: a document's open and save %1 ms (save alone %2 ms), djpeg+cjpeg %3 ms, ratio %4 "
                    "(target <= 1.5)\n")
                .arg(Median(ours), 0, 'f', 1)
-               .arg(Median(oursSave), 0, 'f', 1)
+               .arg(Median(docSave), 0, 'f', 1)
                .arg(Median(anchor), 0, 'f', 1)
-               .arg(Median(ratios), 0, 'f', 2)
-               .arg(Median(docSave), 0, 'f', 1);
+               .arg(Median(ratios), 0, 'f', 2);
 
-    // Peak memory of one open-and-save in a fresh process per photo, through the card and
-    // through the document. The process's own peak before the photo (Qt, the libraries) is
-    // printed apart: the save's share is the peak above it.
-    for (const bool document : { false, true }) {
-        long worstKb = 0, worstAboveKb = 0;
-        qint64 decoded = 0;
-        for (const QString& file : files) {
-            QProcess p;
-            QStringList oneArgs { "--one", file, work.path() + "/one.jpg" };
-            if (document)
-                oneArgs << "document";
-            p.start(QApplication::applicationFilePath(), oneArgs);
-            p.waitForFinished(-1);
-            const QString line = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-            long peak = 0, start = 0;
-            for (const QString& field : line.split(' ')) {
-                if (field.startsWith("vmhwm_kb="))
-                    peak = field.mid(9).toLong();
-                if (field.startsWith("start_kb="))
-                    start = field.mid(9).toLong();
-                if (field.startsWith("decoded_bytes="))
-                    decoded = std::max(decoded, field.mid(14).toLongLong());
-            }
-            worstKb = std::max(worstKb, peak);
-            worstAboveKb = std::max(worstAboveKb, peak - start);
-            if (file == files.first())
-                out << "one " << (document ? "document" : "card") << " save in a fresh process: " << line << "\n";
+    // Peak memory of one open-and-save through a document in a fresh process per photo. The
+    // process's own peak before the photo (Qt, the libraries) is printed apart: the save's
+    // share is the peak above it.
+    long worstKb = 0, worstAboveKb = 0;
+    qint64 decoded = 0;
+    for (const QString& file : files) {
+        QProcess p;
+        p.start(QApplication::applicationFilePath(), { "--one", file, work.path() + "/one.jpg" });
+        p.waitForFinished(-1);
+        const QString line = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+        long peak = 0, start = 0;
+        for (const QString& field : line.split(' ')) {
+            if (field.startsWith("vmhwm_kb="))
+                peak = field.mid(9).toLong();
+            if (field.startsWith("start_kb="))
+                start = field.mid(9).toLong();
+            if (field.startsWith("decoded_bytes="))
+                decoded = std::max(decoded, field.mid(14).toLongLong());
         }
-        out << QString("%1: peak memory %2 MB, %3 MB above the process's start, for a %4 MB decoded photo: "
-                       "%5x in all, %6x above the start (target <= 1.5x)\n")
-                   .arg(document ? "document" : "card")
-                   .arg(worstKb / 1024.0, 0, 'f', 1)
-                   .arg(worstAboveKb / 1024.0, 0, 'f', 1)
-                   .arg(decoded / 1048576.0, 0, 'f', 1)
-                   .arg(decoded > 0 ? worstKb * 1024.0 / decoded : 0, 0, 'f', 2)
-                   .arg(decoded > 0 ? worstAboveKb * 1024.0 / decoded : 0, 0, 'f', 2);
+        worstKb = std::max(worstKb, peak);
+        worstAboveKb = std::max(worstAboveKb, peak - start);
+        if (file == files.first())
+            out << "one document save in a fresh process: " << line << "\n";
     }
+    out << QString("document: peak memory %1 MB, %2 MB above the process's start, for a %3 MB decoded photo: "
+                   "%4x in all, %5x above the start (target <= 1.5x)\n")
+               .arg(worstKb / 1024.0, 0, 'f', 1)
+               .arg(worstAboveKb / 1024.0, 0, 'f', 1)
+               .arg(decoded / 1048576.0, 0, 'f', 1)
+               .arg(decoded > 0 ? worstKb * 1024.0 / decoded : 0, 0, 'f', 2)
+               .arg(decoded > 0 ? worstAboveKb * 1024.0 / decoded : 0, 0, 'f', 2);
     return 0;
 }

@@ -256,10 +256,8 @@ public:
     int Threshold = 0;
     bool SequenceOrder = false;
     bool ShowProgress = true;
-    unsigned BackgroundColor() const { return FBackgroundColor; }
     // The colour backup, created on first request as a copy of the displayed picture.
     QImage& BackupBitmap();
-    bool HasBackupBitmap() const { return FBackupBitmap.has_value(); }
 
     // --- objects placed on the photo, in creation order (saving uses this order) ---
     void AddCardObject(TCardObject* object);
@@ -268,19 +266,10 @@ public:
 
     // --- photo operations (ImageCardOps.cpp) ---
     bool Save(const QString& name);
-    bool SaveToFile(const QString& name);
-    bool SaveToNewFile(const QString& name);
-    static bool BitmapFileToJpeg(const QString& bitmapFile, const QString& jpegFile);
-    // False when memory for the turn ran out: the photo is kept as it was and LastError
-    // says why. True with a LastError when only the work files could not be used.
-    bool RotateImage(int degrees);
-    bool FlipImage(char axis);
     // Off gives back the colour photo at the photo's present size; off without a switch
     // on before changes nothing.
     void SetBlackWhite(bool on);
     void NewImage(int width, int height);
-    void SetBackgroundColor(unsigned color);
-    void ResizeImage(int width, int height);
     std::function<bool()> AskEnlarge; // empty: ask with the suite's message dialog
     QString LastError() const { return FLastError; }
 
@@ -329,7 +318,6 @@ protected:
     QString FCaptionText;
     bool FIsJpeg = false;
     int FFrameColor = 0;
-    unsigned FBackgroundColor = 0;
     bool FFrameVisible = true;
     bool FBlackWhite = false;
     std::optional<QImage> FBackupBitmap;

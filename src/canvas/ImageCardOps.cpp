@@ -1,6 +1,6 @@
 // The card's operations that change or write the photo: saving with every object flattened
-// into the pixels, turning, mirroring, black and white, a blank photo, a background colour
-// and resizing. They work on a high-quality card, whose FullPicture holds the photo.
+// into the pixels, black and white and a blank photo. They work on a high-quality card, whose
+// FullPicture holds the photo.
 #include "canvas/BitmapHelpers.h"
 #include "canvas/CardObject.h"
 #include "canvas/Codecs.h"
@@ -10,7 +10,6 @@
 #include "common/ProgressDialog.h"
 #include "common/SysOrvan.h"
 #include "platform/BusyCursor.h"
-#include "platform/SystemLocations.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -27,25 +26,17 @@ namespace {
 QString SavingText() { return Res::Text("SavingPhotoWait"); }
 QString EnlargeQuestion() { return Res::Text("TextTooSmall"); }
 
-// Work files in the program folder.
+// The work file of a JPEG save, in the program folder.
 QString SaveBitmapFile()
 {
     return JoinPath(ProgramDir, QStringLiteral("SAVETMP.BMP"));
-}
-QString TurnBitmapFile()
-{
-    return JoinPath(ProgramDir, QStringLiteral("$$tmp.bmp"));
-}
-QString TurnJpegFile()
-{
-    return JoinPath(ProgramDir, QStringLiteral("$$tmp.jpg"));
 }
 
 // Enlarged saves stop growing at twice the normal size in each direction, so an object whose
 // text never fits cannot make the rounds run until memory runs out.
 constexpr qint64 MaxEnlargedPixels = 4 * MaxSavePixels;
 
-// A new or resized photo is refused beyond the pixel limit of loading, so a mistyped size
+// A new photo is refused beyond the pixel limit of loading, so a mistyped size
 // cannot take all memory.
 bool TooManyPixels(int width, int height)
 {
@@ -93,21 +84,6 @@ QImage MakeOutput(const QImage& photo, QSize size, bool blackWhite, int threshol
     return output;
 }
 
-// Bitmap file -> JPEG of quality 100; the target is replaced only when the whole file is written.
-bool BitmapToJpeg(const QString& bitmapFile, const QString& jpegFile, QString& error)
-{
-    const TDecodeResult bitmap = DecodeImageFile(bitmapFile);
-    if (!bitmap.Ok()) {
-        error = bitmapFile + QStringLiteral(": ") + bitmap.Error;
-        return false;
-    }
-    if (!EncodeJpegFile(bitmap.Image, jpegFile, 100, &error)) {
-        error = jpegFile + QStringLiteral(": ") + error;
-        return false;
-    }
-    return true;
-}
-
 // Objects in drawing order: creation order, or ascending Sequence (ties in creation order,
 // so an object with a duplicate or out-of-range Sequence is still drawn).
 QList<TCardObject*> DrawingOrder(const QList<TCardObject*>& objects, bool sequenceOrder)
@@ -120,26 +96,6 @@ QList<TCardObject*> DrawingOrder(const QList<TCardObject*>& objects, bool sequen
 }
 
 } // namespace
-
-bool TClientImageCard::BitmapFileToJpeg(const QString& bitmapFile, const QString& jpegFile)
-{
-    QString error;
-    return BitmapToJpeg(bitmapFile, jpegFile, error);
-}
-
-bool TClientImageCard::SaveToFile(const QString& name)
-{
-    if (!FImage)
-        LoadImage();
-    return Save(name);
-}
-
-bool TClientImageCard::SaveToNewFile(const QString& name)
-{
-    // The file is replaced by a rename once the new one is complete; deleting it first would
-    // lose it when the save fails.
-    return Save(name);
-}
 
 bool TClientImageCard::Save(const QString& name)
 {
@@ -259,209 +215,6 @@ bool TClientImageCard::Save(const QString& name)
     return true;
 }
 
-namespace {
-
-enum class TTurn { None, Rotate90, Rotate180, Rotate270, Mirror, Flip };
-
-bool TurnsInPlace(TTurn turn)
-{
-    return turn == TTurn::Rotate180 || turn == TTurn::Mirror || turn == TTurn::Flip;
-}
-
-void ApplyTurn(QImage& bitmap, TTurn turn)
-{
-    switch (turn) {
-    case TTurn::Rotate90:
-        RotateBitmap90(bitmap);
-        break;
-    case TTurn::Rotate180:
-        RotateBitmap180(bitmap);
-        break;
-    case TTurn::Rotate270:
-        RotateBitmap270(bitmap);
-        break;
-    case TTurn::Mirror:
-        MirrorBitmap(bitmap);
-        break;
-    case TTurn::Flip:
-        FlipBitmap(bitmap);
-        break;
-    case TTurn::None:
-        break;
-    }
-}
-
-// Turns Bitmap, or leaves it exactly as it was and returns false when the memory for the
-// turn cannot be had. A quarter turn builds a second bitmap while the first is kept; the
-// other turns swap pixels in place, on pixels this bitmap alone holds (a copy first when the
-// display copy shares them), so they need no second full-size bitmap.
-bool TurnKeepingOnFailure(QImage& bitmap, TTurn turn)
-{
-    if (bitmap.isNull() || turn == TTurn::None)
-        return true;
-    QImage work;
-    try {
-        if (bitmap.format() != QImage::Format_RGB888) {
-            work = bitmap.convertToFormat(QImage::Format_RGB888);
-            if (work.isNull())
-                return false;
-        } else if (TurnsInPlace(turn)) {
-            work = std::move(bitmap);
-            bitmap = QImage();
-            if (!work.isDetached()) {
-                QImage own = work.copy();
-                if (own.isNull()) {
-                    bitmap = std::move(work);
-                    return false;
-                }
-                work = std::move(own);
-            }
-        } else {
-            work = bitmap;
-        }
-        // A quarter turn throws before it changes Work; an in-place turn can only fail
-        // before its first pixel moves (the row buffer of the flip).
-        ApplyTurn(work, turn);
-        bitmap = std::move(work);
-        return true;
-    } catch (const std::bad_alloc&) {
-        if (bitmap.isNull())
-            bitmap = std::move(work);
-        return false;
-    }
-}
-
-QString NoMemoryToTurn(QSize size)
-{
-    return QStringLiteral("Not enough memory to turn the %1 x %2 photo; the photo is unchanged")
-        .arg(size.width())
-        .arg(size.height());
-}
-
-} // namespace
-
-// Turns or mirrors the photo, the colour backup and the kept colour photo alike. The photo
-// goes through "$$tmp.bmp" and "$$tmp.jpg" in the program folder, so FullPicture is a JPEG
-// again afterwards; the bitmap stays behind. When memory runs out on the way, the photo, the
-// kept colour photo and the backup all stay as they were and the result is false, with the
-// reason in LastError.
-static bool TurnPhoto(TClientImageCard* card, QImage& fullPicture, bool& fullPictureIsJpeg,
-    std::optional<QImage>& backup, QString& lastError, TTurn turn)
-{
-    lastError.clear();
-    if (fullPicture.isNull() || turn == TTurn::None)
-        return true;
-    const QSize before = fullPicture.size();
-    TColorPictureKeeper* keeper = ColorKeeper(card);
-    QImage* const targets[] = { &fullPicture, keeper ? &keeper->Picture : nullptr, backup ? &*backup : nullptr };
-    constexpr int Count = 3;
-    // Every picture is turned before any is replaced. A quarter turn leaves its target in
-    // place and makes a new bitmap; an in-place turn takes its target's pixels, so a picture
-    // turned in place is turned back when a later one fails (these turns undo themselves).
-    const bool inPlace = TurnsInPlace(turn);
-    QImage work[Count];
-    bool turned[Count] = {};
-    bool ok = true;
-    for (int i = 0; i < Count && ok; ++i) {
-        if (!targets[i])
-            continue;
-        if (inPlace) {
-            work[i] = std::move(*targets[i]);
-            *targets[i] = QImage();
-        } else {
-            work[i] = *targets[i];
-        }
-        turned[i] = TurnKeepingOnFailure(work[i], turn);
-        ok = turned[i];
-        if (!ok && inPlace)
-            *targets[i] = std::move(work[i]);
-    }
-    QImage display;
-    if (ok) {
-        // The display copy keeps the display size rather than a second full-size copy.
-        const QImage& b = work[0];
-        const QSize shown = TClientImageCard::DisplaySizeFor(b.size(), TClientImageCard::ScreenSize());
-        try {
-            display = shown == b.size() ? b : StretchBitmap(b, shown);
-        } catch (const std::bad_alloc&) {
-            display = QImage();
-        }
-        ok = !display.isNull();
-    }
-    if (!ok) {
-        for (int i = 0; i < Count; ++i) {
-            if (!targets[i] || !turned[i] || !inPlace)
-                continue;
-            try {
-                ApplyTurn(work[i], turn);
-            } catch (const std::bad_alloc&) {
-                // Only the flip's one-row buffer can fail here; the picture stays turned.
-            }
-            *targets[i] = std::move(work[i]);
-        }
-        lastError = NoMemoryToTurn(before);
-        return false;
-    }
-    for (int i = 1; i < Count; ++i)
-        if (targets[i])
-            *targets[i] = std::move(work[i]);
-    QImage b = std::move(work[0]);
-    fullPicture = QImage(); // the photo comes back from the work files, or as B
-
-    QString error;
-    const QString bitmapFile = TurnBitmapFile(), jpegFile = TurnJpegFile();
-    bool reloaded = false;
-    bool written = false;
-    try {
-        written = WriteBmp24(b, bitmapFile, &error);
-    } catch (const std::bad_alloc&) {
-        error = QStringLiteral("not enough memory");
-    }
-    if (written) {
-        try {
-            ConvertBmpToJpg(bitmapFile);
-            TDecodeResult turnedPhoto = DecodeJpegFile(jpegFile);
-            if (turnedPhoto.Ok()) {
-                fullPicture = std::move(turnedPhoto.Image);
-                fullPictureIsJpeg = true;
-                reloaded = true;
-            } else {
-                error = jpegFile + QStringLiteral(": ") + turnedPhoto.Error;
-            }
-        } catch (const std::exception& e) {
-            error = QString::fromUtf8(e.what());
-        }
-        QFile::remove(jpegFile);
-    } else {
-        error = bitmapFile + QStringLiteral(": ") + error;
-    }
-    if (!reloaded) {
-        // The turn still holds in memory; only the work files could not be used.
-        fullPicture = std::move(b);
-        fullPictureIsJpeg = false;
-        lastError = error;
-    }
-    card->SetDisplayPicture(display);
-    card->FitImage();
-    card->update();
-    return true;
-}
-
-bool TClientImageCard::RotateImage(int degrees)
-{
-    const TTurn turn = degrees == 90 ? TTurn::Rotate90
-        : degrees == 180             ? TTurn::Rotate180
-        : degrees == 270             ? TTurn::Rotate270
-                                     : TTurn::None;
-    return TurnPhoto(this, FullPicture, FullPictureIsJpeg, FBackupBitmap, FLastError, turn);
-}
-
-bool TClientImageCard::FlipImage(char axis)
-{
-    const TTurn turn = axis == 'H' ? TTurn::Mirror : axis == 'V' ? TTurn::Flip : TTurn::None;
-    return TurnPhoto(this, FullPicture, FullPictureIsJpeg, FBackupBitmap, FLastError, turn);
-}
-
 // The size of the displayed picture for a photo of Photo's size: the present display copy's
 // size, or the size loading would give.
 QSize TClientImageCard::DisplayCopySize(QSize photo) const
@@ -503,8 +256,8 @@ void TClientImageCard::SetBlackWhite(bool on)
             SetDisplayPicture(display);
         }
     } else if (keeper) {
-        // The kept colour photo follows every turn and resize, so it always has the photo's
-        // present size; the display copy is made from it at the present display size.
+        // The kept colour photo has the photo's present size; the display copy is made
+        // from it at the present display size.
         // Without a switch on before there is nothing to give back and nothing changes.
         const QSize shown = DisplayCopySize(keeper->Picture.size());
         const QImage display
@@ -552,101 +305,4 @@ void TClientImageCard::NewImage(int width, int height)
     SetDisplayPicture(shown);
     FitImage();
     UpdateFrame();
-}
-
-void TClientImageCard::SetBackgroundColor(unsigned color)
-{
-    FLastError.clear();
-    FBackgroundColor = color;
-    const QRgb fill = ColorFromTColor(color).rgb();
-    const QRgb black = qRgb(0, 0, 0);
-    QImage shown = DisplayPicture();
-    if (!shown.isNull()) {
-        FloodFillToBorder(shown, QPoint(1, 1), fill, black);
-        SetDisplayPicture(shown);
-    }
-    if (!FullPicture.isNull()) {
-        FloodFillToBorder(FullPicture, QPoint(1, 1), fill, black);
-        FullPictureIsJpeg = false;
-    }
-    if (TColorPictureKeeper* keeper = ColorKeeper(this))
-        FloodFillToBorder(keeper->Picture, QPoint(1, 1), fill, black);
-    update();
-}
-
-void TClientImageCard::ResizeImage(int width, int height)
-{
-    FLastError.clear();
-    if (FullPicture.isNull())
-        return;
-    if (width <= 0 || height <= 0) {
-        FLastError = QStringLiteral("A photo needs a width and a height");
-        return;
-    }
-    if (TooManyPixels(width, height)) {
-        FLastError = QStringLiteral("A %1 x %2 photo is too large").arg(width).arg(height);
-        return;
-    }
-    const QSize wanted(width, height);
-    // While black and white is on, the kept colour photo is resized too and the photo is
-    // made again from it, so it stays pure black and white and switching off gives back
-    // the colour photo at the new size.
-    TColorPictureKeeper* keeper = ColorKeeper(this);
-    QImage colour, resized;
-    if (keeper) {
-        colour = StretchBitmap(keeper->Picture, wanted);
-        if (!colour.isNull() && FBlackWhite)
-            ThresholdBlackWhite(colour, { 0, 0, Threshold }, resized);
-        else
-            resized = StretchBitmap(FullPicture, wanted);
-    } else {
-        resized = StretchBitmap(FullPicture, wanted);
-    }
-    if (resized.isNull() || (keeper && colour.isNull())) {
-        FLastError = QStringLiteral("Not enough memory for a %1 x %2 photo").arg(width).arg(height);
-        return;
-    }
-    const QString file = SystemLocations::TempBitmapFile();
-    QString error;
-    if (file.isEmpty()) {
-        SystemLocations::TempDir(&error);
-        FLastError = error;
-        return;
-    }
-    if (!WriteBmp24(resized, file, &error)) {
-        FLastError = file + QStringLiteral(": ") + error;
-        return;
-    }
-    if (keeper)
-        keeper->Picture = std::move(colour);
-    const QString previous = FFilename;
-    FullPicture = QImage(); // the load below brings the photo back at its new size
-    SetFilename(file);
-    FFilename = previous;
-    if (FullPicture.size() != wanted) {
-        // A card that is not on screen does not load; it takes the new photo directly.
-        FullPicture = std::move(resized);
-        FIsJpeg = false;
-        const QSize display = DisplaySizeFor(wanted, ScreenSize());
-        ReplaceImage(display);
-        SetDisplayPicture(StretchBitmap(FullPicture, display));
-    }
-    FullPictureIsJpeg = false;
-    if (keeper && FBlackWhite) {
-        // As when switching on: reduced from the colour photo, then made pure black and white.
-        QImage shown = StretchBitmap(keeper->Picture, DisplayCopySize(wanted));
-        if (!shown.isNull()) {
-            ThresholdBlackWhite(shown, { 0, 0, Threshold }, shown);
-            SetDisplayPicture(shown);
-        }
-    }
-    // The colour backup shows the resized photo too, at the new display size.
-    if (FBackupBitmap) {
-        const QImage& source = keeper ? keeper->Picture : FullPicture;
-        const QImage backup = StretchBitmap(source, DisplayCopySize(source.size()));
-        if (!backup.isNull())
-            FBackupBitmap = backup;
-    }
-    FitImage();
-    DoSendToBack();
 }

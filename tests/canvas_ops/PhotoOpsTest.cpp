@@ -1,11 +1,10 @@
 // The card's photo operations: saving (size, format, objects, enlargement, failures),
-// turning, black and white, blank photos, background colour and resizing.
+// black and white and blank photos.
 #include "canvas/BitmapHelpers.h"
 #include "canvas/CardObject.h"
 #include "canvas/Codecs.h"
 #include "canvas/ImageCard.h"
 #include "common/SysOrvan.h"
-#include "platform/SystemLocations.h"
 #include "support/DialogDriver.h"
 #include "support/Sandbox.h"
 
@@ -16,7 +15,6 @@
 #include <QDir>
 #include <QFile>
 #include <QPainter>
-#include <csignal>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -24,7 +22,6 @@
 #include "support/Files.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 namespace {
 
@@ -238,19 +235,6 @@ TEST_F(PhotoOps, JpegSaveFailsCleanlyWhenTheWorkBitmapCannotBeWritten)
     EXPECT_TRUE(Card.LastError().contains("SAVETMP.BMP"));
 }
 
-TEST_F(PhotoOps, SaveToNewFileReplacesAnExistingFile)
-{
-    LoadQuadrants(64, 48);
-    const QString target = Sandbox.Path("new.bmp");
-    {
-        QFile old(target);
-        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write("old");
-    }
-    ASSERT_TRUE(Card.SaveToNewFile(target));
-    EXPECT_EQ(Decoded(target), Quadrants(64, 48));
-}
-
 TEST_F(PhotoOps, ObjectsAreDrawnAtTheOutputScale)
 {
     LoadQuadrants(2000, 1500); // displayed 1024 x 768, saved 1594 x 1193
@@ -345,62 +329,6 @@ TEST_F(PhotoOps, EnlargementStopsGrowingAtItsCap)
     Card.RemoveCardObject(&never);
 }
 
-TEST_F(PhotoOps, RotationTurnsThePhotoAndLeavesTheBitmapBehind)
-{
-    LoadQuadrants(80, 60);
-    Card.RotateImage(90);
-    EXPECT_TRUE(Card.LastError().isEmpty()) << Card.LastError().toStdString();
-    ASSERT_EQ(QSize(Card.PictureWidth(), Card.PictureHeight()), QSize(60, 80));
-    // Clockwise: the red top-left quadrant is now top-right, blue bottom-left is top-left.
-    EXPECT_TRUE(Near(Card.FullPicture.pixel(45, 15), Red));
-    EXPECT_TRUE(Near(Card.FullPicture.pixel(15, 15), Blue));
-    EXPECT_TRUE(Near(Card.DisplayPicture().pixel(45, 15), Red));
-    EXPECT_TRUE(QFile::exists(Sandbox.Path("$$tmp.bmp")));
-    EXPECT_FALSE(QFile::exists(Sandbox.Path("$$tmp.jpg")));
-
-    Card.RotateImage(270);
-    ASSERT_EQ(QSize(Card.PictureWidth(), Card.PictureHeight()), QSize(80, 60));
-    const QImage original = Quadrants(80, 60);
-    for (const QPoint p : { QPoint(15, 10), QPoint(65, 10), QPoint(15, 50), QPoint(65, 50) })
-        EXPECT_TRUE(Near(Card.FullPicture.pixel(p), original.pixel(p))) << p.x() << "," << p.y();
-}
-
-TEST_F(PhotoOps, FlipAndMirror)
-{
-    struct TCase {
-        char Axis;
-        QRgb TopLeft;
-    };
-    for (const TCase c : { TCase { 'H', Green }, TCase { 'V', Blue }, TCase { 'X', Red } }) {
-        LoadQuadrants(80, 60);
-        Card.FlipImage(c.Axis);
-        EXPECT_TRUE(Near(Card.FullPicture.pixel(10, 10), c.TopLeft)) << c.Axis;
-        EXPECT_EQ(QSize(Card.PictureWidth(), Card.PictureHeight()), QSize(80, 60));
-    }
-}
-
-TEST_F(PhotoOps, RotationWithBlackAndWhiteOnTurnsTheColourBackupToo)
-{
-    LoadQuadrants(1200, 900); // displayed at 1024 x 768
-    Card.Threshold = 100;
-    Card.BackupBitmap();
-    Card.SetBlackWhite(true);
-    EXPECT_TRUE(Card.BlackWhite());
-    EXPECT_EQ(Card.FullPicture.pixel(100, 100), qRgb(0, 0, 0));
-    Card.RotateImage(90);
-    EXPECT_EQ(Card.BackupBitmap().size(), QSize(768, 1024));
-    Card.SetBlackWhite(false);
-    EXPECT_FALSE(Card.BlackWhite());
-    // The colour photo comes back turned, and at its own size.
-    EXPECT_EQ(QSize(Card.PictureWidth(), Card.PictureHeight()), QSize(900, 1200));
-    EXPECT_TRUE(Near(Card.FullPicture.pixel(700, 100), Red));
-    // The display copy has the turned photo's display size.
-    const QImage shown = Card.DisplayPicture();
-    EXPECT_EQ(shown.size(), TClientImageCard::DisplaySizeFor(QSize(900, 1200), QSize(1024, 768)));
-    EXPECT_TRUE(Near(shown.pixel(shown.width() * 3 / 4, shown.height() / 10), Red));
-    EXPECT_TRUE(Near(shown.pixel(shown.width() / 8, shown.height() / 10), Blue));
-}
-
 TEST_F(PhotoOps, ThresholdChangesApplyToTheColourPhoto)
 {
     QImage grey(40, 30, QImage::Format_RGB888);
@@ -433,56 +361,6 @@ TEST_F(PhotoOps, NewImageIsWhiteAndFitted)
     EXPECT_EQ(size, LimitPixelCount(QSize(3000, 2000)));
 }
 
-TEST_F(PhotoOps, BackgroundColourFillsUpToBlack)
-{
-    // White photo with a black ring around a white middle.
-    QImage photo(60, 40, QImage::Format_RGB888);
-    photo.fill(Qt::white);
-    {
-        QPainter p(&photo);
-        p.setPen(Qt::NoPen);
-        p.fillRect(QRect(20, 10, 20, 20), Qt::black);
-        p.fillRect(QRect(24, 14, 12, 12), Qt::white);
-    }
-    Load(WriteBmp(Sandbox.Path("ring.bmp"), photo));
-    Card.SetBackgroundColor(0x00FF0000); // blue as 0x00BBGGRR
-    EXPECT_EQ(Card.BackgroundColor(), 0x00FF0000u);
-    EXPECT_EQ(Card.FullPicture.pixel(1, 1), Blue);
-    EXPECT_EQ(Card.FullPicture.pixel(59, 39), Blue);
-    EXPECT_EQ(Card.FullPicture.pixel(21, 11), qRgb(0, 0, 0));
-    EXPECT_EQ(Card.FullPicture.pixel(30, 20), qRgb(255, 255, 255));
-    EXPECT_EQ(Card.DisplayPicture().pixel(1, 1), Blue);
-}
-
-TEST_F(PhotoOps, ResizeGoesThroughTheTemporaryBitmap)
-{
-    const QString photo = WriteBmp(Sandbox.Path("photo.bmp"), Quadrants(80, 60));
-    Load(photo);
-    Card.ResizeImage(40, 50);
-    EXPECT_TRUE(Card.LastError().isEmpty()) << Card.LastError().toStdString();
-    EXPECT_EQ(QSize(Card.PictureWidth(), Card.PictureHeight()), QSize(40, 50));
-    EXPECT_EQ(Card.Filename(), photo);
-    EXPECT_FALSE(Card.IsJpeg());
-    EXPECT_TRUE(QFile::exists(SystemLocations::TempBitmapFile()));
-    EXPECT_TRUE(Near(Card.FullPicture.pixel(5, 5), Red));
-    EXPECT_TRUE(Near(Card.FullPicture.pixel(35, 45), Yellow));
-    ASSERT_TRUE(Card.Save(Sandbox.Path("resized.bmp")));
-    QSize size;
-    ASSERT_TRUE(ReadImageSize(Sandbox.Path("resized.bmp"), size));
-    EXPECT_EQ(size, QSize(40, 50));
-}
-
-TEST_F(PhotoOps, BitmapFileToJpeg)
-{
-    const QString bitmap = WriteBmp(Sandbox.Path("in.bmp"), Quadrants(32, 24));
-    const QString jpeg = Sandbox.Path("out.jpg");
-    ASSERT_TRUE(TClientImageCard::BitmapFileToJpeg(bitmap, jpeg));
-    EXPECT_EQ(Head(jpeg), QByteArray("\xFF\xD8"));
-    const QByteArray before = Bytes(jpeg);
-    EXPECT_FALSE(TClientImageCard::BitmapFileToJpeg(Sandbox.Path("missing.bmp"), jpeg));
-    EXPECT_EQ(Bytes(jpeg), before);
-}
-
 TEST_F(PhotoOps, SaveWithProgressShownLeavesNoWindowBehind)
 {
     LoadQuadrants(64, 48);
@@ -501,8 +379,6 @@ TEST_F(PhotoOps, AbsurdPhotoSizesAreRefusedAndKeepThePhoto)
     const QImage before = Card.FullPicture;
     for (const QSize size : { QSize(100000, 100000), QSize(0, 50), QSize(50, -3), QSize(2000000000, 2) }) {
         Card.NewImage(size.width(), size.height());
-        EXPECT_FALSE(Card.LastError().isEmpty()) << size.width() << "x" << size.height();
-        Card.ResizeImage(size.width(), size.height());
         EXPECT_FALSE(Card.LastError().isEmpty()) << size.width() << "x" << size.height();
         EXPECT_EQ(Card.FullPicture, before);
     }
@@ -553,16 +429,9 @@ QRgb At(const QImage& image, double fx, double fy)
     return image.pixel(int(fx * image.width()), int(fy * image.height()));
 }
 
-// Sets the bitmap memory limit for its lifetime.
-class TMemoryLimit {
-public:
-    explicit TMemoryLimit(qint64 bytes) { SetBitmapMemoryLimit(bytes); }
-    ~TMemoryLimit() { SetBitmapMemoryLimit(0); }
-};
-
 } // namespace
 
-TEST_F(PhotoOps, BlackAndWhiteOffGivesBackTheColourPhotoAtItsPresentSize)
+TEST_F(PhotoOps, BlackAndWhiteOffGivesBackTheColourPhoto)
 {
     // A light left half and a dark right half: white and black in black and white.
     const QRgb light = qRgb(250, 200, 200), dark = qRgb(20, 40, 160);
@@ -571,22 +440,19 @@ TEST_F(PhotoOps, BlackAndWhiteOffGivesBackTheColourPhotoAtItsPresentSize)
     QPainter(&photo).fillRect(QRect(0, 0, 640, 960), QColor(light));
     const QString file = WriteBmp(Sandbox.Path("halves.bmp"), photo);
 
-    enum TStep { On, Off, Resize };
+    enum TStep { On, Off };
     struct TCase {
         const char* Name;
         std::vector<TStep> Steps;
         bool BlackWhite;
         QSize Photo;
     };
-    const QSize own(1280, 960), resized(960, 1280); // resized: shown at 576 x 768
+    const QSize own(1280, 960);
     const TCase cases[] = {
         { "on", { On }, true, own },
         { "on, off", { On, Off }, false, own },
         { "off without on", { Off }, false, own },
-        { "on, resize", { On, Resize }, true, resized },
-        { "on, resize, off", { On, Resize, Off }, false, resized },
-        { "resize, on, off", { Resize, On, Off }, false, resized },
-        { "on, off, resize, off", { On, Off, Resize, Off }, false, resized },
+        { "on, off, on", { On, Off, On }, true, own },
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -596,12 +462,8 @@ TEST_F(PhotoOps, BlackAndWhiteOffGivesBackTheColourPhotoAtItsPresentSize)
         ASSERT_EQ(card->FullPicture.size(), own);
         card->Threshold = 128;
         for (const TStep step : c.Steps) {
-            if (step == Resize) {
-                card->ResizeImage(resized.width(), resized.height());
-            } else {
-                card->BackupBitmap(); // as the black-and-white dialog does, for its preview
-                card->SetBlackWhite(step == On);
-            }
+            card->BackupBitmap(); // as the black-and-white dialog does, for its preview
+            card->SetBlackWhite(step == On);
             ASSERT_TRUE(card->LastError().isEmpty()) << card->LastError().toStdString();
         }
         EXPECT_EQ(card->BlackWhite(), c.BlackWhite);
@@ -618,50 +480,6 @@ TEST_F(PhotoOps, BlackAndWhiteOffGivesBackTheColourPhotoAtItsPresentSize)
             EXPECT_TRUE(Near(At(picture, 0.25, 0.5), left, 12)) << QColor(At(picture, 0.25, 0.5)).name().toStdString();
             EXPECT_TRUE(Near(At(picture, 0.75, 0.5), right, 12)) << QColor(At(picture, 0.75, 0.5)).name().toStdString();
         }
-    }
-}
-
-TEST_F(PhotoOps, ATurnThatRunsOutOfMemoryKeepsThePhotoAndSaysSo)
-{
-    const QString file = WriteBmp(Sandbox.Path("photo.bmp"), Quadrants(400, 300));
-    struct TCase {
-        const char* Name;
-        bool BlackWhite;
-        std::function<bool(TImageCard&)> Turn;
-    };
-    const TCase cases[] = {
-        { "rotate 90", false, [](TImageCard& c) { return c.RotateImage(90); } },
-        { "rotate 270", false, [](TImageCard& c) { return c.RotateImage(270); } },
-        { "rotate 90 in black and white", true, [](TImageCard& c) { return c.RotateImage(90); } },
-    };
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.Name);
-        const std::unique_ptr<TImageCard> card = FreshCard();
-        card->SetFilename(file);
-        card->LoadImage();
-        card->Threshold = 100;
-        if (c.BlackWhite)
-            card->SetBlackWhite(true);
-        const QImage photo = card->FullPicture.copy(), shown = card->DisplayPicture().copy();
-        bool turned = true;
-        {
-            // Less than one more copy of the photo can be had.
-            const TMemoryLimit limit(qint64(400) * 300 * 3 - 1);
-            EXPECT_NO_THROW(turned = c.Turn(*card));
-        }
-        EXPECT_FALSE(turned);
-        EXPECT_TRUE(card->LastError().contains("memory")) << card->LastError().toStdString();
-        EXPECT_EQ(card->FullPicture, photo);
-        EXPECT_EQ(card->DisplayPicture(), shown);
-        if (c.BlackWhite) {
-            // The colour photo kept for switching off is unturned too.
-            card->SetBlackWhite(false);
-            EXPECT_EQ(card->FullPicture.size(), QSize(400, 300));
-            EXPECT_TRUE(Near(card->FullPicture.pixel(50, 50), Red));
-        }
-        // With memory enough, the same turn works.
-        EXPECT_TRUE(c.Turn(*card)) << card->LastError().toStdString();
-        EXPECT_EQ(card->FullPicture.size(), QSize(300, 400));
     }
 }
 
