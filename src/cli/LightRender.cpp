@@ -257,8 +257,11 @@ struct TPipeline {
     std::FILE* Source = nullptr;
     bool InMade = false, OutMade = false;
 
-    // Output rows handed from the decoder's thread to the encoder, Capacity at a time.
+    // Output rows handed from the decoder's thread to the encoder, Capacity at a time; each
+    // side tells the other of its progress every Batch rows and before it waits (a wake-up for
+    // every row costs more than a thumbnail's whole stretch).
     static constexpr int Capacity = 64;
+    static constexpr int Batch = 16;
     std::vector<unsigned char> Rows;
     std::thread Producer;
     std::mutex Lock;
@@ -299,12 +302,16 @@ void Produce(TPipeline& p, bool same, int sw, int sh, int tw, int th, std::vecto
         p.Failed = true;
         p.Changed.notify_all();
     };
+    int consumed = 0; // as last heard from the encoder
     for (int y = 0; y < th; ++y) {
-        {
+        if (y - consumed >= TPipeline::Capacity) {
             std::unique_lock lock(p.Lock);
+            p.Produced = y;
+            p.Changed.notify_all();
             p.Changed.wait(lock, [&] { return y - p.Consumed < TPipeline::Capacity || p.Failed; });
             if (p.Failed)
                 return;
+            consumed = p.Consumed;
         }
         uint8_t* out = p.Rows.data() + outBytes * size_t(y % TPipeline::Capacity);
         if (same) {
@@ -319,9 +326,12 @@ void Produce(TPipeline& p, bool same, int sw, int sh, int tw, int th, std::vecto
                 rows[k] = slot(first + k);
             Plain::StretchRow(wx, wy, y, rows.data(), sw, tw, column.data(), narrow.data(), out);
         }
-        std::lock_guard lock(p.Lock);
-        p.Produced = y + 1;
-        p.Changed.notify_all();
+        if ((y + 1) % TPipeline::Batch == 0 || y + 1 == th) {
+            std::lock_guard lock(p.Lock);
+            p.Produced = y + 1;
+            consumed = p.Consumed;
+            p.Changed.notify_all();
+        }
     }
     // The rest of the photo is read too: damage there makes it the module's case as well.
     if (!readUpTo(sh))
@@ -438,18 +448,27 @@ bool Render(const TArgs& args, TSize& full, TSize& target, TOutput& output, TPip
     p.Rows = std::vector<unsigned char>(size_t(TPipeline::Capacity) * outBytes);
     p.InError.Jump = &p.ProducerJump;
     p.Producer = std::thread([&] { Produce(p, same, sw, sh, tw, th, ring, column, narrow, rows, wx, wy); });
-    for (int y = 0; y < th; ++y) {
-        {
+    int produced = 0; // as last heard from the decoder's thread
+    bool failed = false;
+    for (int y = 0; y < th && !failed; ++y) {
+        if (y >= produced) {
             std::unique_lock lock(p.Lock);
+            p.Consumed = y;
+            p.Changed.notify_all();
             p.Changed.wait(lock, [&] { return p.Produced > y || p.Failed; });
-            if (p.Failed)
+            failed = p.Failed;
+            produced = p.Produced;
+            if (failed)
                 break;
         }
         JSAMPROW row = p.Rows.data() + outBytes * size_t(y % TPipeline::Capacity);
         jpeg_write_scanlines(&p.Out, &row, 1);
-        std::lock_guard lock(p.Lock);
-        p.Consumed = y + 1;
-        p.Changed.notify_all();
+        if ((y + 1) % TPipeline::Batch == 0) {
+            std::lock_guard lock(p.Lock);
+            p.Consumed = y + 1;
+            produced = p.Produced;
+            p.Changed.notify_all();
+        }
     }
     p.Producer.join();
     if (p.Failed)
