@@ -259,8 +259,11 @@ struct TPipeline {
 
     // Output rows handed from the decoder's thread to the encoder, Capacity at a time; each
     // side tells the other of its progress every Batch rows and before it waits (a wake-up for
-    // every row costs more than a thumbnail's whole stretch).
-    static constexpr int Capacity = 64;
+    // every row costs more than a thumbnail's whole stretch). A small output (a thumbnail) is
+    // made whole first, on one thread: its encoding is too little work to share.
+    static constexpr int Rows64 = 64;
+    static constexpr size_t SmallOutputBytes = size_t(1) << 20;
+    int Capacity = Rows64;
     static constexpr int Batch = 16;
     std::vector<unsigned char> Rows;
     std::thread Producer;
@@ -304,16 +307,16 @@ void Produce(TPipeline& p, bool same, int sw, int sh, int tw, int th, std::vecto
     };
     int consumed = 0; // as last heard from the encoder
     for (int y = 0; y < th; ++y) {
-        if (y - consumed >= TPipeline::Capacity) {
+        if (y - consumed >= p.Capacity) {
             std::unique_lock lock(p.Lock);
             p.Produced = y;
             p.Changed.notify_all();
-            p.Changed.wait(lock, [&] { return y - p.Consumed < TPipeline::Capacity || p.Failed; });
+            p.Changed.wait(lock, [&] { return y - p.Consumed < p.Capacity || p.Failed; });
             if (p.Failed)
                 return;
             consumed = p.Consumed;
         }
-        uint8_t* out = p.Rows.data() + outBytes * size_t(y % TPipeline::Capacity);
+        uint8_t* out = p.Rows.data() + outBytes * size_t(y % p.Capacity);
         if (same) {
             if (!readUpTo(y + 1))
                 return fail();
@@ -444,10 +447,15 @@ bool Render(const TArgs& args, TSize& full, TSize& target, TOutput& output, TPip
         madvise(reinterpret_cast<void*>(from), reinterpret_cast<uintptr_t>(heapAfter) - from, MADV_HUGEPAGE);
 
     // The decoder and the stretch run on a second thread, a few bands of output rows ahead
-    // of the encoder: the two halves of the work take about as long as each other.
-    p.Rows = std::vector<unsigned char>(size_t(TPipeline::Capacity) * outBytes);
+    // of the encoder: the two halves of a large output's work take about as long as each other.
+    const bool small = size_t(th) * outBytes <= TPipeline::SmallOutputBytes;
+    p.Capacity = small ? th : TPipeline::Rows64;
+    p.Rows = std::vector<unsigned char>(size_t(p.Capacity) * outBytes);
     p.InError.Jump = &p.ProducerJump;
-    p.Producer = std::thread([&] { Produce(p, same, sw, sh, tw, th, ring, column, narrow, rows, wx, wy); });
+    if (small)
+        Produce(p, same, sw, sh, tw, th, ring, column, narrow, rows, wx, wy);
+    else
+        p.Producer = std::thread([&] { Produce(p, same, sw, sh, tw, th, ring, column, narrow, rows, wx, wy); });
     int produced = 0; // as last heard from the decoder's thread
     bool failed = false;
     for (int y = 0; y < th && !failed; ++y) {
@@ -461,7 +469,7 @@ bool Render(const TArgs& args, TSize& full, TSize& target, TOutput& output, TPip
             if (failed)
                 break;
         }
-        JSAMPROW row = p.Rows.data() + outBytes * size_t(y % TPipeline::Capacity);
+        JSAMPROW row = p.Rows.data() + outBytes * size_t(y % p.Capacity);
         jpeg_write_scanlines(&p.Out, &row, 1);
         if ((y + 1) % TPipeline::Batch == 0) {
             std::lock_guard lock(p.Lock);
@@ -470,7 +478,8 @@ bool Render(const TArgs& args, TSize& full, TSize& target, TOutput& output, TPip
             p.Changed.notify_all();
         }
     }
-    p.Producer.join();
+    if (p.Producer.joinable())
+        p.Producer.join();
     if (p.Failed)
         return false;
     jpeg_finish_compress(&p.Out);

@@ -244,10 +244,13 @@ TEST(CliRender, APlainRenderSavesWhatTheFullRenderSaves)
     // Damage found while the rows stream out: refused as always, nothing written, no
     // half-written file left behind; allowed, saved with the warning.
     const QString out = box.Path("out.jpg");
-    TRun r = Cli({"render", cut, out}, box.ProgramFolder());
-    EXPECT_NE(r.Exit, 0);
-    EXPECT_TRUE(r.Err.contains("cut.jpg") && r.Err.contains("damaged")) << r.Err.toStdString();
-    EXPECT_FALSE(QFile::exists(out));
+    TRun r;
+    for (const QStringList& size : {QStringList{}, QStringList{"--resize", "160x120"}}) {
+        r = Cli(QStringList{"render", cut, out} + size, box.ProgramFolder());
+        EXPECT_NE(r.Exit, 0);
+        EXPECT_TRUE(r.Err.contains("cut.jpg") && r.Err.contains("damaged")) << r.Err.toStdString();
+        EXPECT_FALSE(QFile::exists(out));
+    }
     r = Cli({"render", cut, out, "--allow-damaged"}, box.ProgramFolder());
     ASSERT_EQ(r.Exit, 0) << r.Err.toStdString();
     EXPECT_TRUE(r.Err.contains("warning") && r.Err.contains("damaged")) << r.Err.toStdString();
