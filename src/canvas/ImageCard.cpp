@@ -6,6 +6,7 @@
 #include "canvas/CanvasTexts.h"
 #include "canvas/CardObject.h"
 #include "canvas/Codecs.h"
+#include "canvas/PictureLoader.h"
 #include "common/SysOrvan.h"
 #include "platform/BusyCursor.h"
 
@@ -1240,6 +1241,7 @@ TImageCard::TImageCard(QWidget* parent) : TClientImageCard(parent)
 
 TImageCard::~TImageCard()
 {
+    CancelAlbumIcon();
     if (FAlbumIcon && !FAlbumIcon->parent())
         delete FAlbumIcon.data();
 }
@@ -1249,9 +1251,46 @@ void TImageCard::SetAlbumImageName(const QString& name)
     if (name == FAlbumImageName)
         return;
     FAlbumImageName = name;
+    // A cover still being decoded for the earlier name is not wanted any more.
+    if (FAlbumIconWanted != name)
+        CancelAlbumIcon();
     if (!name.isEmpty() && FAlbumIcon)
         FAlbumIcon->setToolTip(LastFolderName(name));
-    // The next paint loads the new cover (or hides the old one).
+    // The next paint asks for the new cover (or hides the old one).
+    update();
+}
+
+void TImageCard::RequestAlbumIcon()
+{
+    CancelAlbumIcon();
+    TPictureRequest request;
+    request.FileName = FAlbumImageName;
+    request.UseDiskCache = false;
+    // The icon is small: a JPEG is decoded at the largest reduction that still covers it.
+    request.Cover = AlbumIconSize;
+    FAlbumIconWanted = FAlbumImageName;
+    FAlbumIconTicket = TPictureLoader::Shared().Request(
+        request, this, [this](const TPicture& picture) { AlbumIconArrived(picture); });
+}
+
+void TImageCard::CancelAlbumIcon()
+{
+    if (FAlbumIconTicket)
+        TPictureLoader::Shared().Cancel(FAlbumIconTicket);
+    FAlbumIconTicket = 0;
+    FAlbumIconWanted.clear();
+}
+
+void TImageCard::AlbumIconArrived(const TPicture& picture)
+{
+    // A cover the card no longer has arrived late: the one it has now is on its way.
+    if (!FAlbumIcon || picture.FileName != FAlbumIconWanted || FAlbumIconWanted != FAlbumImageName)
+        return;
+    FAlbumIconTicket = 0;
+    FAlbumIconWanted.clear();
+    // A missing or unreadable cover leaves the icon empty.
+    FAlbumIcon->SetPicture(picture.Ok() ? picture.Image : QImage());
+    FAlbumIconName = picture.FileName;
     update();
 }
 
@@ -1364,33 +1403,19 @@ void TImageCard::UpdateAlbumIcon()
         FAlbumIcon->hide();
         return;
     }
-    if (FSelected && FInnerPanel && (!FAlbumIcon->parent() || FAlbumIconName != FAlbumImageName)) {
-        // The icon is small: a JPEG is decoded at the largest reduction that still covers it.
-        TDecodeOptions options;
-        QSize full;
-        if (ReadImageSize(FAlbumImageName, full) && !full.isEmpty()) {
-            const double cover = std::max(double(AlbumIconSize.width()) / full.width(),
-                double(AlbumIconSize.height()) / full.height());
-            for (int denom : { 8, 4, 2 }) {
-                if (denom * cover <= 1.0) {
-                    options.ScaleDenom = denom;
-                    break;
-                }
-            }
-        }
-        const TDecodeResult picture = DecodeImageFile(FAlbumImageName, options);
-        FAlbumIcon->SetPicture(picture.Ok() ? picture.Image : QImage());
-        FAlbumIconName = FAlbumImageName;
-        if (!FAlbumIcon->parent())
-            FAlbumIcon->setParent(FInnerPanel);
-    }
-    if (FSelected) {
+    const bool held = FAlbumIconName == FAlbumImageName;
+    if (FSelected && FInnerPanel && !held && FAlbumIconWanted != FAlbumImageName)
+        RequestAlbumIcon();
+    if (FSelected && FInnerPanel && held && !FAlbumIcon->parent())
+        FAlbumIcon->setParent(FInnerPanel);
+    if (FSelected && held && FAlbumIcon->parent()) {
         FAlbumIcon->resize(AlbumIconSize);
         FitImageToPicture(FAlbumIcon, FAlbumIcon->Picture().size());
         FAlbumIcon->move((71 - FAlbumIcon->width()) / 2 + 26, (75 - FAlbumIcon->height()) / 2 + 16);
         FAlbumIcon->show();
     } else {
-        if (FCaptionLabel)
+        // Unselected: the caption strip instead; selected: nothing until the cover arrives.
+        if (!FSelected && FCaptionLabel)
             FCaptionLabel->show();
         FAlbumIcon->hide();
     }

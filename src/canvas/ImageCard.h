@@ -20,6 +20,7 @@
 
 class TCardObject;
 class TImageCardList;
+struct TPicture;
 
 // Makes a photo's display copy while the decoder hands out its rows: a second thread follows
 // the decode, box-reducing each K-row band as soon as it is made and area-averaging the copy's
@@ -343,7 +344,9 @@ private:
     QList<TCardObject*> FCardObjects;
 };
 
-// Adds the caption strip, the album icon and the list click rule.
+// Adds the caption strip, the album icon and the list click rule. The album icon's cover photo
+// is decoded by the shared picture loader, away from the user interface; the icon shows once
+// it arrives.
 class TImageCard : public TClientImageCard {
     Q_OBJECT
 public:
@@ -370,8 +373,14 @@ protected:
     void UpdateAlbumIcon();
 
 private:
+    void RequestAlbumIcon();
+    void CancelAlbumIcon();
+    void AlbumIconArrived(const TPicture& picture);
+
     QString FAlbumImageName;
     QString FAlbumIconName; // the cover the album icon holds
+    QString FAlbumIconWanted; // the cover being decoded for the icon
+    quint64 FAlbumIconTicket = 0; // its request to the shared picture loader; 0: none
     QPointer<QLabel> FCaptionLabel;
     QPointer<TCardImage> FAlbumIcon;
 };

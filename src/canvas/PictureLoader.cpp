@@ -44,6 +44,19 @@ int ScaleDenomFor(QSize full, int edge)
     return 1;
 }
 
+// The largest reduction of the JPEG decoder whose picture still covers Cover in both directions.
+int ScaleDenomCovering(QSize full, QSize cover)
+{
+    if (full.isEmpty())
+        return 1;
+    const double scale
+        = std::max(double(cover.width()) / full.width(), double(cover.height()) / full.height());
+    for (int denom : { 8, 4, 2 })
+        if (denom * scale <= 1.0)
+            return denom;
+    return 1;
+}
+
 QImage FitInto(const QImage& image, int edge, bool keepColours)
 {
     if (image.width() <= edge && image.height() <= edge)
@@ -83,6 +96,7 @@ struct TPictureLoader::TState : std::enable_shared_from_this<TState> {
     QCache<QString, TCached> Memory { 64 * 1024 }; // cost in KiB
 
     TPicture Load(const TPictureRequest& request);
+    TPicture LoadCovering(const TPictureRequest& request, TPicture picture);
     bool TakeNext(TJob& job);
     void Run();
 };
@@ -98,6 +112,8 @@ TPicture TPictureLoader::TState::Load(const TPictureRequest& request)
         picture.Error = QStringLiteral("no such file");
         return picture;
     }
+    if (!request.Cover.isEmpty())
+        return LoadCovering(request, std::move(picture));
     const int edge = ThumbnailEdge(request.Size);
     const QString key = MemoryKey(info, request.Size);
     const auto finish = [&](const TCached& cached) {
@@ -190,6 +206,29 @@ TPicture TPictureLoader::TState::Load(const TPictureRequest& request)
         remember(cached);
         if (request.UseDiskCache)
             Disk.Write(info, request.Size, picture.Image, picture.FullSize);
+    }
+    return picture;
+}
+
+TPicture TPictureLoader::TState::LoadCovering(const TPictureRequest& request, TPicture picture)
+{
+    const TImageKind kind = ImageKindOf(request.FileName);
+    picture.IsJpeg = kind == TImageKind::Jpeg;
+    TDecodeOptions options;
+    options.MaxPixels = request.MaxPixels;
+    QSize full;
+    if (ReadImageSize(request.FileName, full) && !full.isEmpty()) {
+        picture.FullSize = full;
+        options.ScaleDenom = ScaleDenomCovering(full, request.Cover);
+    }
+    TDecodeResult decoded = DecodeImageFile(request.FileName, options);
+    if (!decoded.FullSize.isEmpty())
+        picture.FullSize = decoded.FullSize;
+    picture.Status = decoded.Status;
+    picture.Error = decoded.Error;
+    if (decoded.Ok()) {
+        picture.Image = std::move(decoded.Image);
+        picture.Damaged = decoded.CorruptData;
     }
     return picture;
 }
@@ -402,6 +441,12 @@ void TPictureLoader::SetMemoryCacheLimit(qint64 bytes)
 {
     QMutexLocker lock(&FState->CacheMutex);
     FState->Memory.setMaxCost(std::max<qint64>(1, bytes / 1024));
+}
+
+int TPictureLoader::Working() const
+{
+    QMutexLocker lock(&FState->Mutex);
+    return FState->Queued + FState->Busy;
 }
 
 TPicture TPictureLoader::Load(const TPictureRequest& request)

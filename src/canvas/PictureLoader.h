@@ -24,6 +24,9 @@ struct TPictureRequest {
     // Pictures with more pixels than this (by their header) come back TooLarge undecoded.
     qint64 MaxPixels = DefaultMaxPixels;
     bool UseDiskCache = true;
+    // Not empty: the picture is decoded at the largest JPEG reduction that still covers this
+    // size (an icon), neither fitted into the size class nor cached, in memory or on disk.
+    QSize Cover;
 };
 
 struct TPicture {
@@ -68,6 +71,8 @@ public:
     void CancelAll();
     // Requests waiting or being decoded.
     int Pending() const;
+    // Of those, the ones whose result is not yet on its way to the owner's thread.
+    int Working() const;
 
     // Drops the file's thumbnails from memory and from the disk cache, so the next request
     // decodes it again (after the suite turned, resized or replaced it).

@@ -1,9 +1,13 @@
 #include "canvas/BitmapHelpers.h"
 #include "canvas/ImageCard.h"
+#include "canvas/PictureLoader.h"
 #include "TestFiles.h"
 #include "support/Sandbox.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QThread>
 #include <QDir>
 #include <QFileInfo>
 #include <QEnterEvent>
@@ -306,6 +310,25 @@ QString CoverPhoto(const QString& path, QColor colour)
     return path;
 }
 
+// The centre colour of the picture the album icon holds; invalid without one.
+QColor IconCentre(const TImageCard& card)
+{
+    const QImage& picture = card.AlbumIcon()->Picture();
+    return picture.isNull() ? QColor() : picture.pixelColor(picture.width() / 2, picture.height() / 2);
+}
+
+bool Near(const QColor& a, const QColor& b)
+{
+    return a.isValid() && std::abs(a.red() - b.red()) <= 40 && std::abs(a.green() - b.green()) <= 40
+        && std::abs(a.blue() - b.blue()) <= 40;
+}
+
+// The album icon is shown and holds a cover of that colour.
+bool ShowsCover(const TImageCard& card, const QColor& colour)
+{
+    return card.AlbumIcon()->isVisible() && Near(IconCentre(card), colour);
+}
+
 TEST_F(ImageCardTest, AlbumIconFollowsTheCoverPhoto)
 {
     const QString red = CoverPhoto(Box.Path("Album/red.jpg"), Qt::red);
@@ -318,14 +341,12 @@ TEST_F(ImageCardTest, AlbumIconFollowsTheCoverPhoto)
     card.SetSelected(true);
     ShowAndPaint(card, {130, 140});
     ASSERT_NE(card.AlbumIcon(), nullptr);
-    const auto centre = [&] {
-        const QImage& picture = card.AlbumIcon()->Picture();
-        return picture.isNull() ? QColor() : picture.pixelColor(picture.width() / 2, picture.height() / 2);
-    };
-    ASSERT_TRUE(card.AlbumIcon()->isVisible());
-    EXPECT_GT(centre().red(), 200);
+    // The cover is decoded away from the user interface and shown when it arrives.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card.AlbumIcon()->isVisible(); }));
+    EXPECT_GT(IconCentre(card).red(), 200);
 
-    // Each change of cover is shown by the card's next paint, which the change itself asks for.
+    // Each change of cover is asked for by the card's next paint, which the change itself
+    // schedules, and shown when it arrives.
     const struct {
         QString Cover;
         QColor Expected; // invalid: no icon shown
@@ -337,25 +358,87 @@ TEST_F(ImageCardTest, AlbumIconFollowsTheCoverPhoto)
     };
     for (const auto& c : changes) {
         SCOPED_TRACE(c.Cover.toStdString());
-        card.SetAlbumImageName(c.Cover);
-        QTest::qWait(50); // no explicit repaint: the card must schedule it
+        card.SetAlbumImageName(c.Cover); // no explicit repaint: the card must schedule it
         ASSERT_NE(card.AlbumIcon(), nullptr);
         if (!c.Expected.isValid()) {
-            EXPECT_FALSE(card.AlbumIcon()->isVisible());
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !card.AlbumIcon()->isVisible(); }));
             continue;
         }
-        EXPECT_TRUE(card.AlbumIcon()->isVisible());
-        const QColor shown = centre();
-        EXPECT_NEAR(shown.red(), c.Expected.red(), 40);
-        EXPECT_NEAR(shown.green(), c.Expected.green(), 40);
-        EXPECT_NEAR(shown.blue(), c.Expected.blue(), 40);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ShowsCover(card, c.Expected); }))
+            << IconCentre(card).name().toStdString();
     }
 
     // A camera-sized cover is decoded reduced, never whole, yet still covers the icon.
+    const QSize before = card.AlbumIcon()->Picture().size();
     card.SetAlbumImageName(MakeTestPhoto(Box.Path("Album/large.jpg"), 1600, 1200));
-    QTest::qWait(50);
-    const QSize decoded = card.AlbumIcon()->Picture().size();
-    EXPECT_EQ(decoded, QSize(200, 150));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card.AlbumIcon()->Picture().size() != before; }));
+    EXPECT_EQ(card.AlbumIcon()->Picture().size(), QSize(200, 150));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return card.AlbumIcon()->isVisible(); }));
+
+    // A cover that is missing or no picture leaves the icon shown empty.
+    for (const QString& broken : {Box.Path("Album/gone.jpg"), Box.Path("Album/notes.jpg")}) {
+        SCOPED_TRACE(broken.toStdString());
+        if (broken.endsWith("notes.jpg")) {
+            QFile notes(broken);
+            ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+            notes.write("not a picture");
+        }
+        card.SetAlbumImageName(red);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ShowsCover(card, Qt::red); }));
+        card.SetAlbumImageName(broken);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return card.AlbumIcon()->Picture().isNull(); }));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return card.AlbumIcon()->isVisible(); }));
+    }
+}
+
+// Waits, without running the event loop, until the shared loader has handed every result
+// on to its owner's thread; false when that does not happen in time.
+bool LoaderHandedEverythingOn()
+{
+    const QDeadlineTimer deadline(20000);
+    while (TPictureLoader::Shared().Working() > 0) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+// A cover that arrives after the album changed its cover is not shown: the newer cover wins,
+// whether the older one's result was already on its way or still being decoded.
+TEST_F(ImageCardTest, ALateCoverOfAnEarlierAlbumIsIgnored)
+{
+    const QString red = CoverPhoto(Box.Path("Album/red.jpg"), Qt::red);
+    const QString blue = CoverPhoto(Box.Path("Album/blue.jpg"), Qt::blue);
+    for (const bool alreadySent : {true, false}) {
+        SCOPED_TRACE(alreadySent ? "result already sent" : "still decoding");
+        TImageCard card;
+        card.SetHighQuality(false);
+        card.SetFilename(MakeTestPhoto(Box.Path("book.jpg"), 40, 30));
+        card.SetSelected(true);
+        ShowAndPaint(card, {130, 140});
+        ASSERT_TRUE(LoaderHandedEverythingOn());
+        QApplication::processEvents();
+
+        card.SetAlbumImageName(red);
+        card.repaint(); // asks for the red cover
+        if (alreadySent) {
+            ASSERT_TRUE(LoaderHandedEverythingOn());
+            card.SetAlbumImageName(blue);
+            // The red cover's result is handed to the card now, after the change.
+            QCoreApplication::sendPostedEvents(&card, QEvent::MetaCall);
+            EXPECT_FALSE(Near(IconCentre(card), Qt::red));
+        } else {
+            card.SetAlbumImageName(blue);
+            card.repaint(); // asks for the blue cover while the red one may still be decoding
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ShowsCover(card, Qt::blue); }))
+            << IconCentre(card).name().toStdString();
+        // Nothing still on its way brings the red cover back.
+        ASSERT_TRUE(QTest::qWaitFor([] { return TPictureLoader::Shared().Pending() == 0; }));
+        QApplication::processEvents();
+        EXPECT_TRUE(ShowsCover(card, Qt::blue)) << IconCentre(card).name().toStdString();
+    }
 }
 
 } // namespace
