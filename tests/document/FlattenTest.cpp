@@ -1,6 +1,6 @@
-// The document's saved photo against the card's: the same scene of a photo, a talk balloon
-// and a picture object, saved by the image card with its object controls and by the
-// document without any window, gives the same pixels.
+// The document's saved photo of a scene: a photo, a talk balloon and a picture object under
+// it, flattened into one file without any window, at the photo's size and reduced, in colour
+// and black and white, with and without the picture's colour key.
 #include "DocumentTestSupport.h"
 
 #include "canvas/BitmapHelpers.h"
@@ -20,43 +20,18 @@ using namespace DocTest;
 
 namespace {
 
+const QRgb PictureGreen = qRgb(0, 160, 80);
+const QColor BalloonFill(255, 250, 210);
+
+// Green left half, so the colour key (the bottom-left pixel's colour) takes it out; the
+// right half goes from magenta to pink down the rows.
 QImage PicturePattern()
 {
     QImage picture(90, 60, QImage::Format_RGB888);
     for (int y = 0; y < 60; ++y)
         for (int x = 0; x < 90; ++x)
-            picture.setPixel(x, y, x < 45 ? qRgb(0, 160, 80) : qRgb(230, 20 + y * 3, 200));
+            picture.setPixel(x, y, x < 45 ? PictureGreen : qRgb(230, 20 + y * 3, 200));
     return picture;
-}
-
-// The document object of a control on the card, in photo pixels: the card shows the photo
-// Scale times smaller than its own size.
-TPhotoObject FromControl(const TClientTextBalloon& control, const TClientImageCard& card, int scale)
-{
-    TPhotoObject o;
-    const TBalloonData data = control.Data();
-    o.Kind = dynamic_cast<const TImageBaloon*>(&control) ? okPicture : okBalloon;
-    o.Shape = data.Shape;
-    o.Look = data.Look;
-    o.Transparent = control.Transparent();
-    o.Position = (control.pos() - QPoint(card.ImageLeft(), card.ImageTop())) * scale;
-    o.Shape.Width *= scale;
-    o.Shape.Height *= scale;
-    o.Shape.FocusSize *= scale;
-    o.Shape.FocusLeft *= scale;
-    o.Shape.FocusTop *= scale;
-    o.Shape.FocusRight *= scale;
-    o.Shape.FocusBottom *= scale;
-    o.Shape.CornerDegree *= scale;
-    o.Shape.LineWidth *= scale;
-    if (const auto* picture = dynamic_cast<const TImageBaloon*>(&control)) {
-        o.Source = picture->SourceBitmap();
-        o.Level = picture->Level();
-        o.PickX = picture->PickX;
-        o.PickY = picture->PickY;
-        o.BlackWhite = picture->BlackWhite();
-    }
-    return o;
 }
 
 struct TScene {
@@ -69,100 +44,112 @@ struct TScene {
 
 void PrintTo(const TScene& scene, std::ostream* out) { *out << scene.Name; }
 
+bool Near(QRgb a, QRgb b, int tolerance)
+{
+    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance
+        && std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+std::string Name(QRgb c) { return QColor(c).name().toStdString(); }
+
 class FlattenTest : public ::testing::TestWithParam<TScene> {
 protected:
-    void SetUp() override
-    {
-        Fonts::InstallSubstitutions();
-        TClientImageCard::SetScreenSize(QSize(1024, 768));
-    }
-    void TearDown() override { TClientImageCard::SetScreenSize(QSize()); }
+    void SetUp() override { Fonts::InstallSubstitutions(); }
     TSandbox Sandbox;
 };
 
 } // namespace
 
-TEST_P(FlattenTest, DocumentSavesWhatTheCardSaves)
+TEST_P(FlattenTest, SavedPhotoCarriesTheObjectsInStackingOrder)
 {
     const TScene scene = GetParam();
+    const int s = scene.Scale;
     const QString photoFile = Sandbox.Path(QStringLiteral("photo.bmp"));
-    ASSERT_TRUE(WriteBmp24(FramedPhoto(1024 * scene.Scale, 768 * scene.Scale), photoFile));
+    ASSERT_TRUE(WriteBmp24(FramedPhoto(1024 * s, 768 * s), photoFile));
 
-    // The card as the editor has it, with the objects as its controls.
-    TImageCard card;
-    card.resize(1100, 850);
-    card.ShowProgress = false;
-    card.SequenceOrder = true;
-    card.show();
-    card.SetFilename(photoFile);
-    card.LoadImage();
-    ASSERT_FALSE(card.Broken());
-    ASSERT_EQ(QSize(card.ImageWidth(), card.ImageHeight()), QSize(1024, 768));
-    const QPoint origin(card.ImageLeft(), card.ImageTop());
-    if (scene.BlackWhite) {
-        card.Threshold = 110;
-        card.BackupBitmap();
-        card.SetBlackWhite(true);
-    }
-    auto* talk = new TTextBaloon(&card);
-    talk->setGeometry(origin.x() + 120, origin.y() + 90, 200, 100);
-    talk->SetBalloonFocus(bfBottom);
-    talk->SetBalloonColor(QColor(255, 250, 210));
-    talk->SetLineColor(QColor(20, 20, 120));
-    talk->SetLineWidth(3); // the pointer's base is laid out wider when drawn larger than shown
-    talk->SetText(QStringLiteral("Saved without a window"));
-    talk->SetSequence(1);
-    auto* picture = new TImageBaloon(&card);
-    picture->SetSourceBitmap(PicturePattern());
-    picture->SetBorderVisible(true);
-    picture->SetLineColor(Qt::red);
-    picture->setGeometry(origin.x() + 260, origin.y() + 150, 180, 120);
-    picture->PickX = 60;
-    picture->PickY = 10;
-    picture->SetTransparent(scene.Transparent);
-    picture->SetSequence(0); // under the balloon, though made after it
-
-    const QString cardFile = Sandbox.Path(QStringLiteral("card.") + scene.Suffix);
-    ASSERT_TRUE(card.Save(cardFile)) << card.LastError().toStdString();
-
-    // The same scene in a document.
     TPhotoDocument doc;
     ASSERT_TRUE(doc.Open(photoFile)) << doc.LastError().toStdString();
-    doc.SetShownScale(scene.Scale);
+    doc.SetShownScale(s);
     if (scene.BlackWhite) {
         ASSERT_TRUE(doc.SetBlackWhite(true, 110));
     }
-    const int talkId = doc.AddObject(FromControl(*talk, card, scene.Scale));
-    const int pictureId = doc.AddObject(FromControl(*picture, card, scene.Scale));
-    ASSERT_TRUE(doc.SendObjectToBack(pictureId));
+    // Made as the photo window makes them on a photo shown S times smaller, in photo pixels.
+    TPhotoObject talk = CreatedBalloonObject();
+    ObjectRules::SetFocus(talk, bfBottom);
+    ObjectRules::SetBalloonColor(talk, BalloonFill);
+    ObjectRules::SetLineColor(talk, QColor(20, 20, 120));
+    talk.Shape.LineWidth = 3; // the pointer's base is laid out wider when drawn larger than shown
+    talk.Look.Text = QStringLiteral("Saved without a window");
+    ScaleShownLengths(talk, s, s);
+    talk.Position = QPoint(120, 90) * s;
+    TPhotoObject picture = NewPictureObject(PicturePattern(), QString());
+    ObjectRules::SetBorderVisible(picture, true);
+    ObjectRules::SetLineColor(picture, Qt::red);
+    ScaleShownLengths(picture, s, s);
+    picture.SetBounds(QRect(QPoint(260, 150) * s, QSize(180, 120) * s));
+    ObjectRules::SetTransparent(picture, scene.Transparent);
+    const int talkId = doc.AddObject(talk);
+    const int pictureId = doc.AddObject(picture);
+    ASSERT_TRUE(doc.SendObjectToBack(pictureId)); // under the balloon, though made after it
     ASSERT_EQ(doc.DrawingOrder(), (QList<int>{pictureId, talkId}));
+
     const QString docFile = Sandbox.Path(QStringLiteral("document.") + scene.Suffix);
     ASSERT_TRUE(doc.Save(docFile)) << doc.LastError().toStdString();
-
-    ASSERT_EQ(ImageKindOf(docFile), ImageKindOf(cardFile));
-    const TDecodeResult fromCard = DecodeImageFile(cardFile);
-    const TDecodeResult fromDoc = DecodeImageFile(docFile);
-    ASSERT_TRUE(fromCard.Ok());
-    ASSERT_TRUE(fromDoc.Ok());
-    ASSERT_EQ(fromDoc.Image.size(), fromCard.Image.size());
-    EXPECT_EQ(fromDoc.Image.size(), LimitPixelCount(QSize(1024, 768) * scene.Scale));
-    int differing = 0, worst = 0;
-    for (int y = 0; y < fromDoc.Image.height(); ++y)
-        for (int x = 0; x < fromDoc.Image.width(); ++x) {
-            const QRgb a = fromDoc.Image.pixel(x, y), b = fromCard.Image.pixel(x, y);
-            if (a == b)
-                continue;
-            ++differing;
-            worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                              std::abs(qBlue(a) - qBlue(b))});
-        }
-    EXPECT_EQ(differing, 0) << "largest channel difference " << worst;
-    // Both really carry the objects: the balloon's fill and the picture's green.
-    const QImage original = DecodeImageFile(photoFile).Image;
-    EXPECT_NE(fromDoc.Image, StretchBitmap(original, fromDoc.Image.size()));
     EXPECT_FALSE(doc.IsModified());
+    const bool jpeg = QString::fromLatin1(scene.Suffix).compare(QLatin1String("jpg"), Qt::CaseInsensitive) == 0;
+    EXPECT_EQ(ImageKindOf(docFile), jpeg ? TImageKind::Jpeg : TImageKind::Bmp);
+    const TDecodeResult saved = DecodeImageFile(docFile);
+    ASSERT_TRUE(saved.Ok()) << saved.Error.toStdString();
+    const QImage& out = saved.Image;
+    ASSERT_EQ(out.size(), LimitPixelCount(QSize(1024, 768) * s));
+    if (!jpeg) {
+        EXPECT_EQ(out.convertToFormat(QImage::Format_RGB888), doc.Flatten(out.size()).convertToFormat(QImage::Format_RGB888));
+    }
     const QString artifacts = ArtifactsDir();
-    fromDoc.Image.save(QDir(artifacts).filePath(QStringLiteral("document-%1.png").arg(QLatin1String(scene.Name))));
+    out.save(QDir(artifacts).filePath(QStringLiteral("document-%1.png").arg(QLatin1String(scene.Name))));
+
+    // Probes in the shown photo's pixels (1024 x 768), mapped onto the saved photo.
+    const double f = double(out.width()) / 1024;
+    const auto at = [&](int x, int y) { return out.pixel(int(x * f), int(y * f)); };
+    const int tolerance = jpeg ? 12 : 0;
+    const struct {
+        const char* Name;
+        QPoint Where;
+        std::function<bool(QRgb)> Expected;
+    } probes[] = {
+        // The balloon's body, beside its text, over the photo and over the picture.
+        {"balloon over the photo", {140, 130}, [&](QRgb c) { return Near(c, BalloonFill.rgb(), tolerance); }},
+        {"balloon over the picture", {300, 160}, [&](QRgb c) { return Near(c, BalloonFill.rgb(), tolerance); }},
+        // The picture below the balloon: its green left half, or the photo through it where
+        // the colour key takes the green out; the right half is drawn either way.
+        {"picture, left half", {300, 240},
+         [&](QRgb c) { return scene.Transparent ? !Near(c, PictureGreen, 30) : Near(c, PictureGreen, tolerance); }},
+        {"picture, right half", {400, 250}, [&](QRgb c) { return qRed(c) > 200 && qBlue(c) > 170 && qGreen(c) > 120; }},
+        // The photo outside the objects, stretched, in black and white when on.
+        {"photo", {700, 600}, [&](QRgb c) {
+             if (scene.BlackWhite)
+                 return c == qRgb(0, 0, 0) || c == qRgb(255, 255, 255);
+             return !Near(c, BalloonFill.rgb(), 20) && !Near(c, PictureGreen, 20);
+         }},
+    };
+    for (const auto& p : probes)
+        EXPECT_TRUE(p.Expected(at(p.Where.x(), p.Where.y()))) << p.Name << ": " << Name(at(p.Where.x(), p.Where.y()));
+    // The balloon's line and its text are there.
+    int line = 0, text = 0;
+    for (int y = int(85 * f); y < int(200 * f); ++y)
+        for (int x = int(115 * f); x < int(325 * f); ++x) {
+            const QRgb c = out.pixel(x, y);
+            line += Near(c, qRgb(20, 20, 120), 30 + tolerance);
+            text += Near(c, qRgb(0, 0, 0), 40 + tolerance);
+        }
+    EXPECT_GE(line, int(300 * f)) << "line pixels";
+    EXPECT_GE(text, int(100 * f * f)) << "text pixels";
+    // The black and white photo is pure black and white beyond the objects.
+    if (scene.BlackWhite) {
+        for (int y = 0; y < out.height(); y += 5)
+            for (int x = int(500 * f); x < out.width(); x += 5)
+                ASSERT_TRUE(out.pixel(x, y) == qRgb(0, 0, 0) || out.pixel(x, y) == qRgb(255, 255, 255)) << x << "," << y;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, FlattenTest,

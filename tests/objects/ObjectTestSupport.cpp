@@ -77,7 +77,6 @@ void CardTest::SetUp()
     ObjectTest::EnsureFonts();
     TClientImageCard::SetScreenSize(QSize(1024, 768));
     Card.resize(1100, 850);
-    Card.ShowProgress = false;
     Card.show();
     LoadPhoto(ObjectTest::SolidImage(1024, 768, Qt::white));
 }

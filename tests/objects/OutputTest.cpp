@@ -3,6 +3,7 @@
 #include "ObjectTestSupport.h"
 #include "objects/ImageBalloon.h"
 #include "objects/TextBalloon.h"
+#include "document/PhotoDocument.h"
 
 #include <QPainter>
 
@@ -135,40 +136,42 @@ TEST_F(OutputTest, PictureWithBorderAndTransparency)
     EXPECT_TRUE(Near(keyed.pixel(140, 130), qRgb(0, 255, 0), 10));
 }
 
-TEST_F(OutputTest, SavedPhotoCarriesEveryKindOfObject)
+// The editor saves through the document: every kind of object, made as the photo window
+// makes them on a photo shown at its own size, drawn into the saved file.
+TEST(SavedPhoto, CarriesEveryKindOfObject)
 {
-    LoadPhoto(DecodeImageFile(MakeTestPhoto(Sandbox.Path("gradient.bmp"), 1024, 768)).Image);
-    const int ox = Card.ImageLeft(), oy = Card.ImageTop();
-    auto* talk = new TTextBaloon(&Card);
-    talk->setGeometry(ox + 40, oy + 40, 200, 100);
-    talk->SetBalloonFocus(bfBottom);
-    talk->SetBalloonColor(Qt::white);
-    talk->SetText(QStringLiteral("Saved with the photo!"));
-    auto* think = new TTextBaloon(&Card);
-    think->SetBalloonType(btThink);
-    think->setGeometry(ox + 600, oy + 60, 240, 130);
-    think->SetBalloonFocus(bfBottomLeft);
-    think->SetBalloonColor(QColor(230, 240, 255));
-    think->SetText(QStringLiteral("I wonder..."));
-    auto* stress = new TTextBaloon(&Card);
-    stress->SetBalloonType(btScreem);
-    stress->setGeometry(ox + 330, oy + 420, 320, 160);
-    stress->SetBalloonColor(QColor(255, 220, 0));
-    stress->SetFontColor(QColor(200, 0, 0));
-    stress->SetText(QStringLiteral("KAPOW!"));
-    auto* text = new TTextBaloon(&Card);
-    text->SetBalloonType(btText);
-    text->SetBalloonFocus(bfNone);
-    text->setGeometry(ox + 40, oy + 650, 300, 80);
-    text->SetFontColor(Qt::white);
-    text->SetText(QStringLiteral("A caption without a frame"));
-    auto* picture = new TImageBaloon(&Card);
-    picture->SetSourceBitmap(SolidImage(60, 40, QColor(0, 160, 80)));
-    picture->SetBorderVisible(true);
-    picture->setGeometry(ox + 800, oy + 500, 120, 80);
+    EnsureFonts();
+    TSandbox Sandbox;
+    TPhotoDocument doc;
+    ASSERT_TRUE(doc.Open(MakeTestPhoto(Sandbox.Path("gradient.bmp"), 1024, 768))) << doc.LastError().toStdString();
+    const auto made = [](TBalloonType type, const QRect& bounds, TBalloonFocus focus) {
+        TPhotoObject o = CreatedBalloonObject();
+        ObjectRules::SetType(o, type);
+        o.SetBounds(bounds);
+        ObjectRules::SetFocus(o, focus);
+        return o;
+    };
+    TPhotoObject talk = made(btTalk, QRect(40, 40, 200, 100), bfBottom);
+    ObjectRules::SetBalloonColor(talk, Qt::white);
+    talk.Look.Text = QStringLiteral("Saved with the photo!");
+    TPhotoObject think = made(btThink, QRect(600, 60, 240, 130), bfBottomLeft);
+    ObjectRules::SetBalloonColor(think, QColor(230, 240, 255));
+    think.Look.Text = QStringLiteral("I wonder...");
+    TPhotoObject stress = made(btScreem, QRect(330, 420, 320, 160), bfNone);
+    ObjectRules::SetBalloonColor(stress, QColor(255, 220, 0));
+    stress.Look.FontColor = QColor(200, 0, 0);
+    stress.Look.Text = QStringLiteral("KAPOW!");
+    TPhotoObject text = made(btText, QRect(40, 650, 300, 80), bfNone);
+    text.Look.FontColor = Qt::white;
+    text.Look.Text = QStringLiteral("A caption without a frame");
+    TPhotoObject picture = NewPictureObject(SolidImage(60, 40, QColor(0, 160, 80)), QString());
+    ObjectRules::SetBorderVisible(picture, true);
+    picture.SetBounds(QRect(800, 500, 120, 80));
+    for (const TPhotoObject& o : {talk, think, stress, text, picture})
+        doc.AddObject(o);
 
     const QString file = Sandbox.Path("saved.bmp");
-    ASSERT_TRUE(Card.Save(file)) << Card.LastError().toStdString();
+    ASSERT_TRUE(doc.Save(file)) << doc.LastError().toStdString();
     const TDecodeResult saved = DecodeImageFile(file);
     ASSERT_TRUE(saved.Ok());
     ASSERT_EQ(saved.Image.size(), QSize(1024, 768));

@@ -1,6 +1,9 @@
 // Absurd input: huge or empty objects, long unbreakable text and extreme scene values must
-// neither crash, hang nor take unbounded memory, and a save still gives a proper photo.
+// neither crash, hang nor take unbounded memory on the card, and the document's save of them
+// still gives a proper photo.
 #include "ObjectTestSupport.h"
+#include "document/PhotoDocument.h"
+#include "document/SceneFile.h"
 #include "objects/ImageBalloon.h"
 #include "photoview/SceneControls.h"
 #include "objects/TextBalloon.h"
@@ -33,11 +36,20 @@ TEST_F(RobustnessTest, HugeObjectsPaintAndSave)
         "[object2]\ntype=talk\nleft=0\ntop=0\nwidth=10000000\nheight=10000000\nfocussize=10000000\n"
         "linewidth=10000000\ncorner=10000000\ntext=Hi\n");
     ASSERT_EQ(PlaceSceneObjects(&Card, scene), QString());
-    int asked = 0;
-    Card.AskEnlarge = [&] { ++asked; return false; };
     const QImage shown = RenderWidget(&Card);
     EXPECT_TRUE(Near(shown.pixel(Card.ImageLeft() + 300, Card.ImageTop() + 300), qRgb(0, 128, 0)));
-    ASSERT_TRUE(Card.Save(Sandbox.Path("huge.bmp")));
+
+    // The same scene saved as the editor saves.
+    TPhotoDocument doc;
+    ASSERT_TRUE(doc.SetPhoto(SolidImage(1024, 768, Qt::white)));
+    QList<TPhotoObject> objects;
+    ASSERT_EQ(ReadSceneObjects(scene, {QSize(1024, 768), QSize(1024, 768)}, objects), QString());
+    ASSERT_EQ(objects.size(), 2);
+    for (const TPhotoObject& o : objects)
+        doc.AddObjectKeepingSequence(o);
+    int asked = 0;
+    doc.AskEnlarge = [&] { ++asked; return false; };
+    ASSERT_TRUE(doc.Save(Sandbox.Path("huge.bmp"))) << doc.LastError().toStdString();
     const TDecodeResult saved = DecodeImageFile(Sandbox.Path("huge.bmp"));
     ASSERT_TRUE(saved.Ok());
     EXPECT_EQ(saved.Image.size(), QSize(1024, 768));
@@ -74,11 +86,28 @@ TEST_F(RobustnessTest, EmptyObjectsPaintAndSave)
     for (QWidget* w : { static_cast<QWidget*>(text), static_cast<QWidget*>(emptyText),
                         static_cast<QWidget*>(picture), static_cast<QWidget*>(noPicture) })
         w->show();
-    int asked = 0;
-    Card.AskEnlarge = [&] { ++asked; return true; }; // the text never fits: growth is capped
     (void)RenderWidget(&Card);
-    ASSERT_TRUE(Card.Save(Sandbox.Path("zero.bmp")));
-    ASSERT_TRUE(Card.Save(Sandbox.Path("zero.jpg")));
+
+    // The same objects saved as the editor saves.
+    TPhotoDocument doc;
+    ASSERT_TRUE(doc.SetPhoto(SolidImage(1024, 768, Qt::white)));
+    TPhotoObject zeroText = CreatedBalloonObject();
+    ObjectRules::SetFocus(zeroText, bfNone);
+    zeroText.SetBounds(QRect());
+    zeroText.Look.Text = QStringLiteral("x");
+    TPhotoObject noText = CreatedBalloonObject();
+    noText.Look.Text.clear();
+    TPhotoObject zeroPicture = NewPictureObject(SolidImage(5, 5, Qt::red), QString());
+    zeroPicture.SetBounds(QRect());
+    ObjectRules::SetBorderVisible(zeroPicture, true);
+    const TPhotoObject pictureless = NewPictureObject(QImage(), QString());
+    for (const TPhotoObject& o : {zeroText, noText, zeroPicture, pictureless})
+        doc.AddObject(o);
+    ASSERT_EQ(doc.Objects().size(), 4);
+    int asked = 0;
+    doc.AskEnlarge = [&] { ++asked; return true; }; // the text never fits: growth is capped
+    ASSERT_TRUE(doc.Save(Sandbox.Path("zero.bmp"))) << doc.LastError().toStdString();
+    ASSERT_TRUE(doc.Save(Sandbox.Path("zero.jpg"))) << doc.LastError().toStdString();
     EXPECT_EQ(asked, 2); // once per save
     QSize size;
     ASSERT_TRUE(ReadImageSize(Sandbox.Path("zero.bmp"), size));

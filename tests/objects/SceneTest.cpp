@@ -2,6 +2,9 @@
 #include "ObjectTestSupport.h"
 #include "objects/ImageBalloon.h"
 #include "photoview/SceneControls.h"
+#include "document/PhotoDocument.h"
+#include "document/SceneFile.h"
+#include "canvas/BitmapHelpers.h"
 
 #include <QFile>
 
@@ -87,10 +90,26 @@ TEST_F(SceneTest, PlacesEveryKindInOrder)
     for (TClientTextBalloon* o : objects)
         EXPECT_TRUE(o->isVisible());
 
+    // The same scene saved as the editor saves: every object drawn, in stacking order.
+    TPhotoDocument doc;
+    ASSERT_TRUE(doc.Open(Card.Filename())) << doc.LastError().toStdString();
+    QList<TPhotoObject> read;
+    ASSERT_EQ(ReadSceneObjects(scene, {QSize(2048, 1536), QSize(1024, 768)}, read), QString());
+    ASSERT_EQ(read.size(), 5);
+    for (const TPhotoObject& o : read)
+        doc.AddObjectKeepingSequence(o);
+    doc.SetShownScale(2);
     const QString file = Sandbox.Path("scene-out.bmp");
-    ASSERT_TRUE(Card.Save(file));
+    ASSERT_TRUE(doc.Save(file)) << doc.LastError().toStdString();
     const TDecodeResult saved = DecodeImageFile(file);
     ASSERT_TRUE(saved.Ok());
+    ASSERT_EQ(saved.Image.size(), LimitPixelCount(QSize(2048, 1536)));
+    // Probes in photo pixels: the picture's green, the talk and stress balloons' fills.
+    const double f = double(saved.Image.width()) / 2048;
+    const auto area = [f](int x, int y, int w, int h) { return QRect(int(x * f), int(y * f), int(w * f), int(h * f)); };
+    EXPECT_GE(CountColour(saved.Image, area(1450, 1050, 300, 200), QColor(0, 128, 0), 10), int(300 * f * 200 * f * 0.9));
+    EXPECT_GE(CountColour(saved.Image, area(220, 120, 560, 300), QColor(0xFF, 0xFF, 0x80), 10), int(560 * f * 300 * f / 3));
+    EXPECT_GE(CountColour(saved.Image, area(300, 1000, 500, 200), QColor(0xFF, 0xE0, 0x00), 10), int(500 * f * 200 * f / 3));
     SaveArtifact(saved.Image.scaled(saved.Image.size() / 2, Qt::KeepAspectRatio, Qt::SmoothTransformation),
                  QStringLiteral("scene-render.png"));
 }

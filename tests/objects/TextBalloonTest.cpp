@@ -279,11 +279,19 @@ TEST_F(TextBalloonTest, TextFitAtTheObjectsSize)
 TEST(TextBalloonLifetime, ObjectsGoWithTheirCard)
 {
     ObjectTest::EnsureFonts();
+    TSandbox sandbox;
+    const QString photo = sandbox.Path(QStringLiteral("photo.bmp"));
+    ASSERT_TRUE(WriteBmp24(ObjectTest::SolidImage(200, 100, Qt::white), photo));
     // On a loaded card (children of the inner panel) and on a card not built yet.
     for (const bool built : {true, false}) {
         auto* card = new TImageCard;
-        if (built)
-            card->NewImage(200, 100);
+        if (built) {
+            card->resize(220, 120);
+            card->show();
+            card->SetFilename(photo);
+            card->LoadImage();
+            ASSERT_NE(card->InnerPanel(), nullptr);
+        }
         auto* a = new TTextBaloon(card);
         new TTextBaloon(card);
         EXPECT_EQ(card->CardObjects().size(), 2);

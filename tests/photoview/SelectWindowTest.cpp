@@ -518,7 +518,6 @@ TEST(SelectWindowOnCard, DraggedBalloon)
     TClientImageCard::SetScreenSize(QSize(640, 480));
     TImageCard card;
     card.resize(660, 500);
-    card.ShowProgress = false;
     card.show();
     const QString path = sandbox.Path(QStringLiteral("photo.bmp"));
     QImage photo(640, 480, QImage::Format_RGB32);
