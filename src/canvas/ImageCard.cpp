@@ -882,13 +882,6 @@ void TClientImageCard::SetDisplayPicture(const QImage& picture)
                                                                  : picture.convertToFormat(QImage::Format_RGB888));
 }
 
-QImage& TClientImageCard::BackupBitmap()
-{
-    if (!FBackupBitmap)
-        FBackupBitmap = DisplayPicture();
-    return *FBackupBitmap;
-}
-
 // ---------------------------------------------------------------- loading
 
 bool TClientImageCard::CanLoad() const

@@ -253,26 +253,11 @@ public:
     // --- photo state (high quality) ---
     QImage FullPicture;                   // the photo at its own size
     bool FullPictureIsJpeg = false;       // FullPicture came from a JPEG file
-    bool BlackWhite() const { return FBlackWhite; }
-    int Threshold = 0;
-    bool SequenceOrder = false;
-    bool ShowProgress = true;
-    // The colour backup, created on first request as a copy of the displayed picture.
-    QImage& BackupBitmap();
 
-    // --- objects placed on the photo, in creation order (saving uses this order) ---
+    // --- objects placed on the photo, in creation order ---
     void AddCardObject(TCardObject* object);
     void RemoveCardObject(TCardObject* object);
     const QList<TCardObject*>& CardObjects() const { return FCardObjects; }
-
-    // --- photo operations (ImageCardOps.cpp) ---
-    bool Save(const QString& name);
-    // Off gives back the colour photo at the photo's present size; off without a switch
-    // on before changes nothing.
-    void SetBlackWhite(bool on);
-    void NewImage(int width, int height);
-    std::function<bool()> AskEnlarge; // empty: ask with the suite's message dialog
-    QString LastError() const { return FLastError; }
 
     // The card's own mouse handlers: fire the signals below.
     void CardMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint pos);
@@ -304,7 +289,6 @@ protected:
     // Gives the Image the card's default handlers (click to OnClick, mouse to the card).
     virtual void WireImage(TCardImage* image);
     void ApplyQuality();
-    QSize DisplayCopySize(QSize photo) const;
     void ShowLoadError(bool tooLarge);
     void PlaceInnerPanel();
 
@@ -320,9 +304,6 @@ protected:
     bool FIsJpeg = false;
     int FFrameColor = 0;
     bool FFrameVisible = true;
-    bool FBlackWhite = false;
-    std::optional<QImage> FBackupBitmap;
-    QString FLastError;
 
     QPointer<TInnerPanel> FInnerPanel;
     QPointer<TPaintControl> FPaintLayer;

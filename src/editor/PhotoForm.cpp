@@ -31,7 +31,6 @@ TPhotoForm::TPhotoForm(QWidget* parent)
     FImageCard->SetBorderSize(0);
     FImageCard->SetTransparant(false);
     FImageCard->SetHighQuality(true);
-    FImageCard->SequenceOrder = true;
     layout->addWidget(FImageCard);
     FDocument = new TPhotoDocument(this);
     FDocument->AskEnlarge = [] {
