@@ -155,26 +155,6 @@ void TImageBaloon::PaintObject(QPainter& painter)
     painter.drawImage(QPoint(b, b), FPaintCopy);
 }
 
-void TImageBaloon::DrawForOutput(QPainter& output, const TOutputScale& scale) const
-{
-    QRect area;
-    const TBalloonShape s = OutputShape(scale, area);
-    const int b = BorderVisible() ? 1 : 0;
-    output.save();
-    const QRect inner(area.x() + b, area.y() + b, area.width() - 2 * b, area.height() - 2 * b);
-    if (!FPicture.isNull() && !inner.isEmpty()) {
-        output.setRenderHint(QPainter::SmoothPixmapTransform, true);
-        output.drawImage(inner, DrawnPicture(FPicture, Transparent()));
-    }
-    if (b) {
-        output.setRenderHint(QPainter::Antialiasing, true);
-        output.setBrush(Qt::NoBrush);
-        output.setPen(QPen(LineColor(), std::clamp(s.LineWidth, 1, 2), Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-        output.drawRect(QRectF(area).adjusted(0.5, 0.5, -0.5, -0.5));
-    }
-    output.restore();
-}
-
 QStringList SelectionTextPaths(const QString& selection)
 {
     QStringList paths;

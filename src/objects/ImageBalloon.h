@@ -37,9 +37,6 @@ public:
     // Gives the object the picture's aspect.
     void FitToPicture();
 
-    void DrawForOutput(QPainter& output, const TOutputScale& scale) const override;
-    bool TextFitsForOutput(const TOutputScale&) const override { return true; }
-
 protected:
     void PaintObject(QPainter& painter) override;
 

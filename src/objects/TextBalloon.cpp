@@ -325,22 +325,6 @@ bool TClientTextBalloon::TextFit() const
     return FindFontSize(FLook.Text, FLook.Font, box.width(), box.height()).Fits();
 }
 
-TBalloonShape TClientTextBalloon::OutputShape(const TOutputScale& scale, QRect& area) const
-{
-    TBalloonShape s = ScaleShapeForOutput(Shape(), pos() - scale.ImageOrigin, size(), scale.Fx, scale.Fy,
-                                          scale.OutputSize, area);
-    if (scale.Fx != 1.0 || scale.Fy != 1.0)
-        s.ScalePerc = std::max(scale.Fx, scale.Fy);
-    return s;
-}
-
-bool TClientTextBalloon::TextFitsForOutput(const TOutputScale& scale) const
-{
-    QRect area;
-    const QSize box = FitTextBox(OutputShape(scale, area));
-    return FindFontSize(FLook.Text, FLook.Font, box.width(), box.height()).Fits();
-}
-
 void TClientTextBalloon::paintEvent(QPaintEvent*)
 {
     if (FLook.PaintLock)
@@ -444,17 +428,3 @@ void TTextBaloon::PaintObject(QPainter& painter)
     FPainting = false;
 }
 
-void TTextBaloon::DrawForOutput(QPainter& output, const TOutputScale& scale) const
-{
-    TBalloonData data;
-    QRect area;
-    data.Shape = OutputShape(scale, area);
-    data.Look = FLook;
-    data.Look.PaintLock = true;   // what a saved photo shows: no editing aids
-    data.Look.MouseIsDown = false;
-    TTextLayout layout;           // the on-screen cache stays as it is
-    output.save();
-    PrepareBalloonPainter(output, data, std::min(data.Shape.LineWidth, 2));
-    DrawBalloon(output, data, layout, area);
-    output.restore();
-}

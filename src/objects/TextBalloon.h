@@ -113,11 +113,6 @@ public:
     // TCardObject
     QWidget* ObjectWidget() override { return this; }
     int Sequence() const override { return FSequence; }
-    bool TextFitsForOutput(const TOutputScale& scale) const override;
-
-    // The shape and place of the object drawn into an output of Scale: the bounds, corner,
-    // line and pointer scaled as a save does; Area receives the draw area in the output.
-    TBalloonShape OutputShape(const TOutputScale& scale, QRect& area) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -162,8 +157,6 @@ public:
 
     TRotateType RotateType() const { return FLook.RotateType; }
     void SetRotateType(TRotateType type);
-
-    void DrawForOutput(QPainter& output, const TOutputScale& scale) const override;
 
 protected:
     void PaintObject(QPainter& painter) override;

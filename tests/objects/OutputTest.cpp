@@ -1,9 +1,10 @@
 // Drawing objects into a saved photo: scaled place and size, pointer, pen cap, the fit test
-// at the output size, pictures with border and transparency, and no change on screen.
+// at the output size, pictures with border and transparency.
 #include "ObjectTestSupport.h"
 #include "objects/ImageBalloon.h"
 #include "objects/TextBalloon.h"
 #include "document/PhotoDocument.h"
+#include "document/PhotoObject.h"
 
 #include <QPainter>
 
@@ -12,55 +13,37 @@ using namespace ObjectTest;
 namespace {
 
 const QColor Fill(255, 240, 120);
+const QSize Photo(400, 300);
+
+TFlattenScale Scale(double f)
+{
+    return FlattenScaleFor(Photo, QSize(int(Photo.width() * f), int(Photo.height() * f)));
+}
+
+// The object drawn into a white output of the photo at F times its size.
+QImage Output(const TPhotoObject& o, double f)
+{
+    const TFlattenScale s = Scale(f);
+    QImage image(s.OutputSize, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    DrawObjectForOutput(p, o, s);
+    return image;
+}
 
 } // namespace
 
-class OutputTest : public CardTest {
-protected:
-    TOutputScale Scale(double f) const
-    {
-        TOutputScale s;
-        s.Fx = s.Fy = f;
-        s.ImageOrigin = QPoint(Card.ImageLeft(), Card.ImageTop());
-        s.CardSize = Card.size();
-        s.OutputSize = QSize(int(Card.ImageWidth() * f), int(Card.ImageHeight() * f));
-        return s;
-    }
-    QImage Output(const TCardObject& o, double f)
-    {
-        const TOutputScale s = Scale(f);
-        QImage image(s.OutputSize, QImage::Format_RGB32);
-        image.fill(Qt::white);
-        QPainter p(&image);
-        o.DrawForOutput(p, s);
-        return image;
-    }
-};
-
-TEST_F(OutputTest, TalkBalloonIsDrawnScaledWithoutChangingTheObject)
+TEST(OutputTest, TalkBalloonIsDrawnScaled)
 {
-    TTextBaloon o(&Card);
-    o.move(Card.ImageLeft() + 100, Card.ImageTop() + 50);
-    o.resize(200, 100);
-    o.SetBalloonFocus(bfBottom); // 180 x 120, body 180 x 100
-    o.SetBalloonColor(Fill);
-    o.SetLineWidth(5);
-    o.SetText(QStringLiteral("Hi"));
-    RenderWidget(&o); // lays the text out on screen
-    const QRect before = o.geometry();
-    const TTextLayout layout = o.Layout();
+    TPhotoObject o = NewBalloonObject(btTalk); // 180 x 120, body 180 x 100
+    o.Position = QPoint(100, 50);
+    ObjectRules::SetBalloonColor(o, Fill);
+    o.Shape.LineWidth = 5;
+    o.Look.Text = QStringLiteral("Hi");
+    ASSERT_EQ(o.Bounds(), QRect(100, 50, 180, 120));
+    ASSERT_EQ(o.Shape.Focus, bfBottom);
 
     const QImage out = Output(o, 2.0);
-    EXPECT_EQ(o.geometry(), before);
-    EXPECT_EQ(o.BalloonFocusSize(), 20.0);
-    EXPECT_EQ(o.FocusBottom(), 20.0);
-    EXPECT_EQ(o.LineWidth(), 5);
-    EXPECT_EQ(o.CornerDegree(), 60);
-    EXPECT_EQ(o.ScalePerc, 1.0);
-    EXPECT_FALSE(o.PaintLock());
-    EXPECT_EQ(o.Layout().FontSize, layout.FontSize);
-    EXPECT_EQ(o.Layout().Positions, layout.Positions);
-
     // Body at (200, 100)-(560, 300) in the output, pointer strip 40 below it.
     EXPECT_TRUE(Near(out.pixel(300, 130), Fill.rgb(), 10));
     EXPECT_TRUE(Near(out.pixel(380, 320), Fill.rgb(), 10)); // inside the pointer
@@ -78,59 +61,53 @@ TEST_F(OutputTest, TalkBalloonIsDrawnScaledWithoutChangingTheObject)
     SaveArtifact(out.copy(150, 50, 500, 350), QStringLiteral("output-talk-2x.png"));
 }
 
-TEST_F(OutputTest, UnscaledObjectsKeepTheirPlaceRelativeToThePhoto)
+TEST(OutputTest, UnscaledObjectsKeepTheirPlaceOnThePhoto)
 {
-    TTextBaloon o(&Card);
-    o.SetBalloonType(btText);
-    o.SetBalloonFocus(bfNone);
-    o.setGeometry(Card.ImageLeft() + 10, Card.ImageTop() + 20, 100, 50);
-    o.SetBalloonColor(Fill);
+    TPhotoObject o = NewBalloonObject(btText);
+    o.SetBounds(QRect(10, 20, 100, 50));
+    ObjectRules::SetBalloonColor(o, Fill);
     const QImage out = Output(o, 1.0);
-    EXPECT_TRUE(Near(out.pixel(10, 20), Fill.rgb(), 10));   // filled to the edge, no outline
+    EXPECT_TRUE(Near(out.pixel(10, 20), Fill.rgb(), 10)); // filled to the edge, no outline
     EXPECT_TRUE(Near(out.pixel(109, 69), Fill.rgb(), 10));
     EXPECT_TRUE(Near(out.pixel(110, 70), qRgb(255, 255, 255), 10));
     // An unfilled text field without a line colour leaves no frame in the photo.
-    o.SetTransparent(true);
+    ObjectRules::SetTransparent(o, true);
     const QImage plain = Output(o, 1.0);
     EXPECT_EQ(CountColour(plain, plain.rect(), Qt::white, 0), plain.width() * plain.height());
 }
 
-TEST_F(OutputTest, TextFitIsTestedAtTheOutputSize)
+TEST(OutputTest, TextFitIsTestedAtTheOutputSize)
 {
-    TTextBaloon o(&Card);
-    o.resize(200, 100);
-    o.SetBalloonFocus(bfBottom);
+    TPhotoObject o = NewBalloonObject(btTalk);
     QString many;
     for (int i = 0; i < 60; ++i)
         many += QStringLiteral("word ");
-    o.SetText(many);
-    EXPECT_FALSE(o.TextFitsForOutput(Scale(1.0)));
-    EXPECT_TRUE(o.TextFitsForOutput(Scale(4.0)));
-    o.SetText(QStringLiteral("Hi"));
-    EXPECT_TRUE(o.TextFitsForOutput(Scale(1.0)));
+    o.Look.Text = many;
+    EXPECT_FALSE(TextFitsForOutput(o, Scale(1.0)));
+    EXPECT_TRUE(TextFitsForOutput(o, Scale(4.0)));
+    o.Look.Text = QStringLiteral("Hi");
+    EXPECT_TRUE(TextFitsForOutput(o, Scale(1.0)));
 }
 
-TEST_F(OutputTest, PictureWithBorderAndTransparency)
+TEST(OutputTest, PictureWithBorderAndTransparency)
 {
     QImage picture = SolidImage(20, 10, Qt::green);
     picture.setPixel(1, 1, qRgb(255, 0, 255));
     for (int x = 10; x < 20; ++x)
         for (int y = 0; y < 10; ++y)
             picture.setPixel(x, y, qRgb(255, 0, 255));
-    picture.setPixel(0, 9, qRgb(0, 0, 255)); // key colour
-    TImageBaloon o(&Card);
-    o.SetSourceBitmap(picture);
-    o.SetBorderVisible(true);
-    o.SetLineColor(Qt::red);
-    o.setGeometry(Card.ImageLeft() + 50, Card.ImageTop() + 40, 100, 50);
+    picture.setPixel(0, 9, qRgb(0, 0, 255));
+    TPhotoObject o = NewPictureObject(picture, QString());
+    ObjectRules::SetBorderVisible(o, true);
+    ObjectRules::SetLineColor(o, Qt::red);
+    o.SetBounds(QRect(50, 40, 100, 50));
     const QImage out = Output(o, 2.0);
-    EXPECT_TRUE(Near(out.pixel(100, 80), qRgb(255, 0, 0), 60));   // the frame's corner
+    EXPECT_TRUE(Near(out.pixel(100, 80), qRgb(255, 0, 0), 60)); // the frame's corner
     EXPECT_TRUE(Near(out.pixel(150, 80), qRgb(255, 0, 0), 60));
     EXPECT_TRUE(Near(out.pixel(140, 130), qRgb(0, 255, 0), 10));  // picture, left half
     EXPECT_TRUE(Near(out.pixel(250, 130), qRgb(255, 0, 255), 10)); // right half
-    EXPECT_EQ(o.geometry(), QRect(Card.ImageLeft() + 50, Card.ImageTop() + 40, 100, 50));
 
-    o.SetTransparent(true); // picks the magenta at (1, 1)
+    ObjectRules::SetTransparent(o, true); // leaves out the magenta picked at (1, 1)
     const QImage keyed = Output(o, 2.0);
     EXPECT_TRUE(Near(keyed.pixel(250, 130), qRgb(255, 255, 255), 10));
     EXPECT_TRUE(Near(keyed.pixel(140, 130), qRgb(0, 255, 0), 10));

@@ -51,7 +51,6 @@ TEST_F(PictureTest, CreationDefaults)
     EXPECT_EQ(o.PickY, 1);
     EXPECT_TRUE(o.SourceBitmap().isNull());
     EXPECT_EQ(o.geometry(), QRect(1, 1, 218, 98)); // one pixel in on every side
-    EXPECT_TRUE(o.TextFitsForOutput(TOutputScale{}));
 }
 
 TEST_F(PictureTest, TransparencyLeavesOutColoursNearThePickedOne)
