@@ -10,6 +10,7 @@
 #include "common/SysOrvan.h"
 #include "platform/Registry.h"
 #include "slideshow/PictureList.h"
+#include "uninstaller/InstallList.h"
 
 #include <QDir>
 #include <QFile>
@@ -378,6 +379,19 @@ void RegistrySeeds(const QString& scratch)
 
 } // namespace
 
+// ---- the installation's list ----
+
+void InstallListSeeds()
+{
+    Put("installlist", "written.lst",
+        Uninstall::InstallListText({"Glimmora", "Uninstall.ini", "Help/PhotoHelp.html", "Help/", "Albums/Album1/Example.jpg",
+            "Albums/Album1/", "Albums/"}));
+    Put("installlist", "hostile.lst",
+        "# made by hand\n../outside/keep.txt\n/etc/hostname\nout/keep.txt\nout/sub/\nHelp/../../outside/sub/keep.txt\n"
+        "./Glimmora\nHelp//PhotoHelp.html\nout\nuser.txt\n\n");
+    Put("installlist", "crlf.lst", QByteArray("Glimmora\r\nHelp/\r\n\xff\xfe bad bytes\r\n"));
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -396,6 +410,7 @@ int main(int argc, char** argv)
         IniSeeds(scratch);
         SceneSeeds();
         RegistrySeeds(scratch);
+        InstallListSeeds();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "fuzz_seeds: %s\n", e.what());
         return 1;
