@@ -29,35 +29,19 @@ namespace {
 
 const QSize Screen(1920, 1080);
 
-// In-process figures are this thread's CPU time: on a shared machine the wall clock also
-// counts the time other programs had the processor.
-double WallMs(const std::function<void()>& fn)
+// How long Fn took on Clock: CLOCK_MONOTONIC (the wall clock), CLOCK_PROCESS_CPUTIME_ID (every
+// thread's processor time) or CLOCK_THREAD_CPUTIME_ID (this thread's).
+double ClockMs(clockid_t clock, const std::function<void()>& fn)
 {
     timespec start {}, end {};
-    clock_gettime(CLOCK_MONOTONIC, &start);
+    clock_gettime(clock, &start);
     fn();
-    clock_gettime(CLOCK_MONOTONIC, &end);
+    clock_gettime(clock, &end);
     return double(end.tv_sec - start.tv_sec) * 1e3 + double(end.tv_nsec - start.tv_nsec) / 1e6;
 }
-
-// The CPU time of every thread of the process.
-double ProcessCpuMs(const std::function<void()>& fn)
-{
-    timespec start {}, end {};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &start);
-    fn();
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &end);
-    return double(end.tv_sec - start.tv_sec) * 1e3 + double(end.tv_nsec - start.tv_nsec) / 1e6;
-}
-
-double TimeMs(const std::function<void()>& fn)
-{
-    timespec start {}, end {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
-    fn();
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
-    return double(end.tv_sec - start.tv_sec) * 1e3 + double(end.tv_nsec - start.tv_nsec) / 1e6;
-}
+double WallMs(const std::function<void()>& fn) { return ClockMs(CLOCK_MONOTONIC, fn); }
+double ProcessCpuMs(const std::function<void()>& fn) { return ClockMs(CLOCK_PROCESS_CPUTIME_ID, fn); }
+double TimeMs(const std::function<void()>& fn) { return ClockMs(CLOCK_THREAD_CPUTIME_ID, fn); }
 
 // The editor's open: decoded on its worker with the display copy made from the rows as they
 // come (TFImageEditor::FormActivate), taken by the document, the copy taken by the view

@@ -1,5 +1,7 @@
 #include "canvas/PictureLoader.h"
 
+#include "canvas/PlainPixels.h"
+
 #include <QCache>
 #include <QDateTime>
 #include <QFileInfo>
@@ -40,19 +42,6 @@ int ScaleDenomFor(QSize full, int edge)
     const double fit = std::min(double(edge) / full.width(), double(edge) / full.height());
     for (int denom : { 8, 4, 2 })
         if (denom * fit <= 1.0)
-            return denom;
-    return 1;
-}
-
-// The largest reduction of the JPEG decoder whose picture still covers Cover in both directions.
-int ScaleDenomCovering(QSize full, QSize cover)
-{
-    if (full.isEmpty())
-        return 1;
-    const double scale
-        = std::max(double(cover.width()) / full.width(), double(cover.height()) / full.height());
-    for (int denom : { 8, 4, 2 })
-        if (denom * scale <= 1.0)
             return denom;
     return 1;
 }
@@ -219,7 +208,7 @@ TPicture TPictureLoader::TState::LoadCovering(const TPictureRequest& request, TP
     QSize full;
     if (ReadImageSize(request.FileName, full) && !full.isEmpty()) {
         picture.FullSize = full;
-        options.ScaleDenom = ScaleDenomCovering(full, request.Cover);
+        options.ScaleDenom = Plain::ReductionCovering(full.width(), full.height(), request.Cover.width(), request.Cover.height());
     }
     TDecodeResult decoded = DecodeImageFile(request.FileName, options);
     if (!decoded.FullSize.isEmpty())

@@ -5,6 +5,14 @@
 
 namespace Plain {
 
+int ReductionCovering(long long fullWidth, long long fullHeight, long long needWidth, long long needHeight)
+{
+    for (const int denom : { 8, 4, 2 })
+        if ((fullWidth + denom - 1) / denom >= needWidth && (fullHeight + denom - 1) / denom >= needHeight)
+            return denom;
+    return 1;
+}
+
 void LimitSaveSize(long long& w, long long& h)
 {
     // The cut is computed in extended precision and truncated, so the sizes of saved photos

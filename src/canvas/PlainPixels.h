@@ -15,6 +15,11 @@ inline constexpr long long MaxDisplayPixels = 786'432;
 
 void LimitSaveSize(long long& width, long long& height);
 
+// The largest reduction of the JPEG decoder (8, 4 or 2) whose picture (each side divided and
+// rounded up, as libjpeg makes it) still has at least NeedWidth x NeedHeight pixels; 1 when
+// none does.
+int ReductionCovering(long long fullWidth, long long fullHeight, long long needWidth, long long needHeight);
+
 // The size a picture is shown at on a screen: fitted into the screen (rounded to the even
 // neighbour), cut to 98 % until within MaxDisplayPixels, never larger than the picture. An
 // empty picture or screen gives the picture's size.

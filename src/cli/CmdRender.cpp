@@ -4,6 +4,7 @@
 #include "canvas/BitmapHelpers.h"
 #include "canvas/Codecs.h"
 #include "canvas/ImageCard.h"
+#include "canvas/PlainPixels.h"
 #include "cli/CliCommand.h"
 #include "document/PhotoDocument.h"
 #include "document/SceneFile.h"
@@ -123,12 +124,7 @@ int ReducedDecodeScale(QSize full, const std::vector<TOperation>& operations, bo
         if (turned)
             need.transpose();
     }
-    for (int denom : {8, 4, 2}) {
-        const QSize reduced((full.width() + denom - 1) / denom, (full.height() + denom - 1) / denom);
-        if (reduced.width() >= need.width() && reduced.height() >= need.height())
-            return denom;
-    }
-    return 1;
+    return Plain::ReductionCovering(full.width(), full.height(), need.width(), need.height());
 }
 
 // The whole photo's size after an operation: what the photo would be without a reduced

@@ -236,18 +236,6 @@ bool Commit(TOutput& out, const std::string& target)
     return true;
 }
 
-// The largest reduction whose decode still covers Need (the module's ReducedDecodeScale for
-// a render without operations that need the whole photo); 1 when none does.
-int ReductionFor(TSize full, TSize need)
-{
-    for (const int denom : { 8, 4, 2 }) {
-        const long long w = (full.W + denom - 1) / denom, h = (full.H + denom - 1) / denom;
-        if (w >= need.W && h >= need.H)
-            return denom;
-    }
-    return 1;
-}
-
 struct TPipeline {
     jpeg_decompress_struct In;
     jpeg_compress_struct Out;
@@ -390,7 +378,7 @@ bool Render(const TArgs& args, TSize& full, TSize& target, TOutput& output, TPip
             return false;
     }
     target = need;
-    const int denom = ReductionFor(full, need);
+    const int denom = Plain::ReductionCovering(full.W, full.H, need.W, need.H);
     if (denom == 1)
         return false;
     p.In.out_color_space = JCS_RGB;

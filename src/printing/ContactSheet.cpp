@@ -3,6 +3,7 @@
 #include "albums/AlbumIndex.h"
 #include "canvas/BitmapHelpers.h"
 #include "canvas/Codecs.h"
+#include "canvas/PlainPixels.h"
 #include "common/ResourceText.h"
 #include "common/SysOrvan.h"
 
@@ -170,15 +171,8 @@ QImage DecodeForCell(const QString& fileName, QSize need)
     need = need.expandedTo(QSize(1, 1));
     TDecodeOptions options;
     QSize full;
-    if (ImageKindOf(fileName) == TImageKind::Jpeg && ReadImageSize(fileName, full)) {
-        for (int denom : {8, 4, 2}) {
-            const int w = (full.width() + denom - 1) / denom, h = (full.height() + denom - 1) / denom;
-            if (w >= need.width() && h >= need.height()) {
-                options.ScaleDenom = denom;
-                break;
-            }
-        }
-    }
+    if (ImageKindOf(fileName) == TImageKind::Jpeg && ReadImageSize(fileName, full))
+        options.ScaleDenom = Plain::ReductionCovering(full.width(), full.height(), need.width(), need.height());
     const TDecodeResult result = DecodeImageFile(fileName, options);
     if (!result.Ok() || result.Image.isNull())
         throw TSheetError(Res::FormatText("SheetPhotoUnreadable", {QFileInfo(fileName).fileName(),

@@ -61,8 +61,7 @@ mask_box() { # mask: the box of its white pixels
 
 # ---- 1. the editor with the photo
 phase="open"
-(cd "$prog" && exec ./Glimmora "$photo") >"$work/editor.log" 2>&1 &
-app_pid=$!
+start_app "$prog" editor Glimmora "$photo"
 wait_until 40 has_window "Glimmora v1.6" || fail "the main window did not appear"
 focus_titled 20 "Glimmora v1.6" || fail "the main window does not get the keyboard"
 main=$focused

@@ -19,12 +19,11 @@ if [ $# -ne 4 ]; then
 fi
 glimmora=$1 cli=$2 source=$3 artifacts=$4
 
-e2e_begin e2e Xvfb openbox xdotool xwininfo xdpyinfo xprop import convert
+e2e_begin e2e Xvfb openbox xdotool xwininfo xdpyinfo xprop import convert identify
 
 
 start_editor() { # log name
-  (cd "$prog" && exec ./Glimmora) >"$work/$1.log" 2>&1 &
-  app_pid=$!
+  start_app "$prog" "$1" Glimmora
 }
 
 start_x_session || fail "no X server with openbox after 3 attempts"
@@ -77,24 +76,14 @@ second=$!
 wait_until 20 sh -c "! kill -0 $second 2>/dev/null" || fail "the second start did not end"
 app_ended && fail "the editor ended after opening a photo"
 # The page shows the photo: both of its colours appear in the main window.
-colour_at() { # x y: the colour of the window's pixel as "r,g,b"
-  convert "$work/window.png" -format "%[fx:int(255*p{$1,$2}.r)],%[fx:int(255*p{$1,$2}.g)],%[fx:int(255*p{$1,$2}.b)]" info:
-}
-near() { # "r,g,b" r g b: within 40 in every channel
-  local IFS=, c
-  read -r -a c <<<"$1"
-  [ "${#c[@]}" = 3 ] && [ $((${c[0]} - $2)) -le 40 ] && [ $(($2 - ${c[0]})) -le 40 ] &&
-    [ $((${c[1]} - $3)) -le 40 ] && [ $(($3 - ${c[1]})) -le 40 ] &&
-    [ $((${c[2]} - $4)) -le 40 ] && [ $(($4 - ${c[2]})) -le 40 ]
-}
 seen=
 photo_shown() {
   import -window "$main" "$work/window.png" 2>>"$work/import.log" || return 1
   local w h upper lower
   read -r w h < <(identify -format "%w %h\n" "$work/window.png" 2>>"$work/import.log") || return 1
   # The photo is centred in the page: sample an eighth above and below the middle.
-  upper=$(colour_at $((w / 2)) $((h / 2 - h / 8)))
-  lower=$(colour_at $((w / 2)) $((h / 2 + h / 8)))
+  upper=$(colour_at "$work/window.png" $((w / 2)) $((h / 2 - h / 8)))
+  lower=$(colour_at "$work/window.png" $((w / 2)) $((h / 2 + h / 8)))
   seen="$w x $h: upper $upper, lower $lower"
   near "$upper" 32 96 224 && near "$lower" 240 128 32
 }

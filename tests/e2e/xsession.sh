@@ -138,7 +138,12 @@ fail() {
 pass() { echo "ok: $phase"; }
 key() { xdotool key --clearmodifiers "$@"; }
 
-# The program under test, started in the background: its id in $app_pid.
+# The program under test, started in the background from its folder, its output in
+# $work/Log.log: its id in $app_pid.
+start_app() { # folder log program [arguments...]
+  (cd "$1" && exec "./$3" "${@:4}") >"$work/$2.log" 2>&1 &
+  app_pid=$!
+}
 app_ended() { ! kill -0 "$app_pid" 2>/dev/null; }
 # Waits at most Seconds for it to end; its exit status goes to $status.
 wait_for_end() { # seconds
@@ -152,4 +157,32 @@ window_up() { # title
   wait_until 30 has_window "$1" || fail "no window \"$1\""
   win=$(visible_window "$1")
   focus_window "$win" || fail "the window \"$1\" does not get the keyboard"
+}
+
+# ---- pictures of windows (ImageMagick)
+# A window's picture into $work/Name.png.
+window_shot() { # id name
+  import -window "$1" "$work/$2.png" 2>>"$work/import.log"
+}
+colour_at() { # picture x y: the colour of its pixel as "r,g,b"
+  convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:
+}
+near() { # "r,g,b" r g b: within 40 in every channel
+  local IFS=, c
+  read -r -a c <<<"$1"
+  [ "${#c[@]}" = 3 ] && [ $((${c[0]} - $2)) -le 40 ] && [ $(($2 - ${c[0]})) -le 40 ] &&
+    [ $((${c[1]} - $3)) -le 40 ] && [ $(($3 - ${c[1]})) -le 40 ] &&
+    [ $((${c[2]} - $4)) -le 40 ] && [ $(($4 - ${c[2]})) -le 40 ]
+}
+# How many pixels of a picture have about the colour r g b.
+count_colour() { # picture r g b
+  convert "$1" -fuzz 12% -fill black +opaque "rgb($2,$3,$4)" -fill white -opaque "rgb($2,$3,$4)" \
+    -format "%[fx:int(mean*w*h)]" info: 2>/dev/null
+}
+# Whether the middle of the window (a tenth of its height below) shows about that colour.
+centre_is() { # window r g b
+  window_shot "$1" window || return 1
+  local w h
+  read -r w h < <(identify -format "%w %h\n" "$work/window.png" 2>>"$work/import.log") || return 1
+  near "$(colour_at "$work/window.png" $((w / 2)) $((h / 2 + h / 10)))" "$2" "$3" "$4"
 }

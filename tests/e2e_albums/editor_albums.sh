@@ -16,6 +16,7 @@
 # bounded.
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../e2e/xsession.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/album_steps.sh"
 if [ $# -ne 4 ]; then
   echo "usage: $0 GLIMMORA GLIMMORA_CLI SOURCE_DIR ARTIFACTS_DIR" >&2
   exit 2
@@ -25,25 +26,6 @@ glimmora=$1 cli=$2 source=$3 artifacts=$4
 e2e_begin e2e-editor-albums Xvfb openbox xdotool xdpyinfo xprop import convert identify
 
 
-# Picture of one window into $work/Name.png.
-window_shot() { # id name
-  import -window "$1" "$work/$2.png" 2>>"$work/import.log"
-}
-colour_at() { # picture x y: the colour of its pixel as "r,g,b"
-  convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:
-}
-near() { # "r,g,b" r g b: within 40 in every channel
-  local IFS=, c
-  read -r -a c <<<"$1"
-  [ "${#c[@]}" = 3 ] && [ $((${c[0]} - $2)) -le 40 ] && [ $(($2 - ${c[0]})) -le 40 ] &&
-    [ $((${c[1]} - $3)) -le 40 ] && [ $(($3 - ${c[1]})) -le 40 ] &&
-    [ $((${c[2]} - $4)) -le 40 ] && [ $(($4 - ${c[2]})) -le 40 ]
-}
-# How many pixels of a window's picture have about the colour r g b.
-count_colour() { # picture r g b
-  convert "$1" -fuzz 12% -fill black +opaque "rgb($2,$3,$4)" -fill white -opaque "rgb($2,$3,$4)" \
-    -format "%[fx:int(mean*w*h)]" info: 2>/dev/null
-}
 # Opens a menu of the main window with its Alt key and picks the item reached with Down
 # pressed Downs times from the first enabled one.
 menu_item() { # alt-key downs
@@ -96,8 +78,7 @@ convert -size 800x600 xc:'#2050e0' "$photos/blue.jpg" &&
 # holds the example album (Album1), so the new album gets Album2, where "Open photo..." starts.
 printf '[Startup]\nShowTip=0\n[Explore]\nDirectory=%s/\n[Albums]\nalbum=%s/Albums/Album2/\n' \
   "$photos" "$prog" >"$prog/Vimo.ini"
-(cd "$prog" && exec ./Glimmora) >"$work/editor.log" 2>&1 &
-app_pid=$!
+start_app "$prog" editor Glimmora
 window_up "Glimmora v1.6"
 main=$win
 has_window "Error message" && fail "unexpected error dialog"
@@ -144,29 +125,7 @@ sleep 0.5
 xdotool key --clearmodifiers Up Return # from the first item up wraps to the last
 window_up "Import photos into album: Holiday"
 explorer=$win
-# The thumbnails come in the background: wait until the three colours show.
-explorer_ready() {
-  window_shot "$explorer" explorer || return 1
-  [ "$(count_colour "$work/explorer.png" 32 80 224)" -gt 2000 ] 2>/dev/null &&
-    [ "$(count_colour "$work/explorer.png" 32 192 64)" -gt 2000 ] 2>/dev/null &&
-    [ "$(count_colour "$work/explorer.png" 224 48 32)" -gt 2000 ] 2>/dev/null
-}
-wait_until 30 explorer_ready || fail "the explorer does not show the three photos"
-shot explorer || fail "no screenshot"
-xdotool key --clearmodifiers ctrl+a
-sleep 0.5
-xdotool key --clearmodifiers Return # Import is the default button
-window_up "Message"
-xdotool key --clearmodifiers Return # "3 photos succesfully imported", OK
-wait_until 20 no_window "Message" || fail "the count message did not close"
-imported=$(ls "$prog/Albums/Album2" | sort | tr '\n' ' ')
-[ "$imported" = "blue.jpg green.jpg red.jpg " ] || fail "the album holds: $imported"
-cmp -s "$photos/green.jpg" "$prog/Albums/Album2/green.jpg" || fail "green.jpg was not copied as it is"
-focus_window "$explorer" || fail "the explorer does not get the keyboard back"
-xdotool key --clearmodifiers Escape
-wait_until 20 no_window "Import photos into album: Holiday" || fail "Esc did not close the explorer"
-[ -f "$photos/blue.jpg" ] || fail "the import moved the photos instead of copying them"
-grep -qixF "Directory=$photos/" "$prog/Vimo.ini" || fail "the import folder was not remembered"
+import_three_photos Album2 Holiday
 app_ended && fail "the editor ended"
 pass
 
@@ -176,13 +135,7 @@ focus_window "$main" || fail "the main window does not get the keyboard"
 xdotool key --clearmodifiers ctrl+o
 window_up "Open photo - Selected album: Holiday"
 overview=$win
-overview_ready() {
-  window_shot "$overview" overview || return 1
-  [ "$(count_colour "$work/overview.png" 32 80 224)" -gt 2000 ] 2>/dev/null &&
-    [ "$(count_colour "$work/overview.png" 32 192 64)" -gt 2000 ] 2>/dev/null &&
-    [ "$(count_colour "$work/overview.png" 224 48 32)" -gt 2000 ] 2>/dev/null
-}
-wait_until 30 overview_ready || fail "the overview does not show the album's three photos"
+wait_until 30 shows_three_photos "$overview" overview || fail "the overview does not show the album's three photos"
 # The cards are 100 x 100 from (10, 10) of the thumbnail area with a pitch of 105, in name
 # order: blue, green, red. Click the middle of the green one.
 read -r gx gy < <(convert "$work/overview.png" -fuzz 12% -fill black +opaque "rgb(32,192,64)" \

@@ -25,8 +25,7 @@ e2e_begin e2e-install Xvfb openbox xdotool xwininfo xdpyinfo xprop import pgrep
 
 
 start_editor() { # log name
-  (cd "$prog" && exec ./Glimmora) >"$work/$1.log" 2>&1 &
-  app_pid=$!
+  start_app "$prog" "$1" Glimmora
 }
 
 start_x_session || fail "no X server with openbox after 3 attempts"
@@ -58,8 +57,7 @@ pass
 # ---- 2. installing with the keyboard
 phase="install"
 start_installer() { # log name
-  (cd "$medium" && exec ./installer) >"$work/$1.log" 2>&1 &
-  app_pid=$!
+  start_app "$medium" "$1" installer
 }
 start_installer installer
 wait_until 30 has_window "Installation Glimmora" || fail "the background window did not appear"

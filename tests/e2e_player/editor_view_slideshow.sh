@@ -29,22 +29,6 @@ e2e_cleanup_extra() {
 
 running() { pgrep -f "^$prog/$1" >/dev/null 2>&1; }
 not_running() { ! running "$1"; }
-colour_at() { # file x y: "r,g,b"
-  convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:
-}
-near() { # "r,g,b" r g b: within 40 in every channel
-  local IFS=, c
-  read -r -a c <<<"$1"
-  [ "${#c[@]}" = 3 ] && [ $((${c[0]} - $2)) -le 40 ] && [ $(($2 - ${c[0]})) -le 40 ] &&
-    [ $((${c[1]} - $3)) -le 40 ] && [ $(($3 - ${c[1]})) -le 40 ] &&
-    [ $((${c[2]} - $4)) -le 40 ] && [ $(($4 - ${c[2]})) -le 40 ]
-}
-centre_is() { # window r g b: the middle of the window shows that colour
-  import -window "$1" "$work/window.png" 2>>"$work/import.log" || return 1
-  local w h
-  read -r w h < <(identify -format "%w %h\n" "$work/window.png" 2>>"$work/import.log") || return 1
-  near "$(colour_at "$work/window.png" $((w / 2)) $((h / 2 + h / 10)))" "$2" "$3" "$4"
-}
 
 start_x_session || fail "no X server with openbox after 3 attempts"
 
@@ -67,8 +51,7 @@ pass
 
 # ---- 1. The editor's main window.
 phase="editor"
-(cd "$prog" && exec ./Glimmora) >"$work/editor.log" 2>&1 &
-app_pid=$!
+start_app "$prog" editor Glimmora
 wait_until 60 has_window "Glimmora v1.6" || fail "the editor's main window did not appear"
 main=$(visible_window "Glimmora v1.6")
 focus_window "$main" || fail "the main window does not get the keyboard"

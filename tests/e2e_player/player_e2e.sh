@@ -36,22 +36,6 @@ geometry() { # id: "x y w h" of the window on the screen
   xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
     /^  Width/ {w=$2} /^  Height/ {h=$2} END {print x, y, w, h}'
 }
-colour_at() { # file x y: "r,g,b"
-  convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:
-}
-near() { # "r,g,b" r g b: within 40 in every channel
-  local IFS=, c
-  read -r -a c <<<"$1"
-  [ "${#c[@]}" = 3 ] && [ $((${c[0]} - $2)) -le 40 ] && [ $(($2 - ${c[0]})) -le 40 ] &&
-    [ $((${c[1]} - $3)) -le 40 ] && [ $(($3 - ${c[1]})) -le 40 ] &&
-    [ $((${c[2]} - $4)) -le 40 ] && [ $(($4 - ${c[2]})) -le 40 ]
-}
-centre_is() { # window r g b: the middle of the window shows that colour
-  import -window "$1" "$work/window.png" 2>>"$work/import.log" || return 1
-  local w h
-  read -r w h < <(identify -format "%w %h\n" "$work/window.png" 2>>"$work/import.log") || return 1
-  near "$(colour_at "$work/window.png" $((w / 2)) $((h / 2 + h / 10)))" "$2" "$3" "$4"
-}
 screen_size() { xdpyinfo | awk '/dimensions:/ {print $2}' | tr x ' '; }
 private_folders() { find "$XDG_RUNTIME_DIR/orvan" -maxdepth 1 -name 'Reelvane-*' -type d 2>/dev/null | sort; }
 
@@ -100,8 +84,7 @@ pass
 
 # ---- 1. The first start registers the file type with the desktop.
 phase="registration"
-(cd "$prog" && exec ./Reelvane) >"$work/register.log" 2>&1 &
-app_pid=$!
+start_app "$prog" register Reelvane
 wait_until 40 has_window "Reelvane" || fail "the player's window did not appear"
 main=$(visible_window "Reelvane")
 wait_until 20 test -f "$XDG_DATA_HOME/applications/orvan-Reelvane.desktop" || fail "no desktop entry written"
@@ -170,8 +153,7 @@ phase="private folder"
 xdotool key --clearmodifiers alt+F4
 wait_until 20 not_running Reelvane || fail "the player did not close"
 [ -z "$(private_folders)" ] || fail "the private folder stayed after closing: $(private_folders)"
-(cd "$prog" && exec ./Reelvane "$show") >"$work/killed.log" 2>&1 &
-app_pid=$!
+start_app "$prog" killed Reelvane "$show"
 wait_until 40 has_window "Reelvane" || fail "the player did not start"
 wait_until 20 test -n "$(private_folders)" || fail "no private folder"
 left=$(private_folders)
@@ -179,8 +161,7 @@ kill -KILL "$app_pid"
 wait "$app_pid" 2>/dev/null
 app_pid=
 [ -d "$left" ] || fail "the killed player's folder is not there to be cleaned"
-(cd "$prog" && exec ./Reelvane "$show") >"$work/restart.log" 2>&1 &
-app_pid=$!
+start_app "$prog" restart Reelvane "$show"
 wait_until 40 has_window "Reelvane" || fail "the player did not start again"
 wait_until 20 test ! -d "$left" || fail "the abandoned folder $left was not removed"
 main=$(visible_window "Reelvane")
