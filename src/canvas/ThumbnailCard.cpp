@@ -28,6 +28,7 @@ void TThumbnailCard::LoadImage()
         return;
     BuildInnerControls();
     RouteClicks();
+    UpdateCaptionStrip();
     FImage->SetTransparent(true);
     if (FRequested != FFilename) {
         // Another file: the old picture must not stay on the card while the new one loads.
