@@ -103,6 +103,32 @@ QString AlbumFolderName(int number)
     return QStringLiteral("Album") + QString::number(number);
 }
 
+bool RenameEntry(TIndex& index, int at, const QString& newName)
+{
+    index.SetField(at, NameLengthAt, newName);
+    return WriteIndex(index);
+}
+
+// The entry is blanked first: when the index cannot be written, the album keeps its photos.
+bool DeleteEntry(TIndex& index, int at)
+{
+    const QString path = AlbumFolderPath(index.Folder(at));
+    char* base = index.Bytes.data() + qsizetype(at) * AlbumEntrySize;
+    base[NameLengthAt] = 0;
+    base[FolderLengthAt] = 0;
+    if (!WriteIndex(index))
+        return false;
+    if (!path.isEmpty()) {
+        const QFileInfo info(path.chopped(1));
+        // A linked album folder: the link goes, the folder it points at stays.
+        if (info.isSymLink())
+            QFile::remove(info.filePath());
+        else
+            DeleteFolder(path);
+    }
+    return true;
+}
+
 } // namespace
 
 QString AlbumIndexFile()
@@ -153,10 +179,16 @@ QString FindAlbumName(const QString& folder)
     return at >= 0 ? index->Name(at) : QString();
 }
 
+QString StoredAlbumName(const QString& name)
+{
+    return DecodeStoredName(EncodeStoredName(name, AlbumFieldSize));
+}
+
 bool AlbumExists(const QString& name)
 {
+    // The index keeps only the first 50 characters: two names that agree in those are one.
     const std::optional<TIndex> index = OpenIndex();
-    return index && FindByName(*index, name) >= 0;
+    return index && FindByName(*index, StoredAlbumName(name)) >= 0;
 }
 
 QString CreateAlbum(const QString& name)
@@ -170,13 +202,21 @@ QString CreateAlbum(const QString& name)
         ++number;
     const QString folder = AlbumFolderName(number);
     // The Albums folder itself may not exist yet in a fresh program folder.
-    QDir().mkpath(AlbumsFolder() + PathDelim + folder);
+    const QString path = AlbumsFolder() + PathDelim + folder;
+    const bool made = !QFileInfo::exists(path);
+    if (!QDir().mkpath(path))
+        return {};
 
     const int entry = index->Count();
     index->Bytes.append(QByteArray(AlbumEntrySize, '\0'));
     index->SetField(entry, NameLengthAt, name);
     index->SetField(entry, FolderLengthAt, folder);
-    WriteIndex(*index);
+    if (!WriteIndex(*index)) {
+        // No album without its entry: the folder made for it goes again.
+        if (made)
+            QDir().rmdir(path);
+        return {};
+    }
     return folder;
 }
 
@@ -188,8 +228,7 @@ void RenameAlbum(const QString& oldName, const QString& newName)
     const int at = FindByName(*index, oldName);
     if (at < 0)
         return;
-    index->SetField(at, NameLengthAt, newName);
-    WriteIndex(*index);
+    RenameEntry(*index, at, newName);
 }
 
 void DeleteAlbum(const QString& name)
@@ -200,19 +239,25 @@ void DeleteAlbum(const QString& name)
     const int at = FindByName(*index, name);
     if (at < 0)
         return;
-    const QString path = AlbumFolderPath(index->Folder(at));
-    if (!path.isEmpty()) {
-        const QFileInfo info(path.chopped(1));
-        // A linked album folder: the link goes, the folder it points at stays.
-        if (info.isSymLink())
-            QFile::remove(info.filePath());
-        else
-            DeleteFolder(path);
-    }
-    char* base = index->Bytes.data() + qsizetype(at) * AlbumEntrySize;
-    base[NameLengthAt] = 0;
-    base[FolderLengthAt] = 0;
-    WriteIndex(*index);
+    DeleteEntry(*index, at);
+}
+
+bool RenameAlbumInFolder(const QString& folder, const QString& newName)
+{
+    std::optional<TIndex> index = OpenIndex();
+    if (!index || folder.isEmpty())
+        return false;
+    const int at = FindByFolder(*index, folder);
+    return at >= 0 && RenameEntry(*index, at, newName);
+}
+
+bool DeleteAlbumInFolder(const QString& folder)
+{
+    std::optional<TIndex> index = OpenIndex();
+    if (!index || folder.isEmpty())
+        return false;
+    const int at = FindByFolder(*index, folder);
+    return at >= 0 && DeleteEntry(*index, at);
 }
 
 QString CurrentAlbumPath()
