@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "canvas/SelectionText.h" // the selection text
+
 inline constexpr int AlbumEntrySize = 102;
 inline constexpr int AlbumFieldSize = 50;
 
@@ -44,7 +46,3 @@ bool DeleteAlbumInFolder(const QString& folder);
 QString CurrentAlbumPath();
 // First photo listed in the album folder (a path with trailing separator), or empty.
 QString AlbumCoverPhoto(const QString& albumPath);
-
-// The selection text: each path in double quotes, separated by commas.
-QString JoinSelectionText(const QStringList& paths);
-QStringList SplitSelectionText(const QString& text);

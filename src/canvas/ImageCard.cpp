@@ -673,7 +673,8 @@ QSize TClientImageCard::DisplaySizeFor(QSize picture, QSize screen)
 
 void TClientImageCard::SetFilename(const QString& name)
 {
-    FFilename = QString(name).remove(u'"');
+    // Taken as it is: a double quote is a character of a file name like any other.
+    FFilename = name;
     if (FImage)
         LoadImage();
 }

@@ -1,6 +1,7 @@
 #include "canvas/ImageCardList.h"
 
 #include "canvas/ImageCard.h"
+#include "canvas/SelectionText.h"
 #include "canvas/ThumbnailCard.h"
 #include "common/ProgressDialog.h"
 
@@ -272,10 +273,7 @@ QStringList TImageCardList::SelectedFiles() const
 
 QString TImageCardList::SelectionText() const
 {
-    QStringList items;
-    for (QString file : SelectedFiles())
-        items.append(u'"' + file.replace(u'"', QStringLiteral("\"\"")) + u'"');
-    return items.join(u',');
+    return JoinSelectionText(SelectedFiles());
 }
 
 void TImageCardList::Layout(int areaWidth)

@@ -183,9 +183,10 @@ TEST_F(ImageCardTest, BrokenCardShowsErrorAndDoesNotReload)
 
 TEST_F(ImageCardTest, QuotedAndMissingFiles)
 {
-    const QString photo = MakeTestPhoto(Box.Path("q.jpg"), 40, 30);
+    // A double quote is a character of the name like any other.
+    const QString photo = MakeTestPhoto(Box.Path("say \"q\".jpg"), 40, 30);
     TClientImageCard card;
-    card.SetFilename('"' + photo + '"');
+    card.SetFilename(photo);
     EXPECT_EQ(card.Filename(), photo);
     ShowAndPaint(card, {100, 100});
     EXPECT_EQ(card.PictureWidth(), 40);
