@@ -202,7 +202,8 @@ QString CreateAlbum(const QString& name)
         ++number;
     const QString folder = AlbumFolderName(number);
     // The Albums folder itself may not exist yet in a fresh program folder.
-    const QString path = AlbumsFolder() + PathDelim + folder;
+    // A stray folder of that name in another letter case is the album's folder.
+    const QString path = SystemLocations::ResolveCase(AlbumsFolder(), folder);
     const bool made = !QFileInfo::exists(path);
     if (!QDir().mkpath(path))
         return {};

@@ -225,7 +225,9 @@ void TFMapOverview::LoadCards()
             [this, card] { FClickedSelected = card->Selected() ? card : nullptr; });
         FCards->AddCard(card);
         card->show();
-        if (entry.Folder == FInitialFolder)
+        // The folder as the disk spells it names the album as well (album1 for Album1).
+        if (!FInitialFolder.isEmpty() && entry.Folder.compare(FInitialFolder, Qt::CaseInsensitive) == 0
+            && !FCards->FirstSelected())
             SelectCard(card);
     }
 }

@@ -1,6 +1,7 @@
 // The album manager: loading and refreshing cards, the grid, the selection dialog, new, rename
 // and delete with their messages, and the in-use test of the editor's commands.
 #include "albums/AlbumHooks.h"
+#include "albums/AlbumImport.h"
 #include "albums/AlbumIndex.h"
 #include "albums/AlbumManager.h"
 #include "canvas/ImageCard.h"
@@ -371,6 +372,29 @@ TEST_F(Manager, FailuresToWriteTheIndexAreReported)
     EXPECT_EQ(ReadFile(AlbumIndexFile()), before);
     EXPECT_TRUE(QFileInfo(Box.Path("Albums/Album2")).isDir());
     EXPECT_FALSE(QFileInfo::exists(Box.Path("Albums/Album3")));
+}
+
+// A program folder whose example album's folder is spelled album1 while the index says Album1:
+// the card, its cover, the current album and an import all use the one folder on disk.
+TEST_F(Manager, TheAlbumFolderIsFoundThroughTheLetterCaseRule)
+{
+    ReadAlbumIndex(); // Example in Album1
+    QDir().mkpath(Box.Path("Albums/album1"));
+    MakeTestPhoto(Box.Path("Albums/album1/cover.jpg"), 20, 20);
+    TFMapOverview page(TFMapOverview::mrPage);
+    Start(page, LastFolderName(CurrentAlbumPath()));
+    ASSERT_TRUE(page.HasSelection());
+    EXPECT_EQ(page.SelectedFolder(), "Album1");
+    EXPECT_EQ(page.SelectedAlbumPath(), Box.Path("Albums/album1/"));
+    EXPECT_EQ(page.SelectedAlbumPath(), CurrentAlbumPath());
+    EXPECT_EQ(page.CardOfFolder("Album1")->AlbumImageName(), Box.Path("Albums/album1/cover.jpg"));
+
+    TImportUi ui;
+    const TImportResult r = ImportPhotos(
+        JoinSelectionText({ MakeTestPhoto(Box.Path("in/sea.jpg"), 20, 20) }), page.SelectedAlbumPath(), ui);
+    EXPECT_EQ(r.Imported, 1);
+    EXPECT_TRUE(QFileInfo::exists(Box.Path("Albums/album1/sea.jpg")));
+    EXPECT_FALSE(QFileInfo::exists(Box.Path("Albums/Album1")));
 }
 
 // Enter in the album chooser chooses the selected album, as Open does.
