@@ -221,26 +221,22 @@ QString CreateAlbum(const QString& name)
     return folder;
 }
 
-void RenameAlbum(const QString& oldName, const QString& newName)
+bool RenameAlbum(const QString& oldName, const QString& newName)
 {
     std::optional<TIndex> index = OpenIndex();
     if (!index)
-        return;
+        return false;
     const int at = FindByName(*index, oldName);
-    if (at < 0)
-        return;
-    RenameEntry(*index, at, newName);
+    return at >= 0 && RenameEntry(*index, at, newName);
 }
 
-void DeleteAlbum(const QString& name)
+bool DeleteAlbum(const QString& name)
 {
     std::optional<TIndex> index = OpenIndex();
     if (!index)
-        return;
+        return false;
     const int at = FindByName(*index, name);
-    if (at < 0)
-        return;
-    DeleteEntry(*index, at);
+    return at >= 0 && DeleteEntry(*index, at);
 }
 
 bool RenameAlbumInFolder(const QString& folder, const QString& newName)

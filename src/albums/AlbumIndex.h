@@ -32,8 +32,9 @@ QString StoredAlbumName(const QString& name);
 bool AlbumExists(const QString& name);
 // Answers the folder name it gave the album; empty when the index could not be opened.
 QString CreateAlbum(const QString& name);
-void RenameAlbum(const QString& oldName, const QString& newName);
-void DeleteAlbum(const QString& name);
+// False when nothing was changed: no album of that name, or the index could not be written.
+bool RenameAlbum(const QString& oldName, const QString& newName);
+bool DeleteAlbum(const QString& name);
 // Rename and delete the album of one entry, found by its folder (folders are unique, names
 // need not be); false when nothing was changed (no such album, or the index cannot be
 // written: then the album keeps its name, its entry and its photos).
