@@ -5,7 +5,9 @@
 #include "support/DialogDriver.h"
 #include "support/Sandbox.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QPushButton>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -244,6 +246,38 @@ TEST_F(Import, CancelStopsBetweenPhotos)
     EXPECT_TRUE(told[0].contains("The import was cancelled. The photos imported before stay in the album"));
     EXPECT_TRUE(Counts.empty());
     EXPECT_TRUE(Errors.isEmpty());
+}
+
+// The editor's progress window offers Cancel; pressed during the import it stops after the
+// photo in hand, and the message says what stayed.
+TEST_F(Import, TheEditorsProgressWindowCancels)
+{
+    CreateMessageDialog();
+    TImportUi ui = DefaultImportUi();
+    const auto step = ui.StepProgress;
+    bool pressed = false;
+    ui.StepProgress = [&] {
+        step();
+        if (pressed)
+            return;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() != "ProgressDialog" || !w->isVisible())
+                continue;
+            auto* cancel = w->findChild<QPushButton*>("btnCancel");
+            ASSERT_NE(cancel, nullptr);
+            ASSERT_TRUE(cancel->isVisible());
+            cancel->click();
+            pressed = true;
+        }
+    };
+    DialogDriver::AnswerNext("OK");
+    const TImportResult r = ImportPhotos(
+        JoinSelectionText({ Source("a.jpg", "a"), Source("b.jpg", "b"), Source("c.jpg", "c") }), Album, ui);
+    EXPECT_TRUE(pressed);
+    EXPECT_TRUE(r.CancelledInProgress);
+    EXPECT_EQ(Files(), QStringList { "a.jpg" });
+    EXPECT_TRUE(DialogDriver::LastDialogText().contains("The import was cancelled")) << DialogDriver::LastDialogText().toStdString();
+    DestroyMessageDialog();
 }
 
 TEST_F(Import, TheEditorsDialogs)
