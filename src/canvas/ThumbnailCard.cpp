@@ -81,6 +81,7 @@ void TThumbnailCard::ApplyPicture(const TPicture& picture)
     if (!FInnerPanel || !FImage)
         BuildInnerControls();
     if (picture.Missing) {
+        UpdateCaptionStrip();
         emit OnPictureDelivered(this);
         return;
     }
@@ -97,6 +98,8 @@ void TThumbnailCard::ApplyPicture(const TPicture& picture)
     FitImage();
     FInnerPanel->SetHint(Hint().isEmpty() ? FileNameOfPath(FFilename).toUpper() : Hint(), ShowHint());
     RouteClicks();
+    // The picture may come before the card's first paint: the caption strip comes with it.
+    UpdateCaptionStrip();
     update();
     emit OnPictureDelivered(this);
 }
