@@ -131,11 +131,13 @@ public:
             FSkipRedo = false;
             return;
         }
+        FDocument->EndNudges();
         FStep->Redo(*FDocument);
         FDocument->Touch();
     }
     void undo() override
     {
+        FDocument->EndNudges();
         FStep->Undo(*FDocument);
         FDocument->Touch();
     }
@@ -226,11 +228,15 @@ public:
                 bytes += ImageBytes(o.Source);
         return bytes;
     }
-    int MergeId() const override { return Gesture ? 1 : -1; }
+    int MergeId() const override { return Gesture ? 1 : Nudge ? 2 : -1; }
     bool Absorb(const TDocumentStep& next) override
     {
         const auto* n = dynamic_cast<const TObjectsStep*>(&next);
-        if (!n || !Gesture || n->Gesture != Gesture || n->ObjectId != ObjectId)
+        if (!n || n->ObjectId != ObjectId)
+            return false;
+        const bool sameGesture = Gesture && n->Gesture == Gesture;
+        const bool sameNudges = Nudge && n->Nudge == Nudge;
+        if (!sameGesture && !sameNudges)
             return false;
         After = n->After;
         return true;
@@ -239,6 +245,7 @@ public:
     QList<TPhotoObject> Before;
     QList<TPhotoObject> After;
     int Gesture = 0;   // moves and resizes of one object within one gesture are one step
+    int Nudge = 0;     // so are the arrow-key moves of one run
     int ObjectId = 0;
 };
 
@@ -269,6 +276,7 @@ void TPhotoDocument::Restart()
     FStack.setClean();
     FRebuilding = false;
     FGesture = 0;
+    FNudgeRun = 0;
     if (wasModified)
         emit ModifiedChanged(false);
 }
@@ -324,6 +332,10 @@ bool TPhotoDocument::SetPhoto(const QImage& photo)
 
 void TPhotoDocument::Push(std::shared_ptr<TDocumentStep> step)
 {
+    // Any other step ends a run of nudges.
+    const auto* objects = dynamic_cast<const TObjectsStep*>(step.get());
+    if (!objects || !objects->Nudge)
+        EndNudges();
     FStack.push(new TStepCommand(this, std::move(step)));
     Touch();
     EnforceUndoBudget();
@@ -636,7 +648,8 @@ bool TPhotoDocument::ObjectsInsidePhoto() const
     return true;
 }
 
-bool TPhotoDocument::ChangeObjects(const QList<TPhotoObject>& after, const QString& name, int gestureObject)
+bool TPhotoDocument::ChangeObjects(const QList<TPhotoObject>& after, const QString& name, int gestureObject,
+                                   int nudgeRun)
 {
     if (SameObjects(after, FObjects))
         return true;
@@ -645,7 +658,8 @@ bool TPhotoDocument::ChangeObjects(const QList<TPhotoObject>& after, const QStri
     step->Before = FObjects;
     step->After = after;
     if (gestureObject) {
-        step->Gesture = FGesture;
+        step->Gesture = nudgeRun ? 0 : FGesture;
+        step->Nudge = nudgeRun;
         step->ObjectId = gestureObject;
     }
     FObjects = after;
@@ -702,6 +716,20 @@ bool TPhotoDocument::MoveObject(int id, QPoint topLeft)
     QList<TPhotoObject> after = FObjects;
     after[index].Position = topLeft;
     return ChangeObjects(after, DocumentText::MoveObject(), FGesture ? id : 0);
+}
+
+bool TPhotoDocument::NudgeObject(int id, QPoint topLeft)
+{
+    const int index = ObjectForChange(id);
+    if (index < 0)
+        return false;
+    if (!FNudgeRun || FNudgeObject != id) {
+        FNudgeRun = ++FGestureCount;
+        FNudgeObject = id;
+    }
+    QList<TPhotoObject> after = FObjects;
+    after[index].Position = topLeft;
+    return ChangeObjects(after, DocumentText::MoveObject(), id, FNudgeRun);
 }
 
 bool TPhotoDocument::SetObjectBounds(int id, const QRect& bounds)

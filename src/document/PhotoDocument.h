@@ -99,12 +99,21 @@ public:
     // object between Begin and End one step.
     void BeginGesture();
     void EndGesture();
+    // A move by the arrow keys. Consecutive nudges of one object are one step, as a drag is;
+    // the run ends with any other step, an undo or redo, a save, or EndNudges (the view calls
+    // it when the selection changes).
+    bool NudgeObject(int id, QPoint topLeft);
+    void EndNudges() { FNudgeRun = 0; }
 
     // --- history ---
     QUndoStack* UndoStack() { return &FStack; }
     bool IsModified() const { return !FStack.isClean(); }
     // Marks the present state as the saved one (saving does this).
-    void SetUnmodified() { FStack.setClean(); }
+    void SetUnmodified()
+    {
+        FStack.setClean();
+        EndNudges();
+    }
     qint64 UndoBytes() const;
     qint64 UndoByteBudget() const { return FUndoByteBudget; }
     void SetUndoByteBudget(qint64 bytes);
@@ -154,7 +163,7 @@ private:
     void Push(std::shared_ptr<TDocumentStep> step);
     void EnforceUndoBudget();
     void Restart();
-    bool ChangeObjects(const QList<TPhotoObject>& after, const QString& name, int gestureObject);
+    bool ChangeObjects(const QList<TPhotoObject>& after, const QString& name, int gestureObject, int nudgeRun = 0);
     int AddObject(const TPhotoObject& object, int sequence);
     // State changes used by the steps (no history).
     void ApplyBlackWhite(bool on, int threshold);
@@ -175,6 +184,8 @@ private:
     int FNextId = 1;
     int FGesture = 0;        // the open gesture's number, 0 without
     int FGestureCount = 0;
+    int FNudgeRun = 0;       // the open run of arrow-key moves, 0 without
+    int FNudgeObject = 0;    // the object it moves
     bool FRebuilding = false;
     qint64 FUndoByteBudget = DefaultUndoByteBudget;
     double FShownScale = 1.0;

@@ -459,6 +459,55 @@ TEST_F(DocumentTest, ADragIsOneStep)
     EXPECT_EQ(Doc.UndoStack()->count(), steps + 4);
 }
 
+TEST_F(DocumentTest, ARunOfArrowPressesOnOneObjectIsOneStep)
+{
+    const QPoint start = Doc.Object(Talk)->Position;
+    const int steps = Doc.UndoStack()->count();
+    // Held for a while: far more presses than the history has room for, one step.
+    for (int i = 1; i <= 2 * TPhotoDocument::UndoStepLimit; ++i)
+        ASSERT_TRUE(Doc.NudgeObject(Talk, start + QPoint(i, 0)));
+    EXPECT_EQ(Doc.UndoStack()->count(), steps + 1);
+    EXPECT_EQ(Doc.Object(Talk)->Position, start + QPoint(200, 0));
+    Doc.UndoStack()->undo();
+    EXPECT_EQ(Doc.Object(Talk)->Position, start);
+    EXPECT_EQ(Doc.UndoStack()->count(), steps + 1); // the older steps are all still there
+    Doc.UndoStack()->redo();
+    EXPECT_EQ(Doc.Object(Talk)->Position, start + QPoint(200, 0));
+
+    // What ends a run: each case starts a fresh run, nudges once, does its thing, nudges again.
+    const struct {
+        const char* Name;
+        std::function<void(TPhotoDocument&, int talk, int picture)> Between;
+        int NewSteps; // after the second nudge, counting the thing's own step
+    } cases[] = {
+        {"nothing", [](TPhotoDocument&, int, int) {}, 1},
+        {"the other object nudged", [](TPhotoDocument& d, int, int p) { d.NudgeObject(p, d.Object(p)->Position + QPoint(0, 1)); }, 3},
+        {"EndNudges", [](TPhotoDocument& d, int, int) { d.EndNudges(); }, 2},
+        {"another step", [](TPhotoDocument& d, int t, int) { d.BringObjectToFront(t); }, 3},
+        {"undo and redo", [](TPhotoDocument& d, int, int) { d.UndoStack()->undo(); d.UndoStack()->redo(); }, 2},
+        {"a save", [](TPhotoDocument& d, int, int) { d.SetUnmodified(); }, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Doc.EndNudges();
+        const int before = Doc.UndoStack()->count();
+        const QPoint at = Doc.Object(Talk)->Position;
+        ASSERT_TRUE(Doc.NudgeObject(Talk, at + QPoint(0, 1)));
+        c.Between(Doc, Talk, Picture);
+        ASSERT_TRUE(Doc.NudgeObject(Talk, Doc.Object(Talk)->Position + QPoint(0, 1)));
+        EXPECT_EQ(Doc.UndoStack()->count(), before + c.NewSteps);
+        EXPECT_EQ(Doc.Object(Talk)->Position, at + QPoint(0, 2));
+    }
+
+    // A run that comes back to where it began leaves no step.
+    Doc.EndNudges();
+    const int before = Doc.UndoStack()->count();
+    const QPoint at = Doc.Object(Talk)->Position;
+    Doc.NudgeObject(Talk, at + QPoint(-1, 0));
+    Doc.NudgeObject(Talk, at);
+    EXPECT_EQ(Doc.UndoStack()->count(), before);
+}
+
 // A turn step holds the turn alone, whatever the photo's size; a 2-megapixel photo keeps the
 // sanitizer build quick (a 12-megapixel one holds no more: UndoBytes counts the copies).
 TEST(DocumentUndoMemory, FiftyTurnsKeepNoCopyOfThePhoto)

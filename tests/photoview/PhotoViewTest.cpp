@@ -1,0 +1,179 @@
+// The editing view of a document on the offscreen platform: a card showing the document's
+// photo at a known scale, object controls on it, and the selection frame's handles and keys
+// turned into document steps. Mouse input goes through the window, as the window system
+// delivers it (as in the frame's routing test: the QTest mouse functions are inline, so every
+// file of this program must agree on it).
+#define QTEST_QPA_MOUSE_HANDLING
+#include "photoview/PhotoView.h"
+
+#include "canvas/ImageCard.h"
+#include "document/PhotoDocument.h"
+#include "objects/TextBalloon.h"
+#include "photoview/SelectWindow.h"
+#include "photoview/SelectionGeometry.h"
+#include "support/Sandbox.h"
+
+#include <QApplication>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+QImage WhitePhoto(QSize size)
+{
+    QImage photo(size, QImage::Format_RGB888);
+    photo.fill(Qt::white);
+    return photo;
+}
+
+// A photo window's card and view with the photo shown at a known scale.
+struct TScale {
+    const char* Name;
+    QSize Photo;
+    QSize Card;
+    double PhotoPerShown;
+};
+// 400 x 300 shown 1:1; 600 x 450 and 1600 x 1200 shown 400 wide.
+const TScale Scales[] = {
+    {"1:1", {400, 300}, {600, 500}, 1.0},
+    {"3:2", {600, 450}, {405, 400}, 1.5},
+    {"4:1", {1600, 1200}, {405, 400}, 4.0},
+};
+
+class PhotoViewTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        View.reset();
+        Card.reset();
+        TClientImageCard::SetScreenSize(QSize());
+    }
+    void Show(const TScale& scale)
+    {
+        View.reset();
+        Card.reset();
+        TClientImageCard::SetScreenSize(QSize(1024, 768));
+        Card = std::make_unique<TImageCard>();
+        Card->SetBorderSize(0);
+        Card->SetTransparant(false);
+        Card->SetHighQuality(true);
+        Card->resize(scale.Card);
+        Card->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Card.get()));
+        ASSERT_TRUE(Doc.SetPhoto(WhitePhoto(scale.Photo)));
+        View = std::make_unique<TPhotoView>(Card.get(), &Doc);
+        View->Refit();
+        ASSERT_DOUBLE_EQ(View->PhotoPerShown(), scale.PhotoPerShown);
+    }
+    // A new talk balloon as the photo window makes one, at ShownAt on the shown photo, selected.
+    int AddTalk(QPoint shownAt)
+    {
+        TPhotoObject o = NewBalloonObject(btTalk);
+        const double f = View->PhotoPerShown();
+        ScaleShownLengths(o, f, f);
+        o.Position = View->PhotoPoint(View->ShownPhoto().topLeft() + shownAt);
+        const int id = Doc.AddObject(o);
+        View->SelectObject(id);
+        return id;
+    }
+    QRect PhotoBounds(int id) const { return Doc.Object(id)->Bounds(); }
+    QRect Shown(int id) const { return View->Control(id)->geometry(); }
+
+    TSandbox Sandbox;
+    TPhotoDocument Doc;
+    std::unique_ptr<TImageCard> Card;
+    std::unique_ptr<TPhotoView> View;
+};
+
+} // namespace
+
+TEST_F(PhotoViewTest, EveryArrowPressMovesOneShownPixelAndARunIsOneStep)
+{
+    for (const TScale& scale : Scales) {
+        SCOPED_TRACE(scale.Name);
+        Show(scale);
+        const int id = AddTalk(QPoint(37, 23));
+        TClientTextBalloon* control = View->Control(id);
+        ASSERT_NE(control, nullptr);
+        const int steps = Doc.UndoStack()->count();
+        const struct {
+            Qt::Key Key;
+            QPoint Step;
+        } keys[] = {{Qt::Key_Right, {1, 0}}, {Qt::Key_Down, {0, 1}}, {Qt::Key_Left, {-1, 0}}, {Qt::Key_Up, {0, -1}}};
+        // Held: more presses than the history keeps steps.
+        for (int round = 0; round < 4; ++round)
+            for (const auto& k : keys)
+                for (int i = 0; i < 9; ++i) {
+                    const QRect before = Shown(id);
+                    QTest::keyClick(control, k.Key);
+                    ASSERT_EQ(Shown(id), before.translated(k.Step)) << round << " " << i;
+                }
+        const QRect before = Shown(id);
+        QTest::keyClick(control, Qt::Key_Right, Qt::ShiftModifier);
+        EXPECT_EQ(Shown(id), before.translated(10, 0));
+        EXPECT_EQ(Doc.UndoStack()->count(), steps + 1);
+        Doc.UndoStack()->undo();
+        EXPECT_EQ(Shown(id), before);
+
+        // A press after the selection went elsewhere and came back is a step of its own.
+        Doc.UndoStack()->redo();
+        View->SelectObject(0);
+        View->SelectObject(id);
+        QTest::keyClick(control, Qt::Key_Down);
+        EXPECT_EQ(Doc.UndoStack()->count(), steps + 2);
+    }
+}
+
+TEST_F(PhotoViewTest, AHandleChangesOnlyTheSidesItPulls)
+{
+    const QPoint delta(30, 17);
+    for (const TScale& scale : Scales)
+        for (int handle = hnTopLeft; handle <= hnLeft; ++handle) {
+            SCOPED_TRACE(testing::Message() << scale.Name << " handle " << handle);
+            Show(scale);
+            const int id = AddTalk(QPoint(37, 23));
+            const QRect photo = PhotoBounds(id);
+            const QRect shown = Shown(id);
+            const QRect band = ReleasedBounds(DragBounds(handle, shown, HandleSpans(shown), delta), DefaultMinSize);
+            TBlock* block = View->SelectionFrame()->Handle(handle);
+            ASSERT_NE(block, nullptr);
+            QTest::mousePress(block, Qt::LeftButton, {}, QPoint(4, 4));
+            QTest::mouseMove(block, QPoint(4, 4) + delta);
+            QTest::mouseRelease(block, Qt::LeftButton, {}, QPoint(4, 4) + delta);
+            const QRect after = PhotoBounds(id);
+            const QRect now = Shown(id);
+            const bool left = handle == hnTopLeft || handle == hnBottomLeft || handle == hnLeft;
+            const bool top = handle == hnTopLeft || handle == hnTop || handle == hnTopRight;
+            const bool right = handle == hnTopRight || handle == hnRight || handle == hnBottomRight;
+            // A corner makes the height follow the width, so the top corners move the bottom too.
+            const bool bottom = handle == hnBottomRight || handle == hnBottom || handle == hnBottomLeft || IsCornerHandle(handle);
+            // The sides the handle leaves alone keep their photo pixels, and so their place on screen.
+            if (!left)
+                EXPECT_EQ(after.x(), photo.x());
+            if (!top)
+                EXPECT_EQ(after.y(), photo.y());
+            if (!right)
+                EXPECT_EQ(after.x() + after.width(), photo.x() + photo.width());
+            if (!bottom)
+                EXPECT_EQ(after.y() + after.height(), photo.y() + photo.height());
+            if (!left && !right) {
+                EXPECT_EQ(now.x(), shown.x());
+                EXPECT_EQ(now.width(), shown.width());
+            }
+            if (!top && !bottom) {
+                EXPECT_EQ(now.y(), shown.y());
+                EXPECT_EQ(now.height(), shown.height());
+            }
+            // The sides it pulls are shown where the rubber band had them.
+            if (left)
+                EXPECT_EQ(now.x(), band.x());
+            if (top)
+                EXPECT_EQ(now.y(), band.y());
+            if (right && !left)
+                EXPECT_EQ(now.width(), band.width());
+            if (bottom && !top)
+                EXPECT_EQ(now.height(), band.height());
+        }
+}
