@@ -134,8 +134,9 @@ public:
     bool SaveAtSize(const QString& name, QSize outputSize);
     // Asked at most once per save; empty: never enlarge.
     std::function<bool()> AskEnlarge;
-    // Photo pixels per pixel of the editing view (the view sets it; 1 without a view). Only
-    // the pointer's base width in a saved photo depends on it, as it does for the card.
+    // Photo pixels per pixel of the editing view (the view keeps it; 1 without a view). The
+    // pointer's base width in a saved photo depends on it, as it does for the card, and the
+    // properties window's corner slider works in shown pixels through it.
     double ShownScale() const { return FShownScale; }
     void SetShownScale(double photoPerShown) { FShownScale = photoPerShown > 0.0 ? photoPerShown : 1.0; }
 

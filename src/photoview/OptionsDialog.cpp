@@ -581,7 +581,10 @@ void TOptionsDialog::tbBaloonCornerChange(int position)
 {
     if (FFilling || !Target())
         return;
-    EditContinuing(CornerProperty, [position](TPhotoObject& o) { o.Shape.CornerDegree = position; });
+    // The slider is in shown pixels, as the new objects' corners are: photo pixels are the
+    // position times the photo pixels per shown pixel.
+    const int degree = int(std::lround(position * FDocument->ShownScale()));
+    EditContinuing(CornerProperty, [degree](TPhotoObject& o) { o.Shape.CornerDegree = degree; });
 }
 
 void TOptionsDialog::EditColor(QColor TBalloonLook::*which, const std::function<void(TPhotoObject&, QColor)>& apply)

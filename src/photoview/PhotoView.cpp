@@ -180,6 +180,10 @@ void TPhotoView::ShowObjects()
     if (FShowing)
         return;
     FShowing = true;
+    // The document's lengths in shown pixels (the corner slider, a saved pointer's base)
+    // follow the scale the photo is shown at now.
+    if (!ShownPhoto().isEmpty())
+        FDocument->SetShownScale(PhotoPerShown());
     QSet<int> present;
     for (const TPhotoObject& o : FDocument->Objects()) {
         present.insert(o.Id);

@@ -9,11 +9,13 @@
 #include "canvas/ImageCard.h"
 #include "document/PhotoDocument.h"
 #include "objects/TextBalloon.h"
+#include "photoview/OptionsDialog.h"
 #include "photoview/SelectWindow.h"
 #include "photoview/SelectionGeometry.h"
 #include "support/Sandbox.h"
 
 #include <QApplication>
+#include <QSlider>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -176,4 +178,26 @@ TEST_F(PhotoViewTest, AHandleChangesOnlyTheSidesItPulls)
             if (bottom && !top)
                 EXPECT_EQ(now.height(), band.height());
         }
+}
+
+TEST_F(PhotoViewTest, TheCornerSliderWorksInShownPixels)
+{
+    for (const TScale& scale : {Scales[0], Scales[2]}) {
+        SCOPED_TRACE(scale.Name);
+        Show(scale);
+        const int id = AddTalk(QPoint(37, 23));
+        const int made = Doc.Object(id)->Shape.CornerDegree; // 60 shown pixels
+        EXPECT_EQ(made, int(60 * scale.PhotoPerShown));
+        TOptionsDialog dialog;
+        dialog.SetTarget(&Doc, id);
+        QSlider* slider = dialog.tbBaloonCorner;
+        slider->setValue(0);
+        EXPECT_EQ(Doc.Object(id)->Shape.CornerDegree, 0);
+        // Its default position gives a new balloon's corners back, its end rounder ones.
+        slider->setValue(60);
+        EXPECT_EQ(Doc.Object(id)->Shape.CornerDegree, made);
+        slider->setValue(slider->maximum());
+        EXPECT_EQ(Doc.Object(id)->Shape.CornerDegree, int(160 * scale.PhotoPerShown));
+        EXPECT_GT(Doc.Object(id)->Shape.CornerDegree, made);
+    }
 }
