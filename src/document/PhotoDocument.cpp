@@ -669,7 +669,8 @@ bool TPhotoDocument::ChangeObjects(const QList<TPhotoObject>& after, const QStri
 
 int TPhotoDocument::AddObject(const TPhotoObject& object)
 {
-    return AddObject(object, int(FObjects.size())); // on top
+    FLastAdded = AddObject(object, int(FObjects.size())); // on top
+    return FLastAdded;
 }
 
 int TPhotoDocument::AddObjectKeepingSequence(const TPhotoObject& object)

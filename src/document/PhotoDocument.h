@@ -81,6 +81,9 @@ public:
 
     // Adds Object on top (Sequence := number of objects before it); returns its new id.
     int AddObject(const TPhotoObject& object);
+    // The object the last AddObject made (0 before any); undo and redo leave it, and ids are
+    // never used twice, so a window can tell a new object from one shown again.
+    int LastAddedObject() const { return FLastAdded; }
     // Adds Object with the Sequence it has (a scene read from a file keeps its stacking
     // order; equal values are drawn in the order of adding); returns its new id.
     int AddObjectKeepingSequence(const TPhotoObject& object);
@@ -183,6 +186,7 @@ private:
     QString FLastError;
     QList<TPhotoObject> FObjects;
     int FNextId = 1;
+    int FLastAdded = 0;
     int FGesture = 0;        // the open gesture's number, 0 without
     int FGestureCount = 0;
     int FNudgeRun = 0;       // the open run of arrow-key moves, 0 without

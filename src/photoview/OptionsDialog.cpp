@@ -191,10 +191,13 @@ void TFontChooser::UpdateSample()
 // --- the properties window ---
 
 TOptionsDialog::TOptionsDialog(QWidget* parent)
-    : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setWindowTitle(Res::Text("ObjectProperties"));
     setModal(false);
+    // Shown for a selected object it leaves the keyboard where it is (the arrow keys move the
+    // object); it takes the keyboard itself only for the text of a new object.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     setSizeGripEnabled(true);
     pcOptions = new QTabWidget(this);
     pcOptions->setObjectName("pcOptions");
@@ -487,6 +490,23 @@ void TOptionsDialog::SelectionChanged(TPhotoDocument* document, int objectId)
 {
     SetTarget(document, objectId);
     UpdateVisibility();
+    const TPhotoObject* o = Target();
+    if (!o || o->Kind != okBalloon || document->LastAddedObject() != objectId
+        || FNewObjectSeen.value(document, 0) == objectId)
+        return;
+    if (!FNewObjectSeen.contains(document))
+        connect(document, &QObject::destroyed, this, [this, document] { FNewObjectSeen.remove(document); });
+    FNewObjectSeen.insert(document, objectId);
+    if (isVisible())
+        TakeKeyboard();
+}
+
+void TOptionsDialog::TakeKeyboard()
+{
+    pcOptions->setCurrentIndex(pgText);
+    raise();
+    activateWindow();
+    mmBaloonText->setFocus(Qt::OtherFocusReason);
 }
 
 void TOptionsDialog::SetPrinting(bool on)

@@ -459,6 +459,22 @@ TEST_F(DocumentTest, ADragIsOneStep)
     EXPECT_EQ(Doc.UndoStack()->count(), steps + 4);
 }
 
+TEST_F(DocumentTest, LastAddedObjectIsTheNewestMadeNotOneShownAgain)
+{
+    EXPECT_EQ(Doc.LastAddedObject(), Picture);
+    const int think = Doc.AddObject(NewBalloonObject(btThink));
+    EXPECT_EQ(Doc.LastAddedObject(), think);
+    Doc.UndoStack()->undo();
+    Doc.UndoStack()->redo();
+    ASSERT_TRUE(Doc.DeleteObject(Talk));
+    Doc.UndoStack()->undo(); // the talk balloon back: not new
+    EXPECT_EQ(Doc.LastAddedObject(), think);
+    // A scene's objects keep their stacking and are not made by the user.
+    TPhotoObject read = NewBalloonObject(btTalk);
+    Doc.AddObjectKeepingSequence(read);
+    EXPECT_EQ(Doc.LastAddedObject(), think);
+}
+
 TEST_F(DocumentTest, ARunOfArrowPressesOnOneObjectIsOneStep)
 {
     const QPoint start = Doc.Object(Talk)->Position;

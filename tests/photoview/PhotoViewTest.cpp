@@ -15,7 +15,9 @@
 #include "support/Sandbox.h"
 
 #include <QApplication>
+#include <QPlainTextEdit>
 #include <QSlider>
+#include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -200,4 +202,63 @@ TEST_F(PhotoViewTest, TheCornerSliderWorksInShownPixels)
         EXPECT_EQ(Doc.Object(id)->Shape.CornerDegree, int(160 * scale.PhotoPerShown));
         EXPECT_GT(Doc.Object(id)->Shape.CornerDegree, made);
     }
+}
+
+// The properties window is a tool window of the main window: never above other programs, and
+// the keyboard is its own only when a new text object appears.
+TEST(OptionsWindow, ANewTextObjectGivesItsTextFieldTheKeyboard)
+{
+    TSandbox sandbox;
+    QWidget main;
+    main.resize(500, 400);
+    main.show();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    TOptionsDialog dialog(&main);
+    EXPECT_EQ(dialog.parentWidget(), &main);
+    EXPECT_EQ(dialog.windowType(), Qt::Tool);
+    EXPECT_FALSE(dialog.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+
+    TPhotoDocument doc;
+    ASSERT_TRUE(doc.SetPhoto(WhitePhoto(QSize(400, 300))));
+    auto mainHasTheKeyboard = [&main] {
+        main.activateWindow();
+        return QTest::qWaitForWindowActive(&main);
+    };
+    auto dialogHasTheKeyboard = [&dialog] {
+        return QTest::qWaitFor([&dialog] { return QApplication::activeWindow() == &dialog; })
+            && QApplication::focusWidget() == dialog.mmBaloonText;
+    };
+    // Showing for a picture; the user then works in the main window.
+    const int picture = doc.AddObject(NewPictureObject(WhitePhoto(QSize(20, 20)), QStringLiteral("p.bmp")));
+    dialog.SelectionChanged(&doc, picture);
+    ASSERT_TRUE(dialog.isVisible());
+    ASSERT_TRUE(mainHasTheKeyboard());
+    dialog.SelectionChanged(&doc, picture);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), &main);
+
+    // Insert > Talkballoon: what the user types next is the balloon's text.
+    const int first = doc.AddObject(NewBalloonObject(btTalk));
+    dialog.SelectionChanged(&doc, first);
+    ASSERT_TRUE(dialogHasTheKeyboard());
+    EXPECT_EQ(dialog.pcOptions->currentIndex(), int(TOptionsDialog::pgText));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("HELLO"));
+    EXPECT_EQ(doc.Object(first)->Look.Text, QStringLiteral("HELLO"));
+
+    // The same object's news repeated (every change of the photo repeats it), an older object
+    // or a picture selected, its adding undone and redone: the keyboard stays in the main window.
+    const int second = doc.AddObject(NewBalloonObject(btThink));
+    dialog.SelectionChanged(&doc, second);
+    ASSERT_TRUE(dialogHasTheKeyboard());
+    ASSERT_TRUE(mainHasTheKeyboard());
+    dialog.SelectionChanged(&doc, first);
+    doc.UndoStack()->undo();
+    doc.UndoStack()->redo();
+    for (int id : {second, first, picture, second}) {
+        dialog.SelectionChanged(&doc, id);
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::activeWindow(), &main) << id;
+    }
+    EXPECT_TRUE(dialog.isVisible());
 }
