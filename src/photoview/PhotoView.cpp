@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -185,11 +186,14 @@ void TPhotoView::ShowObjects()
     if (!ShownPhoto().isEmpty())
         FDocument->SetShownScale(PhotoPerShown());
     QSet<int> present;
+    int appeared = 0; // the newest object that has no control yet
     for (const TPhotoObject& o : FDocument->Objects()) {
         present.insert(o.Id);
         TClientTextBalloon* control = FControls.value(o.Id);
-        if (!control)
+        if (!control) {
             control = MakeControl(o);
+            appeared = std::max(appeared, o.Id);
+        }
         PlaceControl(control, o);
     }
     for (auto it = FControls.begin(); it != FControls.end();) {
@@ -210,8 +214,14 @@ void TPhotoView::ShowObjects()
         if (TClientTextBalloon* control = FControls.value(id))
             control->raise();
     FShowing = false;
+    const bool first = !FShownBefore;
+    FShownBefore = true;
 
-    if (FSelected && !present.contains(FSelected))
+    // An object that comes (back) after the view first showed the document, added or
+    // brought back by an undo, is the one selected.
+    if (appeared && !first && FControls.value(appeared))
+        SelectObject(appeared);
+    else if (FSelected && !present.contains(FSelected))
         SelectObject(0);
     else if (FSelected) {
         TClientTextBalloon* control = FControls.value(FSelected);
@@ -395,6 +405,10 @@ void TPhotoView::FrameMove(const QPoint& delta)
 bool TPhotoView::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
+    // A press on the photo or around it, outside every object, leaves no object selected.
+    if ((type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) && FCard
+        && (watched == FCard->Image() || watched == FCard->InnerPanel() || watched == FCard))
+        SelectObject(0);
     if ((type == QEvent::Move || type == QEvent::Resize) && FCard &&
         (watched == FCard->Image() || watched == FCard->InnerPanel() || watched == FCard)) {
         ShowObjects();

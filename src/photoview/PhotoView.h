@@ -94,6 +94,7 @@ private:
     QPoint FDragStart;     // its control's place at the press
     bool FBusy = false;
     bool FShowing = false;
+    bool FShownBefore = false; // the document's objects were shown once
     QPointer<QMenu> FTextMenu;
     QPointer<QMenu> FPictureMenu;
 };

@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTest>
@@ -261,4 +262,36 @@ TEST(OptionsWindow, ANewTextObjectGivesItsTextFieldTheKeyboard)
         EXPECT_EQ(QApplication::activeWindow(), &main) << id;
     }
     EXPECT_TRUE(dialog.isVisible());
+}
+
+TEST_F(PhotoViewTest, AClickBesideEveryObjectDeselectsAndAnUndoneDeleteSelectsAgain)
+{
+    Show(Scales[0]);
+    const int id = AddTalk(QPoint(37, 23));
+    ASSERT_EQ(View->SelectedObject(), id);
+    QSignalSpy changes(View.get(), &TPhotoView::SelectionChanged);
+    // On the photo, then beside it on the card.
+    const QPoint onPhoto = View->ShownPhoto().bottomRight() - QPoint(20, 20);
+    ASSERT_FALSE(View->Control(id)->geometry().contains(onPhoto));
+    for (const QPoint& at : {onPhoto, View->ShownPhoto().topLeft() - QPoint(30, 30)}) {
+        View->SelectObject(id);
+        ASSERT_EQ(View->SelectedObject(), id);
+        QWidget* under = Card->InnerPanel()->childAt(at);
+        QTest::mouseClick(Card->window(), Qt::LeftButton, {}, Card->InnerPanel()->mapTo(Card->window(), at));
+        EXPECT_EQ(View->SelectedObject(), 0) << (under ? under->metaObject()->className() : "the panel");
+        EXPECT_FALSE(View->SelectionFrame()->HandlesVisible());
+    }
+    EXPECT_EQ(changes.count(), 3); // off, on again, off
+    // A click on the object selects it again (the photo window selects on release).
+    QObject::connect(View.get(), &TPhotoView::ObjectReleased, View.get(), [this](int o) { View->SelectObject(o); });
+    const QPoint onObject = View->Control(id)->geometry().center();
+    QTest::mouseClick(Card->window(), Qt::LeftButton, {}, Card->InnerPanel()->mapTo(Card->window(), onObject));
+    EXPECT_EQ(View->SelectedObject(), id);
+
+    // Deleted and brought back by Undo: selected, with its handles.
+    ASSERT_TRUE(Doc.DeleteObject(id));
+    EXPECT_EQ(View->SelectedObject(), 0);
+    Doc.UndoStack()->undo();
+    EXPECT_EQ(View->SelectedObject(), id);
+    EXPECT_TRUE(View->SelectionFrame()->HandlesVisible());
 }
