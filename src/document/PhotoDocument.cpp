@@ -58,6 +58,26 @@ void TurnBitmap(QImage& bitmap, int turn)
     }
 }
 
+// An object's place after its photo (of size Photo) is turned: its middle goes where that
+// spot of the photo goes, its shape stays upright (a text or balloon still reads the same way).
+QPoint TurnedPosition(const QRect& bounds, QSize photo, int turn)
+{
+    // In half pixels, so the middle of any bounds is a whole number.
+    const qint64 cx = 2 * qint64(bounds.x()) + bounds.width(), cy = 2 * qint64(bounds.y()) + bounds.height();
+    const qint64 w = 2 * qint64(photo.width()), h = 2 * qint64(photo.height());
+    qint64 nx = cx, ny = cy;
+    switch (turn) {
+    case 1: nx = h - cy; ny = cx; break;     // a quarter clockwise: the left edge becomes the top
+    case 2: nx = w - cx; ny = h - cy; break;
+    case 3: nx = cy; ny = w - cx; break;     // a quarter anticlockwise
+    case TurnMirror: nx = w - cx; break;
+    case TurnFlip: ny = h - cy; break;
+    default: break;
+    }
+    auto half = [](qint64 twice) { return int(twice >= 0 ? twice / 2 : -((-twice + 1) / 2)); };
+    return QPoint(half(nx - bounds.width()), half(ny - bounds.height()));
+}
+
 // The objects of a photo resampled by (Fx, Fy), keeping their place on it; the pointer and
 // lines follow the longer side, as when they are drawn into a saved photo.
 TPhotoObject ScaledObject(TPhotoObject o, double fx, double fy, bool landscape)
@@ -195,12 +215,24 @@ public:
     TPhotoState After;
 };
 
-// Turns and flips go back by the opposite turn, so they keep no copy of the photo.
+// Turns and flips go back by the opposite turn, so they keep no copy of the photo. The
+// objects turn their places with it; the step keeps both lists (pictures shared, no copy),
+// so going back gives every object its own pixel again.
 class TTurnStep : public TDocumentStep {
 public:
-    void Redo(TPhotoDocument& d) override { d.ApplyTurn(Turn); }
-    void Undo(TPhotoDocument& d) override { d.ApplyTurn(InverseTurn(Turn)); }
+    void Redo(TPhotoDocument& d) override
+    {
+        d.ApplyTurn(Turn);
+        d.FObjects = After;
+    }
+    void Undo(TPhotoDocument& d) override
+    {
+        d.ApplyTurn(InverseTurn(Turn));
+        d.FObjects = Before;
+    }
     int Turn = 0;
+    QList<TPhotoObject> Before;
+    QList<TPhotoObject> After;
 };
 
 // Black and white is made again from the kept colour photo, so it keeps no copy either.
@@ -434,14 +466,7 @@ bool TPhotoDocument::RotatePhoto(int degrees)
         FLastError = DocumentText::BadTurn();
         return false;
     }
-    const int turn = degrees / 90;
-    if (!ApplyTurn(turn))
-        return false;
-    auto step = std::make_shared<TTurnStep>();
-    step->Turn = turn;
-    step->Name = DocumentText::TurnPhoto();
-    Push(step);
-    return true;
+    return Turn(degrees / 90, DocumentText::TurnPhoto());
 }
 
 bool TPhotoDocument::FlipPhoto(char axis)
@@ -452,12 +477,21 @@ bool TPhotoDocument::FlipPhoto(char axis)
         FLastError = DocumentText::BadAxis();
         return false;
     }
-    const int turn = axis == 'H' ? TurnMirror : TurnFlip;
+    return Turn(axis == 'H' ? TurnMirror : TurnFlip, DocumentText::FlipPhoto());
+}
+
+bool TPhotoDocument::Turn(int turn, const QString& name)
+{
+    const QSize before = FPhoto.size();
     if (!ApplyTurn(turn))
         return false;
     auto step = std::make_shared<TTurnStep>();
     step->Turn = turn;
-    step->Name = DocumentText::FlipPhoto();
+    step->Name = name;
+    step->Before = FObjects;
+    for (TPhotoObject& o : FObjects)
+        o.Position = TurnedPosition(o.Bounds(), before, turn);
+    step->After = FObjects;
     Push(step);
     return true;
 }
@@ -669,20 +703,21 @@ bool TPhotoDocument::ChangeObjects(const QList<TPhotoObject>& after, const QStri
 
 int TPhotoDocument::AddObject(const TPhotoObject& object)
 {
-    FLastAdded = AddObject(object, int(FObjects.size())); // on top
-    return FLastAdded;
+    return AddObject(object, int(FObjects.size()), true); // on top
 }
 
 int TPhotoDocument::AddObjectKeepingSequence(const TPhotoObject& object)
 {
-    return AddObject(object, object.Sequence);
+    return AddObject(object, object.Sequence, false);
 }
 
-int TPhotoDocument::AddObject(const TPhotoObject& object, int sequence)
+int TPhotoDocument::AddObject(const TPhotoObject& object, int sequence, bool made)
 {
     FLastError.clear();
     TPhotoObject o = object;
     o.Id = FNextId++;
+    if (made)
+        FLastAdded = o.Id; // known before the news of the change goes out
     o.Sequence = sequence;
     o.Shape.Width = std::max(0, o.Shape.Width);
     o.Shape.Height = std::max(0, o.Shape.Height);

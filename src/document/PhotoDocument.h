@@ -58,6 +58,8 @@ public:
     QColor BackgroundColor() const { return FBackgroundColor; }
 
     // --- photo operations (each one undoable step; false with LastError when refused) ---
+    // The objects keep their place on the photo's content: each one's middle turns with the
+    // photo, its shape stays upright; one step with the photo's turn.
     bool RotatePhoto(int degrees);     // 90, 180 or 270 clockwise
     bool FlipPhoto(char axis);         // 'H' left to right, 'V' upside down
     // On: pure black and white at Threshold, the colour photo kept; off: the colour photo
@@ -168,10 +170,11 @@ private:
     void EnforceUndoBudget();
     void Restart();
     bool ChangeObjects(const QList<TPhotoObject>& after, const QString& name, int gestureObject, int nudgeRun = 0);
-    int AddObject(const TPhotoObject& object, int sequence);
+    int AddObject(const TPhotoObject& object, int sequence, bool made);
     // State changes used by the steps (no history).
     void ApplyBlackWhite(bool on, int threshold);
     bool ApplyTurn(int turn); // 1..3 quarter turns, 4 mirror, 5 flip
+    bool Turn(int turn, const QString& name);
     void Touch() { emit Changed(); }
 
     QImage FPhoto;

@@ -699,9 +699,11 @@ void TOptionsDialog::sbScalePictureClick()
     const QSize picture = Target()->OrientedSource().size();
     QSize size(dialog.Width(), dialog.Height());
     bool fit = false;
+    bool keepOnPhoto = false;
     if (dialog.Mode() == TImageOptions::moScale) {
         size = QSize(Target()->Shape.Width, Target()->Shape.Height);
         if (dialog.ResizeToOriginal()) {
+            keepOnPhoto = true;
             bool tooLarge = false;
             const QSize original = OriginalPictureSize(picture, FDocument->PhotoSize(), &tooLarge);
             if (!original.isEmpty())
@@ -715,11 +717,18 @@ void TOptionsDialog::sbScalePictureClick()
     }
     if (!Target())
         return;
-    Edit([size, fit](TPhotoObject& t) {
+    const QSize photo = FDocument->PhotoSize();
+    Edit([size, fit, keepOnPhoto, photo](TPhotoObject& t) {
         t.Shape.Width = std::max(1, size.width());
         t.Shape.Height = std::max(1, size.height());
         if (fit)
             ObjectRules::FitToPicture(t);
+        // The picture at its own size (or fitted to the photo) stays on the photo: it moves
+        // in from the right and bottom edges as far as it must.
+        if (keepOnPhoto) {
+            t.Position.setX(std::max(0, std::min(t.Position.x(), photo.width() - t.Shape.Width)));
+            t.Position.setY(std::max(0, std::min(t.Position.y(), photo.height() - t.Shape.Height)));
+        }
     });
 }
 

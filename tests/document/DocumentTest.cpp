@@ -170,6 +170,62 @@ TEST_F(DocumentTest, TurnsAndFlipsMovePixelsAndKeepTheColourPhotoInStep)
     }
 }
 
+// An object stays on the spot of the photo it was put on when the photo turns or is mirrored:
+// a red mark under its middle is under its middle afterwards; its shape stays upright, and the
+// turn's undo gives every object its own pixel back.
+TEST(DocumentTurns, ObjectsKeepTheirPlaceOnThePhotosContent)
+{
+    const struct {
+        const char* Name;
+        std::function<bool(TPhotoDocument&)> Turn;
+    } turns[] = {
+        {"90", [](TPhotoDocument& d) { return d.RotatePhoto(90); }},
+        {"180", [](TPhotoDocument& d) { return d.RotatePhoto(180); }},
+        {"270", [](TPhotoDocument& d) { return d.RotatePhoto(270); }},
+        {"mirror", [](TPhotoDocument& d) { return d.FlipPhoto('H'); }},
+        {"upside down", [](TPhotoDocument& d) { return d.FlipPhoto('V'); }},
+    };
+    for (const auto& t : turns) {
+        SCOPED_TRACE(t.Name);
+        QImage photo = SolidPicture(64, 48, Qt::gray);
+        // A 4 x 4 mark around (20, 12), the middle of a 20 x 12 object at (10, 6).
+        for (int y = 10; y < 14; ++y)
+            for (int x = 18; x < 22; ++x)
+                photo.setPixel(x, y, qRgb(255, 0, 0));
+        TPhotoDocument doc;
+        ASSERT_TRUE(doc.SetPhoto(photo));
+        TPhotoObject o = NewBalloonObject(btTalk);
+        o.SetBounds(QRect(10, 6, 20, 12));
+        const int even = doc.AddObject(o);
+        o.SetBounds(QRect(3, 5, 21, 13)); // a middle between pixels
+        const int odd = doc.AddObject(o);
+        const QRect evenBefore = doc.Object(even)->Bounds(), oddBefore = doc.Object(odd)->Bounds();
+        const TBalloonShape shape = doc.Object(even)->Shape;
+        const int steps = doc.UndoStack()->count();
+        ASSERT_TRUE(t.Turn(doc));
+        EXPECT_EQ(doc.UndoStack()->count(), steps + 1);
+        // Where the mark went, in half pixels: twice its middle.
+        QRect mark;
+        for (int y = 0; y < doc.Photo().height(); ++y)
+            for (int x = 0; x < doc.Photo().width(); ++x)
+                if (doc.Photo().pixel(x, y) == qRgb(255, 0, 0))
+                    mark |= QRect(x, y, 1, 1);
+        ASSERT_EQ(mark.size(), QSize(4, 4));
+        const QRect now = doc.Object(even)->Bounds();
+        EXPECT_EQ(2 * now.x() + now.width(), 2 * mark.x() + mark.width());
+        EXPECT_EQ(2 * now.y() + now.height(), 2 * mark.y() + mark.height());
+        EXPECT_EQ(now.size(), evenBefore.size());
+        EXPECT_EQ(doc.Object(even)->Shape.Focus, shape.Focus);
+        EXPECT_TRUE(QRect(QPoint(0, 0), doc.PhotoSize()).contains(doc.Object(odd)->Bounds()));
+        doc.UndoStack()->undo();
+        EXPECT_EQ(doc.Photo(), photo);
+        EXPECT_EQ(doc.Object(even)->Bounds(), evenBefore);
+        EXPECT_EQ(doc.Object(odd)->Bounds(), oddBefore);
+        doc.UndoStack()->redo();
+        EXPECT_EQ(doc.Object(even)->Bounds(), now);
+    }
+}
+
 TEST_F(DocumentTest, BlackAndWhiteOffGivesTheColourPhotoAtThePresentSize)
 {
     const QImage colour = Doc.Photo();
@@ -462,7 +518,12 @@ TEST_F(DocumentTest, ADragIsOneStep)
 TEST_F(DocumentTest, LastAddedObjectIsTheNewestMadeNotOneShownAgain)
 {
     EXPECT_EQ(Doc.LastAddedObject(), Picture);
+    // Known to whoever hears of the change (a view selects the new object there).
+    int heard = 0;
+    const auto connection = QObject::connect(&Doc, &TPhotoDocument::Changed, [&] { heard = Doc.LastAddedObject(); });
     const int think = Doc.AddObject(NewBalloonObject(btThink));
+    QObject::disconnect(connection);
+    EXPECT_EQ(heard, think);
     EXPECT_EQ(Doc.LastAddedObject(), think);
     Doc.UndoStack()->undo();
     Doc.UndoStack()->redo();
