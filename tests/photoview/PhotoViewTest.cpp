@@ -22,6 +22,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -294,4 +296,174 @@ TEST_F(PhotoViewTest, AClickBesideEveryObjectDeselectsAndAnUndoneDeleteSelectsAg
     Doc.UndoStack()->undo();
     EXPECT_EQ(View->SelectedObject(), id);
     EXPECT_TRUE(View->SelectionFrame()->HandlesVisible());
+}
+
+namespace {
+
+// Pixels whose colours differ by more than Tolerance in some channel.
+int DifferingPixels(const QImage& a, const QImage& b, int tolerance, QImage* map = nullptr)
+{
+    if (a.size() != b.size())
+        return a.width() * a.height() + 1;
+    if (map) {
+        *map = QImage(a.size(), QImage::Format_RGB888);
+        map->fill(Qt::white);
+    }
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(q)) > tolerance || std::abs(qGreen(p) - qGreen(q)) > tolerance
+                || std::abs(qBlue(p) - qBlue(q)) > tolerance) {
+                ++n;
+                if (map)
+                    map->setPixel(x, y, qRgb(255, 0, 0));
+            }
+        }
+    return n;
+}
+
+int DarkPixels(const QImage& a)
+{
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (qGray(a.pixel(x, y)) < 128)
+                ++n;
+    return n;
+}
+
+} // namespace
+
+// What is saved is what is shown: each kind of object drawn by its control on the card at 1:1
+// (without editing aids, as while saving) and drawn into the saved photo by the document agree
+// in the object's box, up to the edges of antialiasing.
+TEST_F(PhotoViewTest, TheSavedPhotoShowsEachObjectAsTheWindowDoes)
+{
+    QImage picture(40, 30, QImage::Format_RGB888);
+    picture.fill(qRgb(0, 160, 0));
+    for (int y = 0; y < 15; ++y)
+        for (int x = 0; x < 40; ++x)
+            picture.setPixel(x, y, qRgb(200, 0, 200));
+    const struct {
+        const char* Name;
+        std::function<TPhotoObject()> Make;
+    } kinds[] = {
+        {"talk balloon pointing down", [] { return NewBalloonObject(btTalk); }},
+        {"talk balloon pointing left",
+         [] {
+             TPhotoObject o = NewBalloonObject(btTalk);
+             ObjectRules::SetFocus(o, bfLeft);
+             return o;
+         }},
+        {"think balloon", [] { return NewBalloonObject(btThink); }},
+        {"stress balloon", [] { return NewBalloonObject(btScreem); }},
+        {"text field", [] { return NewBalloonObject(btText); }},
+        {"filled text field with a line",
+         [] {
+             TPhotoObject o = NewBalloonObject(btText);
+             ObjectRules::SetBalloonColor(o, QColor(255, 255, 160));
+             ObjectRules::SetLineColor(o, Qt::blue);
+             return o;
+         }},
+        {"picture with border",
+         [picture] {
+             TPhotoObject o = NewPictureObject(picture, QStringLiteral("p.bmp"));
+             ObjectRules::SetBorderVisible(o, true);
+             o.SetBounds(QRect(0, 0, 120, 90));
+             return o;
+         }},
+    };
+    Show(Scales[0]);
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.Name);
+        TPhotoObject o = k.Make();
+        o.Look.Text = QStringLiteral("Hello world, what a day");
+        o.Position = QPoint(37, 23);
+        const int id = Doc.AddObject(o);
+        View->SelectObject(0);
+        View->SetBusy(true);
+        QApplication::processEvents();
+        const QRect box = Doc.Object(id)->Bounds();
+        TClientTextBalloon* control = View->Control(id);
+        ASSERT_EQ(control->geometry(), View->ShownRect(box));
+        const QImage shown = Card->InnerPanel()->grab(control->geometry()).toImage().convertToFormat(QImage::Format_RGB888);
+        const QImage saved = Doc.Flatten(Doc.PhotoSize()).copy(box);
+        View->SetBusy(false);
+        QImage map;
+        const int differing = DifferingPixels(shown, saved, 96, &map);
+        const int dark = std::max(DarkPixels(shown), DarkPixels(saved));
+        shown.save(QStringLiteral("/tmp/objects/%1-shown.png").arg(k.Name));
+        saved.save(QStringLiteral("/tmp/objects/%1-saved.png").arg(k.Name));
+        map.save(QStringLiteral("/tmp/objects/%1-diff.png").arg(k.Name));
+        EXPECT_LE(differing, dark / 20) << differing << " of " << dark << " dark pixels differ";
+        ASSERT_TRUE(Doc.DeleteObject(id));
+    }
+}
+
+namespace {
+
+// The box of the reddish pixels (the text's colour in the test below).
+QRect RedBox(const QImage& image)
+{
+    QRect r;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (qRed(p) > 160 && qGreen(p) < 120 && qBlue(p) < 120)
+                r |= QRect(x, y, 1, 1);
+        }
+    return r;
+}
+
+} // namespace
+
+// On a photo shown smaller than it is, the saved photo draws each text as the window shows
+// it: the same lines at the same size against the object, so the margins around the text are
+// the window's, scaled.
+TEST_F(PhotoViewTest, TheSavedTextKeepsTheMarginsTheWindowShows)
+{
+    const struct {
+        const char* Name;
+        TBalloonType Type;
+        const char* Text;
+    } kinds[] = {
+        {"talk balloon pointing down", btTalk, "Hello world, what a day"},
+        {"think balloon", btThink, "Hello world, what a day"},
+        {"stress balloon", btScreem, "Hello world!"},
+        {"text field", btText, "Hello world, what a day"},
+        {"text field, one word", btText, "Wonderful"},
+    };
+    for (const TScale& scale : {Scales[1], Scales[2]}) {
+        Show(scale);
+        const double k = scale.PhotoPerShown;
+        for (const auto& kind : kinds) {
+            SCOPED_TRACE(testing::Message() << scale.Name << " " << kind.Name);
+            TPhotoObject o = NewBalloonObject(kind.Type);
+            ScaleShownLengths(o, k, k);
+            o.Look.Text = QString::fromLatin1(kind.Text);
+            o.Look.FontColor = QColor(230, 0, 0);
+            o.Position = View->PhotoPoint(View->ShownPhoto().topLeft() + QPoint(37, 23));
+            const int id = Doc.AddObject(o);
+            View->SelectObject(0);
+            View->SetBusy(true);
+            QApplication::processEvents();
+            TClientTextBalloon* control = View->Control(id);
+            const QImage shown = Card->InnerPanel()->grab(control->geometry()).toImage();
+            View->SetBusy(false);
+            const QRect box = Doc.Object(id)->Bounds();
+            const QImage saved = Doc.Flatten(Doc.PhotoSize()).copy(box);
+            const QRect a = RedBox(shown), b = RedBox(saved);
+            ASSERT_FALSE(a.isEmpty());
+            ASSERT_FALSE(b.isEmpty());
+            // Margins in shown pixels: left, top, right, bottom.
+            const double shownMargins[4] = {double(a.left()), double(a.top()), double(shown.width() - 1 - a.right()),
+                                            double(shown.height() - 1 - a.bottom())};
+            const double savedMargins[4] = {b.left() / k, b.top() / k, (saved.width() - 1 - b.right()) / k,
+                                            (saved.height() - 1 - b.bottom()) / k};
+            for (int side = 0; side < 4; ++side)
+                EXPECT_NEAR(savedMargins[side], shownMargins[side], 3.0) << "side " << side;
+            ASSERT_TRUE(Doc.DeleteObject(id));
+        }
+    }
 }
