@@ -5,6 +5,7 @@
 #      the "Object properties" window holds it;
 #   3. Ctrl+S: the typed text is in the saved photo (the photo saved again without the text
 #      differs by dark pixels inside the balloon);
+#   then the properties window is under the editor's Swap and rotate dialog, never "above all";
 #   4. a right click on the balloon opens exactly one menu, the object's: its first item asks
 #      the delete question ("Attention"; the photo window's menu starts with Close), Yes deletes
 #      the balloon, the photo page stays, and the photo saved then has no balloon.
@@ -119,6 +120,36 @@ read -r tw th tx ty <<<"$(mask_box "$work/text.png")"
   [ $((ty + th)) -le $((by + bh)) ] ||
   fail "the text ($tw x $th at $tx,$ty) is not inside the balloon ($bw x $bh at $bx,$by)"
 echo "text: $dark dark pixels in $tw x $th at $tx,$ty; balloon: $bw x $bh at $bx,$by"
+pass
+
+# ---- the properties window stays below the editor's own dialogs and above no other program
+phase="stacking"
+has_window "Object properties" || fail "the Object properties window went away"
+props=$(visible_window "Object properties")
+xprop -id "$props" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_ABOVE &&
+  fail "the Object properties window stays above every other window"
+focus_titled 20 "Glimmora v1.6" || fail "the main window does not get the keyboard back"
+open_menu alt+e || fail "the Edit menu did not open"
+key Up Up # Swap and rotate..., the item above the last one
+sleep 0.3
+key Return
+wait_until 20 has_window "Swap and rotate" || fail "the Swap and rotate dialog did not appear"
+dialog=$(visible_window "Swap and rotate")
+stacked_below() { # lower upper: the window manager stacks Lower under Upper
+  local list i lower=-1 upper=-1 n=0
+  list=$(xprop -root _NET_CLIENT_LIST_STACKING 2>/dev/null | sed 's/.*# //; s/,/ /g')
+  for i in $list; do
+    [ $((i)) = $(($1)) ] && lower=$n
+    [ $((i)) = $(($2)) ] && upper=$n
+    n=$((n + 1))
+  done
+  [ "$lower" -ge 0 ] && [ "$upper" -gt "$lower" ]
+}
+wait_until 10 stacked_below "$props" "$dialog" || fail "the Object properties window covers the Swap and rotate dialog"
+shot dialog-above-properties
+focus_titled 20 "Swap and rotate" || fail "the rotate dialog does not get the keyboard"
+key Escape
+wait_until 20 no_window "Swap and rotate" || fail "the rotate dialog did not close"
 pass
 
 # ---- 4. one menu on a right click: the object's
