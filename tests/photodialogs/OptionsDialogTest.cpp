@@ -365,7 +365,18 @@ TEST_F(OptionsDialogTest, APictureLargerThanThePhotoIsFittedWithTheMessage)
     });
     Dialog->sbScalePicture->click();
     EXPECT_TRUE(DialogDriver::LastDialogText().contains("The original size is too large"));
-    EXPECT_EQ(Obj(id).Bounds().size(), QSize(400, 100));
+    EXPECT_EQ(Obj(id).Bounds(), QRect(0, 10, 400, 100)); // kept on the photo
+    // One that fits, near the corner: moved in as far as needed to lie on the photo.
+    const int small = AddPicture(Doc, TwoColourPicture(100, 50));
+    ASSERT_TRUE(Doc.SetObjectBounds(small, QRect(350, 280, 20, 10)));
+    Dialog->SelectionChanged(&Doc, small);
+    WithNext<TImageOptions>([](TImageOptions* d) {
+        d->rbScale->click();
+        d->cbResizeToOriginal->setChecked(true);
+        d->btnOK->click();
+    });
+    Dialog->sbScalePicture->click();
+    EXPECT_EQ(Obj(small).Bounds(), QRect(300, 250, 100, 50));
     const struct {
         QSize Picture, Photo, Result;
         bool TooLarge;
@@ -451,7 +462,8 @@ TEST_F(OptionsDialogTest, ItStandsAtTheRightEdgeOfTheScreen50PixelsAboveTheBotto
     const QRect frame = Dialog->frameGeometry();
     EXPECT_EQ(frame.right(), screen.right());
     EXPECT_EQ(frame.bottom(), screen.bottom() - 50);
-    EXPECT_TRUE(Dialog->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    // A tool window of its main window, never above other programs.
+    EXPECT_FALSE(Dialog->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(Dialog->windowFlags().testFlag(Qt::Tool));
     EXPECT_EQ(Dialog->windowTitle(), "Object properties");
 }
