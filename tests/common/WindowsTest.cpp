@@ -1,6 +1,7 @@
 // The program's windows and the end of the program: the task-bar button routine and the help
 // window must never keep a program running after its main window closes.
 #include "common/SysOrvan.h"
+#include "support/DialogDriver.h"
 #include "support/Files.h"
 #include "support/Sandbox.h"
 
@@ -11,6 +12,7 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QWindow>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -107,6 +109,73 @@ TEST(Windows, HelpWindowBelongsToTheMainWindowAndNeverKeepsTheProgramAlive)
         EXPECT_EQ(help->parentWidget(), &main);
         EXPECT_EQ(RunAndDo([&] { main.close(); }), 0) << "the help window kept the program running";
         EXPECT_TRUE(!help || !help->isVisible()) << "the help window closes with the main window";
+    }
+    SetHelpFile(oldHelp);
+}
+
+QTextBrowser* ShownHelpWindow()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "HelpWindow" && w->isVisible())
+            return qobject_cast<QTextBrowser*>(w);
+    return nullptr;
+}
+
+// Help asked for in a modal dialog is usable at once: it stands above that dialog (its
+// transient, which the window manager keeps above it), it takes keys from the window system
+// while the dialog is open (Escape and Ctrl+W close it), and it stays open above the main window
+// when the dialog closes. It opens centred on the main window.
+TEST(Windows, HelpFromAModalDialogIsAboveItAndTakesTheKeyboard)
+{
+    TSandbox box;
+    const QString oldHelp = HelpFile();
+    SetHelpFile(WriteFile(box.Path("PhotoHelp.html"),
+                          "<html><body><h1 id=\"contents\">Contents</h1><h2 id=\"topic-05\">Black and white</h2>"
+                          "</body></html>"));
+    QMainWindow main;
+    main.setGeometry(100, 20, 700, 580);
+    ShowActive(main);
+
+    for (const auto& closing : {QKeyCombination(Qt::Key_Escape), QKeyCombination(Qt::ControlModifier, Qt::Key_W)}) {
+        SCOPED_TRACE(QKeySequence(closing).toString().toStdString());
+        QDialog dialog(&main);
+        bool shown = false, above = false, closedByKey = false, centred = false;
+        DialogDriver::InspectNext([&](QWidget* w) {
+            ShowHelp("05");
+            QTextBrowser* help = ShownHelpWindow();
+            shown = help != nullptr;
+            if (!help)
+                return w->close(), void();
+            above = help->windowHandle()->transientParent() == w->windowHandle();
+            centred = help->frameGeometry().center() == main.frameGeometry().center();
+            // Through the window system, as a user's key arrives: a blocked window drops it.
+            QTest::keyClick(help->windowHandle(), closing.key(), closing.keyboardModifiers());
+            closedByKey = QTest::qWaitFor([] { return !ShownHelpWindow(); }, 2000);
+            w->close();
+        });
+        dialog.exec();
+        EXPECT_TRUE(shown);
+        EXPECT_TRUE(above) << "the help window is not above the dialog it was asked from";
+        EXPECT_TRUE(centred);
+        EXPECT_TRUE(closedByKey) << "the help window did not take the key while the dialog was open";
+        if (QTextBrowser* help = ShownHelpWindow())
+            help->close();
+    }
+
+    // Still open when the dialog closes, then above the main window.
+    {
+        QDialog dialog(&main);
+        DialogDriver::InspectNext([&](QWidget* w) {
+            ShowHelp("05");
+            w->close();
+        });
+        dialog.exec();
+        QTextBrowser* help = ShownHelpWindow();
+        ASSERT_NE(help, nullptr) << "the help window closed with the dialog";
+        EXPECT_EQ(help->windowHandle()->transientParent(), main.windowHandle());
+        EXPECT_EQ(help->parentWidget(), &main);
+        QTest::keyClick(help->windowHandle(), Qt::Key_Escape);
+        EXPECT_TRUE(QTest::qWaitFor([] { return !ShownHelpWindow(); }, 2000));
     }
     SetHelpFile(oldHelp);
 }
