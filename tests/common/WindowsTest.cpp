@@ -1,5 +1,6 @@
 // The program's windows and the end of the program: the task-bar button routine and the help
 // window must never keep a program running after its main window closes.
+#include "common/DialogPlacement.h"
 #include "common/SysOrvan.h"
 #include "support/DialogDriver.h"
 #include "support/Files.h"
@@ -9,6 +10,7 @@
 #include <QDialog>
 #include <QMainWindow>
 #include <QPointer>
+#include <QScreen>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
@@ -178,6 +180,65 @@ TEST(Windows, HelpFromAModalDialogIsAboveItAndTakesTheKeyboard)
         EXPECT_TRUE(QTest::qWaitFor([] { return !ShownHelpWindow(); }, 2000));
     }
     SetHelpFile(oldHelp);
+}
+
+// Dialogs open centred on the window that asked for them: the parent window, the window a
+// tool window belongs to (a tool window at the screen's corner does not drag its dialogs
+// there), the active window for a dialog without a parent; kept on the screen; a dialog the
+// program moved keeps its place.
+TEST(Windows, DialogsOpenCentredOnTheWindowThatAskedForThem)
+{
+    InstallDialogPlacement();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QMainWindow main;
+    main.setGeometry(area.left() + 20, area.top() + 30, 420, 300); // well off the screen's centre
+    ShowActive(main);
+    QWidget tool(&main, Qt::Tool);
+    tool.setGeometry(area.right() - 160, area.bottom() - 120, 150, 110); // the bottom-right corner
+    tool.show();
+    QWidget edge;
+    edge.setGeometry(area.right() - 200, area.top() + 200, 180, 120);
+
+    enum TParent { paMain, paTool, paNone, paEdge };
+    const struct {
+        const char* Name;
+        TParent Parent;
+        bool MovedByProgram;
+    } cases[] = {{"parent main window", paMain, false},
+                 {"asked from a tool window", paTool, false},
+                 {"no parent, main window active", paNone, false},
+                 {"owner at the screen's edge", paEdge, false},
+                 {"placed by the program", paTool, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (c.Parent == paEdge)
+            ShowActive(edge);
+        else
+            ShowActive(main);
+        QWidget* parent = c.Parent == paMain ? &main : c.Parent == paTool ? &tool : c.Parent == paEdge ? &edge : nullptr;
+        QDialog dialog(parent);
+        dialog.resize(300, 200);
+        const QPoint placed(area.left() + 5, area.top() + 6);
+        if (c.MovedByProgram)
+            dialog.move(placed);
+        QRect frame;
+        DialogDriver::InspectNext([&](QWidget* w) {
+            frame = w->frameGeometry();
+            w->close();
+        });
+        dialog.exec();
+        ASSERT_TRUE(frame.isValid());
+        EXPECT_TRUE(area.contains(frame)) << "off the screen";
+        if (c.MovedByProgram) {
+            EXPECT_EQ(frame.topLeft(), placed);
+        } else if (c.Parent == paEdge) {
+            EXPECT_EQ(frame.right(), area.right()) << "kept on the screen";
+            EXPECT_EQ(frame.center().y(), edge.frameGeometry().center().y());
+        } else {
+            EXPECT_EQ(frame.center(), main.frameGeometry().center());
+        }
+        edge.hide();
+    }
 }
 
 } // namespace
