@@ -1,6 +1,6 @@
-// The dialogs the object properties window opens (Scale..., Swap and rotate..., the
-// transparency dialog) open centred on the editor's window, not on the small properties window
-// at the screen's corner.
+// The object properties window among the editor's windows: the dialogs it opens (Scale...,
+// Swap and rotate..., the transparency dialog) open centred on the editor's window, not on the
+// small properties window at the screen's corner; its disabled buttons look disabled.
 #include "DialogTestSupport.h"
 #include "common/DialogPlacement.h"
 #include "photoview/OptionsDialog.h"
@@ -62,6 +62,50 @@ TEST(DialogPlacement, PropertiesWindowDialogsOpenCentredOnTheMainWindow)
         EXPECT_EQ(frame.center(), main.frameGeometry().center()) << kind.toStdString();
     }
     DialogDriver::CancelPending();
+}
+
+int DarkestLevel(QWidget* w)
+{
+    const QImage image = w->grab().toImage();
+    int darkest = 255;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            darkest = std::min(darkest, qGray(image.pixel(x, y)));
+    return darkest;
+}
+
+// A balloon leaves Scale, Rotate and Transp... disabled, a picture leaves Color disabled: as
+// drawn, each disabled caption is lighter than the enabled captions beside it.
+TEST(PropertiesWindowLook, DisabledButtonsLookDisabled)
+{
+    TSandbox sandbox;
+    TPhotoDocument doc;
+    OpenPhoto(doc);
+    QImage picture(40, 20, QImage::Format_RGB888);
+    picture.fill(Qt::green);
+    const int balloon = AddBalloon(doc, btTalk);
+    const int pictureId = AddPicture(doc, picture);
+    TOptionsDialog properties;
+    const struct {
+        const char* Name;
+        int Object;
+        QPushButton* Enabled;
+        QList<QPushButton*> Disabled;
+    } cases[] = {{"balloon", balloon, properties.sbColor,
+                  {properties.sbScalePicture, properties.sbRotate, properties.sbAdvanced}},
+                 {"picture", pictureId, properties.sbScalePicture, {properties.sbColor}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        properties.SelectionChanged(&doc, c.Object);
+        properties.ShowPage(2);
+        ASSERT_TRUE(c.Enabled->isVisible());
+        ASSERT_TRUE(c.Enabled->isEnabled());
+        const int enabled = DarkestLevel(c.Enabled);
+        for (QPushButton* b : c.Disabled) {
+            ASSERT_FALSE(b->isEnabled()) << b->text().toStdString();
+            EXPECT_GT(DarkestLevel(b), enabled + 40) << b->text().toStdString() << " looks enabled";
+        }
+    }
 }
 
 } // namespace
