@@ -2,6 +2,7 @@
 
 #include "common/SysOrvan.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
 #include <QPointer>
@@ -31,6 +32,25 @@ QMargins FrameMargins(const QWidget* w)
                     frame.bottom() - inner.bottom());
 }
 
+// Before the window reaches the screen: a window's captions, or those of a box the program
+// fills with placed buttons and shows later (a strip on a page).
+void FitOnShow(QWidget* widget)
+{
+    if (widget->isWindow()) {
+        const Qt::WindowType type = widget->windowType();
+        if (type != Qt::Popup && type != Qt::ToolTip && type != Qt::Desktop && type != Qt::SplashScreen)
+            FitCaptions(widget);
+        return;
+    }
+    if (widget->layout() || !widget->parentWidget() || !widget->parentWidget()->isVisible())
+        return;
+    for (QObject* o : widget->children())
+        if (qobject_cast<QAbstractButton*>(o)) {
+            FitCaptions(widget);
+            return;
+        }
+}
+
 class TDialogPlacement : public QObject {
 public:
     using QObject::QObject;
@@ -43,6 +63,8 @@ protected:
         if (event->spontaneous() || !watched->isWidgetType())
             return false;
         auto* widget = static_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Show)
+            FitOnShow(widget);
         if (!widget->isWindow() || widget->windowType() != Qt::Dialog)
             return false;
         if (event->type() == QEvent::Show && !widget->testAttribute(Qt::WA_Moved) && !widget->isMaximized() &&
