@@ -185,13 +185,14 @@ void FitCaptions(QWidget* root)
         return;
     if (QLayout* layout = root->layout()) {
         layout->activate();
+        // A window of fixed size keeps it fixed, only larger.
         const QSize least = layout->totalMinimumSize();
-        if (least.width() > root->width() || least.height() > root->height()) {
-            const QSize size = root->size().expandedTo(least);
-            if (FixedWidth(root) || root->minimumHeight() == root->maximumHeight())
-                root->setFixedSize(size);
+        GrowWidth(root, least.width() - root->width());
+        if (least.height() > root->height()) {
+            if (root->minimumHeight() == root->maximumHeight())
+                root->setFixedHeight(least.height());
             else
-                root->resize(size);
+                root->resize(root->width(), least.height());
         }
     }
     const Qt::WindowType type = root->windowType();

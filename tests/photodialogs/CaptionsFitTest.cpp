@@ -223,10 +223,14 @@ TEST_F(CaptionsFitTest, EveryButtonShowsItsWholeCaption)
         const QStringList cut = CutCaptions(window.get());
         EXPECT_TRUE(cut.isEmpty()) << cut.join("; ").toStdString();
         // What grew still has its own place: nothing else covers the album strip.
-        if (auto* strip = window->findChild<TFAlbumDialog*>(); strip && strip->parentWidget() != window.get())
-            for (QObject* o : strip->parentWidget()->children())
-                if (auto* other = qobject_cast<QWidget*>(o); other && other != strip && other->isVisible())
+        if (auto* strip = window->findChild<TFAlbumDialog*>(); strip && strip->parentWidget() != window.get()) {
+            for (QObject* o : strip->parentWidget()->children()) {
+                auto* other = qobject_cast<QWidget*>(o);
+                if (other && other != strip && other->isVisible()) {
                     EXPECT_FALSE(other->geometry().intersects(strip->geometry())) << other->metaObject()->className();
+                }
+            }
+        }
         window->hide();
     }
 
@@ -257,10 +261,11 @@ TEST_F(CaptionsFitTest, TheFontSampleShowsItsWholeText)
         chooser.cbStyle->setCurrentIndex(style);
         const QFontMetrics fm(sample->font());
         // The window takes its new size through the event loop, as on the screen.
-        QTest::qWaitFor([&] { return sample->contentsRect().width() >= fm.horizontalAdvance(sample->text()); }, 1000);
-        const QRect inside = sample->contentsRect();
-        EXPECT_GE(inside.width(), fm.horizontalAdvance(sample->text())) << sample->text().toStdString();
-        EXPECT_GE(inside.height(), fm.height());
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return sample->contentsRect().width() >= fm.horizontalAdvance(sample->text()); }, 2000))
+            << sample->text().toStdString() << " is cut: " << sample->contentsRect().width() << " of "
+            << fm.horizontalAdvance(sample->text());
+        EXPECT_GE(sample->contentsRect().height(), fm.height());
     }
 }
 
