@@ -26,7 +26,7 @@ void SetStartupGlobals(unsigned productKind, const QString& appName)
     ProgramDir = QDir::currentPath();
     ProductKind = productKind;
     AppName = appName;
-    InstallDialogPlacement(); // every program's dialogs open centred on the window that asked
+    InstallDialogPlacement(); // captions fitted, dialogs centred on the window that asked
 }
 
 void ClearStartupGlobals()
