@@ -742,20 +742,16 @@ void TOptionsDialog::sbAdvancedClick()
     dialog.SetPicture(o->OrientedSource());
     dialog.SetTolerance(o->Level);
     dialog.SetPickPoint(QPoint(o->PickX, o->PickY));
-    const bool confirmed = dialog.Execute();
-    if (!Target())
+    // Cancel (or Escape) leaves the picture as it was.
+    if (!dialog.Execute() || !Target())
         return;
     const int level = dialog.Tolerance();
     const QPoint pick = dialog.PickPoint();
     const bool transparent = dialog.Transparent();
-    // Also when cancelled the transparency follows the dialog's box, made again with the
-    // colour and tolerance the object then has.
     Edit([=](TPhotoObject& t) {
-        if (confirmed) {
-            t.Level = level;
-            t.PickX = pick.x();
-            t.PickY = pick.y();
-        }
+        t.Level = level;
+        t.PickX = pick.x();
+        t.PickY = pick.y();
         ObjectRules::SetTransparent(t, transparent);
     });
 }
