@@ -25,7 +25,7 @@ QString AlbumFolderPath(const QString& folder);
 QList<TAlbumEntry> ReadAlbumIndex();
 QString FindAlbumName(const QString& folder);
 bool AlbumExists(const QString& name);
-// Answers the folder name it gave the album; empty when the index could not be opened.
+// Answers the folder name it gave the album; empty when the index could not be opened or written.
 QString CreateAlbum(const QString& name);
 void RenameAlbum(const QString& oldName, const QString& newName);
 void DeleteAlbum(const QString& name);

@@ -3,9 +3,9 @@
 // the file replaced atomically so a failed write leaves the old one. A value (or name) the
 // format cannot hold, a line break above all, is refused: it would change the file's structure.
 #include "common/SysOrvan.h"
+#include "platform/AtomicWrite.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace {
@@ -145,9 +145,5 @@ bool WriteIniValue(const QString& fileName, const QString& section, const QStrin
     } else if (sectionLine >= 0) {
         lines.insert(lastKeyLine + 1, entry);
     }
-    QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.write((lines.join('\n') + '\n').toUtf8());
-    return f.commit();
+    return WriteFileAtomically(fileName, (lines.join('\n') + '\n').toUtf8());
 }

@@ -2,13 +2,13 @@
 
 #include "albums/StoredNames.h"
 #include "common/SysOrvan.h"
+#include "platform/AtomicWrite.h"
 #include "platform/SystemLocations.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QSaveFile>
 #include <limits>
 #include <optional>
 #include <cerrno>
@@ -136,171 +136,33 @@ bool WriteAllAt(int fd, const char* data, qint64 size, qint64 offset)
     return true;
 }
 
-// A hidden name in Folder nobody uses yet (probed by Make, which answers false with errno
-// EEXIST when the name is taken).
-template <typename F>
-bool WithHiddenName(const QString& folder, QByteArray& chosen, F make)
-{
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        chosen = QFile::encodeName(folder) + "/.shw-"
-            + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
-        if (make(chosen))
-            return true;
-        if (errno != EEXIST)
-            return false;
-    }
-    return false;
-}
-
-// A new container written beside its name and given the name only when whole. Until Commit
-// it is a file without a name (or, where the file system has no such files, under a hidden
-// name in the same folder that every failure removes): a failure or a cancel leaves the name
-// as it was. Replacing an older container of the name, the data is flushed to the disk before
-// the name moves, so a power loss right after cannot leave a damaged file where the complete
-// old one was; a new name is given without that wait (a power loss can then only leave no file
-// or a short one, which readers refuse, and nothing older is lost). Only the replacement starts
-// the writing out to the disk as the file grows, leaving that flush little to wait for.
+// A new container, written as every file of the suite is (TAtomicFile): without a name until
+// it is whole, so a failure, a cancel or a kill leaves the name as it was. Replacing an older
+// container of the name, the data is flushed to the disk before the name moves, so a power
+// loss right after cannot leave a damaged file where the complete old one was; a new name is
+// given without that wait (a power loss can then only leave no file or a short one, which
+// readers refuse, and nothing older is lost). Only the replacement starts the writing out to
+// the disk as the file grows, leaving that flush little to wait for.
 class TContainerOut {
 public:
     explicit TContainerOut(const QString& path)
-        : FPath(path)
+        : FFile(AtomicWrite::NativePath(path), {.Sync = TAtomicFile::TSync::WhenReplacing, .SyncCall = ContainerSync})
     {
     }
-    ~TContainerOut() { Discard(); }
-    TContainerOut(const TContainerOut&) = delete;
-    TContainerOut& operator=(const TContainerOut&) = delete;
 
     // Empty when opened, or why not.
-    QString Open()
-    {
-        // A link to a container is written through, as the file it names.
-        const QFileInfo info(FPath);
-        if (info.isSymLink())
-            FPath = info.symLinkTarget();
-        FFolder = QFileInfo(FPath).absolutePath();
-        struct stat old;
-        const QByteArray target = QFile::encodeName(FPath);
-        FReplacing = ::stat(target.constData(), &old) == 0;
-        if (FReplacing && ::access(target.constData(), W_OK) != 0)
-            return QStringLiteral("Existing file %1 is not writable").arg(FPath);
-        FFd = ::open(QFile::encodeName(FFolder).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-        if (FFd < 0) {
-            // File systems without unnamed files: a hidden name beside the target.
-            const bool made = WithHiddenName(FFolder, FTempName, [&](const QByteArray& name) {
-                FFd = ::open(name.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
-                return FFd >= 0;
-            });
-            if (!made) {
-                FTempName.clear();
-                return ErrnoText(errno);
-            }
-        }
-        // The replacement keeps the access rights of the container it replaces.
-        if (FReplacing)
-            ::fchmod(FFd, old.st_mode & 07777);
-        return {};
-    }
-    int Handle() const { return FFd; }
-    bool Replacing() const { return FReplacing; }
-
-    // Starts writing out what lies before End once a few megabytes have gathered (replacing
-    // only; without waiting).
-    void Written(qint64 end)
-    {
-        constexpr qint64 Step = 4 * 1024 * 1024;
-        if (!FReplacing || end - FStarted < Step)
-            return;
-        // Only a hint: a file system that cannot do it still gets the flush before the rename.
-        ::sync_file_range(FFd, FStarted, end - FStarted, SYNC_FILE_RANGE_WRITE);
-        FStarted = end;
-    }
-
+    QString Open() { return FFile.Open() ? QString() : ErrnoText(FFile.Error()); }
+    int Handle() const { return FFile.Handle(); }
+    bool Replacing() const { return FFile.Replacing(); }
+    // Starts writing out what lies before End once a few megabytes have gathered.
+    void Written(qint64 end) { FFile.Written(off_t(end)); }
     // Gives the file its name; empty when done, or why not (the name then as it was).
-    QString Commit()
-    {
-        const QByteArray target = QFile::encodeName(FPath);
-        if (FTempName.isEmpty()) {
-            const QByteArray self = "/proc/self/fd/" + QByteArray::number(FFd);
-            // A new name: the unnamed file simply gets it, which fails when the name is taken.
-            if (!Exists(target)) {
-                if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, target.constData(), AT_SYMLINK_FOLLOW) == 0)
-                    return Close();
-                if (errno != EEXIST)
-                    return Fail(errno);
-            }
-            if (!Flush())
-                return Fail(errno);
-            // A name of its own first, moved over the old container in one step.
-            if (!WithHiddenName(FFolder, FTempName, [&](const QByteArray& name) {
-                    return ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0;
-                })) {
-                const int error = errno;
-                FTempName.clear();
-                return Fail(error);
-            }
-        } else {
-            if (!Exists(target)) {
-                if (::renameat2(AT_FDCWD, FTempName.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0) {
-                    FTempName.clear();
-                    return Close();
-                }
-                // Taken after all, or a file system that cannot refuse: done as a replacement.
-                if (errno != EEXIST && errno != EINVAL)
-                    return Fail(errno);
-            }
-            if (!Flush())
-                return Fail(errno);
-        }
-        if (::rename(FTempName.constData(), target.constData()) != 0)
-            return Fail(errno);
-        FTempName.clear();
-        return Close();
-    }
-
+    QString Commit() { return FFile.Commit() ? QString() : ErrnoText(FFile.Error()); }
     // Drops the file: nothing of it stays.
-    void Discard()
-    {
-        if (!FTempName.isEmpty())
-            ::unlink(FTempName.constData());
-        FTempName.clear();
-        if (FFd >= 0)
-            ::close(FFd);
-        FFd = -1;
-    }
+    void Discard() { FFile.Discard(); }
 
 private:
-    static bool Exists(const QByteArray& path)
-    {
-        struct stat st;
-        return ::lstat(path.constData(), &st) == 0;
-    }
-    bool Flush()
-    {
-        int r;
-        do
-            r = ContainerSync(FFd);
-        while (r != 0 && errno == EINTR);
-        return r == 0;
-    }
-    QString Fail(int error)
-    {
-        Discard();
-        return ErrnoText(error);
-    }
-    // Named now: nothing is left to undo.
-    QString Close()
-    {
-        ::close(FFd);
-        FFd = -1;
-        return {};
-    }
-
-    QString FPath;
-    QString FFolder;
-    QByteArray FTempName;
-    int FFd = -1;
-    bool FReplacing = false;
-    qint64 FStarted = 0;
+    TAtomicFile FFile;
 };
 
 // The name as it reads back from a record, so a lookup finds names that were cut.
@@ -507,10 +369,9 @@ int TPictureList::AppendPicture(const QString& sourcePath)
 
     if (!QFileInfo::exists(FContainerPath)) {
         // A new container appears whole or not at all.
-        QSaveFile fresh(FContainerPath);
-        if (!fresh.open(QIODevice::WriteOnly)
-            || fresh.write(QByteArray(Slide::DirectorySize, '\0')) != Slide::DirectorySize || !fresh.commit())
-            throw TInOutError(QStringLiteral("%1: %2").arg(FContainerPath, fresh.errorString()));
+        QString why;
+        if (!WriteFileAtomically(FContainerPath, QByteArray(Slide::DirectorySize, '\0'), &why))
+            throw TInOutError(why);
     }
 
     QFile container(FContainerPath);
