@@ -104,13 +104,18 @@ bool TAtomicFile::Open()
     FEnd = FStarted = 0;
     if (FPath.empty())
         return Refuse(ENOENT);
-    FPath = ResolveLinks(FPath);
+    if (FOptions.ThroughLink)
+        FPath = ResolveLinks(FPath);
     FFolder = FolderOf(FPath);
     struct stat old;
-    FReplacing = ::stat(FPath.c_str(), &old) == 0;
+    FReplacing = (FOptions.ThroughLink ? ::stat(FPath.c_str(), &old) : ::lstat(FPath.c_str(), &old)) == 0;
+    if (FReplacing && !FOptions.Replace)
+        return Refuse(EEXIST);
     if (FReplacing && S_ISDIR(old.st_mode))
         return Refuse(EISDIR);
-    if (FReplacing && ::access(FPath.c_str(), W_OK) != 0)
+    // A link that is replaced itself passes on no mode and needs no right to its file.
+    const bool oldFile = FReplacing && !S_ISLNK(old.st_mode);
+    if (oldFile && ::access(FPath.c_str(), W_OK) != 0)
         return Refuse(errno);
     FFd = ::open(FFolder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (FFd < 0) {
@@ -129,7 +134,7 @@ bool TAtomicFile::Open()
     if (FOptions.Mode >= 0) {
         mode = mode_t(FOptions.Mode) & 07777;
         setMode = true;
-    } else if (FReplacing) {
+    } else if (oldFile) {
         mode = old.st_mode & 07777;
         setMode = true;
     } else if (FOptions.AddMode != 0) {
@@ -227,10 +232,10 @@ bool TAtomicFile::Commit()
     if (FHiddenName.empty()) {
         const std::string self = "/proc/self/fd/" + std::to_string(FFd);
         // A new name: the unnamed file simply gets it, which fails when the name is taken.
-        if (!Exists(FPath)) {
+        if (!FOptions.Replace || !Exists(FPath)) {
             if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, FPath.c_str(), AT_SYMLINK_FOLLOW) == 0)
                 return Finish(true);
-            if (errno != EEXIST)
+            if (errno != EEXIST || !FOptions.Replace)
                 return Refuse(errno);
         }
         if (FOptions.Sync == TSync::WhenReplacing && !Flush())
@@ -244,6 +249,13 @@ bool TAtomicFile::Commit()
             return Refuse(error);
         }
     } else {
+        if (!FOptions.Replace) {
+            // A second name that fails when the name is taken, then the hidden one goes.
+            if (::link(FHiddenName.c_str(), FPath.c_str()) != 0)
+                return Refuse(errno);
+            ::unlink(FHiddenName.c_str());
+            return Finish(true);
+        }
         if (!Exists(FPath)) {
             if (::renameat2(AT_FDCWD, FHiddenName.c_str(), AT_FDCWD, FPath.c_str(), RENAME_NOREPLACE) == 0)
                 return Finish(true);

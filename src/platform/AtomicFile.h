@@ -25,6 +25,8 @@ public:
         Always,        // flushed to the disk before it takes the name
         WhenReplacing, // only when an older file of the name is replaced (a new name gets it
                        // without waiting: a power loss can then only cost the new file)
+        Never,         // a temporary copy nobody needs after a power loss (every write is still
+                       // checked)
     };
     struct TOptions {
         // The file's exact mode (-1: a replacement keeps the mode of the file it replaces, a
@@ -34,6 +36,11 @@ public:
         mode_t AddMode = 0;
         TSync Sync = TSync::Always;
         TSyncCall SyncCall = nullptr; // null: fdatasync
+        // False: a link given as the path is itself replaced, never written through.
+        bool ThroughLink = true;
+        // False: a file (or link) of the name is never replaced; Open and Commit then fail
+        // with EEXIST.
+        bool Replace = true;
     };
 
     explicit TAtomicFile(std::string path);
@@ -42,8 +49,8 @@ public:
     TAtomicFile(const TAtomicFile&) = delete;
     TAtomicFile& operator=(const TAtomicFile&) = delete;
 
-    // Makes the nameless file. A link given as Path is written through: the file it names is
-    // replaced. False (with the error kept) when it cannot be made or an existing file of the
+    // Makes the nameless file. A link given as Path is written through (unless ThroughLink is
+    // off): the file it names is replaced. False (with the error kept) when it cannot be made or an existing file of the
     // name may not be written.
     bool Open();
     bool IsOpen() const { return FFd >= 0; }

@@ -360,59 +360,118 @@ QString TPictureList::TempFolder() const
 
 int TPictureList::AppendPicture(const QString& sourcePath)
 {
-    QFile source(sourcePath);
-    if (!source.open(QIODevice::ReadOnly))
-        throw TInOutError(QStringLiteral("%1: %2").arg(sourcePath, source.errorString()));
-    const qint64 size = source.size();
-    if (size > std::numeric_limits<qint32>::max())
-        throw TInOutError(QStringLiteral("%1: file too large for a slideshow").arg(sourcePath));
+    return AppendFiles(sourcePath, {});
+}
 
-    if (!QFileInfo::exists(FContainerPath)) {
-        // A new container appears whole or not at all.
-        QString why;
-        if (!WriteFileAtomically(FContainerPath, QByteArray(Slide::DirectorySize, '\0'), &why))
-            throw TInOutError(why);
+int TPictureList::AppendFiles(const QString& firstPath, const QString& soundPath)
+{
+    struct TAdded {
+        QString Path;
+        std::unique_ptr<QFile> Source;
+        TSlideEntry Entry;
+    };
+    QList<TAdded*> added;
+    TAdded first {firstPath, std::make_unique<QFile>(firstPath), {}};
+    TAdded sound {soundPath, std::make_unique<QFile>(soundPath), {}};
+    added << &first;
+    if (!soundPath.isEmpty())
+        added << &sound;
+    for (TAdded* a : added) {
+        if (!a->Source->open(QIODevice::ReadOnly))
+            throw TInOutError(QStringLiteral("%1: %2").arg(a->Path, a->Source->errorString()));
+        if (a->Source->size() > std::numeric_limits<qint32>::max())
+            throw TInOutError(QStringLiteral("%1: file too large for a slideshow").arg(a->Path));
     }
 
+    // A new container is written whole, without a name until complete.
+    const bool fresh = !QFileInfo::exists(FContainerPath);
     QFile container(FContainerPath);
-    if (!container.open(QIODevice::ReadWrite))
-        throw TInOutError(QStringLiteral("%1: %2").arg(FContainerPath, container.errorString()));
-    const QByteArray directory = container.read(Slide::DirectorySize);
-    if (directory.size() != Slide::DirectorySize)
-        throw TInOutError(QStringLiteral("%1: read beyond end of file").arg(FContainerPath));
+    QByteArray directory(Slide::DirectorySize, '\0');
+    qint64 oldSize = Slide::DirectorySize;
+    if (!fresh) {
+        if (!container.open(QIODevice::ReadWrite))
+            throw TInOutError(QStringLiteral("%1: %2").arg(FContainerPath, container.errorString()));
+        directory = container.read(Slide::DirectorySize);
+        if (directory.size() != Slide::DirectorySize)
+            throw TInOutError(QStringLiteral("%1: read beyond end of file").arg(FContainerPath));
+        oldSize = container.size();
+    }
 
     // The free record is found before anything is written: a full container stays as it was.
+    // Readers stop at the first free record, so the ones after it are free as well.
     int record = 0;
     for (int r = 1; r <= Slide::MaxRecord && record == 0; ++r) {
         if (DecodeSlideEntry(directory.constData() + r * Slide::RecordSize).StartBlock == 0)
             record = r;
     }
-    if (record == 0)
+    if (record == 0 || record + added.size() - 1 > Slide::MaxRecord)
         throw TInOutError(QStringLiteral("%1: the slideshow is full").arg(FContainerPath));
 
-    const qint64 oldSize = container.size();
-    const qint64 padding = (Slide::BlockSize - oldSize % Slide::BlockSize) % Slide::BlockSize;
-    const qint64 startBlock = (oldSize + padding) / Slide::BlockSize;
-    if (startBlock > std::numeric_limits<qint32>::max())
-        throw TInOutError(QStringLiteral("%1: the slideshow is too large").arg(FContainerPath));
+    // Where each file goes: after the container's end, each from a block of its own.
+    qint64 end = oldSize;
+    QByteArray records(Slide::RecordSize * added.size(), '\0');
+    for (int i = 0; i < added.size(); ++i) {
+        TAdded& a = *added[i];
+        const qint64 startBlock = (end + Slide::BlockSize - 1) / Slide::BlockSize;
+        if (startBlock > std::numeric_limits<qint32>::max())
+            throw TInOutError(QStringLiteral("%1: the slideshow is too large").arg(FContainerPath));
+        a.Entry.StartBlock = qint32(startBlock);
+        a.Entry.Size = qint32(a.Source->size());
+        a.Entry.FileName = FileNameOfPath(a.Path);
+        // The sound is bound to the record of its picture, also when an earlier entry has the
+        // same name.
+        a.Entry.SoundOf = i == 0 ? -1 : record;
+        char* bytes = records.data() + i * Slide::RecordSize;
+        std::copy_n(directory.constData() + (record + i) * Slide::RecordSize, Slide::RecordSize, bytes);
+        EncodeSlideEntry(a.Entry, bytes);
+        end = startBlock * Slide::BlockSize + a.Entry.Size;
+    }
 
-    QByteArray recordBytes = directory.mid(record * Slide::RecordSize, Slide::RecordSize);
-    TSlideEntry entry;
-    entry.StartBlock = qint32(startBlock);
-    entry.Size = qint32(size);
-    entry.FileName = FileNameOfPath(sourcePath);
-    entry.SoundOf = FSoundLink;
-    EncodeSlideEntry(entry, recordBytes.data());
+    if (fresh) {
+        TAtomicFile out(AtomicWrite::NativePath(FContainerPath), {.Sync = TAtomicFile::TSync::WhenReplacing, .SyncCall = ContainerSync});
+        directory.replace(record * Slide::RecordSize, records.size(), records);
+        bool written = out.Open() && out.Write(directory.constData(), size_t(directory.size()));
+        for (TAdded* a : added) {
+            const QByteArray padding(qint64(a->Entry.StartBlock) * Slide::BlockSize - out.Size(), Slide::PadByte);
+            written = written && out.Write(padding.constData(), size_t(padding.size()));
+            QByteArray buffer(int(qMin<qint64>(qMax<qint64>(a->Entry.Size, 1), CopyChunk)), Qt::Uninitialized);
+            for (qint64 left = a->Entry.Size; written && left > 0;) {
+                const qint64 got = a->Source->read(buffer.data(), qMin<qint64>(left, buffer.size()));
+                if (got <= 0) {
+                    out.Fail(EIO);
+                    throw TInOutError(QStringLiteral("%1: %2").arg(a->Path, a->Source->errorString().isEmpty()
+                        ? QStringLiteral("the file became shorter while it was stored") : a->Source->errorString()));
+                }
+                written = out.Write(buffer.constData(), size_t(got));
+                left -= got;
+            }
+        }
+        if (!written || !out.Commit())
+            throw TInOutError(AtomicWrite::ErrorText(FContainerPath, out));
+        return record;
+    }
 
-    // Data first, record last: the record never points at bytes that are not there. Any
-    // failure cuts the file back to where it was.
-    const bool written = container.seek(oldSize) && container.write(QByteArray(padding, Slide::PadByte)) == padding
-        && CopyBytes(source, container, size) && container.flush() && container.seek(qint64(record) * Slide::RecordSize)
-        && container.write(recordBytes) == Slide::RecordSize && container.flush();
+    // Data first, records last: a record never points at bytes that are not there. Of the
+    // records, the picture's comes last: readers stop at the first free record, so its sound
+    // becomes visible with it and never before. Any failure cuts the file back to where it was.
+    bool written = container.seek(oldSize);
+    for (TAdded* a : added) {
+        const qint64 padding = qint64(a->Entry.StartBlock) * Slide::BlockSize - container.pos();
+        written = written && container.write(QByteArray(padding, Slide::PadByte)) == padding
+            && CopyBytes(*a->Source, container, a->Entry.Size);
+    }
+    written = written && container.flush();
+    for (int i = int(added.size()) - 1; written && i >= 0; --i)
+        written = container.seek(qint64(record + i) * Slide::RecordSize)
+            && container.write(records.constData() + i * Slide::RecordSize, Slide::RecordSize) == Slide::RecordSize
+            && container.flush();
     if (!written) {
-        const QString reason = container.errorString().isEmpty() ? source.errorString() : container.errorString();
+        QString reason = container.errorString();
+        for (TAdded* a : added)
+            if (reason.isEmpty())
+                reason = a->Source->errorString();
         container.seek(qint64(record) * Slide::RecordSize);
-        container.write(directory.constData() + record * Slide::RecordSize, Slide::RecordSize);
+        container.write(directory.constData() + record * Slide::RecordSize, Slide::RecordSize * added.size());
         container.flush();
         container.resize(oldSize);
         throw TInOutError(QStringLiteral("%1: %2").arg(FContainerPath, reason));
@@ -541,15 +600,30 @@ void TPictureList::ExtractEntry(int record)
     QFile in(FContainerPath);
     if (!in.open(QIODevice::ReadOnly) || !in.seek(offset))
         throw TInOutError(QStringLiteral("%1: %2").arg(FContainerPath, in.errorString()));
-    // Whatever was there (a link, too) is replaced, never written through.
-    QFile::remove(FExtractedFile);
-    QFile out(FExtractedFile);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        throw TInOutError(QStringLiteral("%1: %2").arg(FExtractedFile, out.errorString()));
-    if (!CopyBytes(in, out, entry.Size) || !out.flush()) {
-        const QString reason = out.errorString();
-        out.remove();
-        throw TInOutError(QStringLiteral("%1: %2").arg(FExtractedFile, reason));
+    // Whatever was there (a link, too) is replaced, never written through, or kept when the
+    // caller says so; until the file is whole it has no name, so a kill leaves nothing.
+    TAtomicFile out(AtomicWrite::NativePath(FExtractedFile),
+        {.Sync = FExtractOptions.Flush ? TAtomicFile::TSync::Always : TAtomicFile::TSync::Never,
+            .ThroughLink = false,
+            .Replace = FExtractOptions.ReplaceExisting});
+    if (!out.Open()) {
+        if (out.Error() == EEXIST)
+            throw TInOutError(QStringLiteral("%1: exists already").arg(FExtractedFile));
+        throw TInOutError(AtomicWrite::ErrorText(FExtractedFile, out));
+    }
+    QByteArray buffer(int(qMin<qint64>(qMax<qint64>(entry.Size, 1), CopyChunk)), Qt::Uninitialized);
+    for (qint64 left = entry.Size; left > 0;) {
+        const qint64 got = in.read(buffer.data(), qMin<qint64>(left, buffer.size()));
+        if (got <= 0)
+            throw TInOutError(QStringLiteral("%1: %2").arg(FContainerPath, in.errorString()));
+        if (!out.Write(buffer.constData(), size_t(got)))
+            throw TInOutError(AtomicWrite::ErrorText(FExtractedFile, out));
+        left -= got;
+    }
+    if (!out.Commit()) {
+        if (out.Error() == EEXIST)
+            throw TInOutError(QStringLiteral("%1: exists already").arg(FExtractedFile));
+        throw TInOutError(AtomicWrite::ErrorText(FExtractedFile, out));
     }
 }
 
@@ -588,18 +662,8 @@ void TSoundPictureList::SetSoundOutput(std::unique_ptr<TSoundOutput> output)
 
 void TSoundPictureList::AppendPictureWithSound(const QString& picturePath, const QString& soundPath)
 {
-    const int picture = AppendPicture(picturePath);
-    if (soundPath.isEmpty())
-        return;
-    // Bound to the record just written, also when an earlier entry has the same name.
-    FSoundLink = picture;
-    try {
-        AppendPicture(soundPath);
-    } catch (...) {
-        FSoundLink = -1;
-        throw;
-    }
-    FSoundLink = -1;
+    // One append: the picture and its sound appear in the container together or not at all.
+    AppendFiles(picturePath, soundPath);
 }
 
 void TSoundPictureList::ExtractEntry(int record)
