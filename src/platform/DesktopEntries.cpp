@@ -46,6 +46,12 @@ QString QuoteExecArgument(const QString& argument)
 QString ExecValue(const QStringList& arguments, const QString& fieldCodes)
 {
     QStringList parts;
+    // The desktop (GLib) looks the program up by the line's first word before it expands the
+    // field codes, so a program whose path holds a '%' (written "%%") is never found and the
+    // whole entry is refused: such a program is started through env, which gets its path with
+    // the '%' restored.
+    if (!arguments.isEmpty() && arguments.first().contains(u'%'))
+        parts << QuoteExecArgument(QStringLiteral("/usr/bin/env"));
     for (const QString& argument : arguments)
         parts << QuoteExecArgument(argument);
     if (!fieldCodes.isEmpty())
