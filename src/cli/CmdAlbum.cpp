@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <QTextStream>
 
 namespace {
@@ -49,26 +50,26 @@ TCliError IndexNotWritten(const QString& what)
 
 // How many of Files the import is meant to write: the answer given to every question decides
 // for the photos the album holds already (as the import asks: the same name with ".JPG" in
-// any letter case); "cancel" stops at the first of them.
+// any letter case, also one imported just before); "cancel" stops at the first of them.
 int PhotosMeantToImport(const QStringList& files, const QString& albumPath, bool answered, TImportAnswer answer)
 {
     int meant = 0;
+    QSet<QString> written; // base names in upper case
     for (const QString& file : files) {
         const QString name = PlainFileName(FileNameOfPath(file));
         if (name.isEmpty())
             continue;
         const qsizetype dot = name.lastIndexOf(u'.');
-        const QString jpeg = (dot < 0 ? name : name.left(dot)) + QStringLiteral(".JPG");
-        const bool held = QFileInfo::exists(SystemLocations::ResolveCase(albumPath, jpeg));
-        if (!held) {
-            ++meant;
-            continue;
-        }
+        const QString base = dot < 0 ? name : name.left(dot);
+        const bool held = written.contains(base.toUpper())
+            || QFileInfo::exists(SystemLocations::ResolveCase(albumPath, base + QStringLiteral(".JPG")));
         const TImportAnswer given = answered ? answer : iaCancel;
-        if (given == iaCancel)
+        if (held && given == iaCancel)
             break;
-        if (given == iaYes || given == iaYesToAll)
+        if (!held || given == iaYes || given == iaYesToAll) {
             ++meant;
+            written.insert(base.toUpper());
+        }
     }
     return meant;
 }
@@ -105,7 +106,7 @@ int Import(TCliContext& c, QStringList args)
         throw TCliError { result.Error };
     // A photo that could not be written (a full disk, a read-only album) is no success.
     if (result.Imported < meant)
-        throw TCliError { QStringLiteral("%1 of %2 photos could not be written into %3")
+        throw TCliError { QStringLiteral("%1 of %2 photos could not be imported into %3")
                               .arg(meant - result.Imported)
                               .arg(meant)
                               .arg(albumPath) };

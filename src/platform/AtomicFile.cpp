@@ -117,7 +117,8 @@ bool TAtomicFile::Open()
     const bool oldFile = FReplacing && !S_ISLNK(old.st_mode);
     if (oldFile && ::access(FPath.c_str(), W_OK) != 0)
         return Refuse(errno);
-    FFd = ::open(FFolder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (!FOptions.HiddenName)
+        FFd = ::open(FFolder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (FFd < 0) {
         // File systems without unnamed files: a hidden name beside the target.
         const bool made = WithHiddenName(FFolder, FHiddenName, [&](const std::string& name) {

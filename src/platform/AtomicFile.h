@@ -41,6 +41,8 @@ public:
         // False: a file (or link) of the name is never replaced; Open and Commit then fail
         // with EEXIST.
         bool Replace = true;
+        // True: a hidden name from the start, as on a file system without unnamed files.
+        bool HiddenName = false;
     };
 
     explicit TAtomicFile(std::string path);

@@ -214,6 +214,29 @@ TEST(CliKilled, AKilledWriterLeavesNothingBehind)
     }
 }
 
+// The import's exit code counts only what it was meant to write: photos skipped by the answer
+// (also a second photo of the same name) are no failure, a photo that is not there is one.
+TEST(CliAlbumImport, OnlyPhotosNotWrittenAreFailures)
+{
+    TSandbox box;
+    const QString dir = box.ProgramFolder();
+    AlbumsReady(box);
+    const QString album = box.Path("Albums/Album2/");
+    const QString x = MakeTestPhoto(box.Path("x/beach.jpg"), 40, 30);
+    const QString y = MakeTestPhoto(box.Path("y/beach.jpg"), 60, 30);
+
+    TRun r = Cli({"album", "--program-dir", dir, "import", album, "--answer", "no", x, y});
+    EXPECT_EQ(r.Exit, 0) << r.Err.toStdString();
+    EXPECT_EQ(ReadFile(album + "beach.jpg"), ReadFile(x));
+    r = Cli({"album", "--program-dir", dir, "import", album, "--answer", "yes", x, y});
+    EXPECT_EQ(r.Exit, 0) << r.Err.toStdString();
+    EXPECT_EQ(ReadFile(album + "beach.jpg"), ReadFile(y));
+
+    r = Cli({"album", "--program-dir", dir, "import", album, box.Path("x/missing.jpg"), x, "--answer", "yes"});
+    EXPECT_EQ(r.Exit, 1);
+    EXPECT_TRUE(r.Err.contains("1 of 2 photos could not be imported into " + album)) << r.Err.toStdString();
+}
+
 QString Listing(const QString& shw)
 {
     const TRun r = Cli({"shw", "list", shw});

@@ -122,4 +122,70 @@ TEST(AtomicFile, ALinkIsWrittenThrough)
     EXPECT_EQ(ReadFile(real), "new");
 }
 
+// Without unnamed files (a hidden name from the start) the file shows only under a hidden
+// name while it is written, and nothing is left after a commit, a failure or a discard.
+TEST(AtomicFile, AHiddenNameWhereThereAreNoUnnamedFiles)
+{
+    TSandbox box;
+    const QString path = WriteFile(box.Path("Album.avq"), "old");
+    const QStringList before = FolderNames(box.ProgramFolder());
+    const TAtomicFile::TOptions hidden {.HiddenName = true};
+    {
+        TAtomicFile file(AtomicWrite::NativePath(path), hidden);
+        ASSERT_TRUE(file.Open());
+        ASSERT_TRUE(file.Write("new", 3));
+        const QStringList during = FolderNames(box.ProgramFolder());
+        ASSERT_EQ(during.size(), before.size() + 1);
+        for (const QString& name : during)
+            EXPECT_TRUE(before.contains(name) || name.startsWith(".glim-")) << name.toStdString();
+        ASSERT_TRUE(file.Commit());
+    }
+    EXPECT_EQ(ReadFile(path), "new");
+    EXPECT_EQ(FolderNames(box.ProgramFolder()), before);
+
+    EXPECT_FALSE(WriteFileAtomically(path, "failed", nullptr, {.SyncCall = FailingSync, .HiddenName = true}));
+    EXPECT_EQ(ReadFile(path), "new");
+    EXPECT_EQ(FolderNames(box.ProgramFolder()), before);
+
+    ASSERT_TRUE(WriteFileAtomically(box.Path("fresh"), "first", nullptr, hidden));
+    EXPECT_EQ(ReadFile(box.Path("fresh")), "first");
+    EXPECT_FALSE(WriteFileAtomically(box.Path("fresh"), "second", nullptr, {.Replace = false, .HiddenName = true}));
+    EXPECT_EQ(ReadFile(box.Path("fresh")), "first");
+    EXPECT_EQ(FolderNames(box.ProgramFolder()), before + QStringList {"fresh"});
+}
+
+// Replace off: an existing file or link of the name stays, also when it appears while the new
+// file is written.
+TEST(AtomicFile, WithoutReplaceAnExistingNameStays)
+{
+    TSandbox box;
+    const QString path = WriteFile(box.Path("a.jpg"), "mine");
+    TAtomicFile early(AtomicWrite::NativePath(path), {.Replace = false});
+    EXPECT_FALSE(early.Open());
+    EXPECT_EQ(early.Error(), EEXIST);
+
+    const QString late = box.Path("b.jpg");
+    TAtomicFile file(AtomicWrite::NativePath(late), {.Replace = false});
+    ASSERT_TRUE(file.Open());
+    ASSERT_TRUE(file.Write("extracted", 9));
+    WriteFile(late, "appeared meanwhile");
+    EXPECT_FALSE(file.Commit());
+    EXPECT_EQ(file.Error(), EEXIST);
+    EXPECT_EQ(ReadFile(late), "appeared meanwhile");
+    EXPECT_EQ(ReadFile(path), "mine");
+    EXPECT_EQ(FolderNames(box.ProgramFolder()), (QStringList {"a.jpg", "b.jpg"}));
+}
+
+// ThroughLink off: a link of the name is replaced by the file, and its target stays.
+TEST(AtomicFile, ALinkCanBeReplacedItself)
+{
+    TSandbox box;
+    const QString real = WriteFile(box.Path("elsewhere/photo.jpg"), "the linked photo");
+    ASSERT_TRUE(QFile::link(real, box.Path("photo.jpg")));
+    ASSERT_TRUE(WriteFileAtomically(box.Path("photo.jpg"), "extracted", nullptr, {.ThroughLink = false}));
+    EXPECT_FALSE(QFileInfo(box.Path("photo.jpg")).isSymLink());
+    EXPECT_EQ(ReadFile(box.Path("photo.jpg")), "extracted");
+    EXPECT_EQ(ReadFile(real), "the linked photo");
+}
+
 } // namespace
