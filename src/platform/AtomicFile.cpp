@@ -115,7 +115,9 @@ bool TAtomicFile::Open()
         return Refuse(EISDIR);
     // A link that is replaced itself passes on no mode and needs no right to its file.
     const bool oldFile = FReplacing && !S_ISLNK(old.st_mode);
-    if (oldFile && ::access(FPath.c_str(), W_OK) != 0)
+    // Written through, the old file is written as it would be in place: only when it may be.
+    // Otherwise the name is replaced as an entry of its folder, whatever it names.
+    if (oldFile && FOptions.ThroughLink && ::access(FPath.c_str(), W_OK) != 0)
         return Refuse(errno);
     if (!FOptions.HiddenName)
         FFd = ::open(FFolder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);

@@ -36,7 +36,9 @@ public:
         mode_t AddMode = 0;
         TSync Sync = TSync::Always;
         TSyncCall SyncCall = nullptr; // null: fdatasync
-        // False: a link given as the path is itself replaced, never written through.
+        // False: a link given as the path is itself replaced, never written through, and an
+        // old file of the name is replaced even when it may not be written (as a remove and a
+        // new file would replace it).
         bool ThroughLink = true;
         // False: a file (or link) of the name is never replaced; Open and Commit then fail
         // with EEXIST.
@@ -52,8 +54,8 @@ public:
     TAtomicFile& operator=(const TAtomicFile&) = delete;
 
     // Makes the nameless file. A link given as Path is written through (unless ThroughLink is
-    // off): the file it names is replaced. False (with the error kept) when it cannot be made or an existing file of the
-    // name may not be written.
+    // off): the file it names is replaced. False (with the error kept) when it cannot be made or
+    // an existing file of the name may not be written.
     bool Open();
     bool IsOpen() const { return FFd >= 0; }
     int Handle() const { return FFd; }

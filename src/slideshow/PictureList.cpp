@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <limits>
 #include <optional>
 #include <cerrno>
@@ -146,7 +145,8 @@ bool WriteAllAt(int fd, const char* data, qint64 size, qint64 offset)
 class TContainerOut {
 public:
     explicit TContainerOut(const QString& path)
-        : FFile(AtomicWrite::NativePath(path), {.Sync = TAtomicFile::TSync::WhenReplacing, .SyncCall = ContainerSync})
+        : FFile(AtomicWrite::NativePath(path),
+              {.Sync = TAtomicFile::TSync::WhenReplacing, .SyncCall = ContainerSync})
     {
     }
 
@@ -428,7 +428,8 @@ int TPictureList::AppendFiles(const QString& firstPath, const QString& soundPath
     }
 
     if (fresh) {
-        TAtomicFile out(AtomicWrite::NativePath(FContainerPath), {.Sync = TAtomicFile::TSync::WhenReplacing, .SyncCall = ContainerSync});
+        TAtomicFile out(AtomicWrite::NativePath(FContainerPath),
+            {.Sync = TAtomicFile::TSync::WhenReplacing, .SyncCall = ContainerSync});
         directory.replace(record * Slide::RecordSize, records.size(), records);
         bool written = out.Open() && out.Write(directory.constData(), size_t(directory.size()));
         for (TAdded* a : added) {
