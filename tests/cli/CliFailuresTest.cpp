@@ -77,6 +77,12 @@ const TCommand Commands[] = {
             return Registry::HiveFile(THive::LocalMachine);
         },
         [](TSandbox& box) { return QStringList {"productkey", "write", "Glimmora", box.Path("elsewhere") + "/"}; }},
+    {"productkey delete",
+        [](TSandbox& box) {
+            MustRun({"productkey", "write", "Glimmora", box.ProgramFolder() + "/"});
+            return Registry::HiveFile(THive::LocalMachine);
+        },
+        [](TSandbox&) { return QStringList {"productkey", "delete", "Glimmora"}; }},
     {"album create", AlbumsReady,
         [](TSandbox& box) { return QStringList {"album", "--program-dir", box.ProgramFolder(), "create", "Holiday"}; }},
     {"album rename", AlbumsReady,
