@@ -153,13 +153,6 @@ bool TAtomicFile::Open()
     return true;
 }
 
-std::string TAtomicFile::ReadBackPath() const
-{
-    if (FFd < 0)
-        return {};
-    return FHiddenName.empty() ? "/proc/self/fd/" + std::to_string(FFd) : FHiddenName;
-}
-
 bool TAtomicFile::WriteAt(const void* data, size_t size, off_t offset)
 {
     if (FFd < 0) {

@@ -62,8 +62,6 @@ public:
     // The path that will be replaced (the link resolved) and whether a file is there now.
     const std::string& Path() const { return FPath; }
     bool Replacing() const { return FReplacing; }
-    // A name by which this process can read the file back before Commit.
-    std::string ReadBackPath() const;
 
     // Writes all of Size bytes at the end of what was written so far, or at Offset. False on
     // any error, which is kept: Commit then refuses.

@@ -37,8 +37,6 @@ TEST(AtomicFile, NothingIsVisibleUntilTheCommit)
     ASSERT_TRUE(file.Write("bytes", 5));
     EXPECT_EQ(FolderNames(box.ProgramFolder()), before);
     EXPECT_EQ(ReadFile(path), "old bytes");
-    // The writer itself can read what it wrote so far.
-    EXPECT_EQ(ReadFile(QString::fromStdString(file.ReadBackPath())), "new bytes");
     ASSERT_TRUE(file.Commit());
     EXPECT_EQ(ReadFile(path), "new bytes");
     EXPECT_EQ(FolderNames(box.ProgramFolder()), before);
