@@ -137,7 +137,7 @@ bool TAtomicFile::Open()
     if (FOptions.Mode >= 0) {
         mode = mode_t(FOptions.Mode) & 07777;
         setMode = true;
-    } else if (oldFile) {
+    } else if (oldFile && FOptions.ThroughLink) {
         mode = old.st_mode & 07777;
         setMode = true;
     } else if (FOptions.AddMode != 0) {

@@ -29,16 +29,16 @@ public:
                        // checked)
     };
     struct TOptions {
-        // The file's exact mode (-1: a replacement keeps the mode of the file it replaces, a
-        // new file gets the usual mode of a new file, 0666 less the umask).
+        // The file's exact mode (-1: a replacement written through keeps the mode of the file
+        // it replaces, a new file gets the usual mode of a new file, 0666 less the umask).
         int Mode = -1;
         // Added to that mode (e.g. 0600 so that a copy is always writable by its owner).
         mode_t AddMode = 0;
         TSync Sync = TSync::Always;
         TSyncCall SyncCall = nullptr; // null: fdatasync
         // False: a link given as the path is itself replaced, never written through, and an
-        // old file of the name is replaced even when it may not be written (as a remove and a
-        // new file would replace it).
+        // old file of the name is replaced as a remove and a new file would replace it (even
+        // when it may not be written; its mode is not kept).
         bool ThroughLink = true;
         // False: a file (or link) of the name is never replaced; Open and Commit then fail
         // with EEXIST.
