@@ -140,7 +140,12 @@ int Run(TCliContext& c)
             throw TCliError { "no album index in " + ProgramDir + " (list the albums once to create it)" };
         const QString folder = CreateAlbum(args.at(1));
         if (folder.isEmpty())
-            throw IndexNotWritten("album " + args.at(1) + " was not created");
+            throw TCliError { "album " + args.at(1) + " was not created: the album index " + AlbumIndexFile()
+                + " or the folder " + AlbumsFolder() + " cannot be written" };
+        // An album is its entry and its folder: an entry without one is no album made.
+        if (!QFileInfo(AlbumFolderPath(folder)).isDir())
+            throw TCliError { "album " + args.at(1) + ": its folder " + AlbumFolderPath(folder)
+                + " cannot be made" };
         *c.Out << folder << '\n';
         return 0;
     }

@@ -243,6 +243,20 @@ TEST(CliAlbumImport, OnlyPhotosNotWrittenAreFailures)
     EXPECT_TRUE(r.Err.contains("1 of 2 photos could not be imported into " + album)) << r.Err.toStdString();
 }
 
+// An album whose folder cannot be made (here a file stands where the Albums folder belongs)
+// is reported, not printed as made.
+TEST(CliAlbumCreate, AnAlbumWithoutItsFolderIsAFailure)
+{
+    TSandbox box;
+    const QString dir = box.ProgramFolder();
+    MustRun({"album", "--program-dir", dir, "list"});
+    WriteFile(box.Path("Albums"), "not a folder");
+    const TRun r = Cli({"album", "--program-dir", dir, "create", "Holiday"});
+    EXPECT_EQ(r.Exit, 1) << r.Out.toStdString();
+    EXPECT_TRUE(r.Out.isEmpty()) << r.Out.toStdString();
+    EXPECT_TRUE(r.Err.contains("Holiday")) << r.Err.toStdString();
+}
+
 QString Listing(const QString& shw)
 {
     const TRun r = Cli({"shw", "list", shw});
