@@ -135,6 +135,22 @@ const TWriter Writers[] = {
                 return false;
             }
         }},
+    {"slideshow entry extracted over a file of its name",
+        [](TSandbox& box) {
+            MakeTestPhoto(box.Path("incoming/a.jpg"), 40, 30);
+            EXPECT_TRUE(CreateSlideshow(box.Path("show.SHW"), {{box.Path("incoming/a.jpg"), {}}}));
+            return WriteFile(box.Path("out/a.jpg"), "the picture extracted before");
+        },
+        [](TSandbox& box) {
+            try {
+                TPictureList list(box.Path("show.SHW"));
+                list.SetTempFolder(box.Path("out"));
+                list.ExtractEntry(1);
+                return true;
+            } catch (const TInOutError&) {
+                return false;
+            }
+        }},
     {"shared writer",
         [](TSandbox& box) { return WriteFile(box.Path("any.txt"), "old text"); },
         [](TSandbox& box) { return WriteFileAtomically(box.Path("any.txt"), "new"); }},
