@@ -4,6 +4,7 @@
 #include "common/SysOrvan.h"
 #include "common/SystemSettings.h"
 #include <QCursor> // the cursor shapes below need the whole class
+#include "platform/AtomicWrite.h"
 #include "platform/BusyCursor.h"
 #include "platform/SystemLocations.h"
 #include "uninstaller/InstallList.h"
@@ -11,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 #include <QTemporaryFile>
 
@@ -285,11 +285,7 @@ bool MergeAlbumIndex(const QString& mediumIndex, const QString& installedIndex)
     }
     if (installed->size() == before)
         return true; // nothing to add: the user's index stays as it is
-    QSaveFile out(installedIndex);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    out.write(*installed);
-    return out.commit();
+    return WriteFileAtomically(installedIndex, *installed);
 }
 
 bool TInstallation::CopyFolderFiles(const QString& source, const QString& target)
