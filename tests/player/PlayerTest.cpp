@@ -86,6 +86,7 @@ TEST(PlayerArguments, Table)
         QStringList Arguments;
         QString Slideshow;
         bool Screensaver;
+        quint64 Window = 0;
     };
     const TCase cases[] = {
         {{}, "", false},
@@ -94,11 +95,17 @@ TEST(PlayerArguments, Table)
         {{"/a/b.SHW", "s"}, "/a/b.SHW", false},
         {{"/a/b.SHW", "SS"}, "/a/b.SHW", false},
         {{"/a/b.SHW", "S", "x"}, "/a/b.SHW", true},
+        // A screensaver host's window, passed on by the screensaver.
+        {{"/a/b.SHW", "S", "--window-id", "0x400001"}, "/a/b.SHW", true, 0x400001},
+        {{"/a/b.SHW", "S", "-window-id", "77"}, "/a/b.SHW", true, 77},
+        {{"/a/b.SHW", "S", "--window-id", "none"}, "/a/b.SHW", true, 0},
+        {{"/a/b.SHW", "--window-id", "77"}, "/a/b.SHW", false, 0},
     };
     for (const TCase& c : cases) {
         const TPlayerArguments parsed = ParsePlayerArguments(c.Arguments);
         EXPECT_EQ(parsed.Slideshow, c.Slideshow) << c.Arguments.join(' ').toStdString();
         EXPECT_EQ(parsed.Screensaver, c.Screensaver) << c.Arguments.join(' ').toStdString();
+        EXPECT_EQ(parsed.Window, c.Window) << c.Arguments.join(' ').toStdString();
     }
 }
 
