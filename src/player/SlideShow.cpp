@@ -783,7 +783,21 @@ void TFSlideShow::UseAsScreensaver()
         return;
     if (MessageDialog().Execute(Res::Text(QStringLiteral("ActivateAsScreensaver")), mkInformation, dbYes | dbNo, 0) != drYes)
         return;
-    Handshake::UseSlideshowAsScreensaver(QCoreApplication::applicationFilePath(), FSlideshowPath);
+    QString reason;
+    ScreensaverHosts::TResult hosts;
+    if (!Handshake::UseSlideshowAsScreensaver(QCoreApplication::applicationFilePath(), FSlideshowPath, &reason, &hosts)) {
+        MessageDialog().Execute(Res::FormatText("ScreensaverNotSaved", reason), mkError, dbOK, 0);
+        return;
+    }
+    QStringList names;
+    for (const ScreensaverHosts::THost host : hosts.Selected)
+        names.append(ScreensaverHosts::HostName(host));
+    if (!names.isEmpty())
+        MessageDialog().Execute(Res::FormatText("SlideshowIsScreensaver", names.join(QStringLiteral(", "))), mkInformation, dbOK, 0);
+    else if (!hosts.Problems.isEmpty())
+        MessageDialog().Execute(Res::FormatText("ScreensaverHostFailed", hosts.Problems.join(QLatin1Char('\n'))), mkError, dbOK, 0);
+    else
+        MessageDialog().Execute(Res::Text(QStringLiteral("ScreensaverNoHost")), mkInformation, dbOK, 0);
 }
 
 void TFSlideShow::ShowOptions()
