@@ -171,55 +171,110 @@ QStringList ProgramsOf(const QString& resources)
     return {};
 }
 
-QString XScreenSaverSettingsWith(const QString& existing, const QString& defaultPrograms, const QString& command)
+namespace {
+
+bool IsOurEntry(const QString& entry, const QString& commandProgram)
+{
+    const QString program = ProgramOfEntry(entry);
+    return program.compare(QLatin1String(HackName), Qt::CaseInsensitive) == 0
+        || (!commandProgram.isEmpty() && program == commandProgram);
+}
+
+// Existing with the resources of Values (key, whole text) replaced (the first of a key; later
+// ones go) or added at the end.
+QString WithResources(const QString& existing, const QList<QPair<QString, QString>>& values)
 {
     QList<TResource> resources = ReadResources(existing);
-    QStringList programs = ProgramsOf(existing);
-    if (programs.isEmpty())
-        programs = ProgramsOf(QStringLiteral("programs: ") + defaultPrograms);
-    const QString commandProgram = ProgramOfEntry(command);
-    const QString ours = QStringLiteral("\"%1\"  %2").arg(HackLabel, command);
-    int selected = -1;
-    for (int i = 0; i < programs.size(); ++i) {
-        const QString program = ProgramOfEntry(programs.at(i));
-        if (program.compare(QLatin1String(HackName), Qt::CaseInsensitive) == 0 || program == commandProgram) {
-            programs[i] = ours;
-            selected = i;
-            break;
-        }
-    }
-    if (selected < 0) {
-        programs.append(ours);
-        selected = int(programs.size()) - 1;
-    }
-
-    QString list = QStringLiteral("programs:\t\t\t\t\t\t\t\t      \\\n");
-    for (const QString& entry : programs)
-        list += QStringLiteral("\t\t\t\t%1\t\t\t\t    \\n\\\n").arg(entry);
-    list += u'\n';
-    const QString values[][2] = {
-        {QStringLiteral("mode"), QStringLiteral("mode:\t\tone\n")},
-        {QStringLiteral("selected"), QStringLiteral("selected:\t%1\n").arg(selected)},
-        {QStringLiteral("programs"), list},
-    };
     for (const auto& value : values) {
         bool found = false;
         for (TResource& r : resources) {
-            if (r.Key == value[0]) {
-                r.Text = found ? QString() : value[1];
+            if (r.Key == value.first) {
+                r.Text = found ? QString() : value.second;
                 found = true;
             }
         }
-        if (!found) {
-            if (!resources.isEmpty() && !resources.last().Text.endsWith(QStringLiteral("\n")))
-                resources.last().Text += u'\n';
-            resources.append({value[0], value[1]});
-        }
+        if (!found)
+            resources.append({value.first, value.second});
     }
     QString text;
     for (const TResource& r : resources)
         text += r.Text;
     return text;
+}
+
+QString ProgramsResource(const QStringList& programs)
+{
+    QString list = QStringLiteral("programs:\t\t\t\t\t\t\t\t      \\\n");
+    for (const QString& entry : programs)
+        list += QStringLiteral("\t\t\t\t%1\t\t\t\t    \\n\\\n").arg(entry);
+    return list + u'\n';
+}
+
+QString ValueOfKey(const QString& text, const QString& key)
+{
+    for (const TResource& r : ReadResources(text)) {
+        if (r.Key == key)
+            return ValueOf(r);
+    }
+    return {};
+}
+
+} // namespace
+
+QString XScreenSaverSettingsWithout(const QString& existing)
+{
+    QStringList programs = ProgramsOf(existing);
+    int ours = -1;
+    for (int i = 0; i < programs.size() && ours < 0; ++i) {
+        if (IsOurEntry(programs.at(i), QString()))
+            ours = i;
+    }
+    if (ours < 0)
+        return existing;
+    programs.removeAt(ours);
+    QList<QPair<QString, QString>> values {{QStringLiteral("programs"), ProgramsResource(programs)}};
+    bool numeric = false;
+    const int selected = ValueOfKey(existing, QStringLiteral("selected")).toInt(&numeric);
+    if (numeric && selected == ours) {
+        values.append({QStringLiteral("selected"), QStringLiteral("selected:\t-1\n")});
+        if (ValueOfKey(existing, QStringLiteral("mode")) == QLatin1String("one"))
+            values.append({QStringLiteral("mode"), QStringLiteral("mode:\t\tblank\n")});
+    } else if (numeric && selected > ours) {
+        values.append({QStringLiteral("selected"), QStringLiteral("selected:\t%1\n").arg(selected - 1)});
+    }
+    return WithResources(existing, values);
+}
+
+QString XScreenSaverSettingsWith(const QString& existing, const QString& defaultPrograms, const QString& command, bool choose)
+{
+    QStringList programs = ProgramsOf(existing);
+    if (programs.isEmpty())
+        programs = ProgramsOf(QStringLiteral("programs: ") + defaultPrograms);
+    const QString commandProgram = ProgramOfEntry(command);
+    const QString ours = QStringLiteral("\"%1\"  %2").arg(HackLabel, command);
+    int index = -1;
+    for (int i = 0; i < programs.size() && index < 0; ++i) {
+        if (IsOurEntry(programs.at(i), commandProgram)) {
+            // Listed only, a disabled entry stays disabled: the user turned it off.
+            const bool disabled = programs.at(i).startsWith(u'-');
+            programs[i] = (!choose && disabled ? QStringLiteral("- ") : QString()) + ours;
+            index = i;
+        }
+    }
+    if (index < 0) {
+        programs.append(ours);
+        index = int(programs.size()) - 1;
+    }
+    QList<QPair<QString, QString>> values;
+    if (choose) {
+        values.append({QStringLiteral("mode"), QStringLiteral("mode:\t\tone\n")});
+        values.append({QStringLiteral("selected"), QStringLiteral("selected:\t%1\n").arg(index)});
+    }
+    values.append({QStringLiteral("programs"), ProgramsResource(programs)});
+    QString base = existing;
+    if (!base.isEmpty() && !base.endsWith(u'\n'))
+        base += u'\n';
+    return WithResources(base, values);
 }
 
 QString HackDesktopEntry(const QString& command)
@@ -283,6 +338,46 @@ TResult Select(const QString& command)
             result.Problems.append(HostName(host) + QStringLiteral(": ") + reason);
     }
     return result;
+}
+
+TResult Register(const QString& command)
+{
+    TResult result;
+    for (const THost host : Installed()) {
+        QString reason;
+        bool ok = false;
+        if (host == THost::XScreenSaver) {
+            // Without a file of the user's, XScreenSaver lists the system's hacks; a file made
+            // here would freeze that list, so only an existing one gets the entry.
+            const QString file = QDir::homePath() + QStringLiteral("/.xscreensaver");
+            if (!QFileInfo::exists(file))
+                continue;
+            ok = WriteWhole(file, XScreenSaverSettingsWith(ReadText(file), QString(), command, false).toUtf8(), &reason);
+        } else {
+            const QString entry = UserDirs::DataHome() + QStringLiteral("/applications/screensavers/") + QLatin1String(DesktopEntryName);
+            ok = WriteWhole(entry, HackDesktopEntry(command).toUtf8(), &reason);
+        }
+        if (ok)
+            result.Selected.append(host);
+        else
+            result.Problems.append(HostName(host) + QStringLiteral(": ") + reason);
+    }
+    return result;
+}
+
+void Unregister()
+{
+    const QString file = QDir::homePath() + QStringLiteral("/.xscreensaver");
+    if (QFileInfo::exists(file)) {
+        const QString text = ReadText(file);
+        const QString without = XScreenSaverSettingsWithout(text);
+        if (without != text)
+            WriteWhole(file, without.toUtf8(), nullptr);
+    }
+    QFile::remove(UserDirs::DataHome() + QStringLiteral("/applications/screensavers/") + QLatin1String(DesktopEntryName));
+    const QString link = UserDirs::DataHome() + QStringLiteral("/glimmora/") + QLatin1String(HackName);
+    if (QFileInfo(link).isSymLink())
+        QFile::remove(link);
 }
 
 } // namespace ScreensaverHosts

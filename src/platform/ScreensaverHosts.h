@@ -35,7 +35,12 @@ QString HackCommand(const QString& programPath, QString* reason = nullptr);
 // in the file stays as it is. The hack's entry is found by its program name (one of Command's
 // first word or "quilme"), enabled and replaced by Command, or added at the end; "mode" becomes
 // "one" and "selected" its index in the list.
-QString XScreenSaverSettingsWith(const QString& existing, const QString& defaultPrograms, const QString& command);
+// With Choose false the entry is only listed (or brought up to date), mode and selection kept.
+QString XScreenSaverSettingsWith(const QString& existing, const QString& defaultPrograms, const QString& command,
+    bool choose = true);
+// ~/.xscreensaver without the hack's entry; a selection of it becomes "blank only", the
+// selection of an entry after it moves up with it. Without the entry the text stays as it is.
+QString XScreenSaverSettingsWithout(const QString& existing);
 
 // The "programs:" value of an X resource file's text (XScreenSaver's defaults file or
 // ~/.xscreensaver): the entries one per element, continuation lines joined, "\n" separators
@@ -55,5 +60,11 @@ struct TResult {
 // written under $XDG_DATA_HOME/applications/screensavers, the family's settings set with their
 // own tools (gsettings org.mate.screensaver, xfconf-query xfce4-screensaver).
 TResult Select(const QString& command);
+
+// At installation: lists the hack with every installed host without choosing it (the entry in
+// an existing ~/.xscreensaver, the desktop entry for the family), so that the user finds it in
+// the host's own settings. At removal: the entry, the desktop entry and the link go again.
+TResult Register(const QString& command);
+void Unregister();
 
 } // namespace ScreensaverHosts

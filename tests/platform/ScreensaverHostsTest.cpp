@@ -69,6 +69,43 @@ TEST(ScreensaverHosts, TheHackBecomesTheChosenOneAndEverythingElseStays)
         EXPECT_TRUE(edited.contains(QString::fromLatin1(kept))) << kept;
 }
 
+TEST(ScreensaverHosts, ListedAtInstallationAndGoneAtRemoval)
+{
+    const QString command = QStringLiteral("/opt/g/Quilme --root");
+    // Listed only: the user's choice stays, a disabled entry stays disabled.
+    const QString listed = XScreenSaverSettingsWith(WrittenBySettings, QString(), command, false);
+    EXPECT_TRUE(listed.contains(QStringLiteral("mode:\t\trandom\n")));
+    EXPECT_TRUE(listed.contains(QStringLiteral("selected:\t3\n")));
+    EXPECT_EQ(ProgramsOf(listed).at(2), QStringLiteral("- \"Quilme\"  /opt/g/Quilme --root"));
+    const QString fresh = XScreenSaverSettingsWith(QStringLiteral("mode:\t\trandom\nprograms: maze -root \\n\n"), QString(), command, false);
+    EXPECT_EQ(ProgramsOf(fresh), (QStringList {QStringLiteral("maze -root"), QStringLiteral("\"Quilme\"  /opt/g/Quilme --root")}));
+    EXPECT_FALSE(fresh.contains(QStringLiteral("selected:")));
+
+    struct TCase {
+        const char* Name;
+        QString Mode, Selected; // of the chosen file before the removal
+        QString ModeAfter, SelectedAfter;
+    };
+    const TCase cases[] = {
+        {"ours chosen: nothing is left chosen", "one", "2", "blank", "-1"},
+        {"another one chosen after ours: it moves up", "one", "3", "one", "2"},
+        {"another one chosen before ours: it stays", "one", "1", "one", "1"},
+        {"random: stays random", "random", "2", "random", "-1"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QString chosen = XScreenSaverSettingsWith(WrittenBySettings, QString(), command);
+        chosen.replace(QStringLiteral("mode:\t\tone\n"), QStringLiteral("mode:\t\t%1\n").arg(c.Mode));
+        chosen.replace(QStringLiteral("selected:\t2\n"), QStringLiteral("selected:\t%1\n").arg(c.Selected));
+        const QString removed = XScreenSaverSettingsWithout(chosen);
+        EXPECT_EQ(ProgramsOf(removed), (QStringList {QStringLiteral("maze --root"), QStringLiteral("GL: \t\t\t\tsuperquadrics --root"), QStringLiteral("-\t\t\t\tnoseguy --root")}));
+        EXPECT_TRUE(removed.contains(QStringLiteral("mode:\t\t%1\n").arg(c.ModeAfter))) << removed.toStdString();
+        EXPECT_TRUE(removed.contains(QStringLiteral("selected:\t%1\n").arg(c.SelectedAfter))) << removed.toStdString();
+        EXPECT_TRUE(removed.contains(QStringLiteral("pointerHysteresis:\t10\n")));
+        EXPECT_EQ(XScreenSaverSettingsWithout(removed), removed);
+    }
+}
+
 TEST(ScreensaverHosts, TheCommandNeverHoldsABlankOfThePath)
 {
     TSandbox box;
