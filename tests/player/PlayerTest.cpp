@@ -501,9 +501,33 @@ TEST(Player, UseSlideshowAsScreensaverWritesTheHandshake)
     DialogDriver::AnswerNext("No");
     w.UseAsScreensaver();
     EXPECT_FALSE(QFile::exists(SystemLocations::WindowsDir() + "/QUILMERE.INI"));
+    // The desktop's screensaver hosts are what PATH holds: XScreenSaver and the suite's
+    // screensaver program, as stand-ins.
+    const QString bin = p.Box.Path("bin");
+    QDir().mkpath(bin);
+    for (const char* program : {"xscreensaver", "quilme"}) {
+        QFile stub(bin + "/" + program);
+        ASSERT_TRUE(stub.open(QIODevice::WriteOnly));
+        stub.write("#!/bin/sh\n");
+        stub.close();
+        stub.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin));
     DialogDriver::AnswerNext("Yes");
+    DialogDriver::AnswerNext("OK");
     w.UseAsScreensaver();
-    EXPECT_TRUE(DialogDriver::LastDialogText().contains("Activate this slideshow as screensaver?"));
+    EXPECT_TRUE(DialogDriver::LastDialogText().contains("The slideshow is now the screensaver of XScreenSaver."))
+        << DialogDriver::LastDialogText().toStdString();
+    EXPECT_TRUE(QFileInfo(QDir::homePath() + "/.xscreensaver").isFile());
+    // Without a host the player says so instead.
+    QFile::remove(bin + "/xscreensaver");
+    DialogDriver::AnswerNext("Yes");
+    DialogDriver::AnswerNext("OK");
+    w.UseAsScreensaver();
+    EXPECT_TRUE(DialogDriver::LastDialogText().contains("runs no screensaver that Reelvane can set"))
+        << DialogDriver::LastDialogText().toStdString();
+    qputenv("PATH", path);
     const QString ini = SystemLocations::WindowsDir() + "/QUILMERE.INI";
     EXPECT_EQ(ReadIniValue(ini, "Screensaver", "Program"), QCoreApplication::applicationFilePath());
     EXPECT_EQ(ReadIniValue(ini, "Screensaver", "Filename"), show);
