@@ -184,6 +184,8 @@ TStringTable EditorMainTexts()
         {"NewScreensaver", "New Screensaver"},
         {"ActivateScreensaver", "Activate screensaver"},
         {"ScreensaverActivated", "Screensaver activated"},
+        {"ScreensaverNoHost", "The photos are kept as the screensaver's choice, but this desktop runs no screensaver that Glimmora can set. Glimmora's screensaver works with XScreenSaver, MATE Screensaver and Xfce Screensaver."},
+        {"ScreensaverHostFailed", "The screensaver could not be set:\n%s"},
         {"ViewSlideshow", "View slideshow"},
         {"SelectSlideshowToView", "Select the slideshow you wish to view"},
         {"EmailSlideshow", "Email slideshow"},

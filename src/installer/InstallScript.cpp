@@ -6,6 +6,7 @@
 #include <QCursor> // the cursor shapes below need the whole class
 #include "platform/AtomicWrite.h"
 #include "platform/BusyCursor.h"
+#include "platform/ScreensaverHosts.h"
 #include "platform/SystemLocations.h"
 #include "uninstaller/InstallList.h"
 
@@ -424,6 +425,15 @@ bool TInstallation::Run()
     CreateShortcut(program, spProgramGroup, ProgramExe);
     CreateShortcut(JoinPath(InstallDir, QStringLiteral("PhotoHelp.html")), spProgramGroup, ProgramExe);
     CreateShortcut(JoinPath(InstallDir, QStringLiteral("Uninstall")), spProgramGroup, ProgramExe);
+    // The screensaver is listed with the desktop's screensaver hosts, to be chosen there.
+    if (const QFileInfo saver(JoinPath(InstallDir, QStringLiteral("Quilme"))); saver.isFile() && saver.isExecutable()) {
+        QString problem;
+        const QString command = ScreensaverHosts::HackCommand(saver.absoluteFilePath(), &problem);
+        const ScreensaverHosts::TResult listed = command.isEmpty() ? ScreensaverHosts::TResult {{}, {problem}}
+                                                                   : ScreensaverHosts::Register(command);
+        for (const QString& p : listed.Problems)
+            qWarning().noquote() << "install: the screensaver is not listed:" << p;
+    }
     try {
         if (InstallPlayer && !player.isEmpty()) {
             CreateShortcut(JoinPath(player, QStringLiteral("Reelvane")), spProgramGroup, QStringLiteral("Reelvane"));
