@@ -1,5 +1,6 @@
 #include "platform/ScreensaverHosts.h"
 
+#include "platform/AtomicWrite.h"
 #include "platform/DesktopTools.h"
 #include "platform/UserDirs.h"
 
@@ -7,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <unistd.h>
 
@@ -80,14 +80,7 @@ QString ProgramOfEntry(QString entry)
 bool WriteWhole(const QString& path, const QByteArray& bytes, QString* reason)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    // Unbuffered, so that a full disk fails the write itself and never only the commit.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size() || !file.commit()) {
-        if (reason)
-            *reason = QStringLiteral("%1: %2").arg(path, file.errorString());
-        return false;
-    }
-    return true;
+    return WriteFileAtomically(path, bytes, reason);
 }
 
 QString ReadText(const QString& path)
