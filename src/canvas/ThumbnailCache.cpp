@@ -64,7 +64,6 @@ bool MakeOwnerFolder(const QString& root, const QString& folder)
     return true;
 }
 
-// The keys of an entry, each as the thumbnail rules store it (tEXt, zTXt or iTXt).
 using TEntryTexts = QHash<QString, QString>;
 
 bool EntryMatches(const TEntryTexts& texts, const QFileInfo& photo)
@@ -81,10 +80,10 @@ bool EntryMatches(const TEntryTexts& texts, const QFileInfo& photo)
 
 // Entries are small (a 256 x 256 RGBA picture stored uncompressed is 257 KB); anything beyond
 // this is not a thumbnail and is not read at all.
-constexpr qint64 MaxEntryBytes = 1024 * 1024;
+constexpr qint64 MaxEntryBytes = MaxThumbnailFileBytes;
 // A key's text: the longest file URI (a 4096-byte path, every byte percent-encoded) fits many
 // times over. A longer text, stored or inflated, is not inflated further and not taken.
-constexpr qsizetype MaxTextBytes = 64 * 1024;
+constexpr qsizetype MaxTextBytes = MaxThumbnailText;
 
 quint32 BigEndian32(const uchar* p)
 {
@@ -148,11 +147,6 @@ void ReadTextChunk(const QByteArray& type, const QByteArray& body, const QList<Q
     texts.insert(QString::fromLatin1(key), utf8 ? QString::fromUtf8(*text) : QString::fromLatin1(*text));
 }
 
-struct TEntryFile {
-    QImage Image;
-    TEntryTexts Texts;
-};
-
 // The whole file, when it is a regular file of at most MaxEntryBytes: anything else planted
 // under an entry's name (a pipe would block the reader forever, a device could be endless) is
 // not an entry. Opened without blocking and without following a link, then checked again on
@@ -187,17 +181,20 @@ std::optional<QByteArray> ReadEntryBytes(const QString& path)
     return bytes;
 }
 
+} // namespace
+
 // Walks the PNG's chunks itself: the text of the wanted keys is taken from the text chunks
 // (bounded, never inflated beyond MaxTextBytes), and the picture is decoded from the critical
 // chunks alone (with tRNS), so no other ancillary chunk (another program's compressed texts,
 // profiles) is ever inflated. The picture is at most 256 x 256, checked before it is decoded.
-std::optional<TEntryFile> ReadEntry(const QString& path, const QList<QByteArray>& wanted)
+
+std::optional<TThumbnailFile> ReadThumbnailFile(const QString& path, const QList<QByteArray>& wanted)
 {
     static const char Signature[] = "\x89PNG\r\n\x1a\n";
     const std::optional<QByteArray> bytes = ReadEntryBytes(path);
     if (!bytes || bytes->size() < 8 || !bytes->startsWith(QByteArray(Signature, 8)))
         return std::nullopt;
-    TEntryFile entry;
+    TThumbnailFile entry;
     QByteArray picture(Signature, 8);
     bool header = false, ended = false;
     const uchar* data = reinterpret_cast<const uchar*>(bytes->constData());
@@ -233,8 +230,6 @@ std::optional<TEntryFile> ReadEntry(const QString& path, const QList<QByteArray>
         return std::nullopt;
     return entry;
 }
-
-} // namespace
 
 TThumbnailSize ThumbnailSizeFor(int edge)
 {
@@ -275,8 +270,8 @@ std::optional<TThumbnailEntry> TThumbnailCache::Read(const QFileInfo& photo, TTh
     // Thumbnails of files inside the cache itself would feed on themselves.
     if (photo.absoluteFilePath().startsWith(FRoot + u'/'))
         return std::nullopt;
-    std::optional<TEntryFile> file
-        = ReadEntry(EntryPath(photo.absoluteFilePath(), size), {KeyUri, KeyMTime, KeySize, KeyWidth, KeyHeight});
+    std::optional<TThumbnailFile> file
+        = ReadThumbnailFile(EntryPath(photo.absoluteFilePath(), size), {KeyUri, KeyMTime, KeySize, KeyWidth, KeyHeight});
     if (!file || !EntryMatches(file->Texts, photo))
         return std::nullopt;
     // A thumbnail is never larger than its class; anything else is not one to trust.
@@ -352,7 +347,7 @@ bool TThumbnailCache::Write(
 
 bool TThumbnailCache::HasFailed(const QFileInfo& photo) const
 {
-    const std::optional<TEntryFile> mark = ReadEntry(FailPath(photo.absoluteFilePath()), {KeyUri, KeyMTime, KeySize});
+    const std::optional<TThumbnailFile> mark = ReadThumbnailFile(FailPath(photo.absoluteFilePath()), {KeyUri, KeyMTime, KeySize});
     return mark && EntryMatches(mark->Texts, photo);
 }
 
