@@ -191,6 +191,14 @@ TDecodeResult DecodeJpegBytes(const uchar* data, qint64 size, const TDecodeOptio
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
     jpeg_read_header(&cinfo, TRUE);
     result.FullSize = QSize(int(cinfo.image_width), int(cinfo.image_height));
+    // By the picture's own size, before jpeg_start_decompress: a progressive decode takes its
+    // coefficient buffer for the whole picture whatever the reduction.
+    if (Plain::AbovePixelLimit(cinfo.image_width, cinfo.image_height, options.MaxPixels)) {
+        jpeg_destroy_decompress(&cinfo);
+        result.Status = TDecodeStatus::TooLarge;
+        result.Error = QStringLiteral("picture too large");
+        return result;
+    }
 
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
@@ -204,12 +212,6 @@ TDecodeResult DecodeJpegBytes(const uchar* data, qint64 size, const TDecodeOptio
         cinfo.dct_method = JDCT_ISLOW;
     }
     jpeg_calc_output_dimensions(&cinfo);
-    if (qint64(cinfo.output_width) * qint64(cinfo.output_height) > options.MaxPixels) {
-        jpeg_destroy_decompress(&cinfo);
-        result.Status = TDecodeStatus::TooLarge;
-        result.Error = QStringLiteral("picture too large");
-        return result;
-    }
 
     jpeg_start_decompress(&cinfo);
     image = AllocateRgb888(int(cinfo.output_width), int(cinfo.output_height));
@@ -478,7 +480,7 @@ TDecodeResult DecodeBmpFile(const QString& fileName, qint64 maxPixels)
         return result;
     }
     result.FullSize = size;
-    if (qint64(size.width()) * size.height() > maxPixels) {
+    if (Plain::AbovePixelLimit(size.width(), size.height(), maxPixels)) {
         result.Status = TDecodeStatus::TooLarge;
         result.Error = QStringLiteral("picture too large");
         return result;

@@ -27,9 +27,6 @@
 
 namespace {
 
-// The decoder's limit of pixels (the codecs' DefaultMaxPixels): beyond it the module refuses.
-constexpr long long MaxPixels = 150'000'000;
-
 struct TSize {
     long long W = 0;
     long long H = 0;
@@ -357,7 +354,7 @@ bool Render(const TArgs& args, TSize& full, TSize& target, TOutput& output, TPip
     full = { p.In.image_width, p.In.image_height };
     // Grey and colour photos only (the module turns CMYK itself), baseline only (the module
     // bounds the scans of a progressive one).
-    if (full.W * full.H > MaxPixels || p.In.progressive_mode ||
+    if (Plain::AbovePixelLimit(full.W, full.H) || p.In.progressive_mode ||
         (p.In.jpeg_color_space != JCS_YCbCr && p.In.jpeg_color_space != JCS_GRAYSCALE && p.In.jpeg_color_space != JCS_RGB))
         return false;
     TSize need = args.ResizeTo;

@@ -39,11 +39,12 @@ struct TDirectory {
             throw TInOutError(QStringLiteral("%1: read beyond end of file").arg(Path));
         return DecodeSlideEntry(Bytes.constData() + qsizetype(r) * Slide::RecordSize);
     }
-    // Where the entry's bytes lie; throws when they are not all inside the file.
+    // Where the entry's bytes lie; throws when they are not all inside the file, or are more
+    // than any photo or sound (Slide::MaxEntrySize: a sparse file may claim gigabytes).
     qint64 DataOffset(const TSlideEntry& entry) const
     {
         const qint64 offset = qint64(entry.StartBlock) * Slide::BlockSize;
-        if (entry.StartBlock <= 0 || entry.Size < 0 || offset + entry.Size > FileSize)
+        if (entry.StartBlock <= 0 || entry.Size < 0 || entry.Size > Slide::MaxEntrySize || offset + entry.Size > FileSize)
             throw TInOutError(QStringLiteral("%1: damaged slideshow").arg(Path));
         return offset;
     }
