@@ -240,7 +240,9 @@ TEST(CliAlbumImport, OnlyPhotosNotWrittenAreFailures)
 
     r = Cli({"album", "--program-dir", dir, "import", album, box.Path("x/missing.jpg"), x, "--answer", "yes"});
     EXPECT_EQ(r.Exit, 1);
-    EXPECT_TRUE(r.Err.contains("1 of 2 photos could not be imported into " + album)) << r.Err.toStdString();
+    // The import's own report: how many went in, and which did not and why.
+    EXPECT_TRUE(r.Err.contains("1 photos were not imported")) << r.Err.toStdString();
+    EXPECT_TRUE(r.Err.contains("missing.jpg")) << r.Err.toStdString();
 }
 
 // An album whose folder cannot be made (here a file stands where the Albums folder belongs)
