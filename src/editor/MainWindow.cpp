@@ -234,8 +234,12 @@ void TFMain::CreateActions()
         if (entry.Icon)
             action->setIcon(QIcon::fromTheme(entry.Icon, FallbackIcon(entry.Icon)));
         this->*entry.Field = action;
+        // Only Help may run while work under a progress window goes on.
         if (entry.Handler)
-            connect(action, &QAction::triggered, this, [this, h = entry.Handler] { (this->*h)(); });
+            connect(action, &QAction::triggered, this, [this, h = entry.Handler] {
+                if (h == &TFMain::actHelpExecute || !RefusedDuringWork())
+                    (this->*h)();
+            });
     }
     actNewDesktop->setShortcut(QKeySequence::New);
     actOpen->setShortcut(QKeySequence::Open);
@@ -257,7 +261,10 @@ void TFMain::CreateActions()
     actExit = new QAction(Res::Text("MenuExit"), this);
     actExit->setObjectName("Exit1");
     actExit->setShortcut(QKeySequence::Quit);
-    connect(actExit, &QAction::triggered, this, &QWidget::close);
+    connect(actExit, &QAction::triggered, this, [this] {
+        if (!RefusedDuringWork())
+            close();
+    });
     actAbout = new QAction(Res::Text("MenuAbout"), this);
     actAbout->setObjectName("About1");
     connect(actAbout, &QAction::triggered, this, &TFMain::actAboutExecute);
@@ -842,9 +849,10 @@ void TFMain::ActivateDocument(TDocumentForm* window)
         FPageControl->setCurrentWidget(page);
         FChangingPage = false;
     }
-    for (TFormMenuItem* item : WindowMenuItems())
-        item->setChecked(window && item->Form == window);
+    // The Window menu checks the page shown, also when Window had no page (it was dropped).
     TFormTabSheet* active = ActivePage();
+    for (TFormMenuItem* item : WindowMenuItems())
+        item->setChecked(active && item->Form == active->Form);
     if (active && !active->Loaded) {
         if (auto* editor = qobject_cast<TFImageEditor*>(active->Form))
             editor->LoadPhoto(active->FileName);
@@ -987,6 +995,9 @@ void TFMain::UpdateActions()
     TPhotoForm* editor = ActivePhotoForm();
     const bool hasObject = photo && editor && editor->HasSelectedObject();
     const bool hasFileName = photo && editor && !editor->FileName().isEmpty();
+    const bool busy = WorkRunning();
+    if (actExit->isEnabled() == busy)
+        actExit->setEnabled(!busy);
     for (const TCommandEntry& entry : GCommands) {
         bool on = false;
         switch (entry.Rule) {
@@ -1000,8 +1011,9 @@ void TFMain::UpdateActions()
         case erAlbumPage: on = kind == dkAlbumManager; break;
         case erAlbumSelected: on = kind == dkAlbumManager && AlbumPage() && AlbumPage()->Map()->HasSelection(); break;
         }
-        // A command whose window the program does not have yet stays disabled.
-        const bool available = entry.Handler != nullptr;
+        // A command whose window the program does not have yet stays disabled, and so does
+        // every command but Help while work runs.
+        const bool available = entry.Handler != nullptr && (!busy || entry.Handler == &TFMain::actHelpExecute);
         QAction* action = this->*entry.Field;
         if (action->isEnabled() != (on && available))
             action->setEnabled(on && available);
@@ -1015,6 +1027,24 @@ void TFMain::UpdateActions()
                 FStatusPanels[i]->clear();
     }
     FInUpdate = false;
+}
+
+bool TFMain::WorkRunning() const
+{
+    // A progress window lives exactly as long as the work it shows.
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (qobject_cast<TProgressDialog*>(window))
+            return true;
+    return false;
+}
+
+bool TFMain::RefusedDuringWork()
+{
+    if (!WorkRunning())
+        return false;
+    QApplication::beep();
+    UpdateActions();
+    return true;
 }
 
 void TFMain::actCloseExecute() { CloseDocument(ActiveDocument()); }
@@ -1135,6 +1165,8 @@ void TFMain::RebuildReopenMenu()
 
 void TFMain::ReopenMenuItemClick(const QString& fileName)
 {
+    if (RefusedDuringWork())
+        return;
     if (QFileInfo::exists(fileName)) {
         QPointer<TFImageEditor> editor = NewImageEditor();
         AddDocumentPage(editor, fileName);
@@ -1151,6 +1183,12 @@ void TFMain::ReopenMenuItemClick(const QString& fileName)
 
 void TFMain::closeEvent(QCloseEvent* event)
 {
+    // The work under a progress window still uses the pages; it ends first (its Cancel).
+    if (WorkRunning()) {
+        QApplication::beep();
+        event->ignore();
+        return;
+    }
     CloseAll();
     if (PageCount() > 0) {
         event->ignore();

@@ -124,6 +124,12 @@ public:
     void ActivateDocument(TDocumentForm* window);
     void SelectDocumentPage(TDocumentForm* window);
     bool CloseDocument(TDocumentForm* window);
+    // Whether work runs under a progress window (inserting pictures, opening photos, importing
+    // into an album, writing a slideshow, making contact sheets). Such work lets the event loop
+    // run so that its Cancel can be pressed, and with it this window's input; meanwhile no
+    // command may take away what the work uses: the commands are refused (Help excepted) and
+    // neither a page nor the program closes.
+    bool WorkRunning() const;
     void RemoveDocumentPage(TDocumentForm* window);
     void CloseAll();
     void DocumentCaptionChanged(TDocumentForm* window);
@@ -238,6 +244,8 @@ private:
     void ReopenMenuItemClick(const QString& fileName);
 
     void actAboutExecute();
+    // Refuses a command while work runs (see WorkRunning); true when refused.
+    bool RefusedDuringWork();
 
     QTabWidget* FPageControl = nullptr;
     QToolButton* FCloseButton = nullptr;

@@ -1,9 +1,11 @@
+#include "albums/AlbumImport.h"
 #include "albums/AlbumIndex.h"
 #include "albums/AlbumManager.h"
 #include "albums/PhotoOverview.h"
 #include "albums/ThumbnailArea.h"
 #include "canvas/ImageCard.h"
 #include "common/MessageDialog.h"
+#include "common/ProgressDialog.h"
 #include "common/ResourceText.h"
 #include "common/SysOrvan.h"
 #include "common/SystemSettings.h"
@@ -30,6 +32,8 @@
 #include <QMenuBar>
 #include <QSet>
 #include <QTest>
+#include <QTimer>
+#include <QPointer>
 #include <QToolButton>
 #include <QToolBar>
 #include <QCheckBox>
@@ -169,6 +173,14 @@ TEST_F(MainWindowTest, CountQuestionAbove20Photos)
 
 TEST_F(MainWindowTest, PhotoAlreadyOpenedQuestion)
 {
+    // The Window menu checks exactly the entry of the page shown, whatever was answered.
+    const auto checkedEntries = [](TFMain& m) {
+        QList<TDocumentForm*> checked;
+        for (TFormMenuItem* item : m.WindowMenuItems())
+            if (item->isChecked())
+                checked << item->Form;
+        return checked;
+    };
     TFMain main;
     main.OpenPhotoFiles({Photos[0], Photos[1]});
     ASSERT_EQ(main.PageCount(), 2);
@@ -176,12 +188,20 @@ TEST_F(MainWindowTest, PhotoAlreadyOpenedQuestion)
     main.OpenPhotoFiles({"\"" + Photos[0] + "\""});
     EXPECT_EQ(main.PageCount(), 2);
     EXPECT_EQ(main.ActivePage(), main.Page(0));
+    EXPECT_EQ(checkedEntries(main), QList<TDocumentForm*>{main.Page(0)->Form});
     DialogDriver::AnswerNext("Cancel");
     main.OpenPhotoFiles({Photos[0]});
     EXPECT_EQ(main.PageCount(), 2);
+    EXPECT_EQ(checkedEntries(main), QList<TDocumentForm*>{main.ActiveDocument()});
+    // Opened from an album page's selection: the same.
+    DialogDriver::AnswerNext("No");
+    main.DoOpenPhoto("\"" + Photos[1] + "\"");
+    EXPECT_EQ(main.ActivePage(), main.Page(1));
+    EXPECT_EQ(checkedEntries(main), QList<TDocumentForm*>{main.Page(1)->Form});
     DialogDriver::AnswerNext("Yes");
     main.OpenPhotoFiles({Photos[0]});
     EXPECT_EQ(main.PageCount(), 3);
+    EXPECT_EQ(checkedEntries(main), QList<TDocumentForm*>{main.Page(2)->Form});
     EXPECT_EQ(main.FindDocumentByFileName(Photos[0]), main.Page(2)->Form);
     EXPECT_EQ(main.FindDocumentByFileName(Photos[0].toUpper()), nullptr);
 }
@@ -993,6 +1013,138 @@ TEST_F(CommandTest, EveryCommandCanBeTriggered)
     main->actExit->trigger();
     EXPECT_FALSE(main->isVisible());
     EXPECT_EQ(main->PageCount(), 0);
+}
+
+// Work under the progress window lets the event loop run so that its Cancel is seen, and with
+// it the main window's own input: a close, Exit or another command given then must not take away
+// what the work uses. Each row acts once while the work runs (after it has made some progress);
+// the work then ends as if nothing had been asked, and the program closes normally afterwards.
+class WorkTest : public CommandTest {
+protected:
+    // Runs Act once, at the first turn of the event loop at which a progress window is open and
+    // Ready holds; Acted tells whether it ran.
+    void DuringWork(std::function<bool()> ready, std::function<void()> act)
+    {
+        Acted = false;
+        auto* timer = new QTimer(qApp);
+        timer->setInterval(0);
+        QObject::connect(timer, &QTimer::timeout, timer, [this, timer, ready, act] {
+            bool progress = false;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                progress = progress || qobject_cast<TProgressDialog*>(w);
+            if (!progress || !ready())
+                return;
+            timer->deleteLater();
+            timer->stop();
+            Acted = true;
+            act();
+        });
+        timer->start();
+        Timer = timer;
+    }
+    void TearDown() override
+    {
+        delete Timer.data();
+        DialogDriver::CancelPending();
+        CommandTest::TearDown();
+    }
+
+    // The ways a user asks for the page or the program to go, or for more work.
+    struct TRequest {
+        const char* Name;
+        std::function<void(TFMain&)> Ask;
+    };
+    std::vector<TRequest> Requests()
+    {
+        return {
+            {"Close on the tool bar", [](TFMain& m) {
+                 auto* button = m.findChild<QToolBar*>("ToolBar2")->widgetForAction(m.actClose);
+                 ASSERT_NE(button, nullptr);
+                 QTest::mouseClick(button, Qt::LeftButton);
+             }},
+            {"the page's close button", [](TFMain& m) { m.CloseButton()->click(); }},
+            {"Ctrl+W", [](TFMain& m) { m.actClose->trigger(); }},
+            {"Close all", [](TFMain& m) { m.actCloseAll->trigger(); }},
+            {"Exit", [](TFMain& m) { m.actExit->trigger(); }},
+            {"the window's close box", [](TFMain& m) { m.close(); }},
+            {"Album management", [](TFMain& m) { m.actAlbumMaintain->trigger(); }},
+        };
+    }
+
+    QPointer<QTimer> Timer;
+    bool Acted = false;
+};
+
+TEST_F(WorkTest, NothingTheInsertionUsesGoesWhileItRuns)
+{
+    QStringList pictures;
+    for (int i = 0; i < 6; ++i)
+        pictures << MakeTestPhoto(Box.Path(QString("insert/%1.jpg").arg(i)), 40 + i, 30);
+    for (const TRequest& request : Requests()) {
+        SCOPED_TRACE(request.Name);
+        auto main = MakeMain(esPhotoPage);
+        QPointer<TPhotoForm> photo = main->ActivePhotoForm();
+        ASSERT_NE(photo, nullptr);
+        // Had the page gone, its close question would be answered No (the changes dropped).
+        DialogDriver::AnswerNext("No");
+        DuringWork([&] { return photo && !photo->Document()->Objects().isEmpty(); },
+                   [&] { request.Ask(*main); });
+        const int added = photo->InsertPictures(pictures);
+        ASSERT_TRUE(Acted) << "the request came after the work";
+        DialogDriver::CancelPending();
+        ASSERT_FALSE(photo.isNull()) << "the page went while pictures were added to it";
+        EXPECT_EQ(added, 6);
+        EXPECT_EQ(photo->Document()->Objects().size(), 6);
+        EXPECT_EQ(main->PageCount(), 1);
+        EXPECT_TRUE(main->isVisible());
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        // Once the work has ended the commands are back: the page closes (its changes dropped).
+        main->UpdateActions();
+        EXPECT_TRUE(main->actClose->isEnabled());
+        DialogDriver::AnswerNext("No");
+        main->actClose->trigger();
+        EXPECT_EQ(main->PageCount(), 0);
+    }
+}
+
+TEST_F(WorkTest, OpeningManyPhotosOpensThemAllWhateverIsAskedMeanwhile)
+{
+    QStringList photos;
+    for (int i = 0; i < 8; ++i)
+        photos << MakeTestPhoto(Box.Path(QString("many/%1.jpg").arg(i)), 40 + i, 30);
+    for (const TRequest& request : Requests()) {
+        SCOPED_TRACE(request.Name);
+        auto main = MakeMain(esNoPage);
+        DuringWork([&] { return main->PageCount() >= 2; }, [&] { request.Ask(*main); });
+        main->OpenPhotoFiles(photos);
+        ASSERT_TRUE(Acted) << "the request came after the work";
+        DialogDriver::CancelPending();
+        EXPECT_EQ(main->PageCount(), 8);
+        EXPECT_TRUE(main->isVisible());
+        EXPECT_EQ(main->ActivePhotoForm() ? main->ActivePhotoForm()->FileName() : QString(), photos.last());
+        // The window menu checks the active page's entry.
+        int checked = 0;
+        for (TFormMenuItem* item : main->WindowMenuItems())
+            checked += item->isChecked() && item->Form == main->ActiveDocument();
+        EXPECT_EQ(checked, 1);
+    }
+}
+
+TEST_F(WorkTest, TheAlbumPageStaysWhileAnImportRuns)
+{
+    auto main = MakeMain(esSelectedAlbum);
+    ASSERT_NE(main->AlbumPage(), nullptr);
+    QPointer<TFAlbumPage> page = main->AlbumPage();
+    QStringList selection;
+    for (int i = 0; i < 4; ++i)
+        selection << "\"" + MakeTestPhoto(Box.Path(QString("import/%1.jpg").arg(i)), 40 + i, 30) + "\"";
+    DuringWork([] { return true; }, [&] { main->actClose->trigger(); });
+    DialogDriver::AnswerNext("OK"); // "4 photos succesfully imported"
+    ImportPhotosIntoAlbum(selection.join(','), AlbumFolderPath(HolidayFolder));
+    ASSERT_TRUE(Acted);
+    EXPECT_FALSE(page.isNull()) << "the album page went while photos were imported into its album";
+    EXPECT_EQ(main->PageCount(), 1);
+    EXPECT_TRUE(QFileInfo::exists(AlbumFolderPath(HolidayFolder) + "3.jpg"));
 }
 
 } // namespace
