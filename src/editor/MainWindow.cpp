@@ -27,6 +27,8 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QScreen>
+#include <QWindowStateChangeEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -588,6 +590,77 @@ void TFMain::ShowStartupTip()
         tip->deleteLater();
     });
     tip->OpenRandomTip();
+}
+
+// ---- The window on the screen ----
+
+QRect TFMain::FitFrameInto(const QRect& geometry, const QMargins& frame, const QRect& area)
+{
+    if (area.isEmpty())
+        return geometry;
+    const QRect room = area.marginsRemoved(frame);
+    QRect fitted = geometry;
+    fitted.setWidth(qMin(fitted.width(), qMax(1, room.width())));
+    fitted.setHeight(qMin(fitted.height(), qMax(1, room.height())));
+    // Left and top edges win when the frame does not fit at all: the title bar stays reachable.
+    if (fitted.right() > room.right())
+        fitted.moveRight(room.right());
+    if (fitted.bottom() > room.bottom())
+        fitted.moveBottom(room.bottom());
+    if (fitted.left() < room.left())
+        fitted.moveLeft(room.left());
+    if (fitted.top() < room.top())
+        fitted.moveTop(room.top());
+    return fitted;
+}
+
+void TFMain::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    const Qt::WindowStates before = static_cast<QWindowStateChangeEvent*>(event)->oldState();
+    const Qt::WindowStates large = Qt::WindowMaximized | Qt::WindowFullScreen;
+    if ((before & large) && !(windowState() & (large | Qt::WindowMinimized))) {
+        FFitWhenPlaced = true;
+        FGeometryAtRestore = geometry();
+        QTimer::singleShot(0, this, &TFMain::FitRestoredWindow);
+    }
+}
+
+void TFMain::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    if (FFitWhenPlaced)
+        QTimer::singleShot(0, this, &TFMain::FitRestoredWindow);
+}
+
+void TFMain::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    if (FFitWhenPlaced)
+        QTimer::singleShot(0, this, &TFMain::FitRestoredWindow);
+}
+
+void TFMain::FitRestoredWindow()
+{
+    if (!FFitWhenPlaced || windowState() != Qt::WindowNoState || !isVisible())
+        return;
+    const QScreen* shown = screen();
+    if (!shown)
+        return;
+    const QRect client = geometry(), outer = frameGeometry();
+    const QMargins frame(client.left() - outer.left(), client.top() - outer.top(), outer.right() - client.right(),
+                         outer.bottom() - client.bottom());
+    const QRect fitted = FitFrameInto(client, frame, shown->availableGeometry());
+    if (fitted == client) {
+        // Until the window manager has placed it, the next move or resize looks again.
+        if (client != FGeometryAtRestore)
+            FFitWhenPlaced = false;
+        return;
+    }
+    FFitWhenPlaced = false;
+    setGeometry(fitted);
 }
 
 // ---- Documents ----

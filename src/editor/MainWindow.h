@@ -218,9 +218,16 @@ public:
     bool Activated() const { return FActivated; }
     QMenu* createPopupMenu() override;
 
+    // The window's own area (Geometry, without the window manager's Frame around it) moved and,
+    // when too large, made smaller so that the frame with its title bar lies inside Area.
+    static QRect FitFrameInto(const QRect& geometry, const QMargins& frame, const QRect& area);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -244,6 +251,10 @@ private:
     void ReopenMenuItemClick(const QString& fileName);
 
     void actAboutExecute();
+    // A window restored from maximised or full screen goes back to its normal geometry, which
+    // at start is the whole available area: with the frame around it the title bar would lie
+    // off the screen. Once the window manager has placed it, it is fitted into the area.
+    void FitRestoredWindow();
     // Refuses a command while work runs (see WorkRunning); true when refused.
     bool RefusedDuringWork();
 
@@ -273,5 +284,7 @@ private:
     bool FTipShown = false;
     QPointer<TShowTipDialog> FStartupTip;
     bool FInUpdate = false;
+    bool FFitWhenPlaced = false; // restored, not yet fitted into the screen's area
+    QRect FGeometryAtRestore;
     bool FChangingPage = false;
 };

@@ -22,6 +22,7 @@
 #include "support/Sandbox.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -357,6 +358,39 @@ TEST_F(MainWindowTest, StartupTipFollowsTheDisplayModeOffer)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !main.isVisible(); }));
     EXPECT_TRUE(DialogDriver::LastDialogText().contains("is not properly installed"));
     EXPECT_EQ(main.StartupTip(), nullptr);
+}
+
+// A window restored from maximised keeps its frame, title bar included, inside the screen's
+// available area: moved in, and made smaller when it does not fit.
+TEST_F(MainWindowTest, ARestoredWindowFitsTheAvailableArea)
+{
+    const QRect area(0, 0, 1280, 1000);
+    const QMargins frame(1, 20, 1, 5); // left, title bar, right, bottom
+    const struct {
+        const char* Name;
+        QRect Geometry;
+        QRect Fitted;
+    } cases[] = {
+        {"the whole area (as set at start)", {0, 0, 1280, 1000}, {1, 20, 1278, 975}},
+        {"inside already", {100, 100, 800, 600}, {100, 100, 800, 600}},
+        {"title bar above the screen", {100, 10, 800, 600}, {100, 20, 800, 600}},
+        {"over the right and bottom edges", {700, 600, 800, 600}, {479, 395, 800, 600}},
+        {"larger than the area and off to the left", {-300, -40, 2000, 1400}, {1, 20, 1278, 975}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TFMain::FitFrameInto(c.Geometry, frame, area), c.Fitted) << c.Name;
+    EXPECT_EQ(TFMain::FitFrameInto({5, 5, 10, 10}, frame, QRect()), QRect(5, 5, 10, 10)) << "no screen";
+
+    // The window itself: restored from maximised to a normal geometry off the area, it comes back in.
+    TFMain main;
+    const QRect available = main.screen()->availableGeometry();
+    main.setGeometry(available.translated(-200, -150));
+    main.showMaximized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main.isMaximized(); }));
+    main.showNormal();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !main.isMaximized(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return available.contains(main.frameGeometry()); }))
+        << "restored to " << main.frameGeometry().x() << "," << main.frameGeometry().y();
 }
 
 TEST_F(MainWindowTest, ReopenListKeepsNineAndIgnoresDuplicates)
