@@ -559,7 +559,9 @@ void TFMain::FirstActivation()
     if (FActivated)
         return;
     FActivated = true;
-    if (FDisplayModeOffer->ChangeDisplayMode(this) == doRestarting)
+    // Started again in a new mode, the program opens the photos it was started with.
+    const QStringList restartArguments = FStartPhotos.isEmpty() ? QStringList() : QStringList{"--"} + FStartPhotos;
+    if (FDisplayModeOffer->ChangeDisplayMode(this, restartArguments) == doRestarting)
         return;
     const QString keyName = ExeBaseName();
     if (ReadInstallPath(keyName).isEmpty()) {

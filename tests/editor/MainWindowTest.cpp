@@ -360,6 +360,39 @@ TEST_F(MainWindowTest, StartupTipFollowsTheDisplayModeOffer)
     EXPECT_EQ(main.StartupTip(), nullptr);
 }
 
+// A switch the user keeps starts the editor again with the photos it was started with (as
+// photos, whatever their names), and this one opens none of them.
+TEST_F(MainWindowTest, TheRestartAfterASwitchKeepsTheStartPhotos)
+{
+    class TSwitchingDisplay : public TDisplayModeProvider {
+    public:
+        TDisplayMode Mode{800, 600, 32};
+        TDisplayMode Current(const QWidget*) const override { return Mode; }
+        bool Available(const TDisplayMode&) const override { return true; }
+        int Set(const TDisplayMode& mode) override { return Mode = mode, 0; }
+    } display;
+    const QString dashed = MakeTestPhoto(Box.Path("photos/-dash.jpg"), 40, 30);
+    TFMain main;
+    main.SetDisplayModeProvider(&display);
+    QStringList restartedWith;
+    bool restarted = false;
+    main.DisplayModeOffer().Restart = [&](const QStringList& arguments) {
+        restartedWith = arguments;
+        return restarted = true;
+    };
+    main.DisplayModeOffer().Quit = [] {};
+    main.SetStartPhotos({Photos[0], dashed});
+    DialogDriver::AnswerNext("Yes"); // the better mode
+    DialogDriver::AnswerNext("Yes"); // kept
+    main.resize(800, 600);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main.Activated() && restarted; }));
+    EXPECT_EQ(restartedWith, QStringList({"--", Photos[0], dashed}));
+    EXPECT_EQ(TFMain::PhotosFromArguments(restartedWith, "/elsewhere"), QStringList({Photos[0], dashed}));
+    EXPECT_EQ(main.PageCount(), 0);
+    VimoSettings::ClearSavedScreenMode();
+}
+
 // A window restored from maximised keeps its frame, title bar included, inside the screen's
 // available area: moved in, and made smaller when it does not fit.
 TEST_F(MainWindowTest, ARestoredWindowFitsTheAvailableArea)
