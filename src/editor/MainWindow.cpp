@@ -624,9 +624,12 @@ void TFMain::changeEvent(QEvent* event)
     const Qt::WindowStates before = static_cast<QWindowStateChangeEvent*>(event)->oldState();
     const Qt::WindowStates large = Qt::WindowMaximized | Qt::WindowFullScreen;
     if ((before & large) && !(windowState() & (large | Qt::WindowMinimized))) {
+        // The window manager places the window and gives it its frame in steps of its own, so
+        // it is looked at again as they come and for a short while after.
         FFitWhenPlaced = true;
-        FGeometryAtRestore = geometry();
-        QTimer::singleShot(0, this, &TFMain::FitRestoredWindow);
+        for (int ms : {0, 100, 250, 500, 1000})
+            QTimer::singleShot(ms, this, &TFMain::FitRestoredWindow);
+        QTimer::singleShot(1200, this, [this] { FFitWhenPlaced = false; });
     }
 }
 
@@ -655,14 +658,8 @@ void TFMain::FitRestoredWindow()
     const QMargins frame(client.left() - outer.left(), client.top() - outer.top(), outer.right() - client.right(),
                          outer.bottom() - client.bottom());
     const QRect fitted = FitFrameInto(client, frame, shown->availableGeometry());
-    if (fitted == client) {
-        // Until the window manager has placed it, the next move or resize looks again.
-        if (client != FGeometryAtRestore)
-            FFitWhenPlaced = false;
-        return;
-    }
-    FFitWhenPlaced = false;
-    setGeometry(fitted);
+    if (fitted != client)
+        setGeometry(fitted);
 }
 
 // ---- Documents ----

@@ -284,7 +284,6 @@ private:
     bool FTipShown = false;
     QPointer<TShowTipDialog> FStartupTip;
     bool FInUpdate = false;
-    bool FFitWhenPlaced = false; // restored, not yet fitted into the screen's area
-    QRect FGeometryAtRestore;
+    bool FFitWhenPlaced = false; // restored a moment ago: kept inside the screen's area
     bool FChangingPage = false;
 };

@@ -75,8 +75,7 @@ for round in 1 2; do
   phase="restored ($round)"
   double_click_title "$main"
   wait_until 20 restored "$main" || fail "the double click on the title bar did not restore the window"
-  sleep 1 # the window manager has placed the restored window
-  inside_screen "$main" || fail "the restored window lies off the screen (frame $frame on ${screen_w}x$screen_h)"
+  wait_until 10 inside_screen "$main" || fail "the restored window lies off the screen (frame $frame on ${screen_w}x$screen_h)"
   shot "restored-$round" || fail "no screenshot"
   app_ended && fail "the editor ended"
   pass
