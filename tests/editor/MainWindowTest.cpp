@@ -34,6 +34,7 @@
 #include <QSet>
 #include <QTest>
 #include <QTimer>
+#include <QUndoStack>
 #include <QPointer>
 #include <QToolButton>
 #include <QToolBar>
@@ -1195,6 +1196,50 @@ TEST_F(WorkTest, OpeningManyPhotosOpensThemAllWhateverIsAskedMeanwhile)
             checked += item->isChecked() && item->Form == main->ActiveDocument();
         EXPECT_EQ(checked, 1);
     }
+}
+
+// Whatever work a progress window stands for (a slideshow written, contact sheets made, pictures
+// inserted), no command but Help runs while it is open: none opens a window, adds or closes a
+// page or changes the photo; once it has gone they are back.
+TEST_F(WorkTest, NoCommandButHelpRunsWhileAProgressWindowIsOpen)
+{
+    auto main = MakeMain(esSelectedObject);
+    TPhotoForm* photo = main->ActivePhotoForm();
+    ASSERT_NE(photo, nullptr);
+    const int objects = int(photo->Document()->Objects().size());
+    const int steps = photo->Document()->UndoStack()->count();
+    {
+        TProgressDialog progress(main.get());
+        progress.Start();
+        QStringList opened;
+        QList<QAction*> commands = main->Actions();
+        commands << main->actExit;
+        for (QAction* action : commands) {
+            if (action == main->actHelp)
+                continue;
+            SCOPED_TRACE(action->objectName().toStdString());
+            DialogDriver::InspectNext([&opened, action](QWidget* w) {
+                opened << action->objectName();
+                w->close();
+            });
+            action->trigger();
+            QApplication::processEvents();
+            DialogDriver::CancelPending();
+            EXPECT_EQ(main->PageCount(), 1);
+            EXPECT_EQ(main->ActivePhotoForm(), photo);
+            EXPECT_EQ(int(photo->Document()->Objects().size()), objects);
+            EXPECT_EQ(photo->Document()->UndoStack()->count(), steps);
+            EXPECT_TRUE(main->isVisible());
+        }
+        EXPECT_TRUE(opened.isEmpty()) << opened.join(", ").toStdString();
+        main->UpdateActions();
+        for (QAction* action : commands)
+            EXPECT_EQ(action->isEnabled(), action == main->actHelp) << action->objectName().toStdString();
+    }
+    main->UpdateActions();
+    EXPECT_TRUE(main->actClose->isEnabled());
+    EXPECT_TRUE(main->actExit->isEnabled());
+    EXPECT_TRUE(main->actDeleteObject->isEnabled());
 }
 
 TEST_F(WorkTest, TheAlbumPageStaysWhileAnImportRuns)
