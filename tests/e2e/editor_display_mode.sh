@@ -72,13 +72,24 @@ export PATH="$work/fake-bin:$PATH"
 pass
 
 photo_shown() { centre_is "$main" 240 128 32; }
+# The main window (again after a restart) once it holds the keyboard: its id in $main.
+main_up() {
+  wait_until 40 has_window "Glimmora v1.6" || fail "no main window"
+  focus_titled 20 "Glimmora v1.6" || fail "the main window does not get the keyboard"
+  main=$focused
+}
+# The offer appears as the main window does: it is looked up again until it holds the keyboard.
+question_up() {
+  wait_until 40 has_window "Information" || fail "no question shown"
+  focus_titled 20 "Information" || fail "the question does not get the keyboard"
+}
 switches() { grep -c -- '--mode' "$work/xrandr.calls" 2>/dev/null; }
 
 # ---- 1. Yes, then no answer to the keep question: the old mode comes back by itself.
 phase="no answer keeps the old mode"
 start_app "$prog" editor Glimmora "$photo"
 first_pid=$app_pid
-window_up "Information"
+question_up
 shot offer || fail "no screenshot"
 key space # Yes, the default button
 wait_until 20 sh -c "grep -q -- '--mode 1024x768' '$work/xrandr.calls'" || fail "Yes did not switch to 1024 x 768"
@@ -87,8 +98,7 @@ shot keep-question || fail "no screenshot"
 wait_until 40 no_window "Information" || fail "the keep question did not close by itself"
 wait_until 10 sh -c "grep -q -- '--mode 800x600' '$work/xrandr.calls'" || fail "the old mode was not set back"
 [ "$(cat "$work/xrandr-current")" = 800x600 ] || fail "the screen was left in $(cat "$work/xrandr-current")"
-window_up "Glimmora v1.6"
-main=$win
+main_up
 wait_until 30 photo_shown || fail "the editor does not show its photo after the mode came back"
 [ "$app_pid" = "$first_pid" ] && ! app_ended || fail "the editor ended"
 grep -qi '^pixelwidth=[1-9]' "$prog/Vimo.ini" && fail "a mode is still remembered to be given back"
@@ -103,7 +113,7 @@ phase="kept: started again with the photo"
 rm -f "$work/xrandr.calls"
 start_app "$prog" editor Glimmora "$photo"
 first_pid=$app_pid
-window_up "Information"
+question_up
 key space # Yes
 wait_until 20 sh -c "grep -q -- '--mode 1024x768' '$work/xrandr.calls'" || fail "Yes did not switch to 1024 x 768"
 wait_until 20 has_window "Information" || fail "no question whether to keep the mode"
@@ -112,8 +122,7 @@ key shift+Tab space # from No, the default, to Yes
 # The program starts again in its own process: its first window goes, a new one comes.
 wait_until 40 no_window "Information" || fail "the keep question did not close"
 wait_until 40 has_window "Glimmora v1.6" || fail "no main window after the restart"
-window_up "Glimmora v1.6"
-main=$win
+main_up
 wait_until 30 photo_shown || fail "the restarted editor does not show the photo it was started with"
 shot restarted || fail "no screenshot"
 app_ended && fail "the editor ended instead of starting again"
