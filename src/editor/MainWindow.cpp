@@ -1033,16 +1033,21 @@ void TFMain::RemoveDocumentPage(TDocumentForm* window)
 
 void TFMain::CloseAll()
 {
-    FClosingAll = true;
-    struct TReset {
-        bool& Flag;
-        ~TReset() { Flag = false; }
-    } reset{FClosingAll};
-    for (int i = PageCount() - 1; i >= 0; --i) {
-        TFormTabSheet* page = Page(i);
-        if (page && !CloseDocument(page->Form))
-            break;
+    {
+        FClosingAll = true;
+        struct TReset {
+            bool& Flag;
+            ~TReset() { Flag = false; }
+        } reset{FClosingAll};
+        for (int i = PageCount() - 1; i >= 0; --i) {
+            TFormTabSheet* page = Page(i);
+            if (page && !CloseDocument(page->Form))
+                break;
+        }
     }
+    // Stopped by a page that did not close: that page is the one shown now, and active.
+    if (TFormTabSheet* page = ActivePage())
+        ActivateDocument(page->Form);
 }
 
 void TFMain::DocumentCaptionChanged(TDocumentForm* window)

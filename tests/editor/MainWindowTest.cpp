@@ -9,12 +9,14 @@
 #include "common/ResourceText.h"
 #include "common/SysOrvan.h"
 #include "common/SystemSettings.h"
+#include "document/PhotoDocument.h"
 #include "editor/AlbumPage.h"
 #include "editor/ImageEditor.h"
 #include "editor/MainWindow.h"
 #include "editor/ReopenList.h"
 #include "editor/Splash.h"
 #include "common/DisplayModeOffer.h"
+#include "objects/BalloonTypes.h"
 #include "photoview/TipDialog.h"
 #include "common/VimoSettings.h"
 #include "platform/Registry.h"
@@ -34,6 +36,7 @@
 #include <QSet>
 #include <QTest>
 #include <QTimer>
+#include <QUndoGroup>
 #include <QUndoStack>
 #include <QPointer>
 #include <QToolButton>
@@ -232,6 +235,32 @@ TEST_F(MainWindowTest, ClosingActivatesTheNeighbourAndFeedsTheReopenList)
     EXPECT_EQ(main.ReopenList().Entries().first(), Photos[0]);
     EXPECT_EQ(main.ReopenMenu()->actions().size(), 4);
     EXPECT_EQ(main.ReopenMenu()->actions().first()->text(), "p0  -  [Album: ]");
+}
+
+// Close all stopped by a changed page (Cancel to its question): that page is the one shown,
+// active, and the only one checked in the Window menu.
+TEST_F(MainWindowTest, ACloseAllThatStopsLeavesTheShownPageActive)
+{
+    TFMain main;
+    main.resize(800, 600);
+    main.show();
+    main.OpenPhotoFiles({Photos[0], Photos[1], Photos[2]});
+    main.ActivateDocument(main.Page(1)->Form);
+    auto* changed = qobject_cast<TFImageEditor*>(main.Page(1)->Form);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return changed->PhotoLoaded(); }));
+    ASSERT_NE(changed->AddBalloon(btTalk), 0);
+    main.ActivateDocument(main.Page(2)->Form);
+    DialogDriver::AnswerNext("Cancel"); // "You have changed the photo p1. Save changes?"
+    main.CloseAll();
+    ASSERT_EQ(main.PageCount(), 2);
+    EXPECT_EQ(main.ActiveDocument(), changed);
+    QList<TDocumentForm*> checked;
+    for (TFormMenuItem* item : main.WindowMenuItems())
+        if (item->isChecked())
+            checked << item->Form;
+    EXPECT_EQ(checked, QList<TDocumentForm*>{changed});
+    EXPECT_EQ(main.ActivePhotoForm(), changed);
+    EXPECT_EQ(main.UndoGroup()->activeStack(), changed->Document()->UndoStack());
 }
 
 TEST_F(MainWindowTest, ProgramEndWritesReopenListAndTip)
