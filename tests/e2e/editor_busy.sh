@@ -2,7 +2,8 @@
 # The staged editor on its own X server under openbox while long work runs under its progress
 # window, which lets the main window's input through (so that its Cancel can be pressed):
 #   1. A photo given on the command line opens as a page.
-#   2. Insert > Picture from file... with eighteen 12-megapixel photos chosen in the explorer.
+#   2. Insert > Picture from file... with forty progressive 12-megapixel photos chosen in the
+#      explorer (enough for the insertion to outlast the keys below on a fast machine).
 #   3. While "Adding to photo" runs, Ctrl+W (Close) and Alt+F4 (the window manager's close):
 #      neither is carried out and no question comes; the insertion goes on to its end and the
 #      editor stays alive with its page.
@@ -35,9 +36,10 @@ printf '[splash]\nlogo=%s\ndisplaytime=500\n' "$source/data/splash.svg" >"$prog/
 photo="$work/photos/Beach.jpg"
 convert -size 1600x1200 xc:'#2060e0' "$photo" || fail "cannot make the photo"
 cp "$photo" "$work/original.jpg"
-# Eighteen photos of 4000 x 3000 (12 megapixels) with a little noise, so each decode takes its time.
-convert -size 4000x3000 xc:'#f08020' -attenuate 0.2 +noise Uniform "$pictures/p00.jpg" || fail "cannot make the pictures"
-for i in $(seq 1 17); do cp "$pictures/p00.jpg" "$pictures/p$(printf %02d "$i").jpg"; done
+# Forty photos of 4000 x 3000 (12 megapixels), progressive and with a little noise, so each
+# decode takes its time.
+convert -size 4000x3000 xc:'#f08020' -attenuate 0.2 +noise Uniform -interlace JPEG "$pictures/p00.jpg" || fail "cannot make the pictures"
+for i in $(seq 1 39); do cp "$pictures/p00.jpg" "$pictures/p$(printf %02d "$i").jpg"; done
 printf '[Startup]\nShowTip=0\n' >"$prog/Vimo.ini"
 pass
 
@@ -50,7 +52,7 @@ has_window "Error message" && fail "unexpected error dialog"
 wait_until 30 centre_is "$main" 32 96 224 || fail "the photo does not show in the main window"
 pass
 
-# ---- 2. Insert > Picture from file... (the menu's sixth command), all eighteen chosen.
+# ---- 2. Insert > Picture from file... (the menu's sixth command), all forty chosen.
 phase="choose pictures"
 focus_window "$main" || fail "the main window does not get the keyboard"
 xdotool key --clearmodifiers alt+i
@@ -77,7 +79,7 @@ asked_or_ended() { has_window "Information" || app_ended; }
 for keys in ctrl+w alt+F4; do
   focus_window "$main" || fail "the main window does not get the keyboard while the work runs"
   xdotool key --clearmodifiers "$keys"
-  sleep 0.5
+  sleep 0.3
   asked_or_ended && fail "$keys closed during the insertion (its question came, or the editor ended)"
 done
 has_window "Progress" || fail "the insertion ended before the close could be asked (too few pictures)"
