@@ -139,15 +139,22 @@ bool ActivateScreensaver(QWidget* /*parent*/, const QStringList& photos)
 {
     QString failed;
     bool done = false;
+    ScreensaverHosts::TResult hosts;
     {
         TBusyCursor busy;
-        done = ActivatePhotoScreensaver(photos, &failed);
+        done = ActivatePhotoScreensaver(photos, &failed, &hosts);
     }
     if (!done) {
         MessageDialog().Execute(EditorFormat("UnableToWrite", failed), mkError, dbOK, 3);
         return false;
     }
-    MessageDialog().Execute(EditorText("ScreensaverActivated"), mkMessage, dbOK, 3);
+    // "Activated" only where a screensaver of this desktop really took it.
+    if (!hosts.Selected.isEmpty())
+        MessageDialog().Execute(EditorText("ScreensaverActivated"), mkMessage, dbOK, 3);
+    else if (!hosts.Problems.isEmpty())
+        MessageDialog().Execute(EditorFormat("ScreensaverHostFailed", hosts.Problems.join(QLatin1Char('\n'))), mkError, dbOK, 3);
+    else
+        MessageDialog().Execute(EditorText("ScreensaverNoHost"), mkInformation, dbOK, 3);
     return true;
 }
 

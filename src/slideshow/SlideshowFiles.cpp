@@ -46,7 +46,7 @@ QString ScreensaverPhotoList(const QStringList& photos)
     return JoinSelectionText(photos);
 }
 
-bool ActivatePhotoScreensaver(const QStringList& photos, QString* failedFile)
+bool ActivatePhotoScreensaver(const QStringList& photos, QString* failedFile, ScreensaverHosts::TResult* hosts)
 {
     const auto fail = [failedFile](const QString& file) {
         if (failedFile)
@@ -60,7 +60,7 @@ bool ActivatePhotoScreensaver(const QStringList& photos, QString* failedFile)
     const QString settings = ScreensaverSettingsFile();
     if (!Handshake::WritePhotoList(ScreensaverPhotoList(photos)))
         return fail(settings);
-    if (!SetScreensaver(ScreensaverProgramFile()))
+    if (!SetScreensaver(ScreensaverProgramFile(), nullptr, hosts))
         return fail(SystemLocations::ResolveCase(windows, QStringLiteral("System.Ini")));
     if (!Handshake::WriteSaverSlideshow(QString(), QString()))
         return fail(settings);

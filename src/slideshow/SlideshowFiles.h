@@ -1,5 +1,7 @@
 #pragma once
 // The editor's slideshow files and the photo screensaver's settings, without any window.
+#include "platform/ScreensaverHosts.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -26,6 +28,7 @@ QString ScreensaverPhotoList(const QStringList& photos);
 // screensaver set to the screensaver program, then [Screensaver] Program and Filename emptied
 // so that no slideshow is played instead. Stops at the first file that cannot be written and
 // answers false with that file's path in FailedFile; the steps before it stay done.
-bool ActivatePhotoScreensaver(const QStringList& photos, QString* failedFile = nullptr);
+bool ActivatePhotoScreensaver(const QStringList& photos, QString* failedFile = nullptr,
+    ScreensaverHosts::TResult* hosts = nullptr);
 
 } // namespace Slideshows

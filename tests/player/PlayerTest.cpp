@@ -86,6 +86,7 @@ TEST(PlayerArguments, Table)
         QStringList Arguments;
         QString Slideshow;
         bool Screensaver;
+        quint64 Window = 0;
     };
     const TCase cases[] = {
         {{}, "", false},
@@ -94,11 +95,17 @@ TEST(PlayerArguments, Table)
         {{"/a/b.SHW", "s"}, "/a/b.SHW", false},
         {{"/a/b.SHW", "SS"}, "/a/b.SHW", false},
         {{"/a/b.SHW", "S", "x"}, "/a/b.SHW", true},
+        // A screensaver host's window, passed on by the screensaver.
+        {{"/a/b.SHW", "S", "--window-id", "0x400001"}, "/a/b.SHW", true, 0x400001},
+        {{"/a/b.SHW", "S", "-window-id", "77"}, "/a/b.SHW", true, 77},
+        {{"/a/b.SHW", "S", "--window-id", "none"}, "/a/b.SHW", true, 0},
+        {{"/a/b.SHW", "--window-id", "77"}, "/a/b.SHW", false, 0},
     };
     for (const TCase& c : cases) {
         const TPlayerArguments parsed = ParsePlayerArguments(c.Arguments);
         EXPECT_EQ(parsed.Slideshow, c.Slideshow) << c.Arguments.join(' ').toStdString();
         EXPECT_EQ(parsed.Screensaver, c.Screensaver) << c.Arguments.join(' ').toStdString();
+        EXPECT_EQ(parsed.Window, c.Window) << c.Arguments.join(' ').toStdString();
     }
 }
 
@@ -494,9 +501,33 @@ TEST(Player, UseSlideshowAsScreensaverWritesTheHandshake)
     DialogDriver::AnswerNext("No");
     w.UseAsScreensaver();
     EXPECT_FALSE(QFile::exists(SystemLocations::WindowsDir() + "/QUILMERE.INI"));
+    // The desktop's screensaver hosts are what PATH holds: XScreenSaver and the suite's
+    // screensaver program, as stand-ins.
+    const QString bin = p.Box.Path("bin");
+    QDir().mkpath(bin);
+    for (const char* program : {"xscreensaver", "quilme"}) {
+        QFile stub(bin + "/" + program);
+        ASSERT_TRUE(stub.open(QIODevice::WriteOnly));
+        stub.write("#!/bin/sh\n");
+        stub.close();
+        stub.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin));
     DialogDriver::AnswerNext("Yes");
+    DialogDriver::AnswerNext("OK");
     w.UseAsScreensaver();
-    EXPECT_TRUE(DialogDriver::LastDialogText().contains("Activate this slideshow as screensaver?"));
+    EXPECT_TRUE(DialogDriver::LastDialogText().contains("The slideshow is now the screensaver of XScreenSaver."))
+        << DialogDriver::LastDialogText().toStdString();
+    EXPECT_TRUE(QFileInfo(QDir::homePath() + "/.xscreensaver").isFile());
+    // Without a host the player says so instead.
+    QFile::remove(bin + "/xscreensaver");
+    DialogDriver::AnswerNext("Yes");
+    DialogDriver::AnswerNext("OK");
+    w.UseAsScreensaver();
+    EXPECT_TRUE(DialogDriver::LastDialogText().contains("runs no screensaver that Reelvane can set"))
+        << DialogDriver::LastDialogText().toStdString();
+    qputenv("PATH", path);
     const QString ini = SystemLocations::WindowsDir() + "/QUILMERE.INI";
     EXPECT_EQ(ReadIniValue(ini, "Screensaver", "Program"), QCoreApplication::applicationFilePath());
     EXPECT_EQ(ReadIniValue(ini, "Screensaver", "Filename"), show);
