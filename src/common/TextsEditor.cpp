@@ -114,6 +114,7 @@ TStringTable EditorMainTexts()
         {"PhotoExistsOverwrite", "Photo %S already exists. Overwrite?"},
         {"ResolutionQuestion", "This software works best with a screen resolution of %S * %S and over 256 colors. Would you like to activate these settings now?"},
         {"RebootNeeded", "A reboot is necessary to activate new settings."},
+        {"KeepDisplayMode", "Keep this screen resolution? Without an answer the previous one comes back in %S seconds."},
         {"ActivateBackgroundQuestion", "Would you like to activate the selected photo as desktopbackground?"},
         {"SavingBackground", "Saving photo as desktop background. One moment please..."},
         {"BackgroundActivated", "Photo activated as desktopbackground"},

@@ -1,5 +1,6 @@
 #include "editor/ImageEditor.h"
 
+#include "canvas/CanvasTexts.h"
 #include "canvas/Codecs.h"
 #include "canvas/ImageCard.h"
 #include "common/ResourceText.h"
@@ -48,9 +49,15 @@ void TFImageEditor::FormActivate()
         const TDecodeResult decoded = watcher->result();
         FLoaded = true;
         if (!FDocument->Open(decoded, file)) {
+            // As the photo cards say it: a photo above the pixel limit is "Too large", any other
+            // failure "ERROR", each with its hint.
             FLoadFailed = true;
             FImageCard->BuildInnerControls();
-            FImageCard->SetImageText(QStringLiteral("ERROR"));
+            const bool tooLarge = decoded.Status == TDecodeStatus::TooLarge;
+            const QString name = FileNameOfPath(file).toUpper();
+            FImageCard->SetImageText(tooLarge ? CanvasText::TooLarge() : CanvasText::LoadError());
+            if (TInnerPanel* panel = FImageCard->InnerPanel())
+                panel->SetHint(tooLarge ? CanvasText::TooLargeHint(name) : CanvasText::CannotOpenHint(file.toUpper()), true);
         } else {
             FDocument->SetFileName(file);
         }
