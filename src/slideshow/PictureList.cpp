@@ -238,7 +238,8 @@ bool CreateSlideshow(const QString& path, const QList<TSlideSource>& sources, co
         // An entry of size 0 would end the list every reader sees: the files after it would be lost.
         if (size == 0)
             throw TInOutError(QStringLiteral("%1: the file is empty").arg(p.Source));
-        if (size > std::numeric_limits<qint32>::max())
+        // Readers refuse an entry larger than any photo or sound as damage: never write one.
+        if (size > Slide::MaxEntrySize)
             throw TInOutError(QStringLiteral("%1: file too large for a slideshow").arg(p.Source));
         const qint64 startBlock = (end + Slide::BlockSize - 1) / Slide::BlockSize;
         if (startBlock > std::numeric_limits<qint32>::max())
@@ -380,7 +381,7 @@ int TPictureList::AppendFiles(const QString& firstPath, const QString& soundPath
     for (TAdded* a : added) {
         if (!a->Source->open(QIODevice::ReadOnly))
             throw TInOutError(QStringLiteral("%1: %2").arg(a->Path, a->Source->errorString()));
-        if (a->Source->size() > std::numeric_limits<qint32>::max())
+        if (a->Source->size() > Slide::MaxEntrySize)
             throw TInOutError(QStringLiteral("%1: file too large for a slideshow").arg(a->Path));
     }
 

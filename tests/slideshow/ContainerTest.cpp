@@ -322,6 +322,28 @@ TEST_F(Container, EntriesBeyondAnyPhotoOrSoundAreDamaged)
     EXPECT_EQ(QFileInfo(Box.Path("tmp/b.jpg")).size(), 1000);
 }
 
+// What readers would refuse is never written: a (sparse) file above the bound stays out, and
+// the slideshow is left as it was.
+TEST_F(Container, AFileLargerThanAnyPhotoOrSoundIsNotWritten)
+{
+    TPictureList list(Shw);
+    list.AppendPicture(Src("a.jpg", Pattern(10, 0)));
+    const QByteArray before = ReadFile(Shw);
+    const QString huge = Box.Path("huge.jpg");
+    {
+        QFile sparse(huge);
+        ASSERT_TRUE(sparse.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(sparse.resize(Slide::MaxEntrySize + 1));
+    }
+    try {
+        list.AppendPicture(huge);
+        ADD_FAILURE() << "a file above the bound was taken";
+    } catch (const TInOutError& e) {
+        EXPECT_TRUE(QString::fromStdString(e.what()).endsWith("file too large for a slideshow")) << e.what();
+    }
+    EXPECT_EQ(ReadFile(Shw), before);
+}
+
 TEST_F(Container, TruncatedDirectory)
 {
     TPictureList list(Shw);
