@@ -171,6 +171,8 @@ void TFSlideShow::FormCreate()
 
     tmrShow = new QTimer(this);
     tmrShow->setInterval(TimerPeriod);
+    // Beats on the millisecond, so twenty of them are a second and not a little more.
+    tmrShow->setTimerType(Qt::PreciseTimer);
     connect(tmrShow, &QTimer::timeout, this, &TFSlideShow::tmrShowTimerTimer);
 
     BuildBars();
@@ -456,6 +458,7 @@ void TFSlideShow::ShowPicture(int index)
 void TFSlideShow::ClearPicture()
 {
     FScroller->ClearImage();
+    emit PictureChanged(-1);
 }
 
 void TFSlideShow::GoFirst()
@@ -487,7 +490,7 @@ void TFSlideShow::GoLast()
     AfterNavigate();
 }
 
-void TFSlideShow::AfterNavigate()
+void TFSlideShow::AfterNavigate(bool restartClock)
 {
     if (PictureShown())
         lbPosition->setText(Res::FormatText(QStringLiteral("SlideOf"),
@@ -495,13 +498,15 @@ void TFSlideShow::AfterNavigate()
     else
         lbPosition->setText(Res::Text(QStringLiteral("NoSlides")));
     UpdateActions();
-    // A step starts the picture's time anew.
-    if (tmrShow->isActive())
+    // A step starts the picture's time anew; the show's own step keeps the clock's beat, so
+    // the time the step took is not added to the next picture's.
+    if (restartClock && tmrShow->isActive())
         tmrShow->start();
     if (FPlaying && !FPaused) {
         if (TSoundPictureList* reader = FScroller->Reader())
             reader->PlayCurrentSound();
-        tmrShow->start();
+        if (restartClock || !tmrShow->isActive())
+            tmrShow->start();
     }
 }
 
@@ -660,16 +665,18 @@ void TFSlideShow::tmrShowTimerTimer()
     if (FBlankTicks > 0) {
         if (--FBlankTicks == 0) {
             ShowPicture(FAfterBlank);
-            AfterNavigate();
+            AfterNavigate(false);
         }
         return;
     }
 
-    // 3.
+    // 3. The beat that completes the display time ends the picture, so it is shown for the
+    // display time itself.
     if (FElapsed < FDisplayTime * 1000) {
         FProgress->setValue(FProgress->value() - 1);
         FElapsed += TimerPeriod;
-        return;
+        if (FElapsed < FDisplayTime * 1000)
+            return;
     }
     const int index = PictureIndex();
     const bool last = index >= FPictureCount - 1;
@@ -695,7 +702,7 @@ void TFSlideShow::tmrShowTimerTimer()
         return;
     }
     ShowPicture(next);
-    AfterNavigate();
+    AfterNavigate(false);
 }
 
 void TFSlideShow::SetPointerVisible(bool visible)

@@ -92,7 +92,8 @@ private:
     void BuildBars();
     void ReadSettings();
     void ShowPicture(int index);
-    void AfterNavigate();
+    // RestartClock: the show clock's beat starts anew (a step by the user).
+    void AfterNavigate(bool restartClock = true);
     void EnterPlayingState();
     void LeaveFullScreen();
     void ClearPicture();

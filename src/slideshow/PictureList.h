@@ -106,6 +106,8 @@ public:
     // Also loads the picture's sound into memory, or drops the one held.
     void ExtractEntry(int record) override;
     QByteArray SoundData() const { return FSoundData; }
+    // The current picture's sound when the caller read it ahead with the picture (empty: none).
+    void SetCurrentSound(const QByteArray& wav) { FSoundData = wav; }
     // Where the sounds go; none set (or null): nothing is played. A sound of the output
     // replaced is stopped first.
     void SetSoundOutput(std::unique_ptr<TSoundOutput> output);

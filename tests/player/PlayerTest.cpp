@@ -168,8 +168,8 @@ TEST(Player, OnePictureKeepsNextAndLastDisabledAndAShowEndsInTheWindow)
     w.Play();
     EXPECT_TRUE(w.Playing());
     EXPECT_TRUE(w.isFullScreen());
-    // With no settings file the show uses 4 seconds: 80 beats of 50 ms.
-    p.Beats(80);
+    // With no settings file the show uses 4 seconds: 80 beats of 50 ms, the 80th ends it.
+    p.Beats(79);
     EXPECT_TRUE(w.Playing());
     p.Beats(1);
     EXPECT_FALSE(w.Playing());
@@ -193,9 +193,10 @@ TEST(Player, DisplayTimeStepsThePicturesAndPauseHoldsThem)
     EXPECT_FALSE(p.Enabled("actPlay"));
     EXPECT_TRUE(p.Enabled("actPause"));
     EXPECT_TRUE(p.Enabled("actStop"));
-    p.Beats(20);
+    // A picture is shown for the display time: the 20th beat of 50 ms brings the next.
+    p.Beats(19);
     EXPECT_EQ(w.PictureIndex(), 0);
-    EXPECT_EQ(w.ProgressBar()->value(), 0);
+    EXPECT_EQ(w.ProgressBar()->value(), 1);
     p.Beats(1);
     EXPECT_EQ(w.PictureIndex(), 1);
     EXPECT_EQ(w.ProgressBar()->value(), 20);
@@ -215,7 +216,7 @@ TEST(Player, DisplayTimeStepsThePicturesAndPauseHoldsThem)
     w.Play();
     EXPECT_FALSE(w.Paused());
     EXPECT_EQ(w.PictureIndex(), 1);
-    p.Beats(21);
+    p.Beats(20);
     EXPECT_EQ(w.PictureIndex(), 2);
 
     w.Stop();
@@ -233,7 +234,7 @@ TEST(Player, ShowWaitsForThePicturesSoundToEnd)
     w.Play();
     ASSERT_FALSE(w.Scroller()->Reader()->SoundData().isEmpty());
     // Whether a sound plays depends on the machine's audio; while one does, the next picture waits.
-    p.Beats(21);
+    p.Beats(20);
     if (w.Scroller()->Reader()->IsSoundPlaying()) {
         EXPECT_EQ(w.PictureIndex(), 0);
     } else {
@@ -258,7 +259,7 @@ TEST(Player, ScreensaverShowLoopsWithAnEmptyPauseBetweenPictures)
     for (int round = 0; round < 2; ++round) {
         for (int picture : {0, 1}) {
             EXPECT_EQ(w.PictureIndex(), picture) << "round " << round;
-            p.Beats(21);
+            p.Beats(20);
             EXPECT_TRUE(w.Blanking());
             EXPECT_FALSE(w.Scroller()->Card()->HasPicture());
             p.Beats(9);
