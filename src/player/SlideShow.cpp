@@ -544,12 +544,13 @@ void TFSlideShow::Play()
 {
     if (FSlideshowPath.isEmpty())
         return;
-    if (!FPaused) {
+    const bool resuming = FPaused;
+    if (!resuming) {
         EnterPlayingState();
         ClearPicture();
-        ShowPicture(0);
     }
-    // Full screen: no border, bars, margins, menus or bevel.
+    // Full screen: no border, bars, margins, menus or bevel. Before the first picture comes, so
+    // that it is fitted once, to the screen, where the window system resizes at once.
     pnTop->hide();
     pnCentre->layout()->setContentsMargins(0, 0, 0, 0);
     mnuFile->menuAction()->setVisible(false);
@@ -558,6 +559,8 @@ void TFSlideShow::Play()
     FScroller->setFrameStyle(QFrame::NoFrame);
     if (!isFullScreen())
         showFullScreen();
+    if (!resuming)
+        ShowPicture(0);
     if (FFloatingBar->isVisible())
         FFloatingBar->raise();
     FPaused = false;
