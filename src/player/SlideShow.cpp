@@ -490,7 +490,7 @@ void TFSlideShow::GoLast()
     AfterNavigate();
 }
 
-void TFSlideShow::AfterNavigate(bool restartClock)
+void TFSlideShow::AfterNavigate(bool restartClock, bool startSound)
 {
     if (PictureShown())
         lbPosition->setText(Res::FormatText(QStringLiteral("SlideOf"),
@@ -502,8 +502,15 @@ void TFSlideShow::AfterNavigate(bool restartClock)
     // the time the step took is not added to the next picture's.
     if (restartClock && tmrShow->isActive())
         tmrShow->start();
-    if (FPlaying && !FPaused) {
+    if (FPlaying && FPaused) {
+        // The paused sound was the picture's before: the one shown now starts when the show
+        // plays on.
         if (TSoundPictureList* reader = FScroller->Reader())
+            reader->StopSound();
+        FPictureChangedInPause = true;
+    }
+    if (FPlaying && !FPaused) {
+        if (TSoundPictureList* reader = FScroller->Reader(); reader && startSound)
             reader->PlayCurrentSound();
         if (restartClock || !tmrShow->isActive())
             tmrShow->start();
@@ -567,7 +574,15 @@ void TFSlideShow::Play()
     FElapsed = 0;
     FBlankTicks = 0;
     FMouseStart = CursorPosition();
-    AfterNavigate();
+    // Playing on after Pause: the picture's sound goes on where it was held (when it had not
+    // ended before); after a step in the pause the new picture's sound starts.
+    const bool soundGoesOn = resuming && !FPictureChangedInPause;
+    FPictureChangedInPause = false;
+    if (soundGoesOn) {
+        if (TSoundPictureList* reader = FScroller->Reader())
+            reader->ResumeSound();
+    }
+    AfterNavigate(true, !soundGoesOn);
     tmrShow->start();
 }
 
@@ -605,6 +620,8 @@ void TFSlideShow::Pause()
         return;
     FPaused = true;
     tmrShow->stop();
+    if (TSoundPictureList* reader = FScroller->Reader())
+        reader->PauseSound();
     UpdateActions();
 }
 
@@ -613,8 +630,12 @@ void TFSlideShow::Stop()
     if (!FPlaying)
         return;
     LeaveFullScreen();
+    // A sound held by Pause ends with the show; one playing plays to its end.
+    if (TSoundPictureList* reader = FScroller->Reader(); reader && reader->IsSoundPaused())
+        reader->StopSound();
     FPlaying = false;
     FPaused = false;
+    FPictureChangedInPause = false;
     FBlankTicks = 0;
     tmrShow->stop();
     ClearPicture();

@@ -92,8 +92,9 @@ private:
     void BuildBars();
     void ReadSettings();
     void ShowPicture(int index);
-    // RestartClock: the show clock's beat starts anew (a step by the user).
-    void AfterNavigate(bool restartClock = true);
+    // RestartClock: the show clock's beat starts anew (a step by the user). StartSound: while
+    // the show plays, the picture's sound starts from its beginning.
+    void AfterNavigate(bool restartClock = true, bool startSound = true);
     void EnterPlayingState();
     void LeaveFullScreen();
     void ClearPicture();
@@ -114,6 +115,7 @@ private:
     bool FPlaying = false;
     bool FPaused = false;
     bool FBarMoved = false;
+    bool FPictureChangedInPause = false;
     int FDisplayTime = 4;
     int FElapsed = 0;
     int FBlankTicks = 0;

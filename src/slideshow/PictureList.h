@@ -115,7 +115,13 @@ public:
     // Hands the sound held in memory to the output, which plays it once; a sound still
     // playing stops.
     void PlayCurrentSound();
+    // True while a sound plays, also while it is paused.
     bool IsSoundPlaying() const;
+    // The sound playing holds where it is, and plays on from there; StopSound ends it.
+    void PauseSound();
+    void ResumeSound();
+    void StopSound();
+    bool IsSoundPaused() const;
 
 private:
     QByteArray FSoundData;

@@ -10,6 +10,7 @@
 #include "player/PrivateFolder.h"
 #include "player/SlideShow.h"
 #include "platform/SystemLocations.h"
+#include "slideshow/SoundOutput.h"
 #include "support/DialogDriver.h"
 #include "support/Files.h"
 #include "support/Sandbox.h"
@@ -243,6 +244,93 @@ TEST(Player, ShowWaitsForThePicturesSoundToEnd)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !w.Scroller()->Reader()->IsSoundPlaying(); }, 10000));
     p.Beats(1);
     EXPECT_EQ(w.PictureIndex(), 1);
+}
+
+// What the player asks of its sound output.
+struct TSoundLog {
+    QList<QByteArray> Played;
+    int Pauses = 0, Resumes = 0, Stops = 0;
+    bool Playing = false, Paused = false;
+};
+
+class TRecordingOutput : public TSoundOutput {
+public:
+    explicit TRecordingOutput(TSoundLog& log)
+        : FLog(log)
+    {
+    }
+    void Play(const QByteArray& wav) override
+    {
+        FLog.Played.append(wav);
+        FLog.Playing = true;
+        FLog.Paused = false;
+    }
+    void Stop() override
+    {
+        ++FLog.Stops;
+        FLog.Playing = FLog.Paused = false;
+    }
+    bool IsPlaying() const override { return FLog.Playing; }
+    void Pause() override
+    {
+        ++FLog.Pauses;
+        FLog.Paused = FLog.Playing;
+    }
+    void Resume() override
+    {
+        ++FLog.Resumes;
+        FLog.Paused = false;
+    }
+    bool IsPaused() const override { return FLog.Paused; }
+
+private:
+    TSoundLog& FLog;
+};
+
+// Pause holds the picture's sound and Play lets it go on from there, never from its start; a
+// step during the pause drops the held sound and the new picture's starts with the show; a
+// sound held when the show stops ends with it.
+TEST(Player, PauseHoldsThePicturesSoundAndPlayGoesOnWithIt)
+{
+    TPlayer p;
+    const QString folder = p.Box.Path("sources");
+    const QByteArray first = MakeWavBytes(300), second = MakeWavBytes(500);
+    const QString container = p.Box.Path("held.SHW");
+    ASSERT_TRUE(CreateSlideshow(container,
+        {{MakeTestPhoto(folder + "/a.jpg", 40, 30), WriteFile(folder + "/a.wav", first)},
+            {MakeTestPhoto(folder + "/b.jpg", 50, 34), WriteFile(folder + "/b.wav", second)}}));
+    TFSlideShow& w = p.Start(container);
+    TSoundLog log;
+    w.Scroller()->Reader()->SetSoundOutput(std::make_unique<TRecordingOutput>(log));
+    w.Play();
+    ASSERT_EQ(log.Played, QList<QByteArray>({first}));
+    EXPECT_TRUE(log.Playing);
+
+    w.Pause();
+    EXPECT_TRUE(log.Paused) << "the sound is held with the show";
+    w.Play();
+    EXPECT_FALSE(log.Paused);
+    EXPECT_EQ(log.Resumes, 1);
+    EXPECT_EQ(log.Played, QList<QByteArray>({first})) << "Play goes on with the sound, not from its start";
+    EXPECT_EQ(w.PictureIndex(), 0);
+
+    // A step while paused: the held sound goes, the new picture's starts when the show plays on.
+    w.Pause();
+    const int stops = log.Stops;
+    w.GoNext();
+    EXPECT_EQ(w.PictureIndex(), 1);
+    EXPECT_GT(log.Stops, stops);
+    EXPECT_FALSE(log.Playing);
+    EXPECT_EQ(log.Played.size(), 1) << "nothing plays during the pause";
+    w.Play();
+    EXPECT_EQ(log.Played, QList<QByteArray>({first, second}));
+
+    // Held when the show stops: it ends there.
+    w.Pause();
+    EXPECT_TRUE(log.Paused);
+    w.Stop();
+    EXPECT_FALSE(log.Playing);
+    EXPECT_FALSE(log.Paused);
 }
 
 TEST(Player, ScreensaverShowLoopsWithAnEmptyPauseBetweenPictures)
