@@ -14,6 +14,7 @@
 #include "platform/Shell.h"
 #include "slideshow/Handshake.h"
 #include "slideshow/PictureList.h"
+#include "slideshow/SlideshowCheck.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -112,28 +113,6 @@ TImageButtonPanel* MakeButton(QWidget* parent, TGlyph glyph, const char* hintId,
     button->setToolTip(Res::Text(QString::fromLatin1(hintId)));
     button->setFocusPolicy(Qt::NoFocus);
     return button;
-}
-
-// A container the player can show: its directory reads, and when it lists entries at least one
-// of them is a picture whose bytes lie inside the file. Anything else (another kind of file, a
-// directory of garbage) throws TInOutError.
-void CheckSlideshow(const QString& path)
-{
-    const QFileInfo info(path);
-    if (!info.isFile())
-        throw TInOutError(QStringLiteral("%1: file not found").arg(path));
-    if (info.size() < Slide::DirectorySize)
-        throw TInOutError(QStringLiteral("%1: not a slideshow").arg(path));
-    TPictureList reader(path);
-    const QList<TSlideEntry> entries = reader.ReadEntries();
-    if (entries.isEmpty())
-        return;
-    for (const TSlideEntry& entry : entries) {
-        if (entry.IsPicture() && entry.StartBlock > 0 && entry.Size > 0
-            && qint64(entry.StartBlock) * Slide::BlockSize + entry.Size <= info.size())
-            return;
-    }
-    throw TInOutError(QStringLiteral("%1: damaged slideshow").arg(path));
 }
 
 } // namespace
@@ -355,8 +334,12 @@ void TFSlideShow::Start(const TPlayerArguments& arguments)
         } catch (const TInOutError& error) {
             ClearPicture();
             QMessageBox::critical(this, Res::Text(QStringLiteral("Reelvane")), QString::fromStdString(error.what()));
+            // A screensaver with nothing to show ends after saying so, rather than leave an
+            // empty screen behind that only a key would end.
+            if (FScreensaver)
+                QTimer::singleShot(0, this, &QWidget::close);
         }
-        if (FScreensaver)
+        if (FScreensaver && !FSlideshowPath.isEmpty())
             SetPointerVisible(false);
     }
     // 8.
@@ -375,7 +358,7 @@ void TFSlideShow::OpenSlideshow(const QString& path)
     FSlideshowPath.clear();
     FPictureCount = 0;
     FScroller->SetReader(nullptr);
-    CheckSlideshow(path);
+    CheckPlayableSlideshow(path);
     auto reader = std::make_unique<TSoundPictureList>(path);
     reader->SetTempFolder(FTempFolder);
     reader->SetSoundOutput(std::make_unique<TWavOutput>());

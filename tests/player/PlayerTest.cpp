@@ -359,6 +359,28 @@ TEST(Player, ScreensaverShowLoopsWithAnEmptyPauseBetweenPictures)
     EXPECT_TRUE(w.Playing()) << "the screensaver show never stops on its own";
 }
 
+// A slideshow that cannot be shown, given as the screensaver's: after the error the player
+// ends, the pointer shown again; outside screensaver mode the window stays.
+TEST(Player, AScreensaverSlideshowThatCannotBeShownEndsThePlayerAfterTheError)
+{
+    for (bool screensaver : {true, false}) {
+        SCOPED_TRACE(screensaver);
+        TPlayer p;
+        const QString broken = WriteFile(p.Box.Path("broken.SHW"), "not a slideshow");
+        DialogDriver::AnswerNext("OK");
+        TFSlideShow& w = p.Start(broken, screensaver);
+        EXPECT_TRUE(DialogDriver::LastDialogText().contains(broken)) << DialogDriver::LastDialogText().toStdString();
+        EXPECT_FALSE(w.PointerHidden());
+        if (screensaver) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !w.isVisible(); }, 5000)) << "the empty screensaver stayed";
+        } else {
+            QTest::qWait(0);
+            EXPECT_TRUE(w.isVisible());
+            EXPECT_EQ(w.PositionText().toStdString(), "");
+        }
+    }
+}
+
 TEST(Player, ScreensaverEndsOnAKeyAndOnAMouseMovementBeyond50Pixels)
 {
     struct TCase {
