@@ -24,6 +24,8 @@ const TStringTable& PlayerStringTable()
         {"SlideOf", "Slide %S out of %S"},
         {"NoSlides", "No slides found"},
         {"ActivateAsScreensaver", "Activate this slideshow as screensaver?"},
+        {"UnableToWrite", "Unable to write to %s"},
+        {"SlideshowNameUnusable", "The name of the slideshow %S holds a line break, which the screensaver settings can not store. Please rename the slideshow first"},
         {"Options", "Options"},
         {"DisplayTime", "Displaytime in seconds"},
         {"Background", "Background"},

@@ -48,6 +48,16 @@ void TSlideCard::SetBackground(unsigned color)
     SetColor(color);
     BuildInnerControls();
     InnerPanel()->SetColor(color);
+    // The card's short texts ("ERROR") in black or white, whichever stands out from the colour.
+    QPalette palette = InnerPanel()->palette();
+    palette.setColor(QPalette::WindowText, TextColorOn(color));
+    InnerPanel()->setPalette(palette);
+}
+
+QColor TextColorOn(unsigned color)
+{
+    const int r = int(color & 0xFF), g = int((color >> 8) & 0xFF), b = int((color >> 16) & 0xFF);
+    return 299 * r + 587 * g + 114 * b < 128 * 1000 ? QColor(Qt::white) : QColor(Qt::black);
 }
 
 void TSlideCard::ShowPicture(const QImage& picture, const QString& name)

@@ -52,6 +52,9 @@ private:
     QSize FLastPanel;
 };
 
+// The colour of text on a background of Color (0x00BBGGRR): white on dark ones, black on light.
+QColor TextColorOn(unsigned color);
+
 enum TScrollDirection { sdBackward, sdForward };
 
 class TClientImageScroller : public QFrame {

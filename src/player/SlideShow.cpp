@@ -50,15 +50,16 @@ const char* const HomePage = "https://www.orvan-software.example/";
 
 enum TGlyph { gPlay, gPause, gStop, gFirst, gPrevious, gNext, gLast, gHide };
 
-// The pictures of the image buttons, drawn rather than shipped.
-QPixmap Glyph(TGlyph glyph)
+// The pictures of the image buttons, drawn rather than shipped: in the house's focus colour,
+// and a light grey for a button that is disabled.
+QPixmap Glyph(TGlyph glyph, bool enabled = true)
 {
     QPixmap pixmap(21, 21);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0x2E, 0x33, 0x72));
+    p.setBrush(enabled ? QColor(0x2E, 0x33, 0x72) : QColor(0xA0, 0xA0, 0xA0));
     const auto triangle = [&p](qreal left, qreal right) {
         QPainterPath path;
         path.moveTo(left, 4);
@@ -105,10 +106,25 @@ QPixmap Glyph(TGlyph glyph)
     return pixmap;
 }
 
+const char* const GlyphProperty = "glyph";
+const char* const GlyphEnabledProperty = "glyphEnabled";
+
+// Enables Button and gives it the picture of that state (drawn again only when it changes).
+void EnableButton(TImageButtonPanel* button, bool enabled)
+{
+    button->setEnabled(enabled);
+    if (button->property(GlyphEnabledProperty).toBool() == enabled)
+        return;
+    button->setProperty(GlyphEnabledProperty, enabled);
+    button->SetPicture(Glyph(TGlyph(button->property(GlyphProperty).toInt()), enabled));
+}
+
 TImageButtonPanel* MakeButton(QWidget* parent, TGlyph glyph, const char* hintId, int x, int y)
 {
     auto* button = new TImageButtonPanel(parent);
     button->setGeometry(x, y, ButtonSize, ButtonSize);
+    button->setProperty(GlyphProperty, int(glyph));
+    button->setProperty(GlyphEnabledProperty, true);
     button->SetPicture(Glyph(glyph));
     button->setToolTip(Res::Text(QString::fromLatin1(hintId)));
     button->setFocusPolicy(Qt::NoFocus);
@@ -515,19 +531,19 @@ void TFSlideShow::UpdateActions()
     Action("actPause")->setEnabled(FPlaying && !FPaused);
     Action("actStop")->setEnabled(FPlaying);
     // Top bar: Play, First, Previous, Next, Last.
-    FTopButtons[0]->setEnabled(open);
-    FTopButtons[1]->setEnabled(canBack);
-    FTopButtons[2]->setEnabled(canBack);
-    FTopButtons[3]->setEnabled(canForward);
-    FTopButtons[4]->setEnabled(canForward);
+    EnableButton(FTopButtons[0], open);
+    EnableButton(FTopButtons[1], canBack);
+    EnableButton(FTopButtons[2], canBack);
+    EnableButton(FTopButtons[3], canForward);
+    EnableButton(FTopButtons[4], canForward);
     // Play bar: Play, Pause, Stop, First, Previous, Next, Last, Hide.
-    FBarButtons[0]->setEnabled(Action("actPlay")->isEnabled());
-    FBarButtons[1]->setEnabled(FPlaying && !FPaused);
-    FBarButtons[2]->setEnabled(FPlaying);
-    FBarButtons[3]->setEnabled(canBack);
-    FBarButtons[4]->setEnabled(canBack);
-    FBarButtons[5]->setEnabled(canForward);
-    FBarButtons[6]->setEnabled(canForward);
+    EnableButton(FBarButtons[0], Action("actPlay")->isEnabled());
+    EnableButton(FBarButtons[1], FPlaying && !FPaused);
+    EnableButton(FBarButtons[2], FPlaying);
+    EnableButton(FBarButtons[3], canBack);
+    EnableButton(FBarButtons[4], canBack);
+    EnableButton(FBarButtons[5], canForward);
+    EnableButton(FBarButtons[6], canForward);
 }
 
 void TFSlideShow::Play()
@@ -612,6 +628,14 @@ void TFSlideShow::Stop()
 {
     if (!FPlaying)
         return;
+    // The window keeps the picture the show stopped at, so the picture, the position and the
+    // navigation agree (the show's own end goes to the first picture instead).
+    EndShow(true);
+    AfterNavigate();
+}
+
+void TFSlideShow::EndShow(bool keepPicture)
+{
     LeaveFullScreen();
     // A sound held by Pause ends with the show; one playing plays to its end.
     if (TSoundPictureList* reader = FScroller->Reader(); reader && reader->IsSoundPaused())
@@ -621,7 +645,8 @@ void TFSlideShow::Stop()
     FPictureChangedInPause = false;
     FBlankTicks = 0;
     tmrShow->stop();
-    ClearPicture();
+    if (!keepPicture)
+        ClearPicture();
     FFloatingBar->hide();
     SetPointerVisible(true);
     UpdateActions();
@@ -698,7 +723,7 @@ void TFSlideShow::tmrShowTimerTimer()
     const int next = last ? 0 : index + 1;
     if (last && !FScreensaver) {
         // 5. A normal show ends in the window, on the first picture.
-        Stop();
+        EndShow(false);
         GoFirst();
         return;
     }
@@ -730,6 +755,11 @@ bool TFSlideShow::HandleKey(int key, const QString& text)
         return true;
     }
     if (FPlaying) {
+        // Escape leaves the full-screen show, as a user expects of any full-screen view.
+        if (key == Qt::Key_Escape) {
+            Stop();
+            return true;
+        }
         if (key == Qt::Key_Home || key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_End)
             return true;
         if (!text.isEmpty() && text.at(0).isPrint()) {
@@ -783,7 +813,20 @@ void TFSlideShow::UseAsScreensaver()
         return;
     if (MessageDialog().Execute(Res::Text(QStringLiteral("ActivateAsScreensaver")), mkInformation, dbYes | dbNo, 0) != drYes)
         return;
-    Handshake::UseSlideshowAsScreensaver(QCoreApplication::applicationFilePath(), FSlideshowPath);
+    const QString program = QCoreApplication::applicationFilePath();
+    if (!Handshake::StorableValue(FSlideshowPath) || !Handshake::StorableValue(program)) {
+        MessageDialog().Execute(Res::FormatText(QStringLiteral("SlideshowNameUnusable"),
+                                    Handshake::StorableValue(FSlideshowPath) ? program : FSlideshowPath),
+            mkError, dbOK, 3);
+        return;
+    }
+    // Done, no message follows; a file that cannot be written is said.
+    QString failed;
+    TBusyCursor busy;
+    if (!Handshake::UseSlideshowAsScreensaver(program, FSlideshowPath, &failed)) {
+        TNormalCursor normal;
+        MessageDialog().Execute(Res::FormatText(QStringLiteral("UnableToWrite"), failed), mkError, dbOK, 3);
+    }
 }
 
 void TFSlideShow::ShowOptions()

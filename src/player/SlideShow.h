@@ -96,6 +96,8 @@ private:
     // the show plays, the picture's sound starts from its beginning.
     void AfterNavigate(bool restartClock = true, bool startSound = true);
     void EnterPlayingState();
+    // Back to the window, with the picture shown or the picture area empty.
+    void EndShow(bool keepPicture);
     void LeaveFullScreen();
     void ClearPicture();
     void SetPointerVisible(bool visible);

@@ -58,20 +58,26 @@ bool WriteSaverSlideshow(const QString& program, const QString& container)
 
 bool WritePhotoList(const QString& list) { return WriteIniValue(HandshakeFile(), SectionConfig, KeyFiles, list); }
 
-bool UseSlideshowAsScreensaver(const QString& program, const QString& container, QString* reason)
+bool StorableValue(const QString& path)
 {
+    return !path.contains(u'\n') && !path.contains(u'\r') && !path.contains(QChar(0));
+}
+
+bool UseSlideshowAsScreensaver(const QString& program, const QString& container, QString* failedFile)
+{
+    const auto fail = [failedFile](const QString& file) {
+        if (failedFile)
+            *failedFile = file;
+        return false;
+    };
     const QString folder = SystemLocations::WindowsDir();
-    if (!QDir().mkpath(folder)) {
-        if (reason)
-            *reason = QStringLiteral("cannot create %1").arg(folder);
-        return false;
-    }
-    if (!WriteSaverSlideshow(program, container)) {
-        if (reason)
-            *reason = QStringLiteral("cannot write %1").arg(HandshakeFile());
-        return false;
-    }
-    return SetScreensaver(ScreensaverFile(), reason);
+    if (!QDir().mkpath(folder))
+        return fail(HandshakeFile());
+    if (!WriteSaverSlideshow(program, container))
+        return fail(HandshakeFile());
+    if (!SetScreensaver(ScreensaverFile()))
+        return fail(SystemLocations::ResolveCase(folder, QStringLiteral("System.Ini")));
+    return true;
 }
 
 } // namespace Handshake

@@ -25,8 +25,13 @@ bool WriteSaverSlideshow(const QString& program, const QString& container);
 // Writes [config] files, a photo list as ScreensaverPhotoList makes it; false when the write failed.
 bool WritePhotoList(const QString& list);
 
+// Whether Path can be a value of the hand-over file: the classic settings format has no way
+// to hold a line break (or a NUL) in a value.
+bool StorableValue(const QString& path);
+
 // Makes Container, played by Program, the screensaver: both values written, then the system's
-// screensaver set to ScreensaverFile(). False (with the reason) when a write failed.
-bool UseSlideshowAsScreensaver(const QString& program, const QString& container, QString* reason = nullptr);
+// screensaver set to ScreensaverFile(). False when a write failed, with the path of the file
+// that could not be written in FailedFile.
+bool UseSlideshowAsScreensaver(const QString& program, const QString& container, QString* failedFile = nullptr);
 
 } // namespace Handshake

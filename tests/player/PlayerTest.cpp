@@ -15,6 +15,7 @@
 #include "support/Files.h"
 #include "support/Sandbox.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QLabel>
 #include <QListWidget>
@@ -224,7 +225,113 @@ TEST(Player, DisplayTimeStepsThePicturesAndPauseHoldsThem)
     EXPECT_FALSE(w.Playing());
     EXPECT_FALSE(w.isFullScreen());
     EXPECT_FALSE(w.FloatingBar()->isVisible());
-    EXPECT_FALSE(w.Scroller()->Card()->HasPicture()) << "Stop clears the picture";
+    // The window shows where the show stopped: the picture, its position and the navigation agree.
+    EXPECT_TRUE(w.Scroller()->Card()->HasPicture());
+    EXPECT_EQ(w.PictureIndex(), 2);
+    EXPECT_EQ(p.Shown(), PictureSize(2));
+    EXPECT_EQ(w.PositionText().toStdString(), "Slide 3 out of 3");
+    EXPECT_TRUE(p.Enabled("actPrior"));
+    EXPECT_FALSE(p.Enabled("actNext"));
+}
+
+// Escape leaves the full-screen show for the window, as Stop does.
+TEST(Player, EscapeLeavesTheFullScreenShow)
+{
+    TPlayer p;
+    TFSlideShow& w = p.Start(MakeSlideshow(p.Box.Path("escape.SHW"), 2));
+    w.Play();
+    ASSERT_TRUE(w.isFullScreen());
+    QTest::keyClick(&w, Qt::Key_Escape);
+    EXPECT_FALSE(w.Playing());
+    EXPECT_FALSE(w.isFullScreen());
+    EXPECT_FALSE(w.FloatingBar()->isVisible());
+    EXPECT_EQ(w.PositionText().toStdString(), "Slide 1 out of 2");
+    EXPECT_TRUE(w.Scroller()->Card()->HasPicture());
+}
+
+// The most frequent colour of Image's pixels that are not Background (and not see-through).
+QColor MainColour(const QImage& image, QColor background = QColor())
+{
+    QHash<QRgb, int> count;
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < argb.height(); ++y)
+        for (int x = 0; x < argb.width(); ++x) {
+            const QRgb c = argb.pixel(x, y);
+            if (qAlpha(c) == 255 && (!background.isValid() || QColor(c) != background))
+                ++count[c];
+        }
+    QRgb best = 0;
+    int most = 0;
+    for (auto it = count.begin(); it != count.end(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            best = it.key();
+        }
+    return most > 0 ? QColor(best) : QColor();
+}
+
+// "ERROR" for a picture that cannot be shown stands out from every background colour.
+TEST(Player, TheErrorTextIsVisibleOnEveryBackground)
+{
+    for (int index : {0, 4, 7, 8, 11, 15}) {
+        SCOPED_TRACE(index);
+        TPlayer p;
+        PlayerSettings::SetBackgroundIndex(p.Box.ProgramFolder(), index);
+        const QString folder = p.Box.Path("sources");
+        const QString container = p.Box.Path("damaged.SHW");
+        ASSERT_TRUE(CreateSlideshow(container, {{WriteFile(folder + "/broken.jpg", "\xFF\xD8 not really a picture"), {}},
+                                                   {MakeTestPhoto(folder + "/b.jpg", 40, 30), {}}}));
+        TFSlideShow& w = p.Start(container);
+        TSlideCard* card = w.Scroller()->Card();
+        ASSERT_EQ(card->ImageText().toStdString(), "ERROR");
+        const QColor background = QColor::fromRgb(PlayerSettings::BackgroundColor(index) & 0xFF,
+            (PlayerSettings::BackgroundColor(index) >> 8) & 0xFF, (PlayerSettings::BackgroundColor(index) >> 16) & 0xFF);
+        const QImage shown = card->InnerPanel()->grab().toImage();
+        const QColor text = MainColour(shown, background);
+        ASSERT_TRUE(text.isValid()) << "nothing but the background is drawn";
+        // Far from the background in lightness, whatever the colour.
+        EXPECT_GT(std::abs(text.lightness() - background.lightness()), 100)
+            << text.name().toStdString() << " on " << background.name().toStdString();
+    }
+}
+
+// A disabled image button looks disabled: its picture is grey, an enabled one's is not.
+TEST(Player, DisabledImageButtonsLookDisabled)
+{
+    TPlayer p;
+    TFSlideShow& w = p.Start(MakeSlideshow(p.Box.Path("buttons.SHW"), 3));
+    const auto looksEnabled = [&](const char* name) {
+        auto* button = w.findChild<TImageButtonPanel*>(name);
+        EXPECT_NE(button, nullptr) << name;
+        if (!button)
+            return false;
+        const QColor c = MainColour(button->Picture().toImage());
+        EXPECT_TRUE(c.isValid()) << name;
+        return c.saturation() > 60; // grey has none
+    };
+    struct TCase {
+        std::function<void()> Do;
+        bool Back, Forward;
+    };
+    const TCase cases[] = {
+        {[&] { w.GoFirst(); }, false, true},
+        {[&] { w.GoNext(); }, true, true},
+        {[&] { w.GoLast(); }, true, false},
+        {[&] { w.GoFirst(); }, false, true},
+    };
+    for (const TCase& c : cases) {
+        c.Do();
+        w.UpdateActions();
+        for (const char* name : {"btnFirstTop", "btnPreviousTop"}) {
+            EXPECT_EQ(w.findChild<QWidget*>(name)->isEnabled(), c.Back) << name;
+            EXPECT_EQ(looksEnabled(name), c.Back) << name << " at " << w.PictureIndex();
+        }
+        for (const char* name : {"btnNextTop", "btnLastTop"}) {
+            EXPECT_EQ(w.findChild<QWidget*>(name)->isEnabled(), c.Forward) << name;
+            EXPECT_EQ(looksEnabled(name), c.Forward) << name << " at " << w.PictureIndex();
+        }
+        EXPECT_TRUE(looksEnabled("btnPlayTop"));
+    }
 }
 
 TEST(Player, ShowWaitsForThePicturesSoundToEnd)
@@ -613,6 +720,61 @@ TEST(Player, UseSlideshowAsScreensaverWritesTheHandshake)
     EXPECT_EQ(ReadIniValue(ini, "Screensaver", "Filename"), show);
     EXPECT_EQ(ReadIniValue(SystemLocations::WindowsDir() + "/System.Ini", "boot", "SCRNSAVE.EXE"),
         SystemLocations::WindowsDir() + "/Quilme~1.scr");
+}
+
+// A settings file that cannot be written, or a slideshow name it cannot hold, is said; nothing
+// is said when it worked.
+TEST(Player, UseSlideshowAsScreensaverSaysWhatFailed)
+{
+    struct TCase {
+        const char* Name;
+        const char* Blocked; // made a folder, so it cannot be written as a file
+        const char* Show;
+        QString Said; // %1: the Windows folder, %2: the slideshow
+    };
+    const TCase cases[] = {
+        {"works", nullptr, "saver.SHW", ""},
+        {"handshake blocked", "QUILMERE.INI", "saver.SHW", "Unable to write to %1/QUILMERE.INI"},
+        {"system settings blocked", "System.Ini", "saver.SHW", "Unable to write to %1/System.Ini"},
+        {"line break", nullptr, "two\nlines.SHW",
+            "The name of the slideshow %2 holds a line break, which the screensaver settings can not store. Please "
+            "rename the slideshow first"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TPlayer p;
+        const QString windows = SystemLocations::WindowsDir();
+        QDir(windows).removeRecursively();
+        if (c.Blocked) {
+            ASSERT_TRUE(QDir().mkpath(windows + "/" + c.Blocked));
+        }
+        // Made under a plain name (the writer refuses others), then given the case's name.
+        const QString show = p.Box.Path(c.Show);
+        ASSERT_TRUE(QFile::rename(MakeSlideshow(p.Box.Path("made.SHW"), 1), show));
+        TFSlideShow& w = p.Start(show);
+        bool said = false;
+        DialogDriver::InspectNext([&](QWidget* question) {
+            DialogDriver::InspectNext([&](QWidget* message) {
+                Q_UNUSED(message);
+                said = true;
+                DialogDriver::AnswerNext("OK");
+            });
+            for (QAbstractButton* b : question->findChildren<QAbstractButton*>())
+                if (b->isVisible() && b->text().remove('&') == "Yes")
+                    b->click();
+        });
+        w.UseAsScreensaver();
+        if (c.Said.isEmpty()) {
+            DialogDriver::CancelPending();
+            EXPECT_FALSE(said);
+            EXPECT_EQ(ReadIniValue(windows + "/QUILMERE.INI", "Screensaver", "Filename"), show);
+        } else {
+            EXPECT_TRUE(said);
+            const QString expected = QString(c.Said).replace("%1", windows).replace("%2", show);
+            EXPECT_TRUE(DialogDriver::LastDialogText().contains(expected))
+                << DialogDriver::LastDialogText().toStdString();
+        }
+    }
 }
 
 TEST(PrivateFolder, EmptiedOnCloseAndAbandonedOnesGoAtTheNextStart)
