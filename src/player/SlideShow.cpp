@@ -174,7 +174,7 @@ void TFSlideShow::FormCreate()
     BuildMenus();
 
     // 1. Help and settings lie in the player's folder.
-    SetHelpFile(JoinPath(FFolder, QStringLiteral("DiaHelp.html")));
+    SetHelpFile(PlayerSettings::HelpFile(QCoreApplication::applicationDirPath(), FFolder));
     // 2.
     ReadSettings();
     FLastFolder = PlayerSettings::LastFolder(FFolder);

@@ -10,6 +10,7 @@
 #include "player/PrivateFolder.h"
 #include "player/SlideShow.h"
 #include "platform/SystemLocations.h"
+#include "platform/UserDirs.h"
 #include "slideshow/SoundOutput.h"
 #include "support/DialogDriver.h"
 #include "support/Files.h"
@@ -672,6 +673,33 @@ TEST(Player, OptionsProposeSixWhileTheShowUsesFourAndOkWritesTheChoice)
     });
     w.ShowOptions();
     EXPECT_EQ(w.DisplayTime(), 9);
+}
+
+// The player's folder: where its program lies; for the Debian package's program (its launcher
+// beside it) the user's own folder the launcher makes, whoever started the player. The help is
+// the folder's, else the one the program came with.
+TEST(PlayerSettings, ThePackagedPlayerKeepsItsFolderInTheUsersOwn)
+{
+    TSandbox box;
+    const QString installed = box.Path("opt/Reelvane");
+    const QString packaged = box.Path("usr/lib/glimmora");
+    QDir().mkpath(installed);
+    WriteFile(packaged + "/launch", "#!/bin/sh\n");
+    const QString users = UserDirs::DataHome() + "/glimmora/Reelvane";
+    EXPECT_EQ(PlayerSettings::PlayerFolder(installed), installed);
+    QDir(users).removeRecursively();
+    EXPECT_EQ(PlayerSettings::PlayerFolder(packaged), users);
+    EXPECT_TRUE(QFileInfo(users).isDir()) << "made for the first start";
+    EXPECT_FALSE(users.startsWith(packaged));
+
+    // Help: the folder's own, else beside the program, else the package's shared copy.
+    EXPECT_EQ(PlayerSettings::HelpFile(installed, installed), installed + "/DiaHelp.html");
+    const QString shared = WriteFile(box.Path("usr/share/glimmora/DiaHelp.html"), "<html/>");
+    EXPECT_EQ(PlayerSettings::HelpFile(packaged, users), shared);
+    const QString beside = WriteFile(packaged + "/DiaHelp.html", "<html/>");
+    EXPECT_EQ(PlayerSettings::HelpFile(packaged, users), beside);
+    const QString own = WriteFile(users + "/DiaHelp.html", "<html/>");
+    EXPECT_EQ(PlayerSettings::HelpFile(packaged, users), own);
 }
 
 TEST(PlayerSettings, DefaultsAndUnusableValues)
