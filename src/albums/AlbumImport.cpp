@@ -1,16 +1,20 @@
 #include "albums/AlbumImport.h"
 
 #include "albums/AlbumIndex.h"
+#include "albums/AlbumTexts.h"
 #include "albums/StoredNames.h"
 #include "canvas/Codecs.h"
 #include "common/SysOrvan.h"
+#include "platform/AtomicWrite.h"
 #include "platform/SystemLocations.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-#include <exception>
+#include <QStorageInfo>
+#include <algorithm>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -39,8 +43,8 @@ bool CopyOver(const QString& source, const QString& target)
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         return false;
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
+    TAtomicFile out(AtomicWrite::NativePath(target), {.AddMode = S_IRUSR | S_IWUSR});
+    if (!out.Open())
         return false;
     char buffer[64 * 1024];
     for (;;) {
@@ -49,14 +53,10 @@ bool CopyOver(const QString& source, const QString& target)
             return false;
         if (got == 0)
             break;
-        if (out.write(buffer, got) != got)
+        if (!out.Write(buffer, size_t(got)))
             return false;
     }
-    if (!out.commit())
-        return false;
-    QFile::setPermissions(
-        target, QFile::permissions(target) | QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
-    return true;
+    return out.Commit();
 }
 
 // After a bitmap became Base.jpg, an older spelling of that photo (Base.JPG) would stay beside
@@ -72,18 +72,99 @@ void RemoveOtherSpellings(const QString& folder, const QString& jpegName)
 
 } // namespace
 
+namespace {
+
+// Why a photo could not be copied into the album, told from what is there afterwards.
+QString WhyNotWritten(const QString& source, const QString& albumPath)
+{
+    const QFileInfo in(source);
+    if (!in.isFile() || !in.isReadable())
+        return AlbumTexts::ReasonUnreadable();
+    if (!QFileInfo(albumPath).isDir())
+        return AlbumTexts::ReasonAlbumGone(albumPath);
+    if (faccessat(AT_FDCWD, QFile::encodeName(albumPath).constData(), W_OK, AT_EACCESS) != 0)
+        return AlbumTexts::ReasonReadOnly();
+    const QStorageInfo volume(albumPath);
+    if (volume.isValid() && volume.bytesAvailable() >= 0 && volume.bytesAvailable() < in.size() + 4096)
+        return AlbumTexts::ReasonNoRoom();
+    return AlbumTexts::ReasonNotWritten();
+}
+
+// A bitmap goes into the album as Base.jpg, encoded straight from the chosen file, so no
+// intermediate copy ever stands in the album. Empty when it went in, else the reason.
+QString ImportBitmap(const QString& source, const QString& albumPath, const QString& baseName)
+{
+    const TDecodeResult picture = DecodeImageFile(source);
+    if (!picture.Ok())
+        return picture.Status == TDecodeStatus::TooLarge ? AlbumTexts::ReasonTooLarge() : AlbumTexts::ReasonDamaged();
+    // What a damaged file still gives would become the album's photo, damage and all.
+    if (picture.CorruptData)
+        return AlbumTexts::ReasonDamaged();
+    const QString jpegName = baseName + QStringLiteral(".jpg");
+    QString error;
+    if (!EncodeJpegFile(picture.Image, JoinPath(albumPath, jpegName), 90, &error))
+        return WhyNotWritten(source, albumPath);
+    RemoveOtherSpellings(albumPath, jpegName);
+    return {};
+}
+
+} // namespace
+
+QString ImportReport(const TImportResult& result)
+{
+    QStringList lines;
+    lines << (result.Imported > 0 ? AlbumTexts::ImportedCount(result.Imported) : AlbumTexts::NothingImported());
+    // One paragraph per reason, in the order the reasons first came up.
+    QStringList reasons;
+    for (const TImportFailure& failure : result.Failures)
+        if (!reasons.contains(failure.Reason))
+            reasons << failure.Reason;
+    constexpr int NamesShown = 10;
+    for (const QString& reason : std::as_const(reasons)) {
+        QStringList names;
+        for (const TImportFailure& failure : result.Failures)
+            if (failure.Reason == reason)
+                names << FileNameOfPath(failure.Source);
+        lines << QString() << AlbumTexts::NotImportedBecause(int(names.size()), reason);
+        for (int i = 0; i < std::min(int(names.size()), NamesShown); ++i)
+            lines << QStringLiteral("    ") + names.at(i);
+        if (names.size() > NamesShown)
+            lines << QStringLiteral("    ") + AlbumTexts::AndMore(int(names.size()) - NamesShown);
+    }
+    if (result.CancelledInProgress)
+        lines << QString() << AlbumTexts::ImportCancelled();
+    return lines.join(u'\n');
+}
+
 TImportResult ImportPhotos(const QString& selection, const QString& albumPath, const TImportUi& ui)
 {
     const QStringList sources = SplitSelectionText(selection);
     TImportResult result;
     if (ui.BeginProgress)
         ui.BeginProgress(int(sources.size()));
+    const auto fail = [&result](const QString& source, const QString& reason) {
+        result.Failures.append({ source, reason });
+    };
 
     bool haveAnswer = false;
     TImportAnswer answer = iaNo;
-    for (const QString& source : sources) {
+    for (qsizetype at = 0; at < sources.size(); ++at) {
+        const QString& source = sources.at(at);
+        // Between photos only: a photo being copied is finished first.
+        if (ui.CancelRequested && ui.CancelRequested()) {
+            result.Cancelled = true;
+            result.CancelledInProgress = true;
+            break;
+        }
+        // Every photo would fail alike: the album folder is gone (deleted behind our back).
+        if (!QFileInfo(albumPath).isDir()) {
+            for (qsizetype rest = at; rest < sources.size(); ++rest)
+                fail(sources.at(rest), AlbumTexts::ReasonAlbumGone(albumPath));
+            break;
+        }
         const QString name = PlainFileName(FileNameOfPath(source));
-        if (name.isEmpty()) {
+        if (name.isEmpty() || !QFileInfo(source).isFile()) {
+            fail(source, AlbumTexts::ReasonUnreadable());
             if (ui.StepProgress)
                 ui.StepProgress();
             continue;
@@ -103,22 +184,18 @@ TImportResult ImportPhotos(const QString& selection, const QString& albumPath, c
         }
         if (!collides || answer == iaYes || answer == iaYesToAll) {
             const bool bitmap = Extension(name).compare(QStringLiteral(".bmp"), Qt::CaseInsensitive) == 0;
-            // The bitmap copy only lives until it is converted, under the spelling the
-            // converter reads.
-            const QString target = bitmap ? JoinPath(albumPath, BaseName(name) + QStringLiteral(".bmp"))
-                                          : SystemLocations::ResolveCase(albumPath, name);
-            if (CopyOver(source, target)) {
-                ++result.Imported;
-                if (bitmap) {
-                    try {
-                        ConvertBmpToJpg(target);
-                    } catch (const std::exception& e) {
-                        result.Error = QString::fromUtf8(e.what());
-                        break;
-                    }
-                    QFile::remove(target);
-                    RemoveOtherSpellings(albumPath, BaseName(name) + QStringLiteral(".jpg"));
-                }
+            if (bitmap) {
+                const QString why = ImportBitmap(source, albumPath, BaseName(name));
+                if (why.isEmpty())
+                    ++result.Imported;
+                else
+                    fail(source, why);
+            } else {
+                const QString target = SystemLocations::ResolveCase(albumPath, name);
+                if (CopyOver(source, target))
+                    ++result.Imported;
+                else
+                    fail(source, WhyNotWritten(source, albumPath));
             }
         }
         if (ui.StepProgress)
@@ -127,9 +204,13 @@ TImportResult ImportPhotos(const QString& selection, const QString& albumPath, c
 
     if (ui.EndProgress)
         ui.EndProgress();
-    if (!result.Error.isEmpty()) {
+    if (result.Failed()) {
+        result.Error = ImportReport(result);
         if (ui.ReportError)
             ui.ReportError(result.Error);
+    } else if (result.CancelledInProgress) {
+        if (ui.ReportCancelled)
+            ui.ReportCancelled(ImportReport(result));
     } else if (result.Imported > 0 && ui.ReportCount) {
         ui.ReportCount(result.Imported);
     }

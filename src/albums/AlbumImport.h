@@ -1,6 +1,7 @@
 #pragma once
 // Importing photo files into an album folder: a collision question per existing photo,
 // bitmaps stored as JPEG, and a count message at the end.
+#include <QList>
 #include <QString>
 #include <functional>
 
@@ -16,22 +17,43 @@ struct TImportUi {
     std::function<void()> StepProgress;
     std::function<void(bool visible)> ShowProgress;
     std::function<void()> EndProgress;
-    std::function<void(int count)> ReportCount; // only called with a count above 0
+    // Asked before each photo: true stops the import there (what was imported stays).
+    std::function<bool()> CancelRequested;
+    // Everything chosen went in (or was skipped by the user's answer): only with a count above 0.
+    std::function<void(int count)> ReportCount;
+    // Some photos did not go in: the whole report (how many went in, which did not and why).
     std::function<void(const QString& error)> ReportError;
+    // The user stopped the import with the progress window's Cancel and nothing failed.
+    std::function<void(const QString& message)> ReportCancelled;
+};
+
+// A photo that was not imported, and why (a sentence for the user).
+struct TImportFailure {
+    QString Source;
+    QString Reason;
+    bool operator==(const TImportFailure&) const = default;
 };
 
 struct TImportResult {
     int Imported = 0;
-    bool Cancelled = false;
-    QString Error; // the conversion failure that ended it
+    bool Cancelled = false; // the user stopped it (the overwrite question or the progress window)
+    bool CancelledInProgress = false; // by the progress window's Cancel
+    QList<TImportFailure> Failures; // in the order of the selection
+    QString Error; // the report of the failures as the user is told it; empty when none failed
+    bool Failed() const { return !Failures.isEmpty(); }
 };
+
+// The text the user is told at the end of an import with failures or a cancel: the count, then
+// the photos not imported grouped by their reason (at most ten names each).
+QString ImportReport(const TImportResult& result);
 
 // Imports the photos of a selection text into AlbumPath (a folder path with trailing
 // separator) through the given user interface.
 TImportResult ImportPhotos(const QString& selection, const QString& albumPath, const TImportUi& ui);
 
-// The editor's import: progress window, the platform's confirmation box for collisions
-// (unless Ask is given), the suite message with the count. Always true.
+// The editor's import: progress window with Cancel, the platform's confirmation box for
+// collisions (unless Ask is given), the suite message with the count, or the report of what
+// was not imported. Always true.
 bool ImportPhotosIntoAlbum(const QString& selection, const QString& albumPath, TOverwriteQuestion ask = {});
 // The parts of that interface, for callers that replace only some of them.
 TImportUi DefaultImportUi();

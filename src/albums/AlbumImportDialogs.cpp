@@ -38,7 +38,8 @@ TImportUi DefaultImportUi()
     ui.AskOverwrite = AskOverwriteInBox;
     ui.BeginProgress = [progress](int steps) {
         *progress = std::make_unique<TProgressDialog>();
-        (*progress)->ShowCancel(false);
+        // Cancel stops the import between two photos; what was imported stays.
+        (*progress)->ShowCancel(true);
         (*progress)->SetMax(steps);
         (*progress)->SetText(AlbumTexts::ImportingPhotos());
         (*progress)->Start();
@@ -59,8 +60,10 @@ TImportUi DefaultImportUi()
         asking->reset();
         progress->reset();
     };
+    ui.CancelRequested = [progress] { return *progress && (*progress)->Cancelled(); };
     ui.ReportCount = [](int count) { MessageDialog().Execute(AlbumTexts::ImportedCount(count), mkMessage, dbOK, 3); };
     ui.ReportError = [](const QString& error) { QMessageBox::critical(nullptr, AlbumTexts::ErrorCaption(), error); };
+    ui.ReportCancelled = [](const QString& message) { MessageDialog().Execute(message, mkInformation, dbOK, 3); };
     return ui;
 }
 

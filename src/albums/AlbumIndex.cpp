@@ -3,12 +3,12 @@
 #include "common/VimoSettings.h"
 #include "albums/StoredNames.h"
 #include "common/SysOrvan.h"
+#include "platform/AtomicWrite.h"
 #include "platform/SystemLocations.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <optional>
 
 namespace {
@@ -56,11 +56,7 @@ std::optional<TIndex> OpenIndex()
 
 bool WriteIndex(const TIndex& index)
 {
-    QSaveFile file(AlbumIndexFile());
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(index.Bytes);
-    return file.commit();
+    return WriteFileAtomically(AlbumIndexFile(), index.Bytes);
 }
 
 // The suite compares album names and folders by ASCII upper case only.
@@ -101,6 +97,32 @@ int FindByFolder(const TIndex& index, const QString& folder)
 QString AlbumFolderName(int number)
 {
     return QStringLiteral("Album") + QString::number(number);
+}
+
+bool RenameEntry(TIndex& index, int at, const QString& newName)
+{
+    index.SetField(at, NameLengthAt, newName);
+    return WriteIndex(index);
+}
+
+// The entry is blanked first: when the index cannot be written, the album keeps its photos.
+bool DeleteEntry(TIndex& index, int at)
+{
+    const QString path = AlbumFolderPath(index.Folder(at));
+    char* base = index.Bytes.data() + qsizetype(at) * AlbumEntrySize;
+    base[NameLengthAt] = 0;
+    base[FolderLengthAt] = 0;
+    if (!WriteIndex(index))
+        return false;
+    if (!path.isEmpty()) {
+        const QFileInfo info(path.chopped(1));
+        // A linked album folder: the link goes, the folder it points at stays.
+        if (info.isSymLink())
+            QFile::remove(info.filePath());
+        else
+            DeleteFolder(path);
+    }
+    return true;
 }
 
 } // namespace
@@ -153,10 +175,16 @@ QString FindAlbumName(const QString& folder)
     return at >= 0 ? index->Name(at) : QString();
 }
 
+QString StoredAlbumName(const QString& name)
+{
+    return DecodeStoredName(EncodeStoredName(name, AlbumFieldSize));
+}
+
 bool AlbumExists(const QString& name)
 {
+    // The index keeps only the first 50 characters: two names that agree in those are one.
     const std::optional<TIndex> index = OpenIndex();
-    return index && FindByName(*index, name) >= 0;
+    return index && FindByName(*index, StoredAlbumName(name)) >= 0;
 }
 
 QString CreateAlbum(const QString& name)
@@ -170,49 +198,59 @@ QString CreateAlbum(const QString& name)
         ++number;
     const QString folder = AlbumFolderName(number);
     // The Albums folder itself may not exist yet in a fresh program folder.
-    QDir().mkpath(AlbumsFolder() + PathDelim + folder);
+    // A stray folder of that name in another letter case is the album's folder.
+    const QString path = SystemLocations::ResolveCase(AlbumsFolder(), folder);
+    const bool made = !QFileInfo::exists(path);
+    if (!QDir().mkpath(path))
+        return {};
 
     const int entry = index->Count();
     index->Bytes.append(QByteArray(AlbumEntrySize, '\0'));
     index->SetField(entry, NameLengthAt, name);
     index->SetField(entry, FolderLengthAt, folder);
-    WriteIndex(*index);
+    if (!WriteIndex(*index)) {
+        // No album without its entry: the folder made for it goes again.
+        if (made)
+            QDir().rmdir(path);
+        return {};
+    }
     return folder;
 }
 
-void RenameAlbum(const QString& oldName, const QString& newName)
+bool RenameAlbum(const QString& oldName, const QString& newName)
 {
     std::optional<TIndex> index = OpenIndex();
     if (!index)
-        return;
+        return false;
     const int at = FindByName(*index, oldName);
-    if (at < 0)
-        return;
-    index->SetField(at, NameLengthAt, newName);
-    WriteIndex(*index);
+    return at >= 0 && RenameEntry(*index, at, newName);
 }
 
-void DeleteAlbum(const QString& name)
+bool DeleteAlbum(const QString& name)
 {
     std::optional<TIndex> index = OpenIndex();
     if (!index)
-        return;
+        return false;
     const int at = FindByName(*index, name);
-    if (at < 0)
-        return;
-    const QString path = AlbumFolderPath(index->Folder(at));
-    if (!path.isEmpty()) {
-        const QFileInfo info(path.chopped(1));
-        // A linked album folder: the link goes, the folder it points at stays.
-        if (info.isSymLink())
-            QFile::remove(info.filePath());
-        else
-            DeleteFolder(path);
-    }
-    char* base = index->Bytes.data() + qsizetype(at) * AlbumEntrySize;
-    base[NameLengthAt] = 0;
-    base[FolderLengthAt] = 0;
-    WriteIndex(*index);
+    return at >= 0 && DeleteEntry(*index, at);
+}
+
+bool RenameAlbumInFolder(const QString& folder, const QString& newName)
+{
+    std::optional<TIndex> index = OpenIndex();
+    if (!index || folder.isEmpty())
+        return false;
+    const int at = FindByFolder(*index, folder);
+    return at >= 0 && RenameEntry(*index, at, newName);
+}
+
+bool DeleteAlbumInFolder(const QString& folder)
+{
+    std::optional<TIndex> index = OpenIndex();
+    if (!index || folder.isEmpty())
+        return false;
+    const int at = FindByFolder(*index, folder);
+    return at >= 0 && DeleteEntry(*index, at);
 }
 
 QString CurrentAlbumPath()
@@ -226,52 +264,4 @@ QString CurrentAlbumPath()
 QString AlbumCoverPhoto(const QString& albumPath)
 {
     return FindFirstImageFile(albumPath);
-}
-
-QString JoinSelectionText(const QStringList& paths)
-{
-    QStringList items;
-    items.reserve(paths.size());
-    for (QString path : paths)
-        items.append(u'"' + path.replace(u'"', QStringLiteral("\"\"")) + u'"');
-    return items.join(u',');
-}
-
-QStringList SplitSelectionText(const QString& text)
-{
-    QStringList items;
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    while (i < n) {
-        while (i < n && text.at(i).isSpace())
-            ++i;
-        if (i >= n)
-            break;
-        QString item;
-        if (text.at(i) == u'"') {
-            ++i;
-            while (i < n) {
-                if (text.at(i) == u'"') {
-                    if (i + 1 < n && text.at(i + 1) == u'"') {
-                        item += u'"';
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                item += text.at(i++);
-            }
-        }
-        // Anything up to the next comma belongs to the item as well.
-        QString rest;
-        while (i < n && text.at(i) != u',')
-            rest += text.at(i++);
-        item += rest.trimmed();
-        if (!item.isEmpty())
-            items.append(item);
-        if (i < n)
-            ++i;
-    }
-    return items;
 }

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "canvas/SelectionText.h" // the selection text
+
 inline constexpr int AlbumEntrySize = 102;
 inline constexpr int AlbumFieldSize = 50;
 
@@ -24,11 +26,20 @@ QString AlbumFolderPath(const QString& folder);
 // and this call answers an empty list.
 QList<TAlbumEntry> ReadAlbumIndex();
 QString FindAlbumName(const QString& folder);
+// The name as the index keeps it: its first 50 characters (whole characters).
+QString StoredAlbumName(const QString& name);
+// True when an entry has the name as it would be stored.
 bool AlbumExists(const QString& name);
-// Answers the folder name it gave the album; empty when the index could not be opened.
+// Answers the folder name it gave the album; empty when the index could not be opened or written.
 QString CreateAlbum(const QString& name);
-void RenameAlbum(const QString& oldName, const QString& newName);
-void DeleteAlbum(const QString& name);
+// False when nothing was changed: no album of that name, or the index could not be written.
+bool RenameAlbum(const QString& oldName, const QString& newName);
+bool DeleteAlbum(const QString& name);
+// Rename and delete the album of one entry, found by its folder (folders are unique, names
+// need not be); false when nothing was changed (no such album, or the index cannot be
+// written: then the album keeps its name, its entry and its photos).
+bool RenameAlbumInFolder(const QString& folder, const QString& newName);
+bool DeleteAlbumInFolder(const QString& folder);
 
 // The current album folder ([Albums] album), trailing separator included. When none is stored
 // the default ProgramDir/Albums/album1/ is written back. The answer names the folder as it is
@@ -36,7 +47,3 @@ void DeleteAlbum(const QString& name);
 QString CurrentAlbumPath();
 // First photo listed in the album folder (a path with trailing separator), or empty.
 QString AlbumCoverPhoto(const QString& albumPath);
-
-// The selection text: each path in double quotes, separated by commas.
-QString JoinSelectionText(const QStringList& paths);
-QStringList SplitSelectionText(const QString& text);

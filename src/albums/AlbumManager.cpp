@@ -4,8 +4,10 @@
 #include "albums/AlbumIndex.h"
 #include "albums/Explorer.h"
 #include "albums/PhotoOverview.h"
+#include "albums/StoredNames.h"
 #include "canvas/ImageCard.h"
 #include "canvas/ImageCardList.h"
+#include "common/DialogPlacement.h"
 #include "common/MessageDialog.h"
 #include "common/ResourceText.h"
 #include "common/SysOrvan.h"
@@ -15,12 +17,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -97,6 +101,11 @@ QString BookPicture(bool open)
     if (QFileInfo::exists(installed))
         return installed;
     return QStringLiteral(":/albums/") + name;
+}
+
+QString AlbumHint(const TAlbumEntry& entry)
+{
+    return entry.Name + QStringLiteral(" (") + entry.Folder + QStringLiteral(")");
 }
 
 bool AlbumInUse(const QString& cover, const QStringList& files)
@@ -195,8 +204,9 @@ void TFMapOverview::LoadCards()
     for (const TAlbumEntry& entry : entries) {
         if (TImageCard* card = CardOfFolder(entry.Folder)) {
             card->SetCaption(entry.Name);
+            card->SetHint(AlbumHint(entry));
             // An import may have given the album its first photo; the card shows it when painted.
-            const QString cover = AlbumCoverPhoto(FAlbumsFolder + entry.Folder + PathDelim);
+            const QString cover = AlbumCoverPhoto(AlbumPathOf(entry.Folder));
             if (cover != card->AlbumImageName()) {
                 card->SetAlbumImageName(cover);
                 card->update();
@@ -206,18 +216,19 @@ void TFMapOverview::LoadCards()
         auto* card = new TImageCard(FContent);
         card->SetHighQuality(false);
         card->SetFilename(BookPicture(false));
-        const QString path = FAlbumsFolder + entry.Folder + PathDelim;
-        card->SetAlbumImageName(AlbumCoverPhoto(path));
+        card->SetAlbumImageName(AlbumCoverPhoto(AlbumPathOf(entry.Folder)));
         card->SetCaption(entry.Name);
         card->Directory = entry.Folder;
-        card->SetHint(entry.Name + QStringLiteral(" (") + entry.Folder + QStringLiteral(")"));
+        card->SetHint(AlbumHint(entry));
         card->SetShowHint(true);
         // Before the list's own click rule: a click on the selected album clears the selection.
         connect(card, &TImageCard::SelectionToggleRequested, this,
             [this, card] { FClickedSelected = card->Selected() ? card : nullptr; });
         FCards->AddCard(card);
         card->show();
-        if (entry.Folder == FInitialFolder)
+        // The folder as the disk spells it names the album as well (album1 for Album1).
+        if (!FInitialFolder.isEmpty() && entry.Folder.compare(FInitialFolder, Qt::CaseInsensitive) == 0
+            && !FCards->FirstSelected())
             SelectCard(card);
     }
 }
@@ -252,8 +263,11 @@ void TFMapOverview::LayoutCards()
 void TFMapOverview::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
-    if (FRole == mrPage)
-        FArea->setGeometry(rect().adjusted(80, 0, 0, 0)); // right of the album strip
+    if (FRole == mrPage) {
+        // Right of the album strip.
+        const auto* strip = findChild<TFAlbumDialog*>(QString(), Qt::FindDirectChildrenOnly);
+        FArea->setGeometry(rect().adjusted(strip ? std::max(80, strip->geometry().right() + 6) : 80, 0, 0, 0));
+    }
     LayoutCards();
 }
 
@@ -276,10 +290,20 @@ QString TFMapOverview::SelectedFolder() const
     return card ? card->Directory : QString();
 }
 
+QString TFMapOverview::AlbumPathOf(const QString& folder) const
+{
+    // The folder as it is spelled on disk (the index may say Album1 where the disk has album1),
+    // so the card, the overview and the import all use the one folder.
+    const QString plain = PlainFileName(folder);
+    if (plain.isEmpty())
+        return {};
+    return SystemLocations::ResolveCase(QDir::cleanPath(FAlbumsFolder), plain) + PathDelim;
+}
+
 QString TFMapOverview::SelectedAlbumPath() const
 {
     const QString folder = SelectedFolder();
-    return folder.isEmpty() ? QString() : FAlbumsFolder + folder + PathDelim;
+    return folder.isEmpty() ? QString() : AlbumPathOf(folder);
 }
 
 QString TFMapOverview::SelectedCover() const
@@ -299,17 +323,21 @@ void TFMapOverview::CardSelectionChanged(TImageCard* card)
     if (card && card == FClickedSelected)
         FCards->DeselectAllSilently();
     FClickedSelected = nullptr;
+    UpdateBookPictures();
+    UpdateButtons();
+    emit SelectionChanged();
+}
+
+void TFMapOverview::UpdateBookPictures()
+{
     for (int i = 0; i < FCards->Count(); ++i) {
         TImageCard* c = FCards->Card(i);
-        const bool open = c->Selected();
-        const QString picture = BookPicture(open);
+        const QString picture = BookPicture(c->Selected());
         if (c->Filename() != picture) {
             c->SetFilename(picture);
             c->LoadImage();
         }
     }
-    UpdateButtons();
-    emit SelectionChanged();
 }
 
 void TFMapOverview::UpdateButtons()
@@ -370,6 +398,10 @@ void TFMapOverview::NewAlbum()
             continue;
         }
         const QString folder = CreateAlbum(*name);
+        if (folder.isEmpty()) {
+            MessageDialog().Execute(Res::FormatText("AlbumNotCreated", *name), mkError, dbOK, 3);
+            return;
+        }
         Refresh();
         if (TImageCard* card = CardOfFolder(folder); card && !card->Selected())
             SelectCard(card);
@@ -383,7 +415,9 @@ void TFMapOverview::RenameAlbum()
         MessageDialog().Execute(Res::Text("SelectAlbumToRename"), mkInformation, dbOK, 3);
         return;
     }
-    const QString current = FCards->FirstSelected()->CaptionText();
+    TImageCard* card = FCards->FirstSelected();
+    const QString current = card->CaptionText();
+    const QString folder = card->Directory;
     TAskNameRequest request;
     request.Caption = Res::Text("Rename");
     request.Prompt = Res::Text("EnterNewName");
@@ -391,15 +425,20 @@ void TFMapOverview::RenameAlbum()
     request.Name = current;
     for (;;) {
         const std::optional<QString> name = AskName(this, request);
-        if (!name || name->compare(current, Qt::CaseInsensitive) == 0)
+        // Compared as the index would keep it: a longer name that agrees in its first 50
+        // characters is the same name.
+        if (!name || StoredAlbumName(*name).compare(current, Qt::CaseInsensitive) == 0)
             return;
         if (AlbumExists(*name)) {
             MessageDialog().Execute(Res::FormatText("AlbumExists", *name), mkError, dbOK, 3);
             request.Name = current;
             continue;
         }
-        ::RenameAlbum(current, *name);
-        FSelectedName = *name;
+        if (!RenameAlbumInFolder(folder, *name)) {
+            MessageDialog().Execute(Res::FormatText("AlbumNotRenamed", current), mkError, dbOK, 3);
+            return;
+        }
+        FSelectedName = StoredAlbumName(*name);
         Refresh();
         return;
     }
@@ -411,11 +450,20 @@ void TFMapOverview::DeleteAlbum()
         MessageDialog().Execute(Res::Text("SelectAlbumToDelete"), mkInformation, dbOK, 3);
         return;
     }
+    // The card asked about is the one deleted, whatever the question's run lets happen.
+    QPointer<TImageCard> card = FCards->FirstSelected();
+    const QString folder = card->Directory;
+    const QString name = card->CaptionText();
     if (MessageDialog().Execute(Res::Text("DeleteAlbumQuestion"), mkAttention, dbYes | dbNo, 0) != drYes)
         return;
-    ::DeleteAlbum(FCards->FirstSelected()->CaptionText());
+    const bool deleted = DeleteAlbumInFolder(folder);
+    if (!deleted)
+        MessageDialog().Execute(Res::FormatText("AlbumNotDeleted", name), mkError, dbOK, 3);
     Refresh();
+    if (!deleted)
+        return;
     FCards->DeselectAllSilently();
+    UpdateBookPictures();
     UpdateButtons();
     emit SelectionChanged();
 }
@@ -458,7 +506,9 @@ bool TFMapOverview::eventFilter(QObject* watched, QEvent* event)
     switch (static_cast<QKeyEvent*>(event)->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        OpenAlbum();
+        // The chooser chooses, as its Open button does (a window of the album's photos on top
+        // of the chooser would choose nothing).
+        btnOpenClick();
         return true;
     case Qt::Key_Escape:
         reject();
@@ -630,7 +680,8 @@ TFMapOverview* CreateAlbumManagementPage(QWidget* parent, std::function<void(con
     page->OnOpenPhotos = std::move(openPhotos);
     page->Start(AlbumsFolder(), LastFolderName(CurrentAlbumPath()));
     auto* strip = new TFAlbumDialog(actNew, actOpen, actDelete, actRename, actImport, page);
-    strip->setGeometry(10, 80, 65, 300);
+    FitCaptions(strip); // as wide as its captions need; the cards stand right of it
+    strip->setGeometry(10, 80, strip->width(), 300);
     strip->show();
     return page;
 }

@@ -33,6 +33,10 @@ struct TChosenAlbum {
 // otherwise the suite's own.
 QString BookPicture(bool open);
 
+struct TAlbumEntry;
+// An album card's hint: "Name (Folder)".
+QString AlbumHint(const TAlbumEntry& entry);
+
 // The photo windows of the editor, for the in-use test: the files of its open photos.
 using TOpenPhotoFiles = std::function<QStringList()>;
 // True when a photo of the album whose cover photo is Cover is among Files (the same last
@@ -62,6 +66,8 @@ public:
     QString SelectedAlbumName() const { return FSelectedName; }
     QString SelectedFolder() const; // folder name of the selected card, or empty
     QString SelectedAlbumPath() const; // <albums folder>/<Folder>/ of the selected card
+    // <albums folder>/<Folder>/ as spelled on disk (the letter-case rule); empty for no plain name.
+    QString AlbumPathOf(const QString& folder) const;
     QString SelectedCover() const;
     bool Chosen() const { return FChosen; }
     TImageCardList& Cards() { return *FCards; }
@@ -100,6 +106,7 @@ private:
     void LayoutCards();
     void CardSelectionChanged(TImageCard* card);
     void UpdateButtons();
+    void UpdateBookPictures(); // the open book on the selected card, the closed one elsewhere
     void btnOpenClick();
 
     TRole FRole;

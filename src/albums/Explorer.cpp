@@ -204,6 +204,8 @@ void TFExplore::Prepare(const QString& startFolder)
     }
     if (FFolder.isEmpty())
         GoToFolder(QDir::homePath());
+    if (!ImportAlbumName.isEmpty())
+        lbAlbum->setText(Res::Text("ImportIntoAlbum") + ImportAlbumName);
     FArea->setFocus();
     pnTop->setVisible(AlbumLabel);
     tvFolders->setVisible(AlbumLabel);
@@ -221,7 +223,12 @@ void TFExplore::ShowAlbum(const QString& folder)
 {
     FAlbumName = FindAlbumName(LastFolderName(WithSeparator(folder)));
     setWindowTitle(CaptionShowsAlbum ? FBaseCaption + Res::Text("SelectedAlbumSuffix") + FAlbumName : FBaseCaption);
-    lbAlbum->setText(FAlbumName.isEmpty() ? Res::Text("NoAlbumSelected") : Res::Text("AlbumLabel") + FAlbumName);
+    // Importing into an album: the label names that album, as the title does, wherever the
+    // photos are taken from.
+    if (!ImportAlbumName.isEmpty())
+        lbAlbum->setText(Res::Text("ImportIntoAlbum") + ImportAlbumName);
+    else
+        lbAlbum->setText(FAlbumName.isEmpty() ? Res::Text("NoAlbumSelected") : Res::Text("AlbumLabel") + FAlbumName);
 }
 
 QString TFExplore::GoToFolder(const QString& wanted)
@@ -356,7 +363,11 @@ bool TFExplore::eventFilter(QObject* watched, QEvent* event)
         FArea->List().SetShiftState(TImageCardList::ShiftStateOf(key->modifiers()));
         if (event->type() != QEvent::KeyPress)
             break;
-        if (key->key() == Qt::Key_A && (key->modifiers() & Qt::ControlModifier) && !qobject_cast<QLineEdit*>(widget)) {
+        // Where the user types (the location box is an editable combo box that hands its keys to
+        // its line edit), Ctrl+A selects the text.
+        const auto* combo = qobject_cast<QComboBox*>(widget);
+        const bool typing = qobject_cast<QLineEdit*>(widget) || (combo && combo->isEditable());
+        if (key->key() == Qt::Key_A && (key->modifiers() & Qt::ControlModifier) && !typing) {
             FArea->List().SelectAll();
             return true;
         }
@@ -391,6 +402,7 @@ void ImportThroughExplorer(QWidget* parent, const QString& albumPath, const QStr
     explorer.CaptionShowsAlbum = false;
     explorer.AlbumTools = albumTools;
     explorer.Caption = Res::Text("ImportIntoAlbum") + albumName;
+    explorer.ImportAlbumName = albumName;
     explorer.OnImport = [albumPath, afterImport](const QString& selection, QString&) {
         ImportPhotosIntoAlbum(selection, albumPath);
         if (afterImport)

@@ -35,6 +35,8 @@ public:
     bool AlbumTools = true;
     TImportHandler OnImport;
     QString Name;
+    // The album an import goes into: the album label names it instead of the shown folder's.
+    QString ImportAlbumName;
 
     // Runs modally from StartFolder (the first favourite when empty); true when confirmed.
     bool Execute(const QString& startFolder = QString());

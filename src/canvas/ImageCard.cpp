@@ -673,9 +673,20 @@ QSize TClientImageCard::DisplaySizeFor(QSize picture, QSize screen)
 
 void TClientImageCard::SetFilename(const QString& name)
 {
-    FFilename = QString(name).remove(u'"');
+    // Taken as it is: a double quote is a character of a file name like any other.
+    FFilename = name;
     if (FImage)
         LoadImage();
+}
+
+void TClientImageCard::SetHint(const QString& hint)
+{
+    if (hint == FHint)
+        return;
+    FHint = hint;
+    // A broken card's panel tells why it is broken instead.
+    if (FInnerPanel && !FBroken)
+        FInnerPanel->SetHint(FHint.isEmpty() ? FileNameOfPath(FFilename).toUpper() : FHint, FShowHint);
 }
 
 void TClientImageCard::SetBorderSize(int size)
@@ -719,6 +730,7 @@ void TClientImageCard::SetSelected(bool on)
     // Also before the first paint: a deselected card must not keep a stale number.
     if (!on)
         SelectionNumber = 0;
+    SelectedChanged();
 }
 
 void TClientImageCard::SetCaption(const QString& text)
@@ -1249,8 +1261,8 @@ void TImageCard::SetAlbumImageName(const QString& name)
         CancelAlbumIcon();
     if (!name.isEmpty() && FAlbumIcon)
         FAlbumIcon->setToolTip(LastFolderName(name));
-    // The next paint asks for the new cover (or hides the old one).
-    update();
+    // Asks for the new cover (or hides the old one).
+    UpdateAlbumIcon();
 }
 
 void TImageCard::RequestAlbumIcon()
@@ -1284,7 +1296,7 @@ void TImageCard::AlbumIconArrived(const TPicture& picture)
     // A missing or unreadable cover leaves the icon empty.
     FAlbumIcon->SetPicture(picture.Ok() ? picture.Image : QImage());
     FAlbumIconName = picture.FileName;
-    update();
+    UpdateAlbumIcon();
 }
 
 void TImageCard::SetCaption(const QString& text)
@@ -1301,8 +1313,17 @@ void TImageCard::SetCaption(const QString& text)
 void TImageCard::LoadImage()
 {
     TClientImageCard::LoadImage();
-    if (!FBroken)
-        RouteClicks();
+    if (FBroken)
+        return;
+    RouteClicks();
+    // The inner panel exists from here on: the caption strip and the album icon go onto it.
+    UpdateCaptionStrip();
+    UpdateAlbumIcon();
+}
+
+void TImageCard::SelectedChanged()
+{
+    UpdateAlbumIcon();
 }
 
 void TImageCard::CardClick()
@@ -1340,13 +1361,10 @@ void TImageCard::paintEvent(QPaintEvent*)
         QPainter p(this);
         p.fillRect(rect(), ColorFromTColor(Color()));
     }
-    if (!PaintCard()) {
-        if (FBroken && FInnerPanel)
-            FInnerPanel->OnClick = [this] { CardClick(); };
-        return;
-    }
-    UpdateCaptionStrip();
-    UpdateAlbumIcon();
+    // The caption strip and the album icon follow their changes, never the paint: moving or
+    // showing a child here would ask for the next paint, and so on for ever.
+    if (!PaintCard() && FBroken && FInnerPanel)
+        FInnerPanel->OnClick = [this] { CardClick(); };
 }
 
 void TImageCard::UpdateCaptionStrip()
@@ -1402,15 +1420,16 @@ void TImageCard::UpdateAlbumIcon()
     if (FSelected && FInnerPanel && held && !FAlbumIcon->parent())
         FAlbumIcon->setParent(FInnerPanel);
     if (FSelected && held && FAlbumIcon->parent()) {
-        FAlbumIcon->resize(AlbumIconSize);
-        FitImageToPicture(FAlbumIcon, FAlbumIcon->Picture().size());
-        FAlbumIcon->move((71 - FAlbumIcon->width()) / 2 + 26, (75 - FAlbumIcon->height()) / 2 + 16);
+        // One geometry, set once: the same call again changes nothing and repaints nothing.
+        const QSize fitted = FitImageToPictureSize(AlbumIconSize, FAlbumIcon->Picture().size());
+        FAlbumIcon->setGeometry(
+            QRect(QPoint((71 - fitted.width()) / 2 + 26, (75 - fitted.height()) / 2 + 16), fitted));
         FAlbumIcon->show();
+        FAlbumIcon->raise();
     } else {
         // Unselected: the caption strip instead; selected: nothing until the cover arrives.
         if (!FSelected && FCaptionLabel)
             FCaptionLabel->show();
         FAlbumIcon->hide();
     }
-    FAlbumIcon->raise();
 }

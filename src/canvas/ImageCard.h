@@ -209,7 +209,7 @@ public:
     void SetParentColor();
     bool ParentColor() const { return !FColor.has_value(); }
     QString Hint() const { return FHint; }
-    void SetHint(const QString& hint) { FHint = hint; }
+    void SetHint(const QString& hint); // the inner panel's tool tip follows at once
     bool ShowHint() const { return FShowHint; }
     void SetShowHint(bool on) { FShowHint = on; }
 
@@ -284,6 +284,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
+    // Called at the end of every SetSelected.
+    virtual void SelectedChanged() {}
     // The paint steps shared with TImageCard; false when Broken.
     bool PaintCard();
     // Gives the Image the card's default handlers (click to OnClick, mouse to the card).
@@ -349,6 +351,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void SelectedChanged() override;
     void RouteClicks();
     void UpdateCaptionStrip();
     void UpdateAlbumIcon();

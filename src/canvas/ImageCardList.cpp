@@ -1,6 +1,7 @@
 #include "canvas/ImageCardList.h"
 
 #include "canvas/ImageCard.h"
+#include "canvas/SelectionText.h"
 #include "canvas/ThumbnailCard.h"
 #include "common/ProgressDialog.h"
 
@@ -132,19 +133,19 @@ void TImageCardList::ToggleSelection(TImageCard* card)
         DeselectAllSilently();
     const bool wasSelected = card->Selected();
 
-    // A Shift-click selects the run after the first selected card up to the clicked one.
+    // A Shift-click selects the run from the first selected card to the clicked one, in
+    // either direction, walking from the selected card towards the clicked one.
     QList<QPointer<TImageCard>> run;
     if (FShiftState & ssShift) {
-        bool passedSelected = false;
-        for (int i = 0; i < index; ++i) {
-            TImageCard* c = FCards[i];
-            if (passedSelected) {
+        const int anchor = IndexOf(FirstSelected());
+        if (anchor >= 0 && anchor != index) {
+            const int step = anchor < index ? 1 : -1;
+            for (int i = anchor + step; i != index; i += step) {
+                TImageCard* c = FCards[i];
                 if (!c->Selected() || c->SelectionNumber == 0) {
                     Select(c, true);
                     run.append(c);
                 }
-            } else if (c->Selected()) {
-                passedSelected = true;
             }
         }
     }
@@ -272,10 +273,7 @@ QStringList TImageCardList::SelectedFiles() const
 
 QString TImageCardList::SelectionText() const
 {
-    QStringList items;
-    for (QString file : SelectedFiles())
-        items.append(u'"' + file.replace(u'"', QStringLiteral("\"\"")) + u'"');
-    return items.join(u',');
+    return JoinSelectionText(SelectedFiles());
 }
 
 void TImageCardList::Layout(int areaWidth)

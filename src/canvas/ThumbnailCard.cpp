@@ -28,6 +28,7 @@ void TThumbnailCard::LoadImage()
         return;
     BuildInnerControls();
     RouteClicks();
+    UpdateCaptionStrip();
     FImage->SetTransparent(true);
     if (FRequested != FFilename) {
         // Another file: the old picture must not stay on the card while the new one loads.
@@ -80,6 +81,7 @@ void TThumbnailCard::ApplyPicture(const TPicture& picture)
     if (!FInnerPanel || !FImage)
         BuildInnerControls();
     if (picture.Missing) {
+        UpdateCaptionStrip();
         emit OnPictureDelivered(this);
         return;
     }
@@ -96,6 +98,8 @@ void TThumbnailCard::ApplyPicture(const TPicture& picture)
     FitImage();
     FInnerPanel->SetHint(Hint().isEmpty() ? FileNameOfPath(FFilename).toUpper() : Hint(), ShowHint());
     RouteClicks();
+    // The picture may come before the card's first paint: the caption strip comes with it.
+    UpdateCaptionStrip();
     update();
     emit OnPictureDelivered(this);
 }

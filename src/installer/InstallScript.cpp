@@ -4,14 +4,15 @@
 #include "common/SysOrvan.h"
 #include "common/SystemSettings.h"
 #include <QCursor> // the cursor shapes below need the whole class
+#include "platform/AtomicWrite.h"
 #include "platform/BusyCursor.h"
+#include "platform/ScreensaverHosts.h"
 #include "platform/SystemLocations.h"
 #include "uninstaller/InstallList.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 #include <QTemporaryFile>
 
@@ -285,11 +286,7 @@ bool MergeAlbumIndex(const QString& mediumIndex, const QString& installedIndex)
     }
     if (installed->size() == before)
         return true; // nothing to add: the user's index stays as it is
-    QSaveFile out(installedIndex);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    out.write(*installed);
-    return out.commit();
+    return WriteFileAtomically(installedIndex, *installed);
 }
 
 bool TInstallation::CopyFolderFiles(const QString& source, const QString& target)
@@ -428,6 +425,15 @@ bool TInstallation::Run()
     CreateShortcut(program, spProgramGroup, ProgramExe);
     CreateShortcut(JoinPath(InstallDir, QStringLiteral("PhotoHelp.html")), spProgramGroup, ProgramExe);
     CreateShortcut(JoinPath(InstallDir, QStringLiteral("Uninstall")), spProgramGroup, ProgramExe);
+    // The screensaver is listed with the desktop's screensaver hosts, to be chosen there.
+    if (const QFileInfo saver(JoinPath(InstallDir, QStringLiteral("Quilme"))); saver.isFile() && saver.isExecutable()) {
+        QString problem;
+        const QString command = ScreensaverHosts::HackCommand(saver.absoluteFilePath(), &problem);
+        const ScreensaverHosts::TResult listed = command.isEmpty() ? ScreensaverHosts::TResult {{}, {problem}}
+                                                                   : ScreensaverHosts::Register(command);
+        for (const QString& p : listed.Problems)
+            qWarning().noquote() << "install: the screensaver is not listed:" << p;
+    }
     try {
         if (InstallPlayer && !player.isEmpty()) {
             CreateShortcut(JoinPath(player, QStringLiteral("Reelvane")), spProgramGroup, QStringLiteral("Reelvane"));

@@ -3,6 +3,7 @@
 #include "canvas/BitmapHelpers.h"
 #include "canvas/Codecs.h"
 #include "canvas/ImageCard.h"
+#include "canvas/SelectionText.h"
 #include "common/MessageDialog.h"
 #include "common/ProgressDialog.h"
 #include "objects/ObjectTexts.h"
@@ -157,32 +158,7 @@ void TImageBaloon::PaintObject(QPainter& painter)
 
 QStringList SelectionTextPaths(const QString& selection)
 {
-    QStringList paths;
-    QString item;
-    bool quoted = false, any = false;
-    for (qsizetype i = 0; i < selection.size(); ++i) {
-        const QChar ch = selection.at(i);
-        if (ch == u'"') {
-            if (quoted && i + 1 < selection.size() && selection.at(i + 1) == u'"') {
-                item += u'"';
-                ++i;
-            } else {
-                quoted = !quoted;
-            }
-            any = true;
-        } else if (ch == u',' && !quoted) {
-            if (any || !item.trimmed().isEmpty())
-                paths << item.trimmed();
-            item.clear();
-            any = false;
-        } else {
-            item += ch;
-        }
-    }
-    if (any || !item.trimmed().isEmpty())
-        paths << item.trimmed();
-    paths.removeAll(QString());
-    return paths;
+    return SplitSelectionText(selection);
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #include "player/SlideShow.h"
 
+#include "slideshow/HostWindow.h"
+
 #include "common/ButtonPanel.h"
 #include "common/MessageDialog.h"
 #include "common/ResourceText.h"
@@ -13,6 +15,7 @@
 #include "platform/BusyCursor.h"
 #include "platform/Shell.h"
 #include "slideshow/Handshake.h"
+#include "slideshow/HostWindow.h"
 #include "slideshow/PictureList.h"
 #include "slideshow/SlideshowCheck.h"
 
@@ -138,6 +141,11 @@ TPlayerArguments ParsePlayerArguments(const QStringList& arguments)
     TPlayerArguments parsed;
     parsed.Slideshow = arguments.value(0);
     parsed.Screensaver = arguments.value(1) == QLatin1String("S");
+    if (parsed.Screensaver) {
+        const QString option = arguments.value(2);
+        if (option == QLatin1String("--window-id") || option == QLatin1String("-window-id"))
+            parsed.Window = ParseWindowId(arguments.value(3));
+    }
     return parsed;
 }
 
@@ -341,6 +349,7 @@ void TFSlideShow::Start(const TPlayerArguments& arguments)
     } else {
         // 7.
         FScreensaver = arguments.Screensaver;
+        FHosted = FScreensaver && arguments.Window != 0;
         try {
             OpenSlideshow(QFileInfo(arguments.Slideshow).absoluteFilePath());
             QTimer::singleShot(500, this, [this] {
@@ -349,10 +358,15 @@ void TFSlideShow::Start(const TPlayerArguments& arguments)
             });
         } catch (const TInOutError& error) {
             ClearPicture();
-            QMessageBox::critical(this, Res::Text(QStringLiteral("Reelvane")), QString::fromStdString(error.what()));
-            // A screensaver with nothing to show ends after saying so, rather than leave an
-            // empty screen behind that only a key would end.
-            if (FScreensaver)
+            // Inside a host's window nobody could answer a message box: the caller sees that
+            // no slideshow is open and shows something else there.
+            if (FHosted)
+                qWarning("%s", error.what());
+            else
+                QMessageBox::critical(this, Res::Text(QStringLiteral("Reelvane")), QString::fromStdString(error.what()));
+            // A screensaver of its own with nothing to show ends after saying so, rather than
+            // leave an empty screen behind that only a key would end.
+            if (FScreensaver && !FHosted)
                 QTimer::singleShot(0, this, &QWidget::close);
         }
         if (FScreensaver && !FSlideshowPath.isEmpty())
@@ -563,7 +577,7 @@ void TFSlideShow::Play()
     mnuNavigate->menuAction()->setVisible(false);
     mnuExtra->menuAction()->setVisible(false);
     FScroller->setFrameStyle(QFrame::NoFrame);
-    if (!isFullScreen())
+    if (!isFullScreen() && !FHosted)
         showFullScreen();
     if (!resuming)
         ShowPicture(0);
@@ -685,7 +699,7 @@ void TFSlideShow::tmrShowTimerTimer()
     // 1. and 2. The mouse: in screensaver mode a real movement ends it all.
     const QPoint now = CursorPosition();
     const bool moved = qAbs(now.x() - FMouseStart.x()) > MouseTolerance || qAbs(now.y() - FMouseStart.y()) > MouseTolerance;
-    if (FScreensaver && moved) {
+    if (FScreensaver && moved && !FHosted) {
         tmrShow->stop();
         close();
         return;
@@ -813,6 +827,7 @@ void TFSlideShow::UseAsScreensaver()
         return;
     if (MessageDialog().Execute(Res::Text(QStringLiteral("ActivateAsScreensaver")), mkInformation, dbYes | dbNo, 0) != drYes)
         return;
+    // The slideshow's name is said when the settings cannot hold it.
     const QString program = QCoreApplication::applicationFilePath();
     if (!Handshake::StorableValue(FSlideshowPath) || !Handshake::StorableValue(program)) {
         MessageDialog().Execute(Res::FormatText(QStringLiteral("SlideshowNameUnusable"),
@@ -820,13 +835,21 @@ void TFSlideShow::UseAsScreensaver()
             mkError, dbOK, 3);
         return;
     }
-    // Done, no message follows; a file that cannot be written is said.
-    QString failed;
-    TBusyCursor busy;
-    if (!Handshake::UseSlideshowAsScreensaver(program, FSlideshowPath, &failed)) {
-        TNormalCursor normal;
-        MessageDialog().Execute(Res::FormatText(QStringLiteral("UnableToWrite"), failed), mkError, dbOK, 3);
+    QString reason;
+    ScreensaverHosts::TResult hosts;
+    if (!Handshake::UseSlideshowAsScreensaver(program, FSlideshowPath, &reason, &hosts)) {
+        MessageDialog().Execute(Res::FormatText("ScreensaverNotSaved", reason), mkError, dbOK, 0);
+        return;
     }
+    QStringList names;
+    for (const ScreensaverHosts::THost host : hosts.Selected)
+        names.append(ScreensaverHosts::HostName(host));
+    if (!names.isEmpty())
+        MessageDialog().Execute(Res::FormatText("SlideshowIsScreensaver", names.join(QStringLiteral(", "))), mkInformation, dbOK, 0);
+    else if (!hosts.Problems.isEmpty())
+        MessageDialog().Execute(Res::FormatText("ScreensaverHostFailed", hosts.Problems.join(QLatin1Char('\n'))), mkError, dbOK, 0);
+    else
+        MessageDialog().Execute(Res::Text(QStringLiteral("ScreensaverNoHost")), mkInformation, dbOK, 0);
 }
 
 void TFSlideShow::ShowOptions()

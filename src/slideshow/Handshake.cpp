@@ -63,21 +63,20 @@ bool StorableValue(const QString& path)
     return !path.contains(u'\n') && !path.contains(u'\r') && !path.contains(QChar(0));
 }
 
-bool UseSlideshowAsScreensaver(const QString& program, const QString& container, QString* failedFile)
+bool UseSlideshowAsScreensaver(const QString& program, const QString& container, QString* reason, ScreensaverHosts::TResult* hosts)
 {
-    const auto fail = [failedFile](const QString& file) {
-        if (failedFile)
-            *failedFile = file;
-        return false;
-    };
     const QString folder = SystemLocations::WindowsDir();
-    if (!QDir().mkpath(folder))
-        return fail(HandshakeFile());
-    if (!WriteSaverSlideshow(program, container))
-        return fail(HandshakeFile());
-    if (!SetScreensaver(ScreensaverFile()))
-        return fail(SystemLocations::ResolveCase(folder, QStringLiteral("System.Ini")));
-    return true;
+    if (!QDir().mkpath(folder)) {
+        if (reason)
+            *reason = QStringLiteral("cannot create %1").arg(folder);
+        return false;
+    }
+    if (!WriteSaverSlideshow(program, container)) {
+        if (reason)
+            *reason = QStringLiteral("cannot write %1").arg(HandshakeFile());
+        return false;
+    }
+    return SetScreensaver(ScreensaverFile(), reason, hosts);
 }
 
 } // namespace Handshake

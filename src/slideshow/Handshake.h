@@ -1,6 +1,8 @@
 #pragma once
 // The screensaver hand-over shared by the editor, the player and the screensaver: QUILMERE.INI
 // in the system folder, and the installed screensaver file the system settings name.
+#include "platform/ScreensaverHosts.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -30,8 +32,9 @@ bool WritePhotoList(const QString& list);
 bool StorableValue(const QString& path);
 
 // Makes Container, played by Program, the screensaver: both values written, then the system's
-// screensaver set to ScreensaverFile(). False when a write failed, with the path of the file
-// that could not be written in FailedFile.
-bool UseSlideshowAsScreensaver(const QString& program, const QString& container, QString* failedFile = nullptr);
+// screensaver set to ScreensaverFile() (and the desktop's screensaver host, see SetScreensaver).
+// False (with the reason) when a write failed.
+bool UseSlideshowAsScreensaver(const QString& program, const QString& container, QString* reason = nullptr,
+    ScreensaverHosts::TResult* hosts = nullptr);
 
 } // namespace Handshake

@@ -64,6 +64,14 @@ public:
     QString TempFolder() const;
     void SetTempFolder(const QString& folder) { FTempFolder = folder; }
     QString ExtractedFile() const { return FExtractedFile; }
+    // How ExtractEntry writes its file. By default as a temporary copy: whatever has the name
+    // (a link too) is replaced, and nothing waits for the disk. A copy the user keeps is
+    // flushed to the disk, and an existing file may be kept (ExtractEntry then throws).
+    struct TExtractOptions {
+        bool ReplaceExisting = true;
+        bool Flush = false;
+    };
+    void SetExtractOptions(TExtractOptions options) { FExtractOptions = options; }
     int CurrentEntry() const { return FCurrentEntry; }
 
     // Writer side. Appends the file's bytes and its record; answers the record number.
@@ -86,12 +94,15 @@ public:
     QByteArray ReadEntryData(int record) const;
 
 protected:
-    qint32 FSoundLink = -1;
+    // Appends the file (and SoundPath, when given, as its sound) in one step: both records
+    // become visible together. Answers the first file's record.
+    int AppendFiles(const QString& firstPath, const QString& soundPath);
 
 private:
     QString FContainerPath;
     QString FTempFolder;
     QString FExtractedFile;
+    TExtractOptions FExtractOptions;
     int FCurrentEntry = 0;
     QStringList FNames;
 };

@@ -154,9 +154,10 @@ bool ActivateScreensaver(QWidget* /*parent*/, const QStringList& photos)
 {
     QString failed, unusable;
     bool done = false;
+    ScreensaverHosts::TResult hosts;
     {
         TBusyCursor busy;
-        done = ActivatePhotoScreensaver(photos, &failed, &unusable);
+        done = ActivatePhotoScreensaver(photos, &failed, &hosts, &unusable);
     }
     if (!done) {
         MessageDialog().Execute(unusable.isEmpty() ? EditorFormat("UnableToWrite", failed)
@@ -164,7 +165,13 @@ bool ActivateScreensaver(QWidget* /*parent*/, const QStringList& photos)
             mkError, dbOK, 3);
         return false;
     }
-    MessageDialog().Execute(EditorText("ScreensaverActivated"), mkMessage, dbOK, 3);
+    // "Activated" only where a screensaver of this desktop really took it.
+    if (!hosts.Selected.isEmpty())
+        MessageDialog().Execute(EditorText("ScreensaverActivated"), mkMessage, dbOK, 3);
+    else if (!hosts.Problems.isEmpty())
+        MessageDialog().Execute(EditorFormat("ScreensaverHostFailed", hosts.Problems.join(QLatin1Char('\n'))), mkError, dbOK, 3);
+    else
+        MessageDialog().Execute(EditorText("ScreensaverNoHost"), mkInformation, dbOK, 3);
     return true;
 }
 

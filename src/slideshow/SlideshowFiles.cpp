@@ -55,7 +55,8 @@ QString UnusableScreensaverPhoto(const QStringList& photos)
     return {};
 }
 
-bool ActivatePhotoScreensaver(const QStringList& photos, QString* failedFile, QString* unusablePhoto)
+bool ActivatePhotoScreensaver(
+    const QStringList& photos, QString* failedFile, ScreensaverHosts::TResult* hosts, QString* unusablePhoto)
 {
     const auto fail = [failedFile](const QString& file) {
         if (failedFile)
@@ -74,7 +75,7 @@ bool ActivatePhotoScreensaver(const QStringList& photos, QString* failedFile, QS
     const QString settings = ScreensaverSettingsFile();
     if (!Handshake::WritePhotoList(ScreensaverPhotoList(photos)))
         return fail(settings);
-    if (!SetScreensaver(ScreensaverProgramFile()))
+    if (!SetScreensaver(ScreensaverProgramFile(), nullptr, hosts))
         return fail(SystemLocations::ResolveCase(windows, QStringLiteral("System.Ini")));
     if (!Handshake::WriteSaverSlideshow(QString(), QString()))
         return fail(settings);

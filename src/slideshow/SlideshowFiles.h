@@ -1,5 +1,7 @@
 #pragma once
 // The editor's slideshow files and the photo screensaver's settings, without any window.
+#include "platform/ScreensaverHosts.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -32,7 +34,7 @@ QString UnusableScreensaverPhoto(const QStringList& photos);
 // is written (false, that photo in UnusablePhoto). Otherwise it stops at the first file that
 // cannot be written and answers false with that file's path in FailedFile; the steps before it
 // stay done.
-bool ActivatePhotoScreensaver(
-    const QStringList& photos, QString* failedFile = nullptr, QString* unusablePhoto = nullptr);
+bool ActivatePhotoScreensaver(const QStringList& photos, QString* failedFile = nullptr,
+    ScreensaverHosts::TResult* hosts = nullptr, QString* unusablePhoto = nullptr);
 
 } // namespace Slideshows

@@ -3,6 +3,7 @@
 #include "common/ResourceText.h"
 #include "common/SysOrvan.h"
 #include "common/SystemSettings.h"
+#include "platform/ScreensaverHosts.h"
 #include "platform/SystemLocations.h"
 #include "uninstaller/InstallList.h"
 
@@ -704,6 +705,9 @@ bool TUninstaller::DoUninstall(QString* reason)
     DeleteShortcut(JoinPath(FInstallPath.trimmed(), FKeyName), spProgramGroup);
     DeleteUninstallEntry(FKeyName);
     DeleteProductKey(FKeyName);
+    // The screensaver went with the editor's folder: the hosts no longer list it.
+    if (FKeyName.compare(QLatin1String("Glimmora"), Qt::CaseInsensitive) == 0)
+        ScreensaverHosts::Unregister();
     return true;
 }
 

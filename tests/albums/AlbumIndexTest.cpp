@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include "support/Files.h"
 
 #include <gtest/gtest.h>
@@ -73,7 +74,11 @@ TEST_F(Albums, NamesAreCutAndComparedWithoutCase)
     ReadAlbumIndex();
     const QString sixty = QString(50, 'n') + QString(10, 'z');
     CreateAlbum(sixty);
-    EXPECT_FALSE(AlbumExists(sixty));
+    // Names are compared as the index keeps them: the first 50 characters.
+    EXPECT_TRUE(AlbumExists(sixty));
+    EXPECT_TRUE(AlbumExists(QString(50, 'N') + "other end"));
+    EXPECT_FALSE(AlbumExists(QString(49, 'N')));
+    EXPECT_EQ(StoredAlbumName(sixty), QString(50, 'n'));
     EXPECT_TRUE(AlbumExists(QString(50, 'N')));
     CreateAlbum("holiday");
     EXPECT_TRUE(AlbumExists("HOLIDAY"));
@@ -85,6 +90,27 @@ TEST_F(Albums, NamesAreCutAndComparedWithoutCase)
     EXPECT_EQ(FindAlbumName("Album3"), "Trip " + QString(45, 't'));
     RenameAlbum("nothing", "x");
     EXPECT_EQ(ReadAlbumIndex().size(), 3);
+}
+
+// Rename and delete by folder touch the one entry of that folder, whatever the names say (an
+// index written before the stored-name check may hold one name twice).
+TEST_F(Albums, RenameAndDeleteByFolderTouchOnlyThatEntry)
+{
+    WriteFile(Index, Entry("Same", "Album1") + Entry("Same", "Album2"));
+    WriteFile(Box.Path("Albums/Album1/one.jpg"), "1");
+    WriteFile(Box.Path("Albums/Album2/two.jpg"), "2");
+    EXPECT_TRUE(RenameAlbumInFolder("album2", "Other"));
+    EXPECT_EQ(ReadAlbumIndex(), (QList<TAlbumEntry> { { "Same", "Album1" }, { "Other", "Album2" } }));
+    EXPECT_TRUE(DeleteAlbumInFolder("Album2"));
+    EXPECT_EQ(ReadAlbumIndex(), (QList<TAlbumEntry> { { "Same", "Album1" } }));
+    EXPECT_EQ(ReadFile(Box.Path("Albums/Album1/one.jpg")), "1");
+    EXPECT_FALSE(QFileInfo::exists(Box.Path("Albums/Album2")));
+    // No such album, or no folder at all: nothing changes, and the caller hears so.
+    const QByteArray before = ReadFile(Index);
+    EXPECT_FALSE(DeleteAlbumInFolder("Album2"));
+    EXPECT_FALSE(RenameAlbumInFolder("Album7", "x"));
+    EXPECT_FALSE(DeleteAlbumInFolder(QString()));
+    EXPECT_EQ(ReadFile(Index), before);
 }
 
 TEST_F(Albums, FirstMatchInFileOrderWins)

@@ -12,6 +12,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -72,6 +73,42 @@ TEST_F(Explore, ImportPutsTheFolderFirstInTheLocationsAndWritesThemBack)
     EXPECT_EQ(explorer.result(), QDialog::Accepted);
     explorer.Finish();
     EXPECT_EQ(VimoSettings::ExplorerFavorites(), QStringList({ C, A, B }));
+}
+
+// Ctrl+A selects the typed text in the location box, and the thumbnails everywhere else.
+TEST_F(Explore, CtrlASelectsTheTextWhereTheUserTypes)
+{
+    MakeTestPhoto(A + "x.jpg", 20, 20);
+    MakeTestPhoto(A + "y.jpg", 20, 20);
+    TFExplore explorer;
+    explorer.Prepare(A);
+    Ready(explorer);
+    explorer.cbLocation->setFocus();
+    QTest::keyClick(explorer.cbLocation, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(explorer.Thumbnails()->List().FirstSelected(), nullptr);
+    EXPECT_EQ(explorer.cbLocation->lineEdit()->selectedText(), A);
+    QTest::keyClick(explorer.Thumbnails(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(explorer.SelectedFiles().size(), 2);
+    explorer.Finish();
+}
+
+// The import explorer's label names the album the photos go into, as its title does, whatever
+// folder it shows.
+TEST_F(Explore, TheImportExplorerNamesItsAlbum)
+{
+    ReadAlbumIndex();
+    VimoSettings::SetExploreDirectory(A);
+    QString title, label;
+    DialogDriver::InspectNext([&](QWidget* w) {
+        auto* explorer = qobject_cast<TFExplore*>(w);
+        ASSERT_NE(explorer, nullptr);
+        title = explorer->windowTitle();
+        label = explorer->lbAlbum->text();
+        explorer->reject();
+    });
+    ImportThroughExplorer(nullptr, Box.Path("Albums/Album1/"), "Example", true);
+    EXPECT_EQ(title, "Import photos into album: Example");
+    EXPECT_EQ(label, "Import photos into album: Example");
 }
 
 TEST_F(Explore, LocationListKeepsTwentyOneEntriesWithoutDuplicates)

@@ -5,13 +5,16 @@
 #include "support/DialogDriver.h"
 #include "support/Sandbox.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QPushButton>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include "support/Files.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -113,29 +116,168 @@ TEST_F(Import, AnswerTable)
     }
 }
 
-TEST_F(Import, CopiesAreWritableAndMissingSourcesAreNotCounted)
+TEST_F(Import, CopiesAreWritableAndMissingSourcesAreReported)
 {
     const QString locked = Source("locked.jpg", "x");
     QFile::setPermissions(locked, QFile::ReadOwner);
     const TImportResult r
         = ImportPhotos(JoinSelectionText({ locked, Box.Path("in/missing.jpg"), Box.Path("in/") }), Album, Ui);
     EXPECT_EQ(r.Imported, 1);
-    EXPECT_EQ(Counts, std::vector<int> { 1 });
+    EXPECT_TRUE(Counts.empty());
+    ASSERT_EQ(Errors.size(), 1);
+    EXPECT_TRUE(Errors[0].startsWith("1 photos succesfully imported")) << Errors[0].toStdString();
+    EXPECT_TRUE(Errors[0].contains("2 photos were not imported: the file does not exist or cannot be read"));
+    EXPECT_TRUE(Errors[0].contains("missing.jpg"));
+    EXPECT_EQ(r.Error, Errors[0]);
     EXPECT_TRUE(QFileInfo(Album + "locked.jpg").permissions() & QFile::WriteOwner);
     EXPECT_EQ(Files(), QStringList { "locked.jpg" });
 }
 
-TEST_F(Import, UnreadableBitmapEndsTheImport)
+// A bitmap that cannot be read is reported by its own reason and leaves nothing in the album;
+// the photos after it are still imported.
+TEST_F(Import, ADamagedBitmapIsReportedAndLeavesNothing)
 {
+    // A damaged header that claims 50000 x 50000 pixels the file does not hold.
+    QByteArray damaged = ReadFile(MakeTestPhoto(Box.Path("whole.bmp"), 40, 30));
+    ASSERT_EQ(damaged.left(2), "BM");
+    const qint32 claimed = 50000;
+    damaged.replace(18, 4, QByteArray(reinterpret_cast<const char*>(&claimed), 4));
+    damaged.replace(22, 4, QByteArray(reinterpret_cast<const char*>(&claimed), 4));
     const QString good = Source("good.jpg", "g");
-    const QString broken = Source("broken.bmp", "not a bitmap");
+    const QString broken = Source("broken.bmp", damaged);
+    const QString noBitmap = Source("notes.BMP", "not a bitmap");
     const QString later = Source("later.jpg", "l");
-    const TImportResult r = ImportPhotos(JoinSelectionText({ good, broken, later }), Album, Ui);
-    EXPECT_EQ(Errors.size(), 1);
+    const TImportResult r = ImportPhotos(JoinSelectionText({ good, broken, noBitmap, later }), Album, Ui);
+    ASSERT_EQ(Errors.size(), 1);
     EXPECT_TRUE(Counts.empty());
-    EXPECT_TRUE(Files().contains("good.jpg"));
-    EXPECT_FALSE(Files().contains("later.jpg"));
-    EXPECT_FALSE(r.Error.isEmpty());
+    EXPECT_EQ(r.Imported, 2);
+    EXPECT_EQ(r.Failures, (QList<TImportFailure> { { broken, "the picture is too large" },
+                              { noBitmap, "the picture is damaged or cannot be read" } }));
+    EXPECT_TRUE(Errors[0].contains("broken.bmp")) << Errors[0].toStdString();
+    EXPECT_EQ(Files(), (QStringList { "good.jpg", "later.jpg" }));
+}
+
+// On a full disk the user learns how many went in and which did not, and nothing half-written
+// stays in the album.
+TEST_F(Import, AFullDiskIsReportedPhotoByPhoto)
+{
+    QStringList sources, large;
+    for (int i = 0; i < 30; ++i) {
+        const bool big = i % 10 != 3; // three small photos among 30
+        const QString name = QString("photo%1.jpg").arg(i, 2, 10, QChar('0'));
+        sources << Source(name, QByteArray(big ? 200'000 : 2'000, char('a' + i % 26)));
+        if (big)
+            large << name;
+    }
+    TImportResult r;
+    {
+        TFileSizeLimit limit(100'000);
+        r = ImportPhotos(JoinSelectionText(sources), Album, Ui);
+    }
+    EXPECT_EQ(r.Imported, 3);
+    EXPECT_EQ(r.Failures.size(), 27);
+    ASSERT_EQ(Errors.size(), 1);
+    const QString& report = Errors[0];
+    EXPECT_TRUE(report.startsWith("3 photos succesfully imported")) << report.toStdString();
+    EXPECT_TRUE(report.contains("27 photos were not imported: the copy could not be written")) << report.toStdString();
+    EXPECT_TRUE(report.contains(large.first()));
+    EXPECT_TRUE(report.contains("and 17 more"));
+    EXPECT_TRUE(Counts.empty());
+    EXPECT_EQ(Files(), (QStringList { "photo03.jpg", "photo13.jpg", "photo23.jpg" }));
+    EXPECT_EQ(QDir(Album).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 3);
+}
+
+// The album folder deleted behind the program's back: nothing is copied anywhere, and the user
+// is told why.
+TEST_F(Import, AVanishedAlbumFolderIsReported)
+{
+    const QStringList sources { Source("a.jpg", "a"), Source("b.bmp", "b") };
+    QDir(Album).removeRecursively();
+    const TImportResult r = ImportPhotos(JoinSelectionText(sources), Album, Ui);
+    EXPECT_EQ(r.Imported, 0);
+    EXPECT_EQ(r.Failures.size(), 2);
+    ASSERT_EQ(Errors.size(), 1);
+    EXPECT_TRUE(Errors[0].startsWith("No photos were imported.")) << Errors[0].toStdString();
+    EXPECT_TRUE(Errors[0].contains("the album folder " + Album + " does not exist"));
+    EXPECT_FALSE(QFileInfo::exists(Album));
+}
+
+// A folder the user may not write to: every photo is reported, none is said to be imported.
+TEST_F(Import, AReadOnlyAlbumFolderIsReported)
+{
+    // Root writes into any folder: the import runs as an ordinary user in a folder of root's.
+    ASSERT_EQ(::geteuid(), 0u) << "run as root: this check imports as another user";
+    char pattern[] = "/tmp/albumsXXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const QString root = QString::fromLocal8Bit(pattern);
+    QFile::setPermissions(root, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+    const QString album = root + "/Album3/";
+    QDir().mkpath(album);
+    QFile::setPermissions(album, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+    const QString photo = WriteFile(root + "/sea.jpg", "sea");
+    QFile::setPermissions(photo, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    TImportResult r;
+    ASSERT_EQ(::setresuid(-1, 65534, -1), 0);
+    r = ImportPhotos(JoinSelectionText({ photo }), album, Ui);
+    ASSERT_EQ(::setresuid(-1, 0, -1), 0);
+    QDir(root).removeRecursively();
+    EXPECT_EQ(r.Imported, 0);
+    ASSERT_EQ(Errors.size(), 1);
+    EXPECT_TRUE(Errors[0].contains("1 photos were not imported: the album folder cannot be written to"))
+        << Errors[0].toStdString();
+    EXPECT_TRUE(Counts.empty());
+}
+
+// The progress window's Cancel stops the import between two photos; what was imported stays
+// and the message says so.
+TEST_F(Import, CancelStopsBetweenPhotos)
+{
+    const QStringList sources { Source("a.jpg", "a"), Source("b.jpg", "b"), Source("c.jpg", "c") };
+    int asked = 0;
+    QStringList told;
+    Ui.CancelRequested = [&] { return ++asked == 3; }; // pressed while the second photo was copied
+    Ui.ReportCancelled = [&](const QString& message) { told << message; };
+    const TImportResult r = ImportPhotos(JoinSelectionText(sources), Album, Ui);
+    EXPECT_TRUE(r.Cancelled);
+    EXPECT_EQ(r.Imported, 2);
+    EXPECT_EQ(Files(), (QStringList { "a.jpg", "b.jpg" }));
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].startsWith("2 photos succesfully imported")) << told[0].toStdString();
+    EXPECT_TRUE(told[0].contains("The import was cancelled. The photos imported before stay in the album"));
+    EXPECT_TRUE(Counts.empty());
+    EXPECT_TRUE(Errors.isEmpty());
+}
+
+// The editor's progress window offers Cancel; pressed during the import it stops after the
+// photo in hand, and the message says what stayed.
+TEST_F(Import, TheEditorsProgressWindowCancels)
+{
+    CreateMessageDialog();
+    TImportUi ui = DefaultImportUi();
+    const auto step = ui.StepProgress;
+    bool pressed = false;
+    ui.StepProgress = [&] {
+        step();
+        if (pressed)
+            return;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() != "ProgressDialog" || !w->isVisible())
+                continue;
+            auto* cancel = w->findChild<QPushButton*>("btnCancel");
+            ASSERT_NE(cancel, nullptr);
+            ASSERT_TRUE(cancel->isVisible());
+            cancel->click();
+            pressed = true;
+        }
+    };
+    DialogDriver::AnswerNext("OK");
+    const TImportResult r = ImportPhotos(
+        JoinSelectionText({ Source("a.jpg", "a"), Source("b.jpg", "b"), Source("c.jpg", "c") }), Album, ui);
+    EXPECT_TRUE(pressed);
+    EXPECT_TRUE(r.CancelledInProgress);
+    EXPECT_EQ(Files(), QStringList { "a.jpg" });
+    EXPECT_TRUE(DialogDriver::LastDialogText().contains("The import was cancelled")) << DialogDriver::LastDialogText().toStdString();
+    DestroyMessageDialog();
 }
 
 TEST_F(Import, TheEditorsDialogs)

@@ -1,6 +1,7 @@
 // The album manager: loading and refreshing cards, the grid, the selection dialog, new, rename
 // and delete with their messages, and the in-use test of the editor's commands.
 #include "albums/AlbumHooks.h"
+#include "albums/AlbumImport.h"
 #include "albums/AlbumIndex.h"
 #include "albums/AlbumManager.h"
 #include "canvas/ImageCard.h"
@@ -12,6 +13,7 @@
 #include "support/Sandbox.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QAction>
 #include <QApplication>
@@ -244,6 +246,172 @@ TEST_F(Manager, DeleteTakesTheCardAwayAndDisablesTheButtons)
     for (QPushButton* b : { dialog.btnOpen, dialog.btnRename, dialog.btnDelete, dialog.btnImport })
         EXPECT_FALSE(b->isEnabled());
     EXPECT_FALSE(QFileInfo::exists(Box.Path("Albums/Album2")));
+}
+
+// Two names that agree in their first 50 characters are one name to the index: the second is
+// refused, so deleting the selected album never finds another one by its name.
+TEST_F(Manager, ANameAgreeingInTheStoredFiftyCharactersIsADuplicate)
+{
+    ReadAlbumIndex();
+    const QString stem = QString(50, 'h');
+    TFMapOverview page(TFMapOverview::mrPage);
+    Start(page);
+    Typed = { stem + " one" };
+    page.NewAlbum();
+    Typed = { stem + " two", "Beach" };
+    DialogDriver::AnswerNext("OK");
+    page.NewAlbum();
+    EXPECT_TRUE(DialogDriver::LastDialogText().contains("already exists"));
+    EXPECT_EQ(Captions(page), QStringList({ "Example", stem, "Beach" }));
+
+    // Renaming another album to such a name is refused the same way.
+    page.SelectCard(page.CardOfFolder("Album3"));
+    Typed = { stem + " three", "Sea" };
+    DialogDriver::AnswerNext("OK");
+    page.RenameAlbum();
+    EXPECT_TRUE(DialogDriver::LastDialogText().contains("already exists"));
+    EXPECT_EQ(Captions(page), QStringList({ "Example", stem, "Sea" }));
+}
+
+// Every command acts on the selected card's own entry and folder: with one name twice in an
+// index (written before the duplicate check), the second album is renamed and deleted, never
+// the first.
+TEST_F(Manager, CommandsActOnTheSelectedCardsOwnAlbum)
+{
+    QByteArray index;
+    for (const char* folder : { "Album1", "Album2" }) {
+        QByteArray e(102, '\0');
+        e[0] = 4;
+        e.replace(1, 4, "Same");
+        e[51] = 6;
+        e.replace(52, 6, folder);
+        index += e;
+    }
+    WriteFile(AlbumIndexFile(), index);
+    WriteFile(Box.Path("Albums/Album1/first.jpg"), "first");
+    WriteFile(Box.Path("Albums/Album2/second.jpg"), "second");
+    TFMapOverview page(TFMapOverview::mrPage);
+    Start(page, "Album2");
+    ASSERT_EQ(page.SelectedFolder(), "Album2");
+    EXPECT_EQ(page.SelectedAlbumPath(), Box.Path("Albums/Album2/"));
+
+    Typed = { "Second" };
+    page.RenameAlbum();
+    EXPECT_EQ(ReadAlbumIndex(), (QList<TAlbumEntry> { { "Same", "Album1" }, { "Second", "Album2" } }));
+    Typed = { "Same" }; // back to the shared name
+    DialogDriver::AnswerNext("OK");
+    page.RenameAlbum(); // refused: the name is taken
+    DialogDriver::CancelPending();
+
+    // Delete asks, then removes exactly the selected album's folder.
+    WriteFile(AlbumIndexFile(), index);
+    page.Refresh();
+    ASSERT_EQ(page.SelectedFolder(), "Album2");
+    DialogDriver::AnswerNext("Yes");
+    page.DeleteAlbum();
+    EXPECT_EQ(ReadAlbumIndex(), (QList<TAlbumEntry> { { "Same", "Album1" } }));
+    EXPECT_EQ(ReadFile(Box.Path("Albums/Album1/first.jpg")), "first");
+    EXPECT_FALSE(QFileInfo::exists(Box.Path("Albums/Album2")));
+}
+
+// A rename shows in the card's tool tip at once; after a delete no card keeps the open book.
+TEST_F(Manager, TooltipAndBookFollowRenameAndDelete)
+{
+    ReadAlbumIndex();
+    CreateAlbum("Holiday");
+    TFMapOverview page(TFMapOverview::mrPage);
+    Start(page, "Album2");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    TImageCard* card = page.CardOfFolder("Album2");
+    ASSERT_TRUE(card && card->InnerPanel());
+    EXPECT_EQ(card->InnerPanel()->toolTip(), "Holiday (Album2)");
+    Typed = { "Beach" };
+    page.RenameAlbum();
+    EXPECT_EQ(card->Hint(), "Beach (Album2)");
+    EXPECT_EQ(card->InnerPanel()->toolTip(), "Beach (Album2)");
+
+    TImageCard* example = page.CardOfFolder("Album1");
+    page.SelectCard(example);
+    ASSERT_EQ(example->Filename(), BookPicture(true));
+    DialogDriver::AnswerNext("Yes");
+    page.DeleteAlbum();
+    ASSERT_EQ(page.Cards().Count(), 1);
+    EXPECT_EQ(page.Cards().Card(0)->Filename(), BookPicture(false));
+}
+
+// A create, rename or delete that cannot be written says so and changes nothing.
+TEST_F(Manager, FailuresToWriteTheIndexAreReported)
+{
+    ReadAlbumIndex();
+    CreateAlbum("Holiday");
+    const QByteArray before = ReadFile(AlbumIndexFile());
+    TFMapOverview page(TFMapOverview::mrPage);
+    Start(page, "Album2");
+    // The index cannot be replaced: it is a folder's name now... a folder in its place.
+    QFile::rename(AlbumIndexFile(), Box.Path("Album.kept"));
+    QDir().mkpath(Box.Path("Album.avq/x"));
+    const auto restore = [&] {
+        QDir(Box.Path("Album.avq")).removeRecursively();
+        QFile::rename(Box.Path("Album.kept"), Box.Path("Album.avq"));
+    };
+    const struct {
+        const char* What;
+        std::function<void()> Run;
+        const char* Message;
+    } cases[] = {
+        { "create", [&] { Typed = { "Sea" }; DialogDriver::AnswerNext("OK"); page.NewAlbum(); }, "Sea could not be created" },
+        { "rename", [&] { Typed = { "Sea" }; DialogDriver::AnswerNext("OK"); page.RenameAlbum(); }, "Holiday could not be renamed" },
+        { "delete", [&] { DialogDriver::AnswerNext("Yes"); DialogDriver::AnswerNext("OK"); page.DeleteAlbum(); }, "Holiday could not be deleted" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        c.Run();
+        EXPECT_TRUE(DialogDriver::LastDialogText().contains(c.Message)) << DialogDriver::LastDialogText().toStdString();
+    }
+    restore();
+    EXPECT_EQ(ReadFile(AlbumIndexFile()), before);
+    EXPECT_TRUE(QFileInfo(Box.Path("Albums/Album2")).isDir());
+    EXPECT_FALSE(QFileInfo::exists(Box.Path("Albums/Album3")));
+}
+
+// A program folder whose example album's folder is spelled album1 while the index says Album1:
+// the card, its cover, the current album and an import all use the one folder on disk.
+TEST_F(Manager, TheAlbumFolderIsFoundThroughTheLetterCaseRule)
+{
+    ReadAlbumIndex(); // Example in Album1
+    QDir().mkpath(Box.Path("Albums/album1"));
+    MakeTestPhoto(Box.Path("Albums/album1/cover.jpg"), 20, 20);
+    TFMapOverview page(TFMapOverview::mrPage);
+    Start(page, LastFolderName(CurrentAlbumPath()));
+    ASSERT_TRUE(page.HasSelection());
+    EXPECT_EQ(page.SelectedFolder(), "Album1");
+    EXPECT_EQ(page.SelectedAlbumPath(), Box.Path("Albums/album1/"));
+    EXPECT_EQ(page.SelectedAlbumPath(), CurrentAlbumPath());
+    EXPECT_EQ(page.CardOfFolder("Album1")->AlbumImageName(), Box.Path("Albums/album1/cover.jpg"));
+
+    TImportUi ui;
+    const TImportResult r = ImportPhotos(
+        JoinSelectionText({ MakeTestPhoto(Box.Path("in/sea.jpg"), 20, 20) }), page.SelectedAlbumPath(), ui);
+    EXPECT_EQ(r.Imported, 1);
+    EXPECT_TRUE(QFileInfo::exists(Box.Path("Albums/album1/sea.jpg")));
+    EXPECT_FALSE(QFileInfo::exists(Box.Path("Albums/Album1")));
+}
+
+// Enter in the album chooser chooses the selected album, as Open does.
+TEST_F(Manager, EnterInTheChooserChooses)
+{
+    ReadAlbumIndex();
+    CreateAlbum("Holiday");
+    DialogDriver::InspectNext([](QWidget* w) {
+        auto* dialog = qobject_cast<TFMapOverview*>(w);
+        ASSERT_NE(dialog, nullptr);
+        dialog->SelectCard(dialog->CardOfFolder("Album2"));
+        QTest::keyClick(dialog->Cards().Card(1), Qt::Key_Return);
+    });
+    const std::optional<TChosenAlbum> chosen = SelectAlbum(nullptr, "Select photo album", Box.Path("Albums/Album1/"));
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(chosen->Path, Box.Path("Albums/Album2/"));
+    EXPECT_EQ(chosen->Name, "Holiday");
 }
 
 TEST_F(Manager, NothingSelectedGivesTheInformationMessages)

@@ -183,9 +183,10 @@ TEST_F(ImageCardTest, BrokenCardShowsErrorAndDoesNotReload)
 
 TEST_F(ImageCardTest, QuotedAndMissingFiles)
 {
-    const QString photo = MakeTestPhoto(Box.Path("q.jpg"), 40, 30);
+    // A double quote is a character of the name like any other.
+    const QString photo = MakeTestPhoto(Box.Path("say \"q\".jpg"), 40, 30);
     TClientImageCard card;
-    card.SetFilename('"' + photo + '"');
+    card.SetFilename(photo);
     EXPECT_EQ(card.Filename(), photo);
     ShowAndPaint(card, {100, 100});
     EXPECT_EQ(card.PictureWidth(), 40);
@@ -480,6 +481,30 @@ TEST(ImageCardPaint, ALoadedCardSettles)
     QTest::qWait(300);
     EXPECT_LE(counter.Count, 1);
     TClientImageCard::SetScreenSize({});
+}
+
+// A selected album card showing its cover is as quiet: an idle editor uses no processor time.
+TEST(ImageCardPaint, ASelectedAlbumCardShowingItsCoverSettles)
+{
+    TSandbox box;
+    TImageCard card;
+    card.SetHighQuality(false);
+    card.SetFilename(MakeTestPhoto(box.Path("book.jpg"), 110, 110));
+    card.SetCaption(QStringLiteral("Holiday"));
+    card.SetAlbumImageName(MakeTestPhoto(box.Path("Album/cover.jpg"), 300, 200));
+    card.SetSelected(true);
+    card.resize(110, 110);
+    card.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card.AlbumIcon()->isVisible() && !card.AlbumIcon()->Picture().isNull(); }));
+    QTest::qWait(50);
+    TPaintCounter counter;
+    card.installEventFilter(&counter);
+    card.InnerPanel()->installEventFilter(&counter);
+    card.AlbumIcon()->installEventFilter(&counter);
+    QTest::qWait(1000); // an idle second
+    EXPECT_LE(counter.Count, 2);
+    EXPECT_TRUE(card.AlbumIcon()->isVisible());
 }
 
 } // namespace

@@ -176,7 +176,7 @@ TEST(Shortcuts, DesktopEntriesInTheFourPlaces)
     const TName names[] = {
         {"Orvan Software/Glimmora/Glimmora", "Glimmora.desktop", "Glimmora", "\"%1/Orvan Software/Glimmora/Glimmora\""},
         {"a \"q\" $HOME `id` 100%/Pro gram.exe", "Pro gram.desktop", "Pro gram",
-         "\"%1/a \\\\\"q\\\\\" \\\\$HOME \\\\`id\\\\` 100%%/Pro gram.exe\""},
+         "\"/usr/bin/env\" \"%1/a \\\\\"q\\\\\" \\\\$HOME \\\\`id\\\\` 100%%/Pro gram.exe\""},
         {"new\nline/x\nExec=evil", "x\nExec=evil.desktop", "x\\nExec=evil", "\"%1/new\\nline/x\\nExec=evil\""},
         {"back\\slash/ lead", " lead.desktop", "\\slead", "\"%1/back\\\\\\\\slash/ lead\""},
     };

@@ -64,6 +64,12 @@ if [ -x "$build/apps/Reelvane/Reelvane" ]; then
     grep -q " $path\( \|$\)" "$work/contents.log" || fail "the package lacks $path"
   done
 fi
+if [ -x "$build/apps/Quilme/Quilme" ]; then
+  for path in ./usr/bin/quilme ./usr/libexec/xscreensaver/quilme ./usr/share/xscreensaver/config/quilme.xml \
+    ./usr/share/applications/screensavers/glimmora-quilme.desktop; do
+    grep -q " $path\( \|$\)" "$work/contents.log" || fail "the package lacks $path"
+  done
+fi
 # Every dependency is met here: apt installs the package alone.
 apt-get install --simulate --no-install-recommends "$deb" >"$work/apt.log" 2>&1 || fail "apt-get cannot resolve the dependencies"
 installs=$(grep -c '^Inst ' "$work/apt.log")

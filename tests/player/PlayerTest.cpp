@@ -89,6 +89,7 @@ TEST(PlayerArguments, Table)
         QStringList Arguments;
         QString Slideshow;
         bool Screensaver;
+        quint64 Window = 0;
     };
     const TCase cases[] = {
         {{}, "", false},
@@ -97,11 +98,17 @@ TEST(PlayerArguments, Table)
         {{"/a/b.SHW", "s"}, "/a/b.SHW", false},
         {{"/a/b.SHW", "SS"}, "/a/b.SHW", false},
         {{"/a/b.SHW", "S", "x"}, "/a/b.SHW", true},
+        // A screensaver host's window, passed on by the screensaver.
+        {{"/a/b.SHW", "S", "--window-id", "0x400001"}, "/a/b.SHW", true, 0x400001},
+        {{"/a/b.SHW", "S", "-window-id", "77"}, "/a/b.SHW", true, 77},
+        {{"/a/b.SHW", "S", "--window-id", "none"}, "/a/b.SHW", true, 0},
+        {{"/a/b.SHW", "--window-id", "77"}, "/a/b.SHW", false, 0},
     };
     for (const TCase& c : cases) {
         const TPlayerArguments parsed = ParsePlayerArguments(c.Arguments);
         EXPECT_EQ(parsed.Slideshow, c.Slideshow) << c.Arguments.join(' ').toStdString();
         EXPECT_EQ(parsed.Screensaver, c.Screensaver) << c.Arguments.join(' ').toStdString();
+        EXPECT_EQ(parsed.Window, c.Window) << c.Arguments.join(' ').toStdString();
     }
 }
 
@@ -740,9 +747,33 @@ TEST(Player, UseSlideshowAsScreensaverWritesTheHandshake)
     DialogDriver::AnswerNext("No");
     w.UseAsScreensaver();
     EXPECT_FALSE(QFile::exists(SystemLocations::WindowsDir() + "/QUILMERE.INI"));
+    // The desktop's screensaver hosts are what PATH holds: XScreenSaver and the suite's
+    // screensaver program, as stand-ins.
+    const QString bin = p.Box.Path("bin");
+    QDir().mkpath(bin);
+    for (const char* program : {"xscreensaver", "quilme"}) {
+        QFile stub(bin + "/" + program);
+        ASSERT_TRUE(stub.open(QIODevice::WriteOnly));
+        stub.write("#!/bin/sh\n");
+        stub.close();
+        stub.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin));
     DialogDriver::AnswerNext("Yes");
+    DialogDriver::AnswerNext("OK");
     w.UseAsScreensaver();
-    EXPECT_TRUE(DialogDriver::LastDialogText().contains("Activate this slideshow as screensaver?"));
+    EXPECT_TRUE(DialogDriver::LastDialogText().contains("The slideshow is now the screensaver of XScreenSaver."))
+        << DialogDriver::LastDialogText().toStdString();
+    EXPECT_TRUE(QFileInfo(QDir::homePath() + "/.xscreensaver").isFile());
+    // Without a host the player says so instead.
+    QFile::remove(bin + "/xscreensaver");
+    DialogDriver::AnswerNext("Yes");
+    DialogDriver::AnswerNext("OK");
+    w.UseAsScreensaver();
+    EXPECT_TRUE(DialogDriver::LastDialogText().contains("runs no screensaver that Reelvane can set"))
+        << DialogDriver::LastDialogText().toStdString();
+    qputenv("PATH", path);
     const QString ini = SystemLocations::WindowsDir() + "/QUILMERE.INI";
     EXPECT_EQ(ReadIniValue(ini, "Screensaver", "Program"), QCoreApplication::applicationFilePath());
     EXPECT_EQ(ReadIniValue(ini, "Screensaver", "Filename"), show);
@@ -750,8 +781,8 @@ TEST(Player, UseSlideshowAsScreensaverWritesTheHandshake)
         SystemLocations::WindowsDir() + "/Quilme~1.scr");
 }
 
-// A settings file that cannot be written, or a slideshow name it cannot hold, is said; nothing
-// is said when it worked.
+// A settings file that cannot be written, or a slideshow name it cannot hold, is said: the
+// message names the file, or the slideshow.
 TEST(Player, UseSlideshowAsScreensaverSaysWhatFailed)
 {
     struct TCase {
@@ -761,9 +792,8 @@ TEST(Player, UseSlideshowAsScreensaverSaysWhatFailed)
         QString Said; // %1: the Windows folder, %2: the slideshow
     };
     const TCase cases[] = {
-        {"works", nullptr, "saver.SHW", ""},
-        {"handshake blocked", "QUILMERE.INI", "saver.SHW", "Unable to write to %1/QUILMERE.INI"},
-        {"system settings blocked", "System.Ini", "saver.SHW", "Unable to write to %1/System.Ini"},
+        {"handshake blocked", "QUILMERE.INI", "saver.SHW", "The slideshow could not be made the screensaver: cannot write %1/QUILMERE.INI"},
+        {"system settings blocked", "System.Ini", "saver.SHW", "%1/System.Ini"},
         {"line break", nullptr, "two\nlines.SHW",
             "The name of the slideshow %2 holds a line break, which the screensaver settings can not store. Please "
             "rename the slideshow first"},
@@ -782,8 +812,7 @@ TEST(Player, UseSlideshowAsScreensaverSaysWhatFailed)
         TFSlideShow& w = p.Start(show);
         bool said = false;
         DialogDriver::InspectNext([&](QWidget* question) {
-            DialogDriver::InspectNext([&](QWidget* message) {
-                Q_UNUSED(message);
+            DialogDriver::InspectNext([&](QWidget*) {
                 said = true;
                 DialogDriver::AnswerNext("OK");
             });
@@ -792,16 +821,11 @@ TEST(Player, UseSlideshowAsScreensaverSaysWhatFailed)
                     b->click();
         });
         w.UseAsScreensaver();
-        if (c.Said.isEmpty()) {
-            DialogDriver::CancelPending();
-            EXPECT_FALSE(said);
-            EXPECT_EQ(ReadIniValue(windows + "/QUILMERE.INI", "Screensaver", "Filename"), show);
-        } else {
-            EXPECT_TRUE(said);
-            const QString expected = QString(c.Said).replace("%1", windows).replace("%2", show);
-            EXPECT_TRUE(DialogDriver::LastDialogText().contains(expected))
-                << DialogDriver::LastDialogText().toStdString();
-        }
+        EXPECT_TRUE(said);
+        const QString expected = QString(c.Said).replace("%1", windows).replace("%2", show);
+        EXPECT_TRUE(DialogDriver::LastDialogText().contains(expected)) << DialogDriver::LastDialogText().toStdString();
+        EXPECT_FALSE(DialogDriver::LastDialogText().contains("is now the screensaver"));
+        DialogDriver::CancelPending();
     }
 }
 

@@ -71,6 +71,16 @@ TEST(SaverArguments, Table)
         {{"-window-id", "0x400001"}, "", smXWindow, 0x400001},
         {{"-window-id", "4194305"}, "", smXWindow, 4194305},
         {{"-window-id"}, "", smConfig, 0},
+        // XScreenSaver 6 and its settings window's preview spell the switches with two dashes.
+        {{"--root"}, "", smXRoot, 0},
+        {{"--root"}, "0x2c00007", smXRoot, 0x2c00007},
+        {{"--root"}, "46137351", smXRoot, 46137351},
+        {{"--root", "--window-id", "0x400001"}, "", smXWindow, 0x400001},
+        {{"--window-id", "4194305"}, "0x2c00007", smXWindow, 4194305},
+        {{"--window-id=0x400001"}, "", smXWindow, 0x400001},
+        {{"-window-id=77"}, "", smXWindow, 77},
+        {{"--window-id"}, "", smConfig, 0},
+        {{"---root"}, "", smConfig, 0},
         {{"-window-id", "none"}, "", smConfig, 0},
     };
     for (const TCase& c : cases) {

@@ -707,10 +707,66 @@ QString Windows()
     return SystemLocations::WindowsDir();
 }
 
+// PATH holds only the named programs (empty scripts) while it lives, so that the desktop's
+// screensaver hosts the machine happens to have do not decide what a test sees.
+class TOnlyPrograms {
+public:
+    TOnlyPrograms(const QString& folder, const QStringList& programs)
+        : FOld(qgetenv("PATH"))
+    {
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        for (const QString& program : programs) {
+            WriteFile(folder + "/" + program, "#!/bin/sh\nexit 0\n");
+            QFile::setPermissions(folder + "/" + program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        qputenv("PATH", QFile::encodeName(folder));
+    }
+    ~TOnlyPrograms() { qputenv("PATH", FOld); }
+
+private:
+    QByteArray FOld;
+};
+
+TEST_F(SlideshowWindowsTest, TheScreensaverIsActivatedOnlyWhereAHostTookIt)
+{
+    const QString a = Photo("a.jpg", 100);
+    struct TCase {
+        const char* What;
+        QStringList Programs;
+        QString Message;
+        bool Listed; // ~/.xscreensaver chooses the hack
+    };
+    const TCase cases[] = {
+        {"XScreenSaver and the suite's screensaver", {"xscreensaver", "quilme"}, "Screensaver activated", true},
+        {"no screensaver host", {"quilme"}, "", false},
+        {"a host, but no screensaver program", {"xscreensaver"}, "The screensaver could not be set:", false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        QFile::remove(QDir::homePath() + "/.xscreensaver");
+        TOnlyPrograms only(Box.Path("bin"), c.Programs);
+        GMessages.clear();
+        AnswerMessage("OK");
+        ASSERT_TRUE(Slideshows::ActivateScreensaver(&Parent, {a}));
+        ASSERT_EQ(GMessages.size(), 1);
+        if (QString(c.Message).isEmpty())
+            EXPECT_TRUE(GMessages.first().contains("runs no screensaver that Glimmora can set")) << GMessages.first().toStdString();
+        else
+            EXPECT_TRUE(GMessages.first().startsWith(c.Message)) << GMessages.first().toStdString();
+        const QString settings = Slurp(QDir::homePath() + "/.xscreensaver");
+        EXPECT_EQ(settings.contains(Box.Path("bin") + "/quilme --root") && settings.contains("mode:\t\tone\n"), c.Listed)
+            << settings.toStdString();
+        // The suite's own settings are written whatever the desktop.
+        EXPECT_EQ(Handshake::PhotoList(), QStringList {a});
+    }
+}
+
 TEST_F(SlideshowWindowsTest, TheScreensaverSettingsFilesByteForByte)
 {
     const QString a = Photo("a.jpg", 100);
     const QString b = Photo("with, comma.jpg", 100);
+    TOnlyPrograms host(Box.Path("bin"), {"xscreensaver", "quilme"});
     QDir(Windows()).removeRecursively();
     for (bool playerBefore : { false, true }) {
         SCOPED_TRACE(playerBefore);

@@ -202,6 +202,27 @@ TEST_F(ThumbnailCardTest, ShowsCaptionAtOnceAndThePictureWhenItArrives)
     EXPECT_GT(card.ImageWidth(), 0);
 }
 
+// A picture asked for before the card's first paint (as the thumbnail area asks for them) still
+// comes with the caption strip, and the paints after it add no second strip.
+TEST_F(ThumbnailCardTest, APictureArrivingBeforeThePaintBringsTheCaption)
+{
+    TPictureLoader loader(0, CacheRoot());
+    QWidget host;
+    auto* card = new TThumbnailCard(&host, &loader);
+    card->SetFilename(Photo("dawn.jpg", 300, 200));
+    card->SetCaption("dawn.jpg");
+    card->setGeometry(0, 0, 100, 100);
+    card->RequestPicture();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card->PictureDelivered(); }));
+    ASSERT_NE(card->CaptionLabel(), nullptr);
+    EXPECT_EQ(card->CaptionLabel()->text(), "dawn.jpg");
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    card->repaint();
+    EXPECT_EQ(card->InnerPanel()->findChildren<QLabel*>().size(), 1);
+    EXPECT_TRUE(card->CaptionLabel()->isVisible());
+}
+
 TEST_F(ThumbnailCardTest, BrokenAndTooLargeBecomeBrokenCardsAndMissingStaysEmpty)
 {
     const struct {
