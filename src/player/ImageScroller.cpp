@@ -132,7 +132,8 @@ void TSlideCard::MakeDisplayCopy()
 void TSlideCard::Show(const QImage& display, QSize panel)
 {
     ReplaceImage(display.size());
-    SetDisplayPicture(display);
+    // In the format a paint draws, so the paint only copies it to the screen.
+    Image()->SetPicture(display.format() == QImage::Format_RGB32 ? display : display.convertToFormat(QImage::Format_RGB32));
     FShownPanel = panel;
     FitImage();
 }
@@ -358,9 +359,10 @@ TPreparedPicture PrepareContainerEntry(const QString& container, int record, QSi
         }
         if (prepared.Decoded.Ok()) {
             const QSize size = SlideDisplaySize(prepared.Decoded.Image.size(), panel);
-            prepared.Display = size == prepared.Decoded.Image.size()
-                ? prepared.Decoded.Image
-                : TClientImageCard::DisplayCopy(prepared.Decoded.Image, size);
+            prepared.Display = (size == prepared.Decoded.Image.size()
+                    ? prepared.Decoded.Image
+                    : TClientImageCard::DisplayCopy(prepared.Decoded.Image, size))
+                                   .convertToFormat(QImage::Format_RGB32);
         }
     } catch (const TInOutError&) {
         // A damaged entry: shown as on the spot, with the card's short text.

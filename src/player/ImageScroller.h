@@ -121,7 +121,7 @@ struct TPreparedPicture {
     QSize Panel;            // the card's area it was fitted to
     bool Read = false;      // the entry's bytes (and its sound's) were read from the container
     TDecodeResult Decoded;  // Image: the picture at its own size
-    QImage Display;         // the picture as the card shows it in Panel (null when not decoded)
+    QImage Display;         // the picture as the card shows it in Panel, 32-bit as a paint draws it (null when not decoded)
     QByteArray Sound;       // the picture's sound, empty when it has none
 };
 
