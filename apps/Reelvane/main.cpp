@@ -2,6 +2,7 @@
 #include "common/MessageDialog.h"
 #include "common/ResourceText.h"
 #include "common/SysOrvan.h"
+#include "player/PlayerSettings.h"
 #include "player/PrivateFolder.h"
 #include "slideshow/QuitSignals.h"
 #include "player/SlideShow.h"
@@ -17,8 +18,9 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     SetStartupGlobals(2, "Reelvane");
-    // The player's folder is where the program lies, whatever folder it was started in.
-    ProgramDir = QCoreApplication::applicationDirPath();
+    // The player's folder is where the program lies, whatever folder it was started in; the
+    // Debian package's player keeps each user's settings in the user's own folder.
+    ProgramDir = PlayerSettings::PlayerFolder(QCoreApplication::applicationDirPath());
     Res::InstallStringTable(&Res::PlayerStringTable());
     Fonts::InstallSubstitutions();
     QApplication::setApplicationName("Reelvane");

@@ -24,6 +24,7 @@ const TStringTable& PlayerStringTable()
         {"SlideOf", "Slide %S out of %S"},
         {"NoSlides", "No slides found"},
         {"ActivateAsScreensaver", "Activate this slideshow as screensaver?"},
+        {"SlideshowNameUnusable", "The name of the slideshow %S holds a line break, which the screensaver settings can not store. Please rename the slideshow first"},
         {"SlideshowIsScreensaver", "The slideshow is now the screensaver of %s."},
         {"ScreensaverNoHost", "The slideshow is kept as the screensaver's choice, but this desktop runs no screensaver that Reelvane can set. Reelvane's slideshows work as the screensaver of XScreenSaver, MATE Screensaver and Xfce Screensaver."},
         {"ScreensaverHostFailed", "The screensaver could not be set:\n%s"},

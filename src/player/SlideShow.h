@@ -96,8 +96,12 @@ private:
     void BuildBars();
     void ReadSettings();
     void ShowPicture(int index);
-    void AfterNavigate();
+    // RestartClock: the show clock's beat starts anew (a step by the user). StartSound: while
+    // the show plays, the picture's sound starts from its beginning.
+    void AfterNavigate(bool restartClock = true, bool startSound = true);
     void EnterPlayingState();
+    // Back to the window, with the picture shown or the picture area empty.
+    void EndShow(bool keepPicture);
     void LeaveFullScreen();
     void ClearPicture();
     void SetPointerVisible(bool visible);
@@ -118,6 +122,7 @@ private:
     bool FPlaying = false;
     bool FPaused = false;
     bool FBarMoved = false;
+    bool FPictureChangedInPause = false;
     int FDisplayTime = 4;
     int FElapsed = 0;
     int FBlankTicks = 0;

@@ -6,6 +6,7 @@
 #include "screensaver/ConfigForm.h"
 #include "screensaver/ScreenForm.h"
 #include "slideshow/Handshake.h"
+#include "slideshow/SlideshowCheck.h"
 
 #include "slideshow/QuitSignals.h"
 
@@ -25,7 +26,9 @@ TSaverStep DecideSaverStep(TPlayerStart* start)
         return ssEnd;
     const QString program = Handshake::SaverProgram();
     const QString slideshow = Handshake::SaverSlideshow();
-    if (program.isEmpty() || slideshow.isEmpty() || !QFileInfo(program).isFile() || !QFileInfo(slideshow).isFile())
+    // A slideshow the player could not show would leave an error and an empty screen: the
+    // photo show runs instead, as for one that is missing.
+    if (program.isEmpty() || slideshow.isEmpty() || !QFileInfo(program).isFile() || !IsPlayableSlideshow(slideshow))
         return ssPhotoShow;
     if (TInstanceGuard::Running(QString::fromLatin1(PlayerGuard)))
         return ssPlayerRuns;

@@ -21,7 +21,7 @@ enum TSaverStep {
     ssEnd,         // a photo show runs already
     ssStartPlayer, // the player plays the chosen slideshow (Start holds how)
     ssPlayerRuns,  // the chosen slideshow, but a player runs already: nothing more to do
-    ssPhotoShow,   // no usable slideshow: the photo show
+    ssPhotoShow,   // no usable slideshow (none set, missing, or one the player cannot show): the photo show
 };
 
 // The decision of "/S", from the guards of the running programs and QUILMERE.INI.

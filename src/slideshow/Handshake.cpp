@@ -58,6 +58,11 @@ bool WriteSaverSlideshow(const QString& program, const QString& container)
 
 bool WritePhotoList(const QString& list) { return WriteIniValue(HandshakeFile(), SectionConfig, KeyFiles, list); }
 
+bool StorableValue(const QString& path)
+{
+    return !path.contains(u'\n') && !path.contains(u'\r') && !path.contains(QChar(0));
+}
+
 bool UseSlideshowAsScreensaver(const QString& program, const QString& container, QString* reason, ScreensaverHosts::TResult* hosts)
 {
     const QString folder = SystemLocations::WindowsDir();

@@ -692,3 +692,26 @@ bool TSoundPictureList::IsSoundPlaying() const
 {
     return FSoundOutput && FSoundOutput->IsPlaying();
 }
+
+void TSoundPictureList::PauseSound()
+{
+    if (FSoundOutput)
+        FSoundOutput->Pause();
+}
+
+void TSoundPictureList::ResumeSound()
+{
+    if (FSoundOutput)
+        FSoundOutput->Resume();
+}
+
+void TSoundPictureList::StopSound()
+{
+    if (FSoundOutput)
+        FSoundOutput->Stop();
+}
+
+bool TSoundPictureList::IsSoundPaused() const
+{
+    return FSoundOutput && FSoundOutput->IsPaused();
+}

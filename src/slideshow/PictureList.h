@@ -117,6 +117,8 @@ public:
     // Also loads the picture's sound into memory, or drops the one held.
     void ExtractEntry(int record) override;
     QByteArray SoundData() const { return FSoundData; }
+    // The current picture's sound when the caller read it ahead with the picture (empty: none).
+    void SetCurrentSound(const QByteArray& wav) { FSoundData = wav; }
     // Where the sounds go; none set (or null): nothing is played. A sound of the output
     // replaced is stopped first.
     void SetSoundOutput(std::unique_ptr<TSoundOutput> output);
@@ -124,7 +126,13 @@ public:
     // Hands the sound held in memory to the output, which plays it once; a sound still
     // playing stops.
     void PlayCurrentSound();
+    // True while a sound plays, also while it is paused.
     bool IsSoundPlaying() const;
+    // The sound playing holds where it is, and plays on from there; StopSound ends it.
+    void PauseSound();
+    void ResumeSound();
+    void StopSound();
+    bool IsSoundPaused() const;
 
 private:
     QByteArray FSoundData;

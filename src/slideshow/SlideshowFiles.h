@@ -24,11 +24,17 @@ QString ScreensaverProgramFile();
 // screensaver puts them back before it splits the list.)
 QString ScreensaverPhotoList(const QStringList& photos);
 
+// The first photo whose path the screensaver's settings file cannot hold (a line break or a
+// NUL would end the settings line), or empty.
+QString UnusableScreensaverPhoto(const QStringList& photos);
+
 // Makes Photos the screensaver: [config] files = the photo list in QUILMERE.INI, the system's
 // screensaver set to the screensaver program, then [Screensaver] Program and Filename emptied
-// so that no slideshow is played instead. Stops at the first file that cannot be written and
-// answers false with that file's path in FailedFile; the steps before it stay done.
+// so that no slideshow is played instead. A photo the list cannot hold stops it before anything
+// is written (false, that photo in UnusablePhoto). Otherwise it stops at the first file that
+// cannot be written and answers false with that file's path in FailedFile; the steps before it
+// stay done.
 bool ActivatePhotoScreensaver(const QStringList& photos, QString* failedFile = nullptr,
-    ScreensaverHosts::TResult* hosts = nullptr);
+    ScreensaverHosts::TResult* hosts = nullptr, QString* unusablePhoto = nullptr);
 
 } // namespace Slideshows

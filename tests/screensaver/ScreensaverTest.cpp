@@ -8,6 +8,7 @@
 #include "screensaver/ScreenForm.h"
 #include "screensaver/Screensaver.h"
 #include "slideshow/Handshake.h"
+#include "slideshow/PictureList.h"
 #include "support/Files.h"
 #include "support/Sandbox.h"
 
@@ -94,7 +95,12 @@ TEST(Screensaver, StartsThePlayerOnTheChosenSlideshowOnlyWhenNoneRuns)
     TSandbox box;
     ClearHandshake();
     const QString player = WriteFile(box.Path("opt/Reelvane"), "program");
-    const QString show = WriteFile(box.Path("shows/My show.SHW"), "container");
+    const QString show = box.Path("shows/My show.SHW");
+    QDir().mkpath(box.Path("shows"));
+    ASSERT_TRUE(CreateSlideshow(show, {{MakeTestPhoto(box.Path("photos/a.jpg"), 40, 30), {}}}));
+    // Files the player could not show: it would say so and leave an empty screen.
+    const QString notAShow = WriteFile(box.Path("shows/notes.SHW"), "not a slideshow");
+    const QString damaged = WriteFile(box.Path("shows/damaged.SHW"), ReadFile(show).left(Slide::DirectorySize + 10));
 
     struct TCase {
         const char* Name;
@@ -110,6 +116,8 @@ TEST(Screensaver, StartsThePlayerOnTheChosenSlideshowOnlyWhenNoneRuns)
         {"program missing", box.Path("opt/gone"), show, nullptr, ssPhotoShow},
         {"slideshow missing", player, box.Path("gone.SHW"), nullptr, ssPhotoShow},
         {"slideshow a folder", player, box.Path("shows"), nullptr, ssPhotoShow},
+        {"slideshow unreadable", player, notAShow, nullptr, ssPhotoShow},
+        {"slideshow damaged", player, damaged, nullptr, ssPhotoShow},
     };
     for (const TCase& c : cases) {
         ASSERT_TRUE(WriteIniValue(Ini(), "Screensaver", "Program", c.Program));
