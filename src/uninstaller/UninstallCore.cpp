@@ -281,9 +281,10 @@ bool IsProductInstallation(const QString& folder, const QString& keyName, QStrin
     return true;
 }
 
-TUninstaller::TUninstaller(const QString& keyName)
+TUninstaller::TUninstaller(const QString& keyName, const QString& startedFrom)
     : FReceived(keyName)
     , FKeyName(keyName)
+    , FStartedFrom(startedFrom)
 {
     FInstallPath = ReadInstallPath(FKeyName);
     if (FInstallPath.trimmed().isEmpty()) {
@@ -307,7 +308,26 @@ bool TUninstaller::CanRemove(QString* reason) const
             *reason = refused;
         return false;
     }
-    return IsProductInstallation(FInstallPath, FKeyName, reason);
+    if (!IsProductInstallation(FInstallPath, FKeyName, reason))
+        return false;
+    // Only the installation the user started the removal from: a copy of it elsewhere that the
+    // product key was pointed at, or a folder made to look like one, is not touched.
+    struct stat registered, origin;
+    const QString from = FStartedFrom.trimmed();
+    if (from.isEmpty() || !from.startsWith(PathDelim) ||
+        ::stat(QFile::encodeName(WithoutTrailingDelims(from)).constData(), &origin) != 0) {
+        if (reason)
+            *reason = QStringLiteral("the folder the uninstaller was started from is not known");
+        return false;
+    }
+    if (!LStat(FInstallPath.trimmed(), registered) || registered.st_dev != origin.st_dev ||
+        registered.st_ino != origin.st_ino) {
+        if (reason)
+            *reason = QStringLiteral("the registered folder %1 is not the folder %2 the uninstaller was started from")
+                          .arg(FInstallPath.trimmed(), from);
+        return false;
+    }
+    return true;
 }
 
 QStringList MediumFileNames(const QString& product)

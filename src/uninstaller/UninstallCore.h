@@ -43,12 +43,14 @@ QStringList MediumFileNames(const QString& product);
 class TUninstaller {
 public:
     // N as received; the install path is read from its product key, or from N + "!" (an older
-    // form of the key name) when that is empty.
-    explicit TUninstaller(const QString& keyName);
+    // form of the key name) when that is empty. StartedFrom: the folder the first stage ran
+    // from, the only folder this uninstaller removes.
+    TUninstaller(const QString& keyName, const QString& startedFrom);
 
     QString ReceivedName() const { return FReceived; }
     QString KeyName() const { return FKeyName; }
     QString InstallPath() const { return FInstallPath; }
+    QString StartedFrom() const { return FStartedFrom; }
     // The player has no albums.
     bool IsPlayer() const;
     // The key name without the "!" of the older form.
@@ -56,7 +58,9 @@ public:
 
     bool AlsoDeleteAlbums = true;
 
-    // Whether the install path may be removed; when not, Reason says why.
+    // Whether the install path may be removed: among the other checks, it must be the very folder
+    // the first stage was started from (the same folder, not a copy of it). When not, Reason says
+    // why.
     bool CanRemove(QString* reason = nullptr) const;
 
     // Progress of the removal: the gauge's maximum, each deleted (or failed) file, the caption.
@@ -88,6 +92,7 @@ private:
     QString FReceived;
     QString FKeyName;
     QString FInstallPath;
+    QString FStartedFrom;
 };
 
 } // namespace Uninstall

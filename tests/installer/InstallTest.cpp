@@ -328,12 +328,12 @@ TEST_F(InstallTest, InstalledThenRemovedKeepingTheAlbums)
     ASSERT_TRUE(inst.Run());
     const QString dir = inst.InstallDir;
     Res::InstallStringTable(&Res::UninstallerStringTable());
-    Uninstall::TUninstaller editor("Glimmora");
+    Uninstall::TUninstaller editor("Glimmora", dir);
     editor.AlsoDeleteAlbums = false;
     ASSERT_TRUE(editor.DoUninstall());
     EXPECT_EQ(Join(Tree(dir)), Join({"Album.avq", "Albums", "Albums/Album1", "Albums/Album1/Cat.jpg"}))
         << "the index that names the kept albums stays with them";
-    Uninstall::TUninstaller player("Reelvane");
+    Uninstall::TUninstaller player("Reelvane", ReadInstallPath("Reelvane"));
     ASSERT_TRUE(player.DoUninstall());
     EXPECT_FALSE(QFileInfo::exists(FolderOfPath(dir) + "Reelvane"));
     EXPECT_TRUE(QFileInfo::exists(FolderOfPath(dir))) << "the maker folder holds the albums still";
@@ -378,7 +378,7 @@ TEST_F(InstallTest, RemovingAnInstallationLeavesTheUsersFilesInItsFolder)
 
         Res::InstallStringTable(&Res::UninstallerStringTable());
         for (const char* product : {"Glimmora", "Reelvane"}) {
-            Uninstall::TUninstaller u(product);
+            Uninstall::TUninstaller u(product, ReadInstallPath(product));
             u.AlsoDeleteAlbums = c.AlsoDeleteAlbums;
             QString reason;
             ASSERT_TRUE(u.DoUninstall(&reason)) << c.What << ": " << reason.toStdString();
@@ -485,7 +485,7 @@ TEST_F(InstallTest, AReinstallListsTheAlbumsThatWereKept)
         if (c.RemovedFirst) {
             Res::InstallStringTable(&Res::UninstallerStringTable());
             for (const char* product : {"Glimmora", "Reelvane"}) {
-                Uninstall::TUninstaller u(product);
+                Uninstall::TUninstaller u(product, ReadInstallPath(product));
                 u.AlsoDeleteAlbums = false;
                 ASSERT_TRUE(u.DoUninstall()) << c.What;
             }
