@@ -40,6 +40,12 @@ bool IsProductInstallation(const QString& folder, const QString& keyName, QStrin
 // made before the installer kept its list (InstallList.h).
 QStringList MediumFileNames(const QString& product);
 
+// The slideshow file type (.SHW) when its registered program lies in Folder: its keys, and
+// the desktop's mirror the installation made (the program's Desktop Entry and the type's
+// shared-mime-info file), with the desktop's databases brought up to date. A type another
+// installation's program opens stays.
+void RemoveFileTypesOf(const QString& folder);
+
 class TUninstaller {
 public:
     // N as received; the install path is read from its product key, or from N + "!" (an older
@@ -85,7 +91,8 @@ public:
     int CountFiles(const QString& folder) const;
     void DeleteTree(const QString& folder);
 
-    // The whole removal. False (nothing removed) when CanRemove refuses.
+    // The whole removal, the file types of the folder's programs too (RemoveFileTypesOf). False
+    // (nothing removed) when CanRemove refuses.
     bool DoUninstall(QString* reason = nullptr);
 
 private:

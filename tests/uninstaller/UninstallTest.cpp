@@ -2,6 +2,7 @@
 #include "common/ResourceText.h"
 #include "common/SysOrvan.h"
 #include "common/SystemSettings.h"
+#include "platform/MimeTypes.h"
 #include "platform/Registry.h"
 #include "platform/SystemLocations.h"
 #include "support/ChildHelper.h"
@@ -296,6 +297,44 @@ TEST_F(UninstallTest, TheMakerFolderStaysWhileAnotherProductIsInIt)
     EXPECT_FALSE(Exists(Maker()));
     EXPECT_FALSE(Exists(FolderOfPath(ShortcutFolder(spProgramGroup, "Reelvane").chopped(1))))
         << "the maker's menu folder goes when empty";
+}
+
+// The player's slideshow type, registered as the installer and the player register it, goes
+// with the player; a type another installation's player opens stays.
+TEST_F(UninstallTest, TheSlideshowTypeGoesWithThePlayerThatOpensIt)
+{
+    TSandbox box;
+    const QString typeFile = MimeTypes::PackageFile(".SHW");
+    for (bool another : {false, true}) {
+        SCOPED_TRACE(another ? "registered for another player" : "registered for this player");
+        const QString player = Install("Reelvane");
+        const QString elsewhere = box.Path("Elsewhere/Reelvane");
+        if (another)
+            WriteFile(elsewhere + "/Reelvane", "\x7f" "ELF program");
+        QString reason;
+        ASSERT_TRUE(RegisterSlideshowFileType(another ? elsewhere : player, "Reelvane", &reason)) << reason.toStdString();
+        const QString entry = MimeTypes::ProgramEntryFile((another ? elsewhere : player) + "/Reelvane");
+        ASSERT_TRUE(Exists(typeFile));
+        ASSERT_TRUE(Exists(entry));
+        ASSERT_TRUE(Registry::KeyExists(THive::ClassesRoot, ".SHW"));
+        Uninstall::TUninstaller u("Reelvane", player);
+        ASSERT_TRUE(u.DoUninstall(&reason)) << reason.toStdString();
+        EXPECT_FALSE(Exists(player));
+        EXPECT_EQ(Exists(typeFile), another);
+        EXPECT_EQ(Exists(entry), another);
+        EXPECT_EQ(Registry::KeyExists(THive::ClassesRoot, ".SHW"), another);
+        EXPECT_EQ(Registry::KeyExists(THive::ClassesRoot, "SHW_auto_file"), another);
+        // The desktop no longer knows the type when nothing opens it.
+        const QString mimeCache = qEnvironmentVariable("XDG_DATA_HOME") + "/mime/globs2";
+        if (!another && Exists(mimeCache))
+            EXPECT_FALSE(ReadFile(mimeCache).contains("x-orvan-shw"));
+        Registry::DeleteKey(THive::ClassesRoot, ".SHW");
+        Registry::DeleteKey(THive::ClassesRoot, "SHW_auto_file");
+        QFile::remove(typeFile);
+        QFile::remove(entry);
+        QDir(box.Path("Elsewhere")).removeRecursively();
+        QDir(Maker()).removeRecursively();
+    }
 }
 
 TEST_F(UninstallTest, TheOlderKeyNameWithAnExclamationMarkIsFound)
