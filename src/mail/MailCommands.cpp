@@ -16,6 +16,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <QtDebug>
@@ -86,12 +88,13 @@ QString FreeTarget(const QString& folder, const QString& name)
     return target;
 }
 
-// Target as a second name of Source where the file system allows it, else as a copy.
-bool LinkOrCopy(const QString& source, const QString& target, QString* error)
+// Target as a second name of Source where the file system allows it, else as a copy. Runs
+// beside the window: what failed comes back as Missing (Source is no file) or Error.
+bool LinkOrCopy(const QString& source, const QString& target, QString* missing, QString* error)
 {
     const QFileInfo info(source);
     if (!info.isFile()) {
-        *error = Res::FormatText("MailFileMissing", source);
+        *missing = source;
         return false;
     }
     const QString real = info.canonicalFilePath();
@@ -123,7 +126,7 @@ void OfferFolder(const QString& folder)
 
 // Hands over the files already in Folder.
 void Start(const QString& subject, const QString& body, const QStringList& attached,
-           std::unique_ptr<QTemporaryDir> folder, const TMailDone& done)
+           std::shared_ptr<QTemporaryDir> folder, const TMailDone& done)
 {
     folder->setAutoRemove(false);
     const QString path = folder->path();
@@ -172,27 +175,48 @@ QString MailSafeName(const QString& fileName)
 void HandOver(const QString& subject, const QString& body, const QStringList& files, const TMailDone& done)
 {
     QString error;
-    std::unique_ptr<QTemporaryDir> folder = MakeMailFolder(&error);
-    QStringList attached;
-    {
-        TBusyCursor busy;
-        for (const QString& file : files) {
-            if (!folder)
-                break;
-            const QString target = FreeTarget(folder->path(), MailSafeName(QFileInfo(file).fileName()));
-            if (!LinkOrCopy(file, target, &error))
-                folder.reset(); // removed with what was put there
-            else
-                attached << target;
-        }
-    }
+    std::shared_ptr<QTemporaryDir> folder = MakeMailFolder(&error);
     if (!folder) {
         ReportNotPrepared(error);
         if (done)
             done(MAPI_E_FAILURE);
         return;
     }
-    Start(subject, body, attached, std::move(folder), done);
+    // The copies are made beside the window (a copy of many photos takes a while); the
+    // hand-over follows when they are there.
+    struct TCopies {
+        QStringList Attached;
+        QString Missing; // a photo that is not there
+        QString Error;   // why a copy could not be made
+    };
+    const QString path = folder->path();
+    auto* watcher = new QFutureWatcher<TCopies>(QCoreApplication::instance());
+    QObject::connect(watcher, &QFutureWatcher<TCopies>::finished, watcher, [=]() mutable {
+        watcher->deleteLater();
+        const TCopies copies = watcher->result();
+        if (!copies.Missing.isEmpty() || !copies.Error.isEmpty()) {
+            folder.reset(); // removed with what was put there
+            ReportNotPrepared(copies.Missing.isEmpty() ? copies.Error : Res::FormatText("MailFileMissing", copies.Missing));
+            if (done)
+                done(MAPI_E_FAILURE);
+            return;
+        }
+        Start(subject, body, copies.Attached, std::move(folder), done);
+    });
+    QStringList names;
+    for (const QString& file : files)
+        names << MailSafeName(QFileInfo(file).fileName());
+    watcher->setFuture(QtConcurrent::run([files, names, path] {
+        TCopies copies;
+        for (qsizetype k = 0; k < files.size(); ++k) {
+            const QString& file = files[k];
+            const QString target = FreeTarget(path, names[k]);
+            if (!LinkOrCopy(file, target, &copies.Missing, &copies.Error))
+                break;
+            copies.Attached << target;
+        }
+        return copies;
+    }));
 }
 
 QStringList PhotoListAttachments(const QString& selectionText)

@@ -335,7 +335,10 @@ TEST(MailPhotos, WhenNoMailProgramTakesThePhotosTheUserIsToldAndOfferedTheFolder
             TFakeXdgEmail fake(box, c.ExitCode);
             // The file manager: a stand-in for xdg-open beside the fake.
             const QString opened = box.Path("xdg-open.args");
-            WriteFile(box.Path("mail-bin/xdg-open"), "#!/bin/sh\nprintf '%s' \"$1\" > '" + QFile::encodeName(opened) + "'\n");
+            // Written beside and renamed, so the record is whole once it is there.
+            WriteFile(box.Path("mail-bin/xdg-open"), "#!/bin/sh\nprintf '%s' \"$1\" > '" + QFile::encodeName(opened) +
+                                                         ".part' && /bin/mv '" + QFile::encodeName(opened) + ".part' '" +
+                                                         QFile::encodeName(opened) + "'\n");
             QFile::setPermissions(box.Path("mail-bin/xdg-open"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
             std::optional<TEnvVar> path;
             WriteFile(box.Path("mail-bin/browser"), "#!/bin/sh\nexit 0\n");
