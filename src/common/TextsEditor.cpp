@@ -341,6 +341,8 @@ TStringTable EditorMainTexts()
         {"MailBodySlideshow", "The attached slideshow can be viewed with Reelvane, the free slideshow player.\rYou can download Reelvane from %S"},
         {"MailPhotoNotPrepared", "The photo could not be prepared for sending by mail.\r%S"},
         {"MailPhotoNoMemory", "There is not enough memory for the photo."},
+        {"MailFileMissing", "%S is not there (any more)."},
+        {"MailNoMailProgram", "No mail program could take the files, so no mail was prepared.\rThey are in the folder %S.\rOpen that folder to attach them to a mail by hand?"},
     };
 }
 

@@ -9,6 +9,7 @@
 #include "platform/ScreensaverHosts.h"
 #include "platform/SystemLocations.h"
 #include "uninstaller/InstallList.h"
+#include "uninstaller/UninstallCore.h"
 
 #include <QDir>
 #include <QFile>
@@ -358,6 +359,11 @@ bool TInstallation::WriteInstallLists()
     return written;
 }
 
+QString DestinationRefusedReason(const QString& folder)
+{
+    return Uninstall::RefusedFolderReason(folder);
+}
+
 bool TInstallation::Run()
 {
     TBusyCursor busy;
@@ -366,6 +372,21 @@ bool TInstallation::Run()
         UsedDestinations << QString();
     CopiedFiles.clear();
     QString failed;
+    // A folder the uninstaller would refuse to remove (the home folder, /, a system folder) is
+    // no installation folder; nor is one for any product of the medium.
+    QStringList folders{InstallDir};
+    for (int k = 0; k < MaxEntries; ++k)
+        if (const QString destination = Destinations.value(k); !destination.isEmpty() &&
+                                                                 (InstallPlayer || !destination.toUpper().contains(QStringLiteral("REELVANE"))))
+            folders << ResolveDestination(destination, InstallDir);
+    for (const QString& folder : std::as_const(folders)) {
+        const QString refused = DestinationRefusedReason(folder);
+        if (!refused.isEmpty()) {
+            if (OnError)
+                OnError(Res::FormatText("DestinationRefused", {WithoutTrailingDelim(folder), refused}));
+            return false;
+        }
+    }
     const QString created = CreateFoldersCapitalized(InstallDir + PathDelim, &failed);
     if (created.isEmpty()) {
         if (OnError)

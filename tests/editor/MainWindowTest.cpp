@@ -998,7 +998,8 @@ TEST_F(CommandTest, EveryCommandCanBeTriggered)
         {"actPrint", {"Cancel", unchanged}},
         {"actSendCurrentPicture", {{}, [this, unchanged](TFMain& m) {
              unchanged(m);
-             EXPECT_TRUE(QFileInfo::exists(Box.Path("mail-args"))) << "the mail program was not called";
+             EXPECT_TRUE(QTest::qWaitFor([this] { return QFileInfo::exists(Box.Path("mail-args")); }))
+                 << "the mail program was not called";
          }, [this] {
              // A stand-in for the desktop's mail hand-over that records its call.
              const QString bin = Box.Path("bin");
@@ -1009,6 +1010,7 @@ TEST_F(CommandTest, EveryCommandCanBeTriggered)
              tool.close();
              tool.setPermissions(tool.permissions() | QFileDevice::ExeOwner);
              qputenv("PATH", (bin + ":" + qEnvironmentVariable("PATH")).toUtf8());
+             qputenv("MAILER", "stand-in"); // the user's own mail program, not the desktop's handler
          }}},
         {"actViewSlideShow", {"Cancel", noPage}},
         {"actNewSlideshow", {"Cancel", noPage}},
