@@ -81,7 +81,7 @@ TEST_F(MainWindowTest, CommandsMenusAndToolBarsAreInPlace)
     EXPECT_EQ(main.windowTitle(), "Glimmora v1.6");
     EXPECT_EQ(main.minimumSize(), QSize(664, 544));
     const QList<QAction*> actions = main.Actions();
-    EXPECT_EQ(actions.size(), 36);
+    EXPECT_EQ(actions.size(), 41);
     EXPECT_EQ(main.actDeleteObject->toolTip(), "Depete object from photo");
     EXPECT_EQ(main.actNewSlideshow->text(), "&Slideshow...");
     EXPECT_EQ(main.actAlbumImport->toolTip(), "Open selected album");
@@ -690,6 +690,9 @@ TEditorState StateFor(TNeeds needs)
 
 const std::map<QString, TNeeds> CommandNeeds = {
     {"actNewDesktop", nNothing},            {"actOpen", nNothing},
+    {"actOpenFile", nNothing},              {"actSaveCopy", nPhotoWindow},
+    {"actDeselectObject", nSelectedObject}, {"actNextPage", nPage},
+    {"actPreviousPage", nPage},
     {"actSave", nPhotoWithName},            {"actSaveAs", nPhotoWindow},
     {"actSaveAsBackground", nPhotoWindow},  {"actClose", nPage},
     {"actCloseAll", nPage},                 {"actPrint", nPhotoWindow},
@@ -838,6 +841,24 @@ TEST_F(CommandTest, EveryCommandCanBeTriggered)
     const auto noPage = [](TFMain& m) { EXPECT_EQ(m.PageCount(), 0); };
     const std::map<QString, TOutcome> outcomes = {
         {"actOpen", {"Cancel", [](TFMain& m) { EXPECT_EQ(m.PageCount(), 0); }}},
+        {"actOpenFile", {"Cancel", [](TFMain& m) { EXPECT_EQ(m.PageCount(), 0); }}},
+        {"actSaveCopy", {"Cancel", [this, unchanged](TFMain& m) {
+             unchanged(m);
+             EXPECT_EQ(m.ActivePhotoForm()->FileName(), Photos[0]);
+             EXPECT_EQ(QDir(QFileInfo(Photos[0]).absolutePath()).entryList(QDir::Files).size(), Photos.size());
+         }}},
+        {"actDeselectObject", {{}, [](TFMain& m) {
+             EXPECT_EQ(m.ActivePhotoForm()->Document()->Objects().size(), 1);
+             EXPECT_FALSE(m.ActivePhotoForm()->HasSelectedObject());
+         }}},
+        {"actNextPage", {{}, [](TFMain& m) {
+             EXPECT_EQ(m.PageCount(), 1);
+             EXPECT_EQ(m.ActivePage(), m.Page(0));
+         }}},
+        {"actPreviousPage", {{}, [](TFMain& m) {
+             EXPECT_EQ(m.PageCount(), 1);
+             EXPECT_EQ(m.ActivePage(), m.Page(0));
+         }}},
         {"actClose", {{}, [this](TFMain& m) {
              EXPECT_EQ(m.PageCount(), 0);
              EXPECT_EQ(m.ReopenList().Entries().value(0), Photos[0]);
@@ -1013,7 +1034,9 @@ TEST_F(MainWindowTest, EveryTextOfTheMainWindowComesFromTheStringTable)
     for (QAction* action : main.findChildren<QAction*>()) {
         if (action->isSeparator() || action->text().isEmpty())
             continue;
-        EXPECT_TRUE(texts.contains(action->text())) << action->text().toStdString();
+        // A menu item's caption may carry a mnemonic the menu gave it.
+        EXPECT_TRUE(texts.contains(action->text()) || texts.contains(QString(action->text()).remove('&')))
+            << action->text().toStdString();
         EXPECT_TRUE(action->statusTip().isEmpty() || texts.contains(action->statusTip()))
             << action->statusTip().toStdString();
         ++checked;
@@ -1022,8 +1045,8 @@ TEST_F(MainWindowTest, EveryTextOfTheMainWindowComesFromTheStringTable)
     EXPECT_TRUE(texts.contains(main.CloseButton()->text()));
     EXPECT_TRUE(texts.contains(main.CloseButton()->toolTip()));
     EXPECT_EQ(main.CloseButton()->toolTip(), "Close current photo");
-    EXPECT_EQ(main.actOpen->text(), "Open photo...");
-    EXPECT_EQ(main.actExit->text(), "Exit");
+    EXPECT_EQ(main.actOpen->text(), "&Open photo...");
+    EXPECT_EQ(main.actExit->text(), "E&xit");
     // The tool bars follow the pages; no menu switches them.
     EXPECT_EQ(main.createPopupMenu(), nullptr);
 }
