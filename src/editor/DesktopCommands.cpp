@@ -165,6 +165,9 @@ void TFMain::CreateEmptyWindowHint()
     FEmptyHint->setWordWrap(true);
     FEmptyHint->setMargin(40);
     FEmptyHint->setForegroundRole(QPalette::PlaceholderText);
+    QFont larger = FEmptyHint->font();
+    larger.setPointSizeF(larger.pointSizeF() * 1.5);
+    FEmptyHint->setFont(larger);
     FEmptyHint->setAttribute(Qt::WA_TransparentForMouseEvents);
     FPageControl->installEventFilter(this);
     connect(FPageControl, &QTabWidget::currentChanged, this, &TFMain::UpdateEmptyWindowHint);
