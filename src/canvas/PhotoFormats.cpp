@@ -1,5 +1,10 @@
 #include "canvas/PhotoFormats.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QUrl>
+
 namespace PhotoFormats {
 
 namespace {
@@ -51,6 +56,21 @@ QString OpenablePatterns()
     for (const QString& extension : OpenableExtensions())
         patterns << QStringLiteral("*.") + extension << QStringLiteral("*.") + extension.toUpper();
     return patterns.join(' ');
+}
+
+QStringList LocalPhotoFiles(const QMimeData* data)
+{
+    QStringList photos;
+    if (!data || !data->hasUrls())
+        return photos;
+    for (const QUrl& url : data->urls()) {
+        if (!url.isLocalFile())
+            continue;
+        const QString path = QDir::cleanPath(url.toLocalFile());
+        if (QFileInfo(path).isFile() && IsOpenableName(path) && !photos.contains(path))
+            photos << path;
+    }
+    return photos;
 }
 
 } // namespace PhotoFormats

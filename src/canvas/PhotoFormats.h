@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+class QMimeData;
+
 namespace PhotoFormats {
 
 // The extensions of the photo files the suite opens, lower case without the dot ("jpg", ...).
@@ -15,5 +17,9 @@ QStringList OpenableMimeTypes();
 bool IsOpenableName(const QString& fileName);
 // The open dialog's filter patterns: every extension in lower and in upper case ("*.jpg *.JPG ...").
 QString OpenablePatterns();
+// The photos a drag carries: the regular local files (file:// URLs of a file manager's or a
+// browser's URL list) whose names are of those formats, each once; remote URLs, folders,
+// missing and other files are left out.
+QStringList LocalPhotoFiles(const QMimeData* data);
 
 } // namespace PhotoFormats

@@ -62,20 +62,7 @@ void TFMain::OpenFile()
         OpenPhotoFiles(paths);
 }
 
-QStringList TFMain::DroppedPhotos(const QMimeData* data)
-{
-    QStringList photos;
-    if (!data || !data->hasUrls())
-        return photos;
-    for (const QUrl& url : data->urls()) {
-        if (!url.isLocalFile())
-            continue;
-        const QString path = QDir::cleanPath(url.toLocalFile());
-        if (QFileInfo(path).isFile() && PhotoFormats::IsOpenableName(path) && !photos.contains(path))
-            photos << path;
-    }
-    return photos;
-}
+QStringList TFMain::DroppedPhotos(const QMimeData* data) { return PhotoFormats::LocalPhotoFiles(data); }
 
 namespace {
 

@@ -2,8 +2,12 @@
 // keyboard, the mnemonics, the empty window's hint and the window's remembered place.
 #include "albums/AlbumIndex.h"
 #include "albums/AlbumManager.h"
+#include "albums/Explorer.h"
+#include "albums/PhotoOverview.h"
+#include "albums/ThumbnailArea.h"
 #include "canvas/Codecs.h"
 #include "canvas/PhotoFormats.h"
+#include "canvas/SelectionText.h"
 #include "common/MessageDialog.h"
 #include "common/ResourceText.h"
 #include "common/SysOrvan.h"
@@ -301,6 +305,59 @@ TEST_F(DesktopTest, PhotosDroppedOnTheAlbumPageAreImportedIntoTheSelectedAlbum)
     EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(imported); })) << imported.toStdString();
     EXPECT_EQ(main->PageCount(), 1) << "imported, not opened";
     EXPECT_TRUE(QFileInfo::exists(Photos[2])) << "the dropped photo stays where it was";
+}
+
+// Sends a drag of Data into Target and drops it there; answers whether both were accepted.
+bool DragAndDrop(QWidget* target, QMimeData* data)
+{
+    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(QPointF(20, 20), Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    return drop.isAccepted() && drop.dropAction() == Qt::CopyAction;
+}
+
+TEST_F(DesktopTest, PhotosDroppedOnTheOverviewAndTheExplorerAreImported)
+{
+    ReadAlbumIndex();
+    const QString folder = CreateAlbum("Holiday");
+    ASSERT_FALSE(folder.isEmpty());
+    const QString album = AlbumFolderPath(folder);
+    QMimeData photos;
+    photos.setUrls({QUrl::fromLocalFile(Photos[1]), QUrl("http://example.org/x.jpg")});
+    QMimeData text;
+    text.setText("p1.jpg");
+    {
+        TFImageOverview overview;
+        overview.Prepare(album);
+        EXPECT_FALSE(DragAndDrop(&overview, &text));
+        DialogDriver::AnswerNext("OK"); // the count of imported photos
+        EXPECT_TRUE(DragAndDrop(&overview, &photos));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(album + "p1.jpg"); }));
+        // The overview shows the photo it took.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return overview.Thumbnails()->List().Count() == 1; }));
+        EXPECT_TRUE(QFileInfo::exists(Photos[1]));
+    }
+    {
+        TFExplore picker; // choosing files, not importing: no drops
+        picker.Prepare(Pictures);
+        EXPECT_FALSE(DragAndDrop(&picker, &photos));
+        TFExplore explorer;
+        QStringList imported;
+        explorer.OnImport = [&](const QString& selection, QString&) {
+            imported << selection;
+            return true;
+        };
+        explorer.Prepare(Pictures);
+        EXPECT_FALSE(DragAndDrop(&explorer, &text));
+        EXPECT_TRUE(DragAndDrop(&explorer, &photos));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !imported.isEmpty(); }));
+        EXPECT_EQ(imported, QStringList({JoinSelectionText({Photos[1]})}));
+        picker.Finish();
+        explorer.Finish();
+    }
 }
 
 TEST_F(DesktopTest, AnEmptyWindowSaysHowToBegin)
