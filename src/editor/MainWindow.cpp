@@ -155,6 +155,11 @@ static const TCommandEntry GCommands[] = {
     {&TFMain::actPrint, "actPrint", Res::TextId("ActPrint"), Res::TextId("ActPrintHint"), erPhotoWindow, &TFMain::actPrintExecute, "document-print"},
     {&TFMain::actDeleteObject, "actDeleteObject", Res::TextId("ActDeleteObject"), Res::TextId("ActDeleteObjectHint"), erPhotoWithObject, &TFMain::actDeleteObjectExecute, "edit-delete"},
     {&TFMain::actDeselectObject, "actDeselectObject", Res::TextId("ActDeselectObject"), nullptr, erPhotoWithObject, &TFMain::actDeselectObjectExecute, nullptr},
+    {&TFMain::actCutObject, "actCutObject", Res::TextId("ActCutObject"), nullptr, erPhotoWithObject, &TFMain::actCutObjectExecute, "edit-cut"},
+    {&TFMain::actCopyObject, "actCopyObject", Res::TextId("ActCopyObject"), nullptr, erPhotoWithObject, &TFMain::actCopyObjectExecute, "edit-copy"},
+    {&TFMain::actPasteObject, "actPasteObject", Res::TextId("ActPasteObject"), nullptr, erPhotoWindow, &TFMain::actPasteObjectExecute, "edit-paste"},
+    {&TFMain::actDuplicateObject, "actDuplicateObject", Res::TextId("ActDuplicateObject"), nullptr, erPhotoWithObject, &TFMain::actDuplicateObjectExecute, nullptr},
+    {&TFMain::actCopyPhoto, "actCopyPhoto", Res::TextId("ActCopyPhoto"), Res::TextId("ActCopyPhotoHint"), erPhotoWindow, &TFMain::actCopyPhotoExecute, nullptr},
     {&TFMain::actSendToBack, "actSendToBack", Res::TextId("ActSendToBack"), nullptr, erPhotoWithObject, &TFMain::actSendToBackExecute, nullptr},
     {&TFMain::actBringToFront, "actBringToFront", Res::TextId("ActBringToFront"), nullptr, erPhotoWithObject, &TFMain::actBringToFrontExecute, nullptr},
     {&TFMain::actBackGroundColor, "actBackGroundColor", Res::TextId("ActBackGroundColor"), nullptr, erNewPhoto, &TFMain::actBackGroundColorExecute, nullptr},
@@ -249,6 +254,10 @@ void TFMain::CreateActions()
     actSave->setShortcut(QKeySequence::Save);
     actSaveAs->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     actDeselectObject->setShortcut(QKeySequence(Qt::Key_Escape));
+    actCutObject->setShortcut(QKeySequence::Cut);
+    actCopyObject->setShortcut(QKeySequence::Copy);
+    actPasteObject->setShortcut(QKeySequence::Paste);
+    actDuplicateObject->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
     actNextPage->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)});
     actPreviousPage->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
                                    QKeySequence(Qt::CTRL | Qt::Key_PageUp)});
@@ -306,6 +315,12 @@ void TFMain::CreateMenus()
     QMenu* edit = bar->addMenu(Res::Text("MenuEdit"));
     edit->addAction(actUndo);
     edit->addAction(actRedo);
+    edit->addSeparator();
+    edit->addAction(actCutObject);
+    edit->addAction(actCopyObject);
+    edit->addAction(actPasteObject);
+    edit->addAction(actDuplicateObject);
+    edit->addAction(actCopyPhoto);
     edit->addSeparator();
     edit->addAction(actDeleteObject);
     edit->addAction(actDeselectObject);

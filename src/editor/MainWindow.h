@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class QLabel;
 class QMimeData;
@@ -21,6 +22,7 @@ class TDocumentForm;
 class TFImageEditor;
 class TFCreateDesktop;
 class TPhotoForm;
+struct TPhotoObject;
 class TFAlbumPage;
 class TFMapOverview;
 class TOptionsDialog;
@@ -69,6 +71,11 @@ public:
     QAction* actPrint = nullptr;
     QAction* actDeleteObject = nullptr;
     QAction* actDeselectObject = nullptr; // Escape
+    QAction* actCutObject = nullptr;      // Ctrl+X
+    QAction* actCopyObject = nullptr;     // Ctrl+C
+    QAction* actPasteObject = nullptr;    // Ctrl+V
+    QAction* actDuplicateObject = nullptr; // Ctrl+D
+    QAction* actCopyPhoto = nullptr;      // Edit > Copy photo: the flattened photo
     QAction* actNextPage = nullptr;       // Ctrl+Tab, Ctrl+PgDown
     QAction* actPreviousPage = nullptr;   // Ctrl+Shift+Tab, Ctrl+PgUp
     QAction* actSendToBack = nullptr;
@@ -218,6 +225,15 @@ public:
     // "jpeg", "png", "bmp"); false with the reason in Error.
     static bool WritePhotoCopy(TPhotoForm* photo, const QString& name, QString* error);
     void actDeselectObjectExecute();
+    // Objects through the clipboard (ObjectClipboard.cpp). Copy keeps the selected object as
+    // value data and marks the clipboard as holding it; Paste adds it to the active photo page
+    // (moved onto the photo, a little aside on the page it came from) as one undoable step, or,
+    // when the clipboard holds a picture of another program, that picture as a picture object.
+    void actCopyObjectExecute();
+    void actCutObjectExecute();
+    void actPasteObjectExecute();
+    void actDuplicateObjectExecute();
+    void actCopyPhotoExecute();
     void actNextPageExecute();
     void actPreviousPageExecute();
     // The text an empty window shows on how to begin (hidden while a page is open).
@@ -319,5 +335,9 @@ private:
     bool FInUpdate = false;
     bool FChangingPage = false;
     QLabel* FEmptyHint = nullptr;
+    std::unique_ptr<TPhotoObject> FCopiedObject; // what Copy took, while the clipboard is ours
+    const void* FCopiedFrom = nullptr;           // the document it came from
+    QByteArray FCopyMark;                        // the clipboard's mark of that copy
+    void AddObjectCopy(TPhotoForm* photo, const TPhotoObject& object, bool aside);
     bool FOptionsPlaced = false;
 };

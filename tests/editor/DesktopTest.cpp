@@ -22,6 +22,7 @@
 #include "support/Sandbox.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -513,6 +514,75 @@ TEST_F(DesktopTest, TheKeyboardChangesPagesLeavesAndDeletesTheSelection)
         EXPECT_EQ(photo->Document()->Objects().size(), qstrcmp(answer, "No") == 0 ? 1 : 0) << answer;
         main->UpdateActions();
     }
+}
+
+TEST_F(DesktopTest, ObjectsAreCutCopiedPastedAndDuplicatedWithinAndAcrossPages)
+{
+    auto main = MakeMain();
+    TFImageEditor* first = OpenLoaded(*main, Photos[0]);
+    ASSERT_NE(first, nullptr);
+    first->AddBalloon(btText);
+    const TPhotoObject original = first->Document()->Objects().first();
+    TPhotoObject changed = original;
+    changed.Look.Text = "HELLO";
+    ASSERT_TRUE(first->Document()->ChangeObject(original.Id, changed));
+    main->UpdateActions();
+    main->actCopyObject->trigger();
+
+    // Pasted on its own page: a second object of the same kind and text, a little aside.
+    main->actPasteObject->trigger();
+    const QList<TPhotoObject>& own = first->Document()->Objects();
+    ASSERT_EQ(own.size(), 2);
+    EXPECT_EQ(own[1].Look.Text, "HELLO");
+    EXPECT_EQ(own[1].Shape.Type, original.Shape.Type);
+    EXPECT_EQ(own[1].Bounds().size(), original.Bounds().size());
+    EXPECT_NE(own[1].Position, original.Position);
+    EXPECT_NE(own[1].Id, original.Id);
+    EXPECT_EQ(first->SelectedObject(), own[1].Id);
+    first->Document()->UndoStack()->undo();
+    EXPECT_EQ(first->Document()->Objects().size(), 1) << "a paste is one undo step";
+
+    // Pasted on another page, where it stays on the photo.
+    TFImageEditor* second = OpenLoaded(*main, Photos[1]);
+    ASSERT_NE(second, nullptr);
+    main->actPasteObject->trigger();
+    ASSERT_EQ(second->Document()->Objects().size(), 1);
+    EXPECT_EQ(second->Document()->Objects().first().Look.Text, "HELLO");
+    EXPECT_TRUE(second->Document()->ObjectsInsidePhoto());
+    EXPECT_EQ(first->Document()->Objects().size(), 1) << "the copy's page keeps its object";
+
+    // Duplicate leaves the clipboard alone; Cut takes the object off as one step.
+    main->UpdateActions();
+    main->actDuplicateObject->trigger();
+    EXPECT_EQ(second->Document()->Objects().size(), 2);
+    main->actCutObject->trigger();
+    EXPECT_EQ(second->Document()->Objects().size(), 1);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    second->Document()->UndoStack()->undo();
+    EXPECT_EQ(second->Document()->Objects().size(), 2);
+
+    // A picture another program put on the clipboard pastes as a picture object.
+    QImage picture(120, 90, QImage::Format_ARGB32);
+    picture.fill(QColor(10, 200, 30));
+    QGuiApplication::clipboard()->setImage(picture);
+    main->actPasteObject->trigger();
+    ASSERT_EQ(second->Document()->Objects().size(), 3);
+    const TPhotoObject& pasted = second->Document()->Objects().last();
+    EXPECT_EQ(pasted.Kind, okPicture);
+    ASSERT_FALSE(pasted.Source.isNull());
+    EXPECT_EQ(pasted.Source.pixelColor(pasted.Source.width() / 2, pasted.Source.height() / 2), QColor(10, 200, 30));
+    // Text is nothing to paste.
+    QGuiApplication::clipboard()->setText("HELLO");
+    main->actPasteObject->trigger();
+    EXPECT_EQ(second->Document()->Objects().size(), 3);
+
+    // Copy photo: the flattened photo, objects and all, its modified state untouched.
+    const bool modified = second->IsModified();
+    main->actCopyPhoto->trigger();
+    const QImage photo = QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB888);
+    EXPECT_EQ(photo.size(), second->Document()->PhotoSize());
+    EXPECT_TRUE(photo == second->Document()->Flatten(second->Document()->PhotoSize()).convertToFormat(QImage::Format_RGB888));
+    EXPECT_EQ(second->IsModified(), modified);
 }
 
 // Every item of a menu has a mnemonic of its own there.

@@ -20,6 +20,9 @@
 #include "support/Sandbox.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QGuiApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -81,7 +84,7 @@ TEST_F(MainWindowTest, CommandsMenusAndToolBarsAreInPlace)
     EXPECT_EQ(main.windowTitle(), "Glimmora v1.6");
     EXPECT_EQ(main.minimumSize(), QSize(664, 544));
     const QList<QAction*> actions = main.Actions();
-    EXPECT_EQ(actions.size(), 41);
+    EXPECT_EQ(actions.size(), 46);
     EXPECT_EQ(main.actDeleteObject->toolTip(), "Depete object from photo");
     EXPECT_EQ(main.actNewSlideshow->text(), "&Slideshow...");
     EXPECT_EQ(main.actAlbumImport->toolTip(), "Open selected album");
@@ -692,7 +695,9 @@ const std::map<QString, TNeeds> CommandNeeds = {
     {"actNewDesktop", nNothing},            {"actOpen", nNothing},
     {"actOpenFile", nNothing},              {"actSaveCopy", nPhotoWindow},
     {"actDeselectObject", nSelectedObject}, {"actNextPage", nPage},
-    {"actPreviousPage", nPage},
+    {"actPreviousPage", nPage},             {"actCutObject", nSelectedObject},
+    {"actCopyObject", nSelectedObject},     {"actPasteObject", nPhotoWindow},
+    {"actDuplicateObject", nSelectedObject}, {"actCopyPhoto", nPhotoWindow},
     {"actSave", nPhotoWithName},            {"actSaveAs", nPhotoWindow},
     {"actSaveAsBackground", nPhotoWindow},  {"actClose", nPage},
     {"actCloseAll", nPage},                 {"actPrint", nPhotoWindow},
@@ -850,6 +855,25 @@ TEST_F(CommandTest, EveryCommandCanBeTriggered)
         {"actDeselectObject", {{}, [](TFMain& m) {
              EXPECT_EQ(m.ActivePhotoForm()->Document()->Objects().size(), 1);
              EXPECT_FALSE(m.ActivePhotoForm()->HasSelectedObject());
+         }}},
+        {"actCutObject", {{}, [](TFMain& m) {
+             EXPECT_TRUE(m.ActivePhotoForm()->Document()->Objects().isEmpty());
+             m.ActivePhotoForm()->Document()->UndoStack()->undo();
+             EXPECT_EQ(m.ActivePhotoForm()->Document()->Objects().size(), 1);
+         }}},
+        {"actCopyObject", {{}, [](TFMain& m) {
+             EXPECT_EQ(m.ActivePhotoForm()->Document()->Objects().size(), 1);
+             EXPECT_FALSE(QGuiApplication::clipboard()->mimeData()->formats().isEmpty());
+         }}},
+        {"actPasteObject", {{}, unchanged, [] { QGuiApplication::clipboard()->clear(); }}},
+        {"actDuplicateObject", {{}, [](TFMain& m) {
+             const QList<TPhotoObject>& objects = m.ActivePhotoForm()->Document()->Objects();
+             ASSERT_EQ(objects.size(), 2);
+             EXPECT_EQ(m.ActivePhotoForm()->SelectedObject(), objects[1].Id);
+         }}},
+        {"actCopyPhoto", {{}, [unchanged](TFMain& m) {
+             unchanged(m);
+             EXPECT_EQ(QGuiApplication::clipboard()->image().size(), m.ActivePhotoForm()->Document()->PhotoSize());
          }}},
         {"actNextPage", {{}, [](TFMain& m) {
              EXPECT_EQ(m.PageCount(), 1);
