@@ -377,7 +377,7 @@ void TFMain::AssignMenuMnemonics()
 QString TFMain::PageCaption(TFormTabSheet* page, const QString& name) const
 {
     auto* photo = page ? qobject_cast<TPhotoForm*>(page->Form) : nullptr;
-    return photo && photo->IsModified() ? QStringLiteral("*") + name : name;
+    return photo && photo->IsModified() ? QStringLiteral("*") + ShownAsIs(name) : ShownAsIs(name);
 }
 
 void TFMain::RefreshPageCaption(TDocumentForm* window)

@@ -845,7 +845,7 @@ bool TFMain::AddDocumentPage(TDocumentForm* window, const QString& path)
     SetPageFileName(page, path);
 
     auto* item = new TFormMenuItem(window, FWindowMenu);
-    item->setText(FileNameWithoutExtension(path));
+    item->setText(ShownAsIs(FileNameWithoutExtension(path)));
     connect(item, &QAction::triggered, this, [this, item] { ActivateDocument(item->Form); });
     FWindowMenu->addAction(item);
     return true;
@@ -1012,7 +1012,7 @@ void TFMain::DocumentCaptionChanged(TDocumentForm* window)
         FPageControl->setTabText(index, PageCaption(page, window->Caption()));
     }
     if (TFormMenuItem* item = MenuItemOf(window))
-        item->setText(window->Caption());
+        item->setText(ShownAsIs(window->Caption()));
 }
 
 // ---- Commands ----
@@ -1167,7 +1167,7 @@ void TFMain::RebuildReopenMenu()
     for (const QString& fileName : FReopenList->Entries()) {
         const QString album = FindAlbumName(LastFolderName(FolderOfPath(fileName)));
         const QString caption = Res::FormatText("ReopenCaption", QStringList{FileNameWithoutExtension(fileName), album});
-        QAction* item = FReopenMenu->addAction(caption);
+        QAction* item = FReopenMenu->addAction(ShownAsIs(caption));
         item->setData(fileName);
         connect(item, &QAction::triggered, this, [this, fileName] { ReopenMenuItemClick(fileName); });
     }

@@ -238,6 +238,8 @@ public:
     void actPreviousPageExecute();
     // The text an empty window shows on how to begin (hidden while a page is open).
     QLabel* EmptyWindowHint() const { return FEmptyHint; }
+    // Name for a menu item or a tab, where '&' would mark a mnemonic: each '&' doubled.
+    static QString ShownAsIs(QString name) { return name.replace('&', QStringLiteral("&&")); }
     // The tab's text of a page: its name, after "*" while its photo has unsaved changes.
     QString PageCaption(TFormTabSheet* page, const QString& name) const;
     // Gives every item of Menu (and of its submenus) without a mnemonic one of its own: the

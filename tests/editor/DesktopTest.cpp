@@ -34,6 +34,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTabBar>
 #include <QTabWidget>
@@ -583,6 +584,20 @@ TEST_F(DesktopTest, ObjectsAreCutCopiedPastedAndDuplicatedWithinAndAcrossPages)
     EXPECT_EQ(photo.size(), second->Document()->PhotoSize());
     EXPECT_TRUE(photo == second->Document()->Flatten(second->Document()->PhotoSize()).convertToFormat(QImage::Format_RGB888));
     EXPECT_EQ(second->IsModified(), modified);
+}
+
+TEST_F(DesktopTest, AnAmpersandInAPhotosNameIsShownNotTakenForAMnemonic)
+{
+    const QString photo = MakeTestPhoto(Pictures + "/Tom & Jerry.jpg", 80, 60);
+    auto main = MakeMain();
+    TFImageEditor* editor = OpenLoaded(*main, photo);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(TabText(*main, 0), "Tom && Jerry");
+    ASSERT_EQ(main->WindowMenuItems().size(), 1);
+    EXPECT_EQ(main->WindowMenuItems()[0]->text().remove(QRegularExpression("&(?!&)")).replace("&&", "&"), "Tom & Jerry")
+        << main->WindowMenuItems()[0]->text().toStdString();
+    editor->AddBalloon(btTalk);
+    EXPECT_EQ(TabText(*main, 0), "*Tom && Jerry");
 }
 
 // Every item of a menu has a mnemonic of its own there.
