@@ -9,7 +9,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QScreen>
 #include <QThread>
 
 int main(int argc, char** argv)
@@ -34,11 +33,9 @@ int main(int argc, char** argv)
         TFMain mainWindow;
         CreateMessageDialog();
         QThread::msleep(400);
-        // Without a window manager (a bare X server) maximising has no effect; fill the screen.
-        if (const QScreen* screen = QGuiApplication::primaryScreen())
-            mainWindow.setGeometry(screen->availableGeometry());
         mainWindow.SetStartPhotos(photos);
-        mainWindow.showMaximized();
+        // Where the last run left it, else maximised.
+        mainWindow.ShowAtSavedPlace();
         TInstanceGuard guard("Glimmora");
         guard.Hold();
         QObject::connect(&guard, &TInstanceGuard::Received, &mainWindow, [&mainWindow](const QStringList& files) {

@@ -5,6 +5,8 @@
 #include "albums/AlbumManager.h"
 #include "albums/ThumbnailArea.h"
 #include "canvas/ImageCard.h"
+#include "canvas/PhotoFormats.h"
+#include "canvas/SelectionText.h"
 #include "common/ResourceText.h"
 #include "common/SysOrvan.h"
 #include "common/VimoSettings.h"
@@ -12,6 +14,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QTimer>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHBoxLayout>
@@ -79,6 +84,7 @@ TFExplore::TFExplore(QWidget* parent)
     : QDialog(parent)
 {
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setAcceptDrops(true);
     resize(860, 560);
     auto* main = new QVBoxLayout(this);
 
@@ -419,4 +425,31 @@ QStringList PickPictureFiles(QWidget* parent, const QString& caption)
     if (!explorer.Execute())
         return {};
     return explorer.SelectedFiles();
+}
+
+void TFExplore::dragEnterEvent(QDragEnterEvent* event)
+{
+    // Only an explorer that imports takes photos; anything else is refused without a word.
+    if (!OnImport || PhotoFormats::LocalPhotoFiles(event->mimeData()).isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void TFExplore::dropEvent(QDropEvent* event)
+{
+    const QStringList photos = OnImport ? PhotoFormats::LocalPhotoFiles(event->mimeData()) : QStringList();
+    if (photos.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    // Imported as the chosen photos are, after the drop has ended; the window stays open for more.
+    QTimer::singleShot(0, this, [this, photos] {
+        if (OnImport)
+            OnImport(JoinSelectionText(photos), Name);
+    });
 }

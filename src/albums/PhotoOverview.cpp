@@ -6,7 +6,10 @@
 #include "albums/Explorer.h"
 #include "albums/PhotoFileOps.h"
 #include "albums/ThumbnailArea.h"
+#include "albums/AlbumImport.h"
 #include "canvas/ImageCard.h"
+#include "canvas/PhotoFormats.h"
+#include "canvas/SelectionText.h"
 #include "canvas/PictureLoader.h"
 #include "canvas/ThumbnailCard.h"
 #include "common/MessageDialog.h"
@@ -16,6 +19,9 @@
 #include "platform/BusyCursor.h"
 
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QTimer>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -102,6 +108,7 @@ TFImageOverview::TFImageOverview(QWidget* parent)
     : QDialog(parent)
 {
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setAcceptDrops(true);
     resize(800, 560);
 
     auto* main = new QVBoxLayout(this);
@@ -585,4 +592,32 @@ void TFImageOverview::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
     LayoutStrip(false);
+}
+
+void TFImageOverview::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (FFolder.isEmpty() || PhotoFormats::LocalPhotoFiles(event->mimeData()).isEmpty()) {
+        event->ignore(); // refused without a word
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void TFImageOverview::dropEvent(QDropEvent* event)
+{
+    const QStringList photos = PhotoFormats::LocalPhotoFiles(event->mimeData());
+    if (FFolder.isEmpty() || photos.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    // After the drop has ended: the dragging program waits for its answer.
+    const QString album = FFolder;
+    QTimer::singleShot(0, this, [this, photos, album] {
+        ImportPhotosIntoAlbum(JoinSelectionText(photos), album);
+        if (FFolder == album)
+            ReloadThumbnails();
+    });
 }

@@ -192,7 +192,8 @@ QString ShortcutName(const QString& target)
 
 } // namespace
 
-bool CreateShortcut(const QString& target, TShortcutPlace place, const QString& groupName, QString* reason)
+bool CreateShortcut(const QString& target, TShortcutPlace place, const QString& groupName, QString* reason,
+                    const QStringList& mimeTypes)
 {
     const QString name = ShortcutName(target);
     if (name.isEmpty())
@@ -208,7 +209,7 @@ bool CreateShortcut(const QString& target, TShortcutPlace place, const QString& 
     const QFileInfo info(target);
     const QString icon = ChangeFileExt(info.absoluteFilePath(), QStringLiteral(".png"));
     const bool program = DesktopEntries::IsProgram(target);
-    const QString text = DesktopEntries::ShortcutText(name, target, info.absolutePath(), program && QFileInfo(icon).isFile() ? icon : QString());
+    const QString text = DesktopEntries::ShortcutText(name, target, info.absolutePath(), program && QFileInfo(icon).isFile() ? icon : QString(), mimeTypes);
     QString error;
     if (!DesktopEntries::WriteEntry(JoinPath(folder, ChangeFileExt(FileNameOfPath(target), QStringLiteral(".desktop"))), text, place == spDesktop, &error))
         return Fail("CreateShortcut", error, reason);

@@ -57,7 +57,10 @@ QString ShortcutFolder(TShortcutPlace place, const QString& groupName);
 // A Desktop Entry file for Target (named as Target with ".desktop" for its extension) in the
 // folder of Place, its working folder the folder of Target; an older one of that name is
 // replaced; the program group folder is created. Desktop shortcuts are executable.
-bool CreateShortcut(const QString& target, TShortcutPlace place, const QString& groupName, QString* reason = nullptr);
+// A program given MimeTypes is offered by the desktop to open files of those types (Exec with
+// "%F", MimeType=).
+bool CreateShortcut(const QString& target, TShortcutPlace place, const QString& groupName, QString* reason = nullptr,
+                    const QStringList& mimeTypes = {});
 // Removes the shortcut CreateShortcut made for Target ("!" at its end dropped first); for the
 // program group the group folder of Target's name goes too, and "Orvan software" when it is
 // then empty.

@@ -29,6 +29,15 @@ constexpr char ScreenModeSection[] = "screenmode";
 constexpr char PixelWidthKey[] = "pixelwidth";
 constexpr char PixelHeightKey[] = "pixelheight";
 constexpr char BitsPerPelKey[] = "bitsperpel";
+constexpr char WindowSection[] = "Window";
+constexpr char LeftKey[] = "Left";
+constexpr char TopKey[] = "Top";
+constexpr char WidthKey[] = "Width";
+constexpr char HeightKey[] = "Height";
+constexpr char MaximizedKey[] = "Maximized";
+constexpr char PropertiesLeftKey[] = "PropertiesLeft";
+constexpr char PropertiesTopKey[] = "PropertiesTop";
+constexpr char PropertiesPlacedKey[] = "PropertiesPlaced";
 
 QString Read(const char* section, const QString& key) { return ReadIniValue(FileName(), section, key); }
 bool Write(const char* section, const QString& key, const QString& value)
@@ -154,5 +163,40 @@ bool SetSavedScreenMode(const TDisplayMode& mode)
 }
 
 bool ClearSavedScreenMode() { return SetSavedScreenMode({}); }
+
+TWindowPlace MainWindowPlace()
+{
+    TWindowPlace place;
+    place.Normal = QRect(ReadInt(WindowSection, LeftKey), ReadInt(WindowSection, TopKey), ReadInt(WindowSection, WidthKey),
+                         ReadInt(WindowSection, HeightKey));
+    place.Maximized = ReadInt(WindowSection, MaximizedKey) != 0;
+    return place;
+}
+
+bool SetMainWindowPlace(const TWindowPlace& place)
+{
+    bool ok = WriteInt(WindowSection, LeftKey, place.Normal.x());
+    ok = WriteInt(WindowSection, TopKey, place.Normal.y()) && ok;
+    ok = WriteInt(WindowSection, WidthKey, place.Normal.width()) && ok;
+    ok = WriteInt(WindowSection, HeightKey, place.Normal.height()) && ok;
+    ok = WriteBool(WindowSection, MaximizedKey, place.Maximized) && ok;
+    return ok;
+}
+
+bool PropertiesWindowPlace(QPoint& topLeft)
+{
+    if (ReadInt(WindowSection, PropertiesPlacedKey) == 0)
+        return false;
+    topLeft = QPoint(ReadInt(WindowSection, PropertiesLeftKey), ReadInt(WindowSection, PropertiesTopKey));
+    return true;
+}
+
+bool SetPropertiesWindowPlace(QPoint topLeft)
+{
+    bool ok = WriteInt(WindowSection, PropertiesLeftKey, topLeft.x());
+    ok = WriteInt(WindowSection, PropertiesTopKey, topLeft.y()) && ok;
+    ok = WriteBool(WindowSection, PropertiesPlacedKey, true) && ok;
+    return ok;
+}
 
 } // namespace VimoSettings

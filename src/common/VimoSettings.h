@@ -9,6 +9,8 @@
 // non-zero meaning yes. Setters answer whether the file was written.
 #include "platform/DisplayModes.h"
 
+#include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -64,5 +66,21 @@ TDisplayMode SavedScreenMode();
 bool SetSavedScreenMode(const TDisplayMode& mode);
 // Writes "0" to all three: nothing left to restore.
 bool ClearSavedScreenMode();
+
+// [Window] Left, Top, Width, Height, Maximized: the main window's place at the end of the last
+// run (its restored geometry, frame included, and whether it was maximised); a place without
+// a positive width and height is none.
+struct TWindowPlace {
+    QRect Normal;
+    bool Maximized = false;
+    bool Valid() const { return Normal.width() > 0 && Normal.height() > 0; }
+    bool operator==(const TWindowPlace&) const = default;
+};
+TWindowPlace MainWindowPlace();
+bool SetMainWindowPlace(const TWindowPlace& place);
+// [Window] PropertiesLeft, PropertiesTop, PropertiesPlaced: where the object properties window
+// stood (its frame's top left); false when it has no stored place.
+bool PropertiesWindowPlace(QPoint& topLeft);
+bool SetPropertiesWindowPlace(QPoint topLeft);
 
 } // namespace VimoSettings

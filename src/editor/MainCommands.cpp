@@ -40,6 +40,7 @@ void TFMain::CreateOtherWindows()
 {
     FOptionsDialog = new TOptionsDialog(this);
     FOptionsDialog->SetDeleteCommand([this] { actDeleteObject->trigger(); });
+    FOptionsDialog->installEventFilter(this); // its place is kept between runs
     FDisplayModeOffer = new TDisplayModeOffer;
 
     // The object menus' own items work through the object properties window.
@@ -263,6 +264,9 @@ void TFMain::actAlbumMaintainExecute()
     page->SetMap(map);
     connect(map, &TFMapOverview::SelectionChanged, this, &TFMain::UpdateActions);
     page->setContextMenuPolicy(Qt::ActionsContextMenu);
+    // Photos dropped on the page are imported into the selected album.
+    page->setAcceptDrops(true);
+    page->installEventFilter(this);
     page->addActions({actClose});
     auto* separator = new QAction(page);
     separator->setSeparator(true);

@@ -147,13 +147,21 @@ QMessageBox::StandardButton Confirm(QWidget* parent, const QString& text, QMessa
 static const TCommandEntry GCommands[] = {
     {&TFMain::actNewDesktop, "actNewDesktop", Res::TextId("ActNewDesktop"), Res::TextId("ActNewDesktopHint"), erAlways, &TFMain::NewPhoto, "document-new"},
     {&TFMain::actOpen, "actOpen", Res::TextId("ActOpen"), Res::TextId("ActOpenHint"), erAlways, &TFMain::OpenPhoto, "document-open"},
+    {&TFMain::actOpenFile, "actOpenFile", Res::TextId("ActOpenFile"), Res::TextId("ActOpenFileHint"), erAlways, &TFMain::OpenFile, "document-open"},
     {&TFMain::actSave, "actSave", Res::TextId("ActSave"), Res::TextId("ActSaveHint"), erPhotoWithFileName, &TFMain::actSaveExecute, "document-save"},
     {&TFMain::actSaveAs, "actSaveAs", Res::TextId("ActSaveAs"), Res::TextId("ActSaveAsHint"), erPhotoWindow, &TFMain::actSaveAsExecute, "document-save-as"},
+    {&TFMain::actSaveCopy, "actSaveCopy", Res::TextId("ActSaveCopy"), Res::TextId("ActSaveCopyHint"), erPhotoWindow, &TFMain::actSaveCopyExecute, nullptr},
     {&TFMain::actSaveAsBackground, "actSaveAsBackground", Res::TextId("ActSaveAsBackground"), nullptr, erPhotoWindow, &TFMain::actSaveAsBackgroundExecute, "preferences-desktop-wallpaper"},
     {&TFMain::actClose, "actClose", Res::TextId("ActClose"), Res::TextId("ActCloseHint"), erAnyPage, &TFMain::actCloseExecute, "window-close"},
     {&TFMain::actCloseAll, "actCloseAll", Res::TextId("ActCloseAll"), nullptr, erAnyPage, &TFMain::actCloseAllExecute, nullptr},
     {&TFMain::actPrint, "actPrint", Res::TextId("ActPrint"), Res::TextId("ActPrintHint"), erPhotoWindow, &TFMain::actPrintExecute, "document-print"},
     {&TFMain::actDeleteObject, "actDeleteObject", Res::TextId("ActDeleteObject"), Res::TextId("ActDeleteObjectHint"), erPhotoWithObject, &TFMain::actDeleteObjectExecute, "edit-delete"},
+    {&TFMain::actDeselectObject, "actDeselectObject", Res::TextId("ActDeselectObject"), nullptr, erPhotoWithObject, &TFMain::actDeselectObjectExecute, nullptr},
+    {&TFMain::actCutObject, "actCutObject", Res::TextId("ActCutObject"), nullptr, erPhotoWithObject, &TFMain::actCutObjectExecute, "edit-cut"},
+    {&TFMain::actCopyObject, "actCopyObject", Res::TextId("ActCopyObject"), nullptr, erPhotoWithObject, &TFMain::actCopyObjectExecute, "edit-copy"},
+    {&TFMain::actPasteObject, "actPasteObject", Res::TextId("ActPasteObject"), nullptr, erPhotoWindow, &TFMain::actPasteObjectExecute, "edit-paste"},
+    {&TFMain::actDuplicateObject, "actDuplicateObject", Res::TextId("ActDuplicateObject"), nullptr, erPhotoWithObject, &TFMain::actDuplicateObjectExecute, nullptr},
+    {&TFMain::actCopyPhoto, "actCopyPhoto", Res::TextId("ActCopyPhoto"), Res::TextId("ActCopyPhotoHint"), erPhotoWindow, &TFMain::actCopyPhotoExecute, nullptr},
     {&TFMain::actSendToBack, "actSendToBack", Res::TextId("ActSendToBack"), nullptr, erPhotoWithObject, &TFMain::actSendToBackExecute, nullptr},
     {&TFMain::actBringToFront, "actBringToFront", Res::TextId("ActBringToFront"), nullptr, erPhotoWithObject, &TFMain::actBringToFrontExecute, nullptr},
     {&TFMain::actBackGroundColor, "actBackGroundColor", Res::TextId("ActBackGroundColor"), nullptr, erNewPhoto, &TFMain::actBackGroundColorExecute, nullptr},
@@ -181,6 +189,8 @@ static const TCommandEntry GCommands[] = {
     {&TFMain::actSendPhoto, "actSendPhoto", Res::TextId("ActSendPhoto"), nullptr, erAlways, &TFMain::actSendPhotoExecute, nullptr},
     {&TFMain::actSendSlideshow, "actSendSlideshow", Res::TextId("ActSendSlideshow"), nullptr, erAlways, &TFMain::actSendSlideshowExecute, nullptr},
     {&TFMain::actHelp, "actHelp", Res::TextId("ActHelp"), Res::TextId("ActHelpHint"), erAlways, &TFMain::actHelpExecute, "help-contents"},
+    {&TFMain::actNextPage, "actNextPage", Res::TextId("ActNextPage"), nullptr, erAnyPage, &TFMain::actNextPageExecute, nullptr},
+    {&TFMain::actPreviousPage, "actPreviousPage", Res::TextId("ActPreviousPage"), nullptr, erAnyPage, &TFMain::actPreviousPageExecute, nullptr},
 };
 
 TFMain::TFMain(QWidget* parent)
@@ -244,9 +254,19 @@ void TFMain::CreateActions()
             });
     }
     actNewDesktop->setShortcut(QKeySequence::New);
-    actOpen->setShortcut(QKeySequence::Open);
+    // Ctrl+O opens a file as everywhere on the desktop; the album's photos are Ctrl+Shift+O.
+    actOpenFile->setShortcut(QKeySequence::Open);
+    actOpen->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
     actSave->setShortcut(QKeySequence::Save);
-    actSaveAs->setShortcut(QKeySequence::SaveAs);
+    actSaveAs->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    actDeselectObject->setShortcut(QKeySequence(Qt::Key_Escape));
+    actCutObject->setShortcut(QKeySequence::Cut);
+    actCopyObject->setShortcut(QKeySequence::Copy);
+    actPasteObject->setShortcut(QKeySequence::Paste);
+    actDuplicateObject->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+    actNextPage->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)});
+    actPreviousPage->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
+                                   QKeySequence(Qt::CTRL | Qt::Key_PageUp)});
     actClose->setShortcut(QKeySequence::Close);
     actPrint->setShortcut(QKeySequence::Print);
     actHelp->setShortcut(QKeySequence::HelpContents);
@@ -286,10 +306,12 @@ void TFMain::CreateMenus()
     QMenu* file = bar->addMenu(Res::Text("MenuFile"));
     file->addAction(actNewDesktop);
     file->addAction(actOpen);
+    file->addAction(actOpenFile);
     FReopenMenu = file->addMenu(Res::Text("MenuReopenPhoto"));
     file->addSeparator();
     file->addAction(actSave);
     file->addAction(actSaveAs);
+    file->addAction(actSaveCopy);
     file->addAction(actSaveAsBackground);
     file->addAction(actClose);
     file->addAction(actCloseAll);
@@ -303,7 +325,14 @@ void TFMain::CreateMenus()
     edit->addAction(actUndo);
     edit->addAction(actRedo);
     edit->addSeparator();
+    edit->addAction(actCutObject);
+    edit->addAction(actCopyObject);
+    edit->addAction(actPasteObject);
+    edit->addAction(actDuplicateObject);
+    edit->addAction(actCopyPhoto);
+    edit->addSeparator();
     edit->addAction(actDeleteObject);
+    edit->addAction(actDeselectObject);
     edit->addSeparator();
     edit->addAction(actSendToBack);
     edit->addAction(actBringToFront);
@@ -353,11 +382,15 @@ void TFMain::CreateMenus()
             [sendCurrent, this] { sendCurrent->setEnabled(actSendCurrentPicture->isEnabled()); });
 
     FWindowMenu = bar->addMenu(Res::Text("MenuWindow"));
+    FWindowMenu->addAction(actNextPage);
+    FWindowMenu->addAction(actPreviousPage);
+    FWindowMenu->addSeparator();
 
     QMenu* help = bar->addMenu(Res::Text("MenuHelp"));
     help->addAction(actHelp);
     help->addSeparator();
     help->addAction(actAbout);
+    AssignMenuMnemonics();
 }
 
 void TFMain::CreatePopupMenus()
@@ -491,6 +524,7 @@ void TFMain::CreatePageControl()
     FCloseButton->setFixedSize(18, 18);
     FCloseButton->hide();
     connect(FCloseButton, &QToolButton::clicked, actClose, &QAction::trigger);
+    CreateEmptyWindowHint();
 }
 
 void TFMain::CreateStatusBar()
@@ -741,6 +775,10 @@ void TFMain::PreparePhotoForm(TPhotoForm* form)
                                const QString& prompt) { return AskPhotoFileName(name, extension, folder, prompt); };
     form->View()->SetObjectMenus(FTextObjectMenu, FPictureObjectMenu);
     FUndoGroup->addStack(form->Document()->UndoStack());
+    // Photos dropped on the page are inserted into it; its tab shows unsaved changes.
+    form->setAcceptDrops(true);
+    form->installEventFilter(this);
+    connect(form->Document(), &TPhotoDocument::ModifiedChanged, this, [this, form] { RefreshPageCaption(form); });
 }
 
 TPhotoForm* TFMain::ActivePhotoForm() const { return qobject_cast<TPhotoForm*>(ActiveDocument()); }
@@ -886,7 +924,7 @@ bool TFMain::AddDocumentPage(TDocumentForm* window, const QString& path)
     SetPageFileName(page, path);
 
     auto* item = new TFormMenuItem(window, FWindowMenu);
-    item->setText(FileNameWithoutExtension(path));
+    item->setText(ShownAsIs(FileNameWithoutExtension(path)));
     connect(item, &QAction::triggered, this, [this, item] { ActivateDocument(item->Form); });
     FWindowMenu->addAction(item);
     return true;
@@ -900,7 +938,7 @@ void TFMain::SetPageFileName(TFormTabSheet* page, const QString& path)
     page->FileName.remove('"');
     const int index = FPageControl->indexOf(page);
     if (index >= 0)
-        FPageControl->setTabText(index, FileNameWithoutExtension(page->FileName));
+        FPageControl->setTabText(index, PageCaption(page, FileNameWithoutExtension(page->FileName)));
 }
 
 TDocumentForm* TFMain::FindDocumentByFileName(const QString& text) const
@@ -957,6 +995,8 @@ void TFMain::PlaceCloseButton()
 
 bool TFMain::eventFilter(QObject* watched, QEvent* event)
 {
+    if (DesktopEventFilter(watched, event))
+        return true;
     if (event->type() == QEvent::Resize) {
         if (auto* page = qobject_cast<TFormTabSheet*>(watched)) {
             if (page->Form)
@@ -1054,10 +1094,10 @@ void TFMain::DocumentCaptionChanged(TDocumentForm* window)
 {
     if (TFormTabSheet* page = PageOf(window)) {
         const int index = FPageControl->indexOf(page);
-        FPageControl->setTabText(index, window->Caption());
+        FPageControl->setTabText(index, PageCaption(page, window->Caption()));
     }
     if (TFormMenuItem* item = MenuItemOf(window))
-        item->setText(window->Caption());
+        item->setText(ShownAsIs(window->Caption()));
 }
 
 // ---- Commands ----
@@ -1234,7 +1274,7 @@ void TFMain::RebuildReopenMenu()
     for (const QString& fileName : FReopenList->Entries()) {
         const QString album = FindAlbumName(LastFolderName(FolderOfPath(fileName)));
         const QString caption = Res::FormatText("ReopenCaption", QStringList{FileNameWithoutExtension(fileName), album});
-        QAction* item = FReopenMenu->addAction(caption);
+        QAction* item = FReopenMenu->addAction(ShownAsIs(caption));
         item->setData(fileName);
         connect(item, &QAction::triggered, this, [this, fileName] { ReopenMenuItemClick(fileName); });
     }
@@ -1272,6 +1312,7 @@ void TFMain::closeEvent(QCloseEvent* event)
     } else {
         FDisplayModeOffer->RestoreDisplayMode(this);
         FReopenList->Save();
+        SaveWindowPlace();
         event->accept();
     }
     VimoSettings::SetShowTip(FShowTip);

@@ -8,8 +8,10 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class QLabel;
+class QMimeData;
 class QTabWidget;
 class QTimer;
 class QToolBar;
@@ -20,6 +22,7 @@ class TDocumentForm;
 class TFImageEditor;
 class TFCreateDesktop;
 class TPhotoForm;
+struct TPhotoObject;
 class TFAlbumPage;
 class TFMapOverview;
 class TOptionsDialog;
@@ -58,13 +61,23 @@ public:
     // Commands (named as the action list names them).
     QAction* actNewDesktop = nullptr;
     QAction* actOpen = nullptr;
+    QAction* actOpenFile = nullptr;     // File > Open file...: the desktop's file dialog
     QAction* actSave = nullptr;
     QAction* actSaveAs = nullptr;
+    QAction* actSaveCopy = nullptr;     // File > Save a copy...: any folder, any format
     QAction* actSaveAsBackground = nullptr;
     QAction* actClose = nullptr;
     QAction* actCloseAll = nullptr;
     QAction* actPrint = nullptr;
     QAction* actDeleteObject = nullptr;
+    QAction* actDeselectObject = nullptr; // Escape
+    QAction* actCutObject = nullptr;      // Ctrl+X
+    QAction* actCopyObject = nullptr;     // Ctrl+C
+    QAction* actPasteObject = nullptr;    // Ctrl+V
+    QAction* actDuplicateObject = nullptr; // Ctrl+D
+    QAction* actCopyPhoto = nullptr;      // Edit > Copy photo: the flattened photo
+    QAction* actNextPage = nullptr;       // Ctrl+Tab, Ctrl+PgDown
+    QAction* actPreviousPage = nullptr;   // Ctrl+Shift+Tab, Ctrl+PgUp
     QAction* actSendToBack = nullptr;
     QAction* actBringToFront = nullptr;
     QAction* actBackGroundColor = nullptr;
@@ -201,6 +214,52 @@ public:
     void actCloseAllExecute();
     void actHelpExecute();
 
+    // ---- The desktop's ways in and out (DesktopCommands.cpp) ----
+    // File > Open file...: the photos chosen in the file dialog, each on a page of its own.
+    void OpenFile();
+    // The file dialog through Qt (the desktop's own where one is set up), in the user's
+    // Pictures folder, filtered to the photo formats; several files at once. Empty: cancelled.
+    QStringList AskPhotoFilesToOpen();
+    // The photos a drag carries: the local files (file:// URLs, from a file manager or a
+    // browser) of the formats the suite opens; everything else is left out.
+    static QStringList DroppedPhotos(const QMimeData* data);
+    // Writes the flattened photo of the active page to a file chosen in the save dialog, in
+    // the format of its extension (JPEG, PNG or BMP); the page's own file, name and modified
+    // state stay as they are.
+    void actSaveCopyExecute();
+    // Writes Photo's flattened picture to Name in the format its extension names ("jpg",
+    // "jpeg", "png", "bmp"); false with the reason in Error.
+    static bool WritePhotoCopy(TPhotoForm* photo, const QString& name, QString* error);
+    void actDeselectObjectExecute();
+    // Objects through the clipboard (ObjectClipboard.cpp). Copy keeps the selected object as
+    // value data and marks the clipboard as holding it; Paste adds it to the active photo page
+    // (moved onto the photo, a little aside on the page it came from) as one undoable step, or,
+    // when the clipboard holds a picture of another program, that picture as a picture object.
+    void actCopyObjectExecute();
+    void actCutObjectExecute();
+    void actPasteObjectExecute();
+    void actDuplicateObjectExecute();
+    void actCopyPhotoExecute();
+    void actNextPageExecute();
+    void actPreviousPageExecute();
+    // The text an empty window shows on how to begin (hidden while a page is open).
+    QLabel* EmptyWindowHint() const { return FEmptyHint; }
+    // Name for a menu item or a tab, where '&' would mark a mnemonic: each '&' doubled.
+    static QString ShownAsIs(QString name) { return name.replace('&', QStringLiteral("&&")); }
+    // The tab's text of a page: its name, after "*" while its photo has unsaved changes.
+    QString PageCaption(TFormTabSheet* page, const QString& name) const;
+    // Gives every item of Menu (and of its submenus) without a mnemonic one of its own: the
+    // first letter of a word not yet taken in that menu, else any such letter or digit.
+    // Mnemonics already in a caption stay as they are.
+    static void AssignMnemonics(QMenu* menu);
+    // Rect moved (and made smaller where it must be) to lie inside Area.
+    static QRect FitIntoArea(QRect rect, const QRect& area);
+    // Shows the window at the place of the last run (Vimo.ini [Window]) inside the screen's
+    // available area; maximised when nothing is stored or it was maximised.
+    void ShowAtSavedPlace();
+    // Stores the window's place and that of the object properties window.
+    void SaveWindowPlace();
+
     // The command update: enables every command by the rules of the active document.
     void UpdateActions();
 
@@ -229,6 +288,9 @@ protected:
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void CreateActions();
@@ -257,6 +319,14 @@ private:
     void FitRestoredWindow();
     // Refuses a command while work runs (see WorkRunning); true when refused.
     bool RefusedDuringWork();
+    // Drops on a photo page (inserted as pictures) and on the album page (imported), the
+    // empty window's text following the page control's size, the properties window's place.
+    bool DesktopEventFilter(QObject* watched, QEvent* event);
+    void CreateEmptyWindowHint();
+    void AssignMenuMnemonics();
+    void UpdateEmptyWindowHint();
+    void RefreshPageCaption(TDocumentForm* window);
+    void PlaceOptionsDialog();
 
     QTabWidget* FPageControl = nullptr;
     QToolButton* FCloseButton = nullptr;
@@ -286,4 +356,10 @@ private:
     bool FInUpdate = false;
     bool FFitWhenPlaced = false; // restored a moment ago: kept inside the screen's area
     bool FChangingPage = false;
+    QLabel* FEmptyHint = nullptr;
+    std::unique_ptr<TPhotoObject> FCopiedObject; // what Copy took, while the clipboard is ours
+    const void* FCopiedFrom = nullptr;           // the document it came from
+    QByteArray FCopyMark;                        // the clipboard's mark of that copy
+    void AddObjectCopy(TPhotoForm* photo, const TPhotoObject& object, bool aside);
+    bool FOptionsPlaced = false;
 };

@@ -2,10 +2,12 @@
 
 #include "common/ResourceText.h"
 #include "common/SysOrvan.h"
+#include "canvas/PhotoFormats.h"
 #include "common/SystemSettings.h"
 #include <QCursor> // the cursor shapes below need the whole class
 #include "platform/AtomicWrite.h"
 #include "platform/BusyCursor.h"
+#include "platform/MimeTypes.h"
 #include "platform/ScreensaverHosts.h"
 #include "platform/SystemLocations.h"
 #include "uninstaller/InstallList.h"
@@ -443,7 +445,10 @@ bool TInstallation::Run()
         OnStatus(Res::Text("CreatingIcons"));
     const QString program = JoinPath(InstallDir, ProgramExe);
     CreateShortcut(program, spDesktop, ProgramExe);
-    CreateShortcut(program, spProgramGroup, ProgramExe);
+    // The menu's entry opens the photo formats: "Open with" in a file manager offers it.
+    CreateShortcut(program, spProgramGroup, ProgramExe, nullptr, PhotoFormats::OpenableMimeTypes());
+    for (const QString& problem : MimeTypes::UpdateApplicationDatabase().Problems)
+        qWarning().noquote() << "install:" << problem;
     CreateShortcut(JoinPath(InstallDir, QStringLiteral("PhotoHelp.html")), spProgramGroup, ProgramExe);
     CreateShortcut(JoinPath(InstallDir, QStringLiteral("Uninstall")), spProgramGroup, ProgramExe);
     // The screensaver is listed with the desktop's screensaver hosts, to be chosen there.

@@ -76,15 +76,22 @@ bool IsProgram(const QString& path)
     return file.open(QIODevice::ReadOnly) && file.read(4) == QByteArrayLiteral("\x7f" "ELF");
 }
 
-QString ShortcutText(const QString& name, const QString& target, const QString& workDir, const QString& icon)
+QString ShortcutText(const QString& name, const QString& target, const QString& workDir, const QString& icon,
+                     const QStringList& mimeTypes)
 {
     const QFileInfo info(target);
     QString text = QStringLiteral("[Desktop Entry]\n");
     if (IsProgram(target)) {
         text += QStringLiteral("Type=Application\n");
         text += QStringLiteral("Name=") + EscapeValue(name) + '\n';
-        text += QStringLiteral("Exec=") + ExecValue({info.absoluteFilePath()}) + '\n';
+        text += QStringLiteral("Exec=") + ExecValue({info.absoluteFilePath()}, mimeTypes.isEmpty() ? QString() : QStringLiteral("%F")) + '\n';
         text += QStringLiteral("Path=") + EscapeValue(workDir) + '\n';
+        QStringList types;
+        for (const QString& type : mimeTypes)
+            if (!type.isEmpty() && !type.contains(';') && !HasUnwritableCharacter(type) && !type.contains('\n'))
+                types << type;
+        if (!types.isEmpty())
+            text += QStringLiteral("MimeType=") + EscapeValue(types.join(';') + ';') + '\n';
     } else {
         text += QStringLiteral("Type=Link\n");
         text += QStringLiteral("Name=") + EscapeValue(name) + '\n';

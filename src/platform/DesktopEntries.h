@@ -32,7 +32,10 @@ bool IsProgram(const QString& path);
 // The text of a shortcut to Target: a program (IsProgram) gets
 // Type=Application with Exec= the quoted program and Path= WorkDir; anything else a
 // Type=Link to its file: URL. Name is shown by the desktop. Icon is left out when empty.
-QString ShortcutText(const QString& name, const QString& target, const QString& workDir, const QString& icon);
+// A program given the MIME types it opens gets "%F" on its Exec line and those types in
+// MimeType=, so the desktop offers it under "Open with" and hands it the chosen files.
+QString ShortcutText(const QString& name, const QString& target, const QString& workDir, const QString& icon,
+                     const QStringList& mimeTypes = {});
 
 // Writes Text to Path (beside it first, then renamed over an older file) with mode 0644, or
 // 0755 when Executable (desktop launchers). False with the reason in Error on failure.

@@ -153,4 +153,11 @@ TResult Register(const QString& extension, const QString& description, const QSt
     return result;
 }
 
+TResult UpdateApplicationDatabase()
+{
+    TResult result;
+    RunTool(result, QStringLiteral("update-desktop-database"), {UserDirs::DataHome() + QStringLiteral("/applications")});
+    return result;
+}
+
 } // namespace MimeTypes

@@ -41,4 +41,8 @@ struct TResult {
 TResult Register(const QString& extension, const QString& description, const QString& programPath,
                  const QString& iconPath, bool updateDatabases);
 
+// Runs update-desktop-database on $XDG_DATA_HOME/applications where it is installed, so the
+// MIME types of the entries there are offered at once.
+TResult UpdateApplicationDatabase();
+
 } // namespace MimeTypes

@@ -6,7 +6,7 @@
 #      entry on disk.
 #   3. Album > Import photos... opens the explorer; three photos imported (Ctrl+A, Import, the
 #      count message): the album folder holds them.
-#   4. File > Open photo... (Ctrl+O) shows the album's photos in the overview; a click on the
+#   4. File > Open photo... (Ctrl+Shift+O) shows the album's photos in the overview; a click on the
 #      second one and Open open it as a photo page, which shows that photo.
 #   5. The album page's pop-up menu: Rename... and Delete... are refused while the album's photo
 #      is open; Close ends the page and the editor goes on with the photo page.
@@ -132,7 +132,7 @@ pass
 # ---- 4. File > Open photo... through the photo overview
 phase="open photo"
 focus_window "$main" || fail "the main window does not get the keyboard"
-xdotool key --clearmodifiers ctrl+o
+xdotool key --clearmodifiers ctrl+shift+o
 window_up "Open photo - Selected album: Holiday"
 overview=$win
 wait_until 30 shows_three_photos "$overview" overview || fail "the overview does not show the album's three photos"

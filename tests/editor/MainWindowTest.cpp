@@ -25,6 +25,9 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <QClipboard>
+#include <QMimeData>
+#include <QGuiApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -90,7 +93,7 @@ TEST_F(MainWindowTest, CommandsMenusAndToolBarsAreInPlace)
     EXPECT_EQ(main.windowTitle(), "Glimmora v1.6");
     EXPECT_EQ(main.minimumSize(), QSize(664, 544));
     const QList<QAction*> actions = main.Actions();
-    EXPECT_EQ(actions.size(), 36);
+    EXPECT_EQ(actions.size(), 46);
     EXPECT_EQ(main.actDeleteObject->toolTip(), "Depete object from photo");
     EXPECT_EQ(main.actNewSlideshow->text(), "&Slideshow...");
     EXPECT_EQ(main.actAlbumImport->toolTip(), "Open selected album");
@@ -807,6 +810,11 @@ TEditorState StateFor(TNeeds needs)
 
 const std::map<QString, TNeeds> CommandNeeds = {
     {"actNewDesktop", nNothing},            {"actOpen", nNothing},
+    {"actOpenFile", nNothing},              {"actSaveCopy", nPhotoWindow},
+    {"actDeselectObject", nSelectedObject}, {"actNextPage", nPage},
+    {"actPreviousPage", nPage},             {"actCutObject", nSelectedObject},
+    {"actCopyObject", nSelectedObject},     {"actPasteObject", nPhotoWindow},
+    {"actDuplicateObject", nSelectedObject}, {"actCopyPhoto", nPhotoWindow},
     {"actSave", nPhotoWithName},            {"actSaveAs", nPhotoWindow},
     {"actSaveAsBackground", nPhotoWindow},  {"actClose", nPage},
     {"actCloseAll", nPage},                 {"actPrint", nPhotoWindow},
@@ -955,6 +963,43 @@ TEST_F(CommandTest, EveryCommandCanBeTriggered)
     const auto noPage = [](TFMain& m) { EXPECT_EQ(m.PageCount(), 0); };
     const std::map<QString, TOutcome> outcomes = {
         {"actOpen", {"Cancel", [](TFMain& m) { EXPECT_EQ(m.PageCount(), 0); }}},
+        {"actOpenFile", {"Cancel", [](TFMain& m) { EXPECT_EQ(m.PageCount(), 0); }}},
+        {"actSaveCopy", {"Cancel", [this, unchanged](TFMain& m) {
+             unchanged(m);
+             EXPECT_EQ(m.ActivePhotoForm()->FileName(), Photos[0]);
+             EXPECT_EQ(QDir(QFileInfo(Photos[0]).absolutePath()).entryList(QDir::Files).size(), Photos.size());
+         }}},
+        {"actDeselectObject", {{}, [](TFMain& m) {
+             EXPECT_EQ(m.ActivePhotoForm()->Document()->Objects().size(), 1);
+             EXPECT_FALSE(m.ActivePhotoForm()->HasSelectedObject());
+         }}},
+        {"actCutObject", {{}, [](TFMain& m) {
+             EXPECT_TRUE(m.ActivePhotoForm()->Document()->Objects().isEmpty());
+             m.ActivePhotoForm()->Document()->UndoStack()->undo();
+             EXPECT_EQ(m.ActivePhotoForm()->Document()->Objects().size(), 1);
+         }}},
+        {"actCopyObject", {{}, [](TFMain& m) {
+             EXPECT_EQ(m.ActivePhotoForm()->Document()->Objects().size(), 1);
+             EXPECT_FALSE(QGuiApplication::clipboard()->mimeData()->formats().isEmpty());
+         }}},
+        {"actPasteObject", {{}, unchanged, [] { QGuiApplication::clipboard()->clear(); }}},
+        {"actDuplicateObject", {{}, [](TFMain& m) {
+             const QList<TPhotoObject>& objects = m.ActivePhotoForm()->Document()->Objects();
+             ASSERT_EQ(objects.size(), 2);
+             EXPECT_EQ(m.ActivePhotoForm()->SelectedObject(), objects[1].Id);
+         }}},
+        {"actCopyPhoto", {{}, [unchanged](TFMain& m) {
+             unchanged(m);
+             EXPECT_EQ(QGuiApplication::clipboard()->image().size(), m.ActivePhotoForm()->Document()->PhotoSize());
+         }}},
+        {"actNextPage", {{}, [](TFMain& m) {
+             EXPECT_EQ(m.PageCount(), 1);
+             EXPECT_EQ(m.ActivePage(), m.Page(0));
+         }}},
+        {"actPreviousPage", {{}, [](TFMain& m) {
+             EXPECT_EQ(m.PageCount(), 1);
+             EXPECT_EQ(m.ActivePage(), m.Page(0));
+         }}},
         {"actClose", {{}, [this](TFMain& m) {
              EXPECT_EQ(m.PageCount(), 0);
              EXPECT_EQ(m.ReopenList().Entries().value(0), Photos[0]);
@@ -1308,7 +1353,9 @@ TEST_F(MainWindowTest, EveryTextOfTheMainWindowComesFromTheStringTable)
     for (QAction* action : main.findChildren<QAction*>()) {
         if (action->isSeparator() || action->text().isEmpty())
             continue;
-        EXPECT_TRUE(texts.contains(action->text())) << action->text().toStdString();
+        // A menu item's caption may carry a mnemonic the menu gave it.
+        EXPECT_TRUE(texts.contains(action->text()) || texts.contains(QString(action->text()).remove('&')))
+            << action->text().toStdString();
         EXPECT_TRUE(action->statusTip().isEmpty() || texts.contains(action->statusTip()))
             << action->statusTip().toStdString();
         ++checked;
@@ -1317,8 +1364,8 @@ TEST_F(MainWindowTest, EveryTextOfTheMainWindowComesFromTheStringTable)
     EXPECT_TRUE(texts.contains(main.CloseButton()->text()));
     EXPECT_TRUE(texts.contains(main.CloseButton()->toolTip()));
     EXPECT_EQ(main.CloseButton()->toolTip(), "Close current photo");
-    EXPECT_EQ(main.actOpen->text(), "Open photo...");
-    EXPECT_EQ(main.actExit->text(), "Exit");
+    EXPECT_EQ(main.actOpen->text(), "&Open photo...");
+    EXPECT_EQ(main.actExit->text(), "E&xit");
     // The tool bars follow the pages; no menu switches them.
     EXPECT_EQ(main.createPopupMenu(), nullptr);
 }

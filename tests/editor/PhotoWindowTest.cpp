@@ -193,7 +193,7 @@ TEST_F(PhotoWindowTest, ADragIsOneStepTheObjectKeepsItsSpotAndUndoTakesItBack)
     // Edit > Undo names the step and takes it back; Redo brings it again.
     FMain->UpdateActions();
     ASSERT_TRUE(FMain->actUndo->isEnabled());
-    EXPECT_TRUE(FMain->actUndo->text().startsWith("Undo")) << FMain->actUndo->text().toStdString();
+    EXPECT_TRUE(FMain->actUndo->text().startsWith("&Undo")) << FMain->actUndo->text().toStdString();
     FMain->actUndo->trigger();
     EXPECT_EQ(editor->Document()->Object(id)->Position, before);
     FMain->actRedo->trigger();

@@ -1,6 +1,7 @@
 // The installer: Install.ini, where each folder goes, what is copied and registered, and the
 // questions of its windows.
 #include "albums/AlbumIndex.h"
+#include "canvas/PhotoFormats.h"
 #include "common/MessageDialog.h"
 #include "common/ResourceText.h"
 #include "common/SysOrvan.h"
@@ -266,6 +267,11 @@ TEST_F(InstallTest, AFullInstallationCopiesRegistersAndCreatesShortcuts)
               Join({"DiaHelp.desktop", "Reelvane.desktop", "Uninstall.desktop"}));
     const QString entry = QString::fromUtf8(ReadFile(desktop + "/Glimmora.desktop"));
     EXPECT_TRUE(entry.contains("Exec=\"" + dir + "/Glimmora\"")) << entry.toStdString();
+    // The menu's entry is offered for the photo formats and takes the chosen files.
+    const QString menu = QString::fromUtf8(ReadFile(ShortcutFolder(spProgramGroup, "Glimmora") + "/Glimmora.desktop"));
+    EXPECT_TRUE(menu.contains("\nExec=\"" + dir + "/Glimmora\" %F\n")) << menu.toStdString();
+    EXPECT_TRUE(menu.contains("\nMimeType=" + PhotoFormats::OpenableMimeTypes().join(';') + ";\n")) << menu.toStdString();
+    EXPECT_TRUE(menu.contains("image/jpeg;")) << menu.toStdString();
 }
 
 TEST_F(InstallTest, WithoutThePlayerNothingOfItAppears)

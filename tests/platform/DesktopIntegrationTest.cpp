@@ -68,6 +68,12 @@ TEST(DesktopEntries, ShortcutTextForProgramsAndDocuments)
     EXPECT_EQ(DesktopEntries::ShortcutText("Glim mora", program, box.ProgramFolder(), "").toStdString(),
               ("[Desktop Entry]\nType=Application\nName=Glim mora\nExec=\"" + program + "\"\nPath=" + box.ProgramFolder() + "\n")
                   .toStdString());
+    // A program that opens files: the desktop hands them over as %F; a type that would end
+    // the list or the line is left out.
+    EXPECT_EQ(DesktopEntries::ShortcutText("Glim mora", program, box.ProgramFolder(), "",
+                                           {"image/jpeg", "image/bmp", "image/x;evil", "a\nExec=x"}).toStdString(),
+              ("[Desktop Entry]\nType=Application\nName=Glim mora\nExec=\"" + program + "\" %F\nPath=" + box.ProgramFolder()
+               + "\nMimeType=image/jpeg;image/bmp;\n").toStdString());
 
     // Documents, also those with the exec bit (every file on a FAT mount has it) or a "#!"
     // line, are linked to, never run.
