@@ -12,6 +12,7 @@
 #include <QUrl>
 
 #include <cerrno>
+#include <utility>
 #include <cstdio>
 
 #include <fcntl.h>
@@ -20,6 +21,19 @@
 #include <zlib.h>
 
 namespace {
+
+// The desktop's name for a photo's format, by its extension (empty for one it has no name for).
+QString PhotoMimeType(const QString& fileName)
+{
+    static const std::pair<const char*, const char*> Types[] = {{".jpg", "image/jpeg"}, {".jpeg", "image/jpeg"},
+        {".jpe", "image/jpeg"}, {".jfif", "image/jpeg"}, {".bmp", "image/bmp"}, {".png", "image/png"},
+        {".webp", "image/webp"}, {".tif", "image/tiff"}, {".tiff", "image/tiff"}, {".heic", "image/heif"},
+        {".heif", "image/heif"}, {".avif", "image/avif"}};
+    for (const auto& [extension, type] : Types)
+        if (fileName.endsWith(QLatin1String(extension), Qt::CaseInsensitive))
+            return QString::fromLatin1(type);
+    return {};
+}
 
 const char* const KeyUri = "Thumb::URI";
 const char* const KeyMTime = "Thumb::MTime";
@@ -308,11 +322,9 @@ bool TThumbnailCache::WriteEntry(
         tagged.setText(KeyWidth, QString::number(fullSize.width()));
         tagged.setText(KeyHeight, QString::number(fullSize.height()));
     }
-    const QString name = photo.fileName().toLower();
-    if (name.endsWith(".bmp"))
-        tagged.setText(KeyMime, QStringLiteral("image/bmp"));
-    else if (name.endsWith(".jpg") || name.endsWith(".jpeg") || name.endsWith(".jpe"))
-        tagged.setText(KeyMime, QStringLiteral("image/jpeg"));
+    const QString mime = PhotoMimeType(photo.fileName());
+    if (!mime.isEmpty())
+        tagged.setText(KeyMime, mime);
     tagged.setText("Software", QStringLiteral("Glimmora"));
 
     // Another program may read the entry at any moment: it appears whole or not at all.
