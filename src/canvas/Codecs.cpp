@@ -341,8 +341,9 @@ bool ReadJpegSize(const uchar* data, qint64 size, QSize& out)
     }
     jpeg_create_decompress(&cinfo);
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+    jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(&cinfo, TRUE);
-    out = OrientedSize(QSize(int(cinfo.image_width), int(cinfo.image_height)), JpegFileOrientation(data, size_t(size)));
+    out = OrientedSize(QSize(int(cinfo.image_width), int(cinfo.image_height)), SavedOrientation(cinfo));
     jpeg_destroy_decompress(&cinfo);
     return true;
 }

@@ -327,37 +327,6 @@ int ExifOrientation(const unsigned char* data, size_t size)
     }
 }
 
-int JpegFileOrientation(const unsigned char* data, size_t size)
-{
-    if (!data || size < 4 || data[0] != 0xFF || data[1] != 0xD8)
-        return 1;
-    size_t at = 2;
-    while (at + 4 <= size) {
-        if (data[at] != 0xFF)
-            return 1;
-        const unsigned char marker = data[at + 1];
-        if (marker == 0xFF) { // fill byte
-            ++at;
-            continue;
-        }
-        if (marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) {
-            at += 2;
-            continue;
-        }
-        // The frame or scan header ends the metadata part of the file.
-        if ((marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) || marker == 0xDA
-            || marker == 0xD9)
-            return 1;
-        const size_t length = (size_t(data[at + 2]) << 8) | data[at + 3];
-        if (length < 2 || at + 2 + length > size)
-            return 1;
-        if (marker == 0xE1 && length >= 8 && std::memcmp(data + at + 4, "Exif\0\0", 6) == 0)
-            return ExifOrientation(data + at + 10, length - 8);
-        at += 2 + length;
-    }
-    return 1;
-}
-
 QImage ApplyOrientation(const QImage& source, int orientation)
 {
     if (orientation < 2 || orientation > 8 || source.isNull())

@@ -17,9 +17,6 @@ struct TDecodeResult;
 // The orientation (1..8) an EXIF block gives, Data being the APP1 payload after "Exif\0\0"
 // (a TIFF header and its directories). 1 when there is none or it cannot be read.
 int ExifOrientation(const unsigned char* data, size_t size);
-// The same for a whole JPEG file's bytes: its first EXIF APP1 segment, found by walking the
-// markers up to the frame header.
-int JpegFileOrientation(const unsigned char* data, size_t size);
 
 // Orientations 5..8 stand the picture on its side: width and height swap.
 inline bool OrientationSwapsSides(int orientation)

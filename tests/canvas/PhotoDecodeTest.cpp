@@ -154,8 +154,6 @@ TEST(OrientationReading, DamagedOrMissingExifMeansUpright)
     EXPECT_EQ(ExifOrientation(nullptr, 0), 1);
     const QByteArray junk("II*\0\x08\0\0\0\xff\xff\x12\x01\x03\0", 14);
     EXPECT_EQ(ExifOrientation(reinterpret_cast<const uchar*>(junk.constData()), size_t(junk.size())), 1);
-    const QByteArray plain = TestJpeg(16, 16);
-    EXPECT_EQ(JpegFileOrientation(reinterpret_cast<const uchar*>(plain.constData()), size_t(plain.size())), 1);
 }
 
 // ---- Colour ----
