@@ -13,7 +13,10 @@
 #include <algorithm>
 #include <cstring>
 #include <list>
+#include <type_traits>
 #include <utility>
+
+#include <dlfcn.h>
 
 #include <exiv2/exiv2.hpp>
 #include <lcms2.h>
@@ -210,6 +213,64 @@ TDecodeResult DecodeQt(TOtherKind kind, const unsigned char* data, size_t size, 
     return result;
 }
 
+// libheif with its HEVC and AV1 codecs costs every process some 7 ms of loading at start-up,
+// so it is opened the first time a HEIF file is read.
+struct THeifApi {
+    bool Loaded = false;
+    decltype(&heif_context_alloc) context_alloc = nullptr;
+    decltype(&heif_context_free) context_free = nullptr;
+    decltype(&heif_context_get_primary_image_handle) context_get_primary_image_handle = nullptr;
+    decltype(&heif_context_read_from_memory_without_copy) context_read_from_memory_without_copy = nullptr;
+    decltype(&heif_decode_image) decode_image = nullptr;
+    decltype(&heif_decoding_options_alloc) decoding_options_alloc = nullptr;
+    decltype(&heif_decoding_options_free) decoding_options_free = nullptr;
+    decltype(&heif_image_get_height) image_get_height = nullptr;
+    decltype(&heif_image_get_plane_readonly) image_get_plane_readonly = nullptr;
+    decltype(&heif_image_get_width) image_get_width = nullptr;
+    decltype(&heif_image_handle_get_color_profile_type) image_handle_get_color_profile_type = nullptr;
+    decltype(&heif_image_handle_get_height) image_handle_get_height = nullptr;
+    decltype(&heif_image_handle_get_raw_color_profile) image_handle_get_raw_color_profile = nullptr;
+    decltype(&heif_image_handle_get_raw_color_profile_size) image_handle_get_raw_color_profile_size = nullptr;
+    decltype(&heif_image_handle_get_width) image_handle_get_width = nullptr;
+    decltype(&heif_image_handle_release) image_handle_release = nullptr;
+    decltype(&heif_image_release) image_release = nullptr;
+};
+
+const THeifApi& Heif()
+{
+    static const THeifApi api = [] {
+        THeifApi api;
+        void* lib = dlopen("libheif.so.1", RTLD_NOW | RTLD_LOCAL);
+        if (!lib)
+            return api;
+        bool all = true;
+        const auto Load = [&](auto& fn, const char* name) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
+            all = all && fn;
+        };
+        Load(api.context_alloc, "heif_context_alloc");
+        Load(api.context_free, "heif_context_free");
+        Load(api.context_get_primary_image_handle, "heif_context_get_primary_image_handle");
+        Load(api.context_read_from_memory_without_copy, "heif_context_read_from_memory_without_copy");
+        Load(api.decode_image, "heif_decode_image");
+        Load(api.decoding_options_alloc, "heif_decoding_options_alloc");
+        Load(api.decoding_options_free, "heif_decoding_options_free");
+        Load(api.image_get_height, "heif_image_get_height");
+        Load(api.image_get_plane_readonly, "heif_image_get_plane_readonly");
+        Load(api.image_get_width, "heif_image_get_width");
+        Load(api.image_handle_get_color_profile_type, "heif_image_handle_get_color_profile_type");
+        Load(api.image_handle_get_height, "heif_image_handle_get_height");
+        Load(api.image_handle_get_raw_color_profile, "heif_image_handle_get_raw_color_profile");
+        Load(api.image_handle_get_raw_color_profile_size, "heif_image_handle_get_raw_color_profile_size");
+        Load(api.image_handle_get_width, "heif_image_handle_get_width");
+        Load(api.image_handle_release, "heif_image_handle_release");
+        Load(api.image_release, "heif_image_release");
+        api.Loaded = all;
+        return api;
+    }();
+    return api;
+}
+
 struct THeif {
     heif_context* Context = nullptr;
     heif_image_handle* Handle = nullptr;
@@ -218,25 +279,29 @@ struct THeif {
     ~THeif()
     {
         if (Options)
-            heif_decoding_options_free(Options);
+            Heif().decoding_options_free(Options);
         if (Image)
-            heif_image_release(Image);
+            Heif().image_release(Image);
         if (Handle)
-            heif_image_handle_release(Handle);
+            Heif().image_handle_release(Handle);
         if (Context)
-            heif_context_free(Context);
+            Heif().context_free(Context);
     }
     // Reads the container and finds the primary picture; Error says why not.
     bool Open(const unsigned char* data, size_t size, QString& error)
     {
-        Context = heif_context_alloc();
+        if (!Heif().Loaded) {
+            error = QStringLiteral("HEIF pictures need libheif (libheif1), which is not installed");
+            return false;
+        }
+        Context = Heif().context_alloc();
         if (!Context) {
             error = QStringLiteral("out of memory");
             return false;
         }
-        heif_error e = heif_context_read_from_memory_without_copy(Context, data, size, nullptr);
+        heif_error e = Heif().context_read_from_memory_without_copy(Context, data, size, nullptr);
         if (e.code == heif_error_Ok)
-            e = heif_context_get_primary_image_handle(Context, &Handle);
+            e = Heif().context_get_primary_image_handle(Context, &Handle);
         if (e.code != heif_error_Ok) {
             error = QString::fromUtf8(e.message ? e.message : "unreadable HEIF file");
             return false;
@@ -244,7 +309,7 @@ struct THeif {
         return true;
     }
     // The primary picture's size as shown (after its rotation), from the container alone.
-    QSize Size() const { return QSize(heif_image_handle_get_width(Handle), heif_image_handle_get_height(Handle)); }
+    QSize Size() const { return QSize(Heif().image_handle_get_width(Handle), Heif().image_handle_get_height(Handle)); }
 };
 
 TDecodeResult DecodeHeif(const unsigned char* data, size_t size, const TDecodeOptions& options)
@@ -268,18 +333,18 @@ TDecodeResult DecodeHeif(const unsigned char* data, size_t size, const TDecodeOp
         result.Error = QStringLiteral("picture too large");
         return result;
     }
-    heif.Options = heif_decoding_options_alloc();
+    heif.Options = Heif().decoding_options_alloc();
     // Rotation and mirroring as the container says (libheif's default), so the picture is upright.
-    const heif_error e = heif_decode_image(heif.Handle, &heif.Image, heif_colorspace_RGB, heif_chroma_interleaved_RGB,
+    const heif_error e = Heif().decode_image(heif.Handle, &heif.Image, heif_colorspace_RGB, heif_chroma_interleaved_RGB,
         heif.Options);
     if (e.code != heif_error_Ok) {
         Fail(result, QString::fromUtf8(e.message ? e.message : "cannot decode HEIF picture"));
         return result;
     }
-    const int w = heif_image_get_width(heif.Image, heif_channel_interleaved);
-    const int h = heif_image_get_height(heif.Image, heif_channel_interleaved);
+    const int w = Heif().image_get_width(heif.Image, heif_channel_interleaved);
+    const int h = Heif().image_get_height(heif.Image, heif_channel_interleaved);
     int stride = 0;
-    const uint8_t* plane = heif_image_get_plane_readonly(heif.Image, heif_channel_interleaved, &stride);
+    const uint8_t* plane = Heif().image_get_plane_readonly(heif.Image, heif_channel_interleaved, &stride);
     if (!plane || w <= 0 || h <= 0 || stride < w * 3) {
         Fail(result, QStringLiteral("cannot decode HEIF picture"));
         return result;
@@ -291,12 +356,12 @@ TDecodeResult DecodeHeif(const unsigned char* data, size_t size, const TDecodeOp
     }
     for (int y = 0; y < h; ++y)
         std::memcpy(image.scanLine(y), plane + qsizetype(y) * stride, size_t(w) * 3);
-    const heif_color_profile_type type = heif_image_handle_get_color_profile_type(heif.Handle);
+    const heif_color_profile_type type = Heif().image_handle_get_color_profile_type(heif.Handle);
     if (type == heif_color_profile_type_prof || type == heif_color_profile_type_rICC) {
-        const size_t iccSize = heif_image_handle_get_raw_color_profile_size(heif.Handle);
+        const size_t iccSize = Heif().image_handle_get_raw_color_profile_size(heif.Handle);
         if (iccSize > 0 && iccSize < (size_t(16) << 20)) {
             QByteArray icc(qsizetype(iccSize), '\0');
-            if (heif_image_handle_get_raw_color_profile(heif.Handle, icc.data()).code == heif_error_Ok)
+            if (Heif().image_handle_get_raw_color_profile(heif.Handle, icc.data()).code == heif_error_Ok)
                 ConvertToSrgb(image, icc);
         }
     }

@@ -41,6 +41,11 @@ const char* const KeySize = "Thumb::Size";
 const char* const KeyWidth = "Thumb::Image::Width";
 const char* const KeyHeight = "Thumb::Image::Height";
 const char* const KeyMime = "Thumb::Mimetype";
+const char* const KeySoftware = "Software";
+// Our entries say who made them. Those of the earlier versions ("Glimmora" alone) were made
+// before photos were turned upright by their EXIF orientation, so they are made again.
+const char* const OurSoftware = "Glimmora 2";
+const char* const OurSideways = "Glimmora";
 
 constexpr QFile::Permissions OwnerFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
 constexpr QFile::Permissions OwnerFile = QFile::ReadOwner | QFile::WriteOwner;
@@ -285,8 +290,8 @@ std::optional<TThumbnailEntry> TThumbnailCache::Read(const QFileInfo& photo, TTh
     if (photo.absoluteFilePath().startsWith(FRoot + u'/'))
         return std::nullopt;
     std::optional<TThumbnailFile> file
-        = ReadThumbnailFile(EntryPath(photo.absoluteFilePath(), size), {KeyUri, KeyMTime, KeySize, KeyWidth, KeyHeight});
-    if (!file || !EntryMatches(file->Texts, photo))
+        = ReadThumbnailFile(EntryPath(photo.absoluteFilePath(), size), {KeyUri, KeyMTime, KeySize, KeyWidth, KeyHeight, KeySoftware});
+    if (!file || !EntryMatches(file->Texts, photo) || file->Texts.value(KeySoftware) == QLatin1String(OurSideways))
         return std::nullopt;
     // A thumbnail is never larger than its class; anything else is not one to trust.
     const int edge = ThumbnailEdge(size);
@@ -325,7 +330,7 @@ bool TThumbnailCache::WriteEntry(
     const QString mime = PhotoMimeType(photo.fileName());
     if (!mime.isEmpty())
         tagged.setText(KeyMime, mime);
-    tagged.setText("Software", QStringLiteral("Glimmora"));
+    tagged.setText(KeySoftware, QString::fromLatin1(OurSoftware));
 
     // Another program may read the entry at any moment: it appears whole or not at all.
     QTemporaryFile temp(folder + QStringLiteral("/.glimmora-XXXXXX.png"));
