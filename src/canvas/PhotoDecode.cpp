@@ -3,6 +3,7 @@
 #include "canvas/Codecs.h"
 
 #include <QBuffer>
+#include <QtEndian>
 #include <QColorSpace>
 #include <QCryptographicHash>
 #include <QImageReader>
@@ -111,10 +112,12 @@ std::shared_ptr<const TColourToSrgb> MakeTransform(const QByteArray& icc, TColou
     cmsHPROFILE profile = cmsOpenProfileFromMemTHR(nullptr, icc.constData(), cmsUInt32Number(icc.size()));
     if (!profile)
         return nullptr;
-    const cmsColorSpaceSignature space = cmsGetColorSpace(profile);
+    // The colour space as the header's bytes 16..19 spell it: a damaged profile may hold any
+    // value there, which the library's enumeration cannot stand for.
+    const quint32 space = qFromBigEndian<quint32>(icc.constData() + 16);
     const bool rgb = input == TColourToSrgb::TInput::Rgb;
     cmsHTRANSFORM transform = nullptr;
-    if ((rgb && space == cmsSigRgbData && !IsSrgbLike(profile)) || (!rgb && space == cmsSigCmykData)) {
+    if ((rgb && space == quint32(cmsSigRgbData) && !IsSrgbLike(profile)) || (!rgb && space == quint32(cmsSigCmykData))) {
         const cmsUInt32Number inFormat = rgb ? TYPE_RGB_8
             : input == TColourToSrgb::TInput::InvertedCmyk ? TYPE_CMYK_8_REV : TYPE_CMYK_8;
         // No cache inside the transform: one transform serves many threads.
