@@ -417,3 +417,90 @@ INSTANTIATE_TEST_SUITE_P(Formats, OtherFormat,
     [](const auto& info) { return std::string(info.param.Name); });
 
 } // namespace
+
+namespace {
+
+// A CMYK profile whose inks make the plain formula's colour with red and blue swapped, so a
+// decode through it is told apart from one by the formula.
+cmsInt32Number SwappedInks(const cmsUInt16Number in[], cmsUInt16Number out[], void* cargo)
+{
+    const double c = in[0] / 65535.0, m = in[1] / 65535.0, y = in[2] / 65535.0, k = in[3] / 65535.0;
+    const double rgb[3] = {(1 - y) * (1 - k), (1 - m) * (1 - k), (1 - c) * (1 - k)};
+    cmsCIELab lab;
+    cmsDoTransform(static_cast<cmsHTRANSFORM>(cargo), rgb, &lab, 1);
+    cmsFloat2LabEncoded(out, &lab);
+    return TRUE;
+}
+
+QByteArray SwappedCmykProfile()
+{
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    cmsHPROFILE labProfile = cmsCreateLab4Profile(nullptr);
+    cmsHTRANSFORM toLab = cmsCreateTransform(srgb, TYPE_RGB_DBL, labProfile, TYPE_Lab_DBL, INTENT_PERCEPTUAL, 0);
+    cmsHPROFILE profile = cmsCreateProfilePlaceholder(nullptr);
+    cmsSetProfileVersion(profile, 2.1); // a lut16Type table: a CLUT alone
+    cmsSetDeviceClass(profile, cmsSigOutputClass);
+    cmsSetColorSpace(profile, cmsSigCmykData);
+    cmsSetPCS(profile, cmsSigLabData);
+    cmsPipeline* lut = cmsPipelineAlloc(nullptr, 4, 3);
+    cmsStage* clut = cmsStageAllocCLut16bit(nullptr, 9, 4, 3, nullptr);
+    cmsStageSampleCLut16bit(clut, SwappedInks, toLab, 0);
+    cmsPipelineInsertStage(lut, cmsAT_BEGIN, clut);
+    cmsWriteTag(profile, cmsSigAToB0Tag, lut);
+    cmsWriteTag(profile, cmsSigMediaWhitePointTag, cmsD50_XYZ());
+    const QByteArray bytes = ProfileBytes(profile);
+    cmsPipelineFree(lut);
+    cmsCloseProfile(profile);
+    cmsDeleteTransform(toLab);
+    cmsCloseProfile(labProfile);
+    cmsCloseProfile(srgb);
+    return bytes;
+}
+
+// Every pixel the given stored CMYK bytes (libjpeg writes the Adobe marker: inverted values).
+QByteArray CmykJpeg(const uchar cmyk[4], const QByteArray& icc)
+{
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = 16;
+    cinfo.image_height = 16;
+    cinfo.input_components = 4;
+    cinfo.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 100, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    if (!icc.isEmpty())
+        jpeg_write_icc_profile(&cinfo, reinterpret_cast<const JOCTET*>(icc.constData()), unsigned(icc.size()));
+    std::vector<uchar> row(16 * 4);
+    for (int x = 0; x < 16; ++x)
+        std::memcpy(row.data() + 4 * x, cmyk, 4);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&cinfo, &r, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    QByteArray out(reinterpret_cast<const char*>(buffer), qsizetype(size));
+    std::free(buffer);
+    return out;
+}
+
+TEST(EmbeddedProfileRules, CmykJpegGoesThroughItsProfile)
+{
+    // Full cyan ink, nothing else (stored inverted: 0 is full ink).
+    const uchar cyan[4] = {0, 255, 255, 255};
+    const TDecodeResult plain = DecodeJpegData(CmykJpeg(cyan, {}));
+    ASSERT_TRUE(plain.Ok());
+    EXPECT_LT(ColourDistance(plain.Image.pixelColor(8, 8), QColor(0, 255, 255)), 8);
+    const TDecodeResult profiled = DecodeJpegData(CmykJpeg(cyan, SwappedCmykProfile()));
+    ASSERT_TRUE(profiled.Ok());
+    EXPECT_LT(ColourDistance(profiled.Image.pixelColor(8, 8), QColor(255, 255, 0)), 12)
+        << profiled.Image.pixelColor(8, 8).name().toStdString();
+}
+
+} // namespace
