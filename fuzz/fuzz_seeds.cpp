@@ -27,6 +27,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include <QColorSpace>
+
 #include <jpeglib.h>
 
 namespace {
@@ -148,6 +150,16 @@ QByteArray ClaimSize(QByteArray jpeg, int width, int height)
         }
     }
     return jpeg;
+}
+
+// One byte picks the reader (0 EXIF, 1 colour profile, 2 HEIF), the rest is its input.
+void PhotoMetaSeeds()
+{
+    const QByteArray exif("II*\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0\x06\0\0\0\0\0\0\0", 26);
+    Put("photometa", "exif-orientation-6", QByteArray(1, '\0') + exif);
+    Put("photometa", "icc-srgb", QByteArray(1, '\1') + QColorSpace(QColorSpace::SRgb).iccProfile());
+    Put("photometa", "icc-adobe", QByteArray(1, '\1') + QColorSpace(QColorSpace::AdobeRgb).iccProfile());
+    Put("photometa", "heif-box", QByteArray(1, '\2') + QByteArray("\0\0\0\x18" "ftypheic\0\0\0\0mif1heic", 24));
 }
 
 void JpegSeeds()
@@ -507,6 +519,7 @@ int main(int argc, char** argv)
     const QString scratch = Fuzz::WorkDir("seeds");
     try {
         JpegSeeds();
+        PhotoMetaSeeds();
         BmpSeeds(scratch);
         WavSeeds();
         ShwSeeds(scratch);

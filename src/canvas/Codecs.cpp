@@ -1,5 +1,6 @@
 // JPEG through the libjpeg API, BMP read through Qt and written by our own 24-bit writer.
 #include "canvas/Codecs.h"
+#include "canvas/PhotoDecode.h"
 #include "platform/AtomicWrite.h"
 
 #include <QFile>
@@ -155,6 +156,45 @@ void CmykRowToRgb(const uchar* in, uchar* out, int width, bool inverted)
     }
 }
 
+// The orientation of the EXIF block the decoder kept (1 when there is none).
+int SavedOrientation(const jpeg_decompress_struct& cinfo)
+{
+    for (jpeg_saved_marker_ptr m = cinfo.marker_list; m; m = m->next)
+        if (m->marker == JPEG_APP0 + 1 && m->data_length >= 14 && std::memcmp(m->data, "Exif\0\0", 6) == 0)
+            return ExifOrientation(m->data + 6, m->data_length - 6);
+    return 1;
+}
+
+// The conversion of the embedded colour profile to sRGB, when the picture has one that needs it.
+std::shared_ptr<const TColourToSrgb> ProfileTransform(jpeg_decompress_struct& cinfo, bool cmyk)
+{
+    JOCTET* icc = nullptr;
+    unsigned int length = 0;
+    if (!jpeg_read_icc_profile(&cinfo, &icc, &length) || !icc)
+        return nullptr;
+    const QByteArray profile(reinterpret_cast<const char*>(icc), qsizetype(length));
+    std::free(icc);
+    if (cinfo.jpeg_color_space == JCS_GRAYSCALE)
+        return nullptr;
+    using TInput = TColourToSrgb::TInput;
+    return TColourToSrgb::For(profile, !cmyk ? TInput::Rgb : cinfo.saw_Adobe_marker ? TInput::InvertedCmyk : TInput::Cmyk);
+}
+
+// A turned picture reaches the sink whole, after the decode.
+void FeedSink(TRowSink& sink, const QImage& image)
+{
+    sink.Start(image.size());
+    constexpr int Band = 32;
+    const uchar* rows[Band];
+    for (int first = 0; first < image.height(); first += Band) {
+        const int count = std::min(Band, image.height() - first);
+        for (int i = 0; i < count; ++i)
+            rows[i] = image.constScanLine(first + i);
+        sink.Rows(rows, first, count);
+    }
+    sink.End();
+}
+
 // Everything libjpeg touches lives in this frame or in plain C structs, so the longjmp of
 // the error handler skips no destructor.
 TDecodeResult DecodeJpegBytes(const uchar* data, qint64 size, const TDecodeOptions& options)
@@ -169,6 +209,7 @@ TDecodeResult DecodeJpegBytes(const uchar* data, qint64 size, const TDecodeOptio
 
     QImage image;
     std::vector<uchar> cmykRow;
+    std::shared_ptr<const TColourToSrgb> colour;
     jpeg_decompress_struct cinfo;
     TJpegError err;
     jpeg_progress_mgr progress;
@@ -189,8 +230,14 @@ TDecodeResult DecodeJpegBytes(const uchar* data, qint64 size, const TDecodeOptio
     jpeg_create_decompress(&cinfo);
     cinfo.progress = &progress;
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+    // The EXIF block (its orientation) and the colour profile are kept by the decoder.
+    jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
+    jpeg_save_markers(&cinfo, JPEG_APP0 + 2, 0xFFFF);
     jpeg_read_header(&cinfo, TRUE);
-    result.FullSize = QSize(int(cinfo.image_width), int(cinfo.image_height));
+    const int orientation = SavedOrientation(cinfo);
+    // Rows go to the sink as they are decoded only when they need no turning.
+    TRowSink* const sink = orientation == 1 ? options.Sink : nullptr;
+    result.FullSize = OrientedSize(QSize(int(cinfo.image_width), int(cinfo.image_height)), orientation);
     // By the picture's own size, before jpeg_start_decompress: a progressive decode takes its
     // coefficient buffer for the whole picture whatever the reduction.
     if (Plain::AbovePixelLimit(cinfo.image_width, cinfo.image_height, options.MaxPixels)) {
@@ -212,6 +259,7 @@ TDecodeResult DecodeJpegBytes(const uchar* data, qint64 size, const TDecodeOptio
         cinfo.dct_method = JDCT_ISLOW;
     }
     jpeg_calc_output_dimensions(&cinfo);
+    colour = ProfileTransform(cinfo, cmyk);
 
     jpeg_start_decompress(&cinfo);
     image = AllocateRgb888(int(cinfo.output_width), int(cinfo.output_height));
@@ -220,8 +268,8 @@ TDecodeResult DecodeJpegBytes(const uchar* data, qint64 size, const TDecodeOptio
         result.Error = QStringLiteral("out of memory");
         return result;
     }
-    if (options.Sink)
-        options.Sink->Start(image.size());
+    if (sink)
+        sink->Start(image.size());
     if (cmyk) {
         cmykRow.resize(size_t(cinfo.output_width) * 4);
         const bool inverted = cinfo.saw_Adobe_marker;
@@ -231,9 +279,12 @@ TDecodeResult DecodeJpegBytes(const uchar* data, qint64 size, const TDecodeOptio
             if (jpeg_read_scanlines(&cinfo, &row, 1) != 1)
                 break;
             uchar* rgb = image.scanLine(y);
-            CmykRowToRgb(cmykRow.data(), rgb, int(cinfo.output_width), inverted);
-            if (options.Sink)
-                options.Sink->Rows(&rgb, y, 1);
+            if (colour)
+                colour->Apply(cmykRow.data(), rgb, int(cinfo.output_width));
+            else
+                CmykRowToRgb(cmykRow.data(), rgb, int(cinfo.output_width), inverted);
+            if (sink)
+                sink->Rows(&rgb, y, 1);
         }
     } else {
         // Straight into the image's rows, several at a time.
@@ -246,17 +297,31 @@ TDecodeResult DecodeJpegBytes(const uchar* data, qint64 size, const TDecodeOptio
             const int made = int(jpeg_read_scanlines(&cinfo, rows, JDIMENSION(count)));
             if (made == 0)
                 break;
-            if (options.Sink)
-                options.Sink->Rows(rows, first, made);
+            if (colour)
+                for (int i = 0; i < made; ++i)
+                    colour->Apply(rows[i], rows[i], int(cinfo.output_width));
+            if (sink)
+                sink->Rows(rows, first, made);
         }
     }
     jpeg_finish_decompress(&cinfo);
-    if (options.Sink)
-        options.Sink->End();
+    if (sink)
+        sink->End();
     result.CorruptData = err.Pub.num_warnings > 0;
     if (result.CorruptData)
         result.Warning = QString::fromLocal8Bit(err.FirstWarning);
     jpeg_destroy_decompress(&cinfo);
+    if (orientation != 1) {
+        image = ApplyOrientation(image, orientation);
+        if (image.isNull()) {
+            if (options.Sink)
+                options.Sink->End();
+            result.Error = QStringLiteral("out of memory");
+            return result;
+        }
+        if (options.Sink)
+            FeedSink(*options.Sink, image);
+    }
     result.Image = std::move(image);
     result.Status = TDecodeStatus::Ok;
     return result;
@@ -276,8 +341,9 @@ bool ReadJpegSize(const uchar* data, qint64 size, QSize& out)
     }
     jpeg_create_decompress(&cinfo);
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+    jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(&cinfo, TRUE);
-    out = QSize(int(cinfo.image_width), int(cinfo.image_height));
+    out = OrientedSize(QSize(int(cinfo.image_width), int(cinfo.image_height)), SavedOrientation(cinfo));
     jpeg_destroy_decompress(&cinfo);
     return true;
 }
@@ -497,31 +563,71 @@ TDecodeResult DecodeBmpFile(const QString& fileName, qint64 maxPixels)
     return result;
 }
 
+namespace {
+
+TImageKind KindOfBytes(const uchar* magic, qint64 size)
+{
+    if (size >= 2 && magic[0] == 0xFF && magic[1] == 0xD8)
+        return TImageKind::Jpeg;
+    if (size >= 2 && magic[0] == 'B' && magic[1] == 'M')
+        return TImageKind::Bmp;
+    switch (OtherKindOf(magic, size_t(std::max<qint64>(0, size)))) {
+    case TOtherKind::Png: return TImageKind::Png;
+    case TOtherKind::Webp: return TImageKind::Webp;
+    case TOtherKind::Tiff: return TImageKind::Tiff;
+    case TOtherKind::Heif: return TImageKind::Heif;
+    case TOtherKind::None: break;
+    }
+    return TImageKind::Unknown;
+}
+
+TOtherKind OtherKind(TImageKind kind)
+{
+    switch (kind) {
+    case TImageKind::Png: return TOtherKind::Png;
+    case TImageKind::Webp: return TOtherKind::Webp;
+    case TImageKind::Tiff: return TOtherKind::Tiff;
+    case TImageKind::Heif: return TOtherKind::Heif;
+    default: return TOtherKind::None;
+    }
+}
+
+} // namespace
+
 TImageKind ImageKindOf(const QString& fileName)
 {
-    char magic[2] = {0, 0};
+    uchar magic[16] = {};
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly) || file.read(magic, 2) != 2)
+    if (!file.open(QIODevice::ReadOnly))
         return TImageKind::Unknown;
-    if (uchar(magic[0]) == 0xFF && uchar(magic[1]) == 0xD8)
-        return TImageKind::Jpeg;
-    if (magic[0] == 'B' && magic[1] == 'M')
-        return TImageKind::Bmp;
-    return TImageKind::Unknown;
+    return KindOfBytes(magic, file.read(reinterpret_cast<char*>(magic), sizeof magic));
 }
 
 TDecodeResult DecodeImageFile(const QString& fileName, const TDecodeOptions& options)
 {
-    switch (ImageKindOf(fileName)) {
+    const TImageKind kind = ImageKindOf(fileName);
+    switch (kind) {
     case TImageKind::Jpeg:
         return DecodeJpegFile(fileName, options);
     case TImageKind::Bmp:
         return DecodeBmpFile(fileName, options.MaxPixels);
+    case TImageKind::Png:
+    case TImageKind::Webp:
+    case TImageKind::Tiff:
+    case TImageKind::Heif: {
+        TFileBytes bytes(fileName);
+        if (!bytes.Opened()) {
+            TDecodeResult result;
+            result.Error = QStringLiteral("cannot open file");
+            return result;
+        }
+        return DecodeOtherBytes(OtherKind(kind), bytes.Data(), size_t(bytes.Size()), options);
+    }
     case TImageKind::Unknown:
         break;
     }
     TDecodeResult result;
-    result.Error = QStringLiteral("not a JPEG or BMP file");
+    result.Error = QStringLiteral("not a picture file this program reads");
     return result;
 }
 
@@ -534,7 +640,8 @@ bool ReadImageSize(const QString& fileName, QSize& size)
         return ReadJpegSize(bytes.Data(), bytes.Size(), size);
     if (bytes.Data()[0] == 'B' && bytes.Data()[1] == 'M')
         return ReadBmpHeaderSize(fileName, size);
-    return false;
+    const TOtherKind other = OtherKind(KindOfBytes(bytes.Data(), bytes.Size()));
+    return other != TOtherKind::None && ReadOtherSize(other, bytes.Data(), size_t(bytes.Size()), size);
 }
 
 QByteArray EncodeJpegData(const QImage& image, int quality, QString* error)

@@ -49,15 +49,17 @@ struct TDecodeResult {
 // memory is faulted in much faster through. Null when the memory cannot be had.
 QImage NewRgb888Image(int width, int height);
 
-// By content: JPEG (FF D8) or BMP ("BM"); anything else is an error.
+// By content: JPEG (FF D8), BMP ("BM"), PNG, WebP, TIFF, HEIF/AVIF; anything else is an error.
+// Every picture comes out upright (its EXIF or container orientation applied) and in sRGB
+// (an embedded colour profile converted); FullSize is the upright size.
 TDecodeResult DecodeImageFile(const QString& fileName, const TDecodeOptions& options = {});
 TDecodeResult DecodeJpegFile(const QString& fileName, const TDecodeOptions& options = {});
 TDecodeResult DecodeJpegData(const QByteArray& data, const TDecodeOptions& options = {});
 TDecodeResult DecodeBmpFile(const QString& fileName, qint64 maxPixels = DefaultMaxPixels);
 // What the file holds, by its first bytes.
-enum class TImageKind { Unknown, Jpeg, Bmp };
+enum class TImageKind { Unknown, Jpeg, Bmp, Png, Webp, Tiff, Heif };
 TImageKind ImageKindOf(const QString& fileName);
-// Reads only the header. False when it is not a readable JPEG or BMP.
+// Reads only the header; the upright size. False when it is not a readable picture.
 bool ReadImageSize(const QString& fileName, QSize& size);
 
 // Writes beside the target and renames over it, so a failure leaves an existing file intact.

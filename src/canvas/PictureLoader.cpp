@@ -161,7 +161,7 @@ TPicture TPictureLoader::TState::Load(const TPictureRequest& request)
         return picture;
     };
     if (kind == TImageKind::Unknown)
-        return failed(QStringLiteral("not a JPEG or BMP picture"));
+        return failed(QStringLiteral("not a picture file this program reads"));
     QSize full;
     if (!ReadImageSize(request.FileName, full))
         return failed(QStringLiteral("unreadable picture header"));

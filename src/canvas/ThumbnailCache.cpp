@@ -12,6 +12,7 @@
 #include <QUrl>
 
 #include <cerrno>
+#include <utility>
 #include <cstdio>
 
 #include <fcntl.h>
@@ -21,12 +22,30 @@
 
 namespace {
 
+// The desktop's name for a photo's format, by its extension (empty for one it has no name for).
+QString PhotoMimeType(const QString& fileName)
+{
+    static const std::pair<const char*, const char*> Types[] = {{".jpg", "image/jpeg"}, {".jpeg", "image/jpeg"},
+        {".jpe", "image/jpeg"}, {".jfif", "image/jpeg"}, {".bmp", "image/bmp"}, {".png", "image/png"},
+        {".webp", "image/webp"}, {".tif", "image/tiff"}, {".tiff", "image/tiff"}, {".heic", "image/heif"},
+        {".heif", "image/heif"}, {".avif", "image/avif"}};
+    for (const auto& [extension, type] : Types)
+        if (fileName.endsWith(QLatin1String(extension), Qt::CaseInsensitive))
+            return QString::fromLatin1(type);
+    return {};
+}
+
 const char* const KeyUri = "Thumb::URI";
 const char* const KeyMTime = "Thumb::MTime";
 const char* const KeySize = "Thumb::Size";
 const char* const KeyWidth = "Thumb::Image::Width";
 const char* const KeyHeight = "Thumb::Image::Height";
 const char* const KeyMime = "Thumb::Mimetype";
+const char* const KeySoftware = "Software";
+// Our entries say who made them. Those of the earlier versions ("Glimmora" alone) were made
+// before photos were turned upright by their EXIF orientation, so they are made again.
+const char* const OurSoftware = "Glimmora 2";
+const char* const OurSideways = "Glimmora";
 
 constexpr QFile::Permissions OwnerFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
 constexpr QFile::Permissions OwnerFile = QFile::ReadOwner | QFile::WriteOwner;
@@ -271,8 +290,8 @@ std::optional<TThumbnailEntry> TThumbnailCache::Read(const QFileInfo& photo, TTh
     if (photo.absoluteFilePath().startsWith(FRoot + u'/'))
         return std::nullopt;
     std::optional<TThumbnailFile> file
-        = ReadThumbnailFile(EntryPath(photo.absoluteFilePath(), size), {KeyUri, KeyMTime, KeySize, KeyWidth, KeyHeight});
-    if (!file || !EntryMatches(file->Texts, photo))
+        = ReadThumbnailFile(EntryPath(photo.absoluteFilePath(), size), {KeyUri, KeyMTime, KeySize, KeyWidth, KeyHeight, KeySoftware});
+    if (!file || !EntryMatches(file->Texts, photo) || file->Texts.value(KeySoftware) == QLatin1String(OurSideways))
         return std::nullopt;
     // A thumbnail is never larger than its class; anything else is not one to trust.
     const int edge = ThumbnailEdge(size);
@@ -308,12 +327,10 @@ bool TThumbnailCache::WriteEntry(
         tagged.setText(KeyWidth, QString::number(fullSize.width()));
         tagged.setText(KeyHeight, QString::number(fullSize.height()));
     }
-    const QString name = photo.fileName().toLower();
-    if (name.endsWith(".bmp"))
-        tagged.setText(KeyMime, QStringLiteral("image/bmp"));
-    else if (name.endsWith(".jpg") || name.endsWith(".jpeg") || name.endsWith(".jpe"))
-        tagged.setText(KeyMime, QStringLiteral("image/jpeg"));
-    tagged.setText("Software", QStringLiteral("Glimmora"));
+    const QString mime = PhotoMimeType(photo.fileName());
+    if (!mime.isEmpty())
+        tagged.setText(KeyMime, mime);
+    tagged.setText(KeySoftware, QString::fromLatin1(OurSoftware));
 
     // Another program may read the entry at any moment: it appears whole or not at all.
     QTemporaryFile temp(folder + QStringLiteral("/.glimmora-XXXXXX.png"));

@@ -95,10 +95,21 @@ bool CanCreateFile(const QString& fileName)
     return true;
 }
 
+const QStringList& PhotoExtensions()
+{
+    static const QStringList extensions{QStringLiteral(".jpg"), QStringLiteral(".jpeg"), QStringLiteral(".jpe"),
+        QStringLiteral(".jfif"), QStringLiteral(".bmp"), QStringLiteral(".png"), QStringLiteral(".webp"),
+        QStringLiteral(".tif"), QStringLiteral(".tiff"), QStringLiteral(".heic"), QStringLiteral(".heif"),
+        QStringLiteral(".avif")};
+    return extensions;
+}
+
 bool IsImageFile(const QString& fileName)
 {
-    const QString upper = fileName.toUpper();
-    return upper.contains(".BMP") || upper.contains(".JPG") || upper.contains(".JPEG");
+    for (const QString& extension : PhotoExtensions())
+        if (fileName.contains(extension, Qt::CaseInsensitive))
+            return true;
+    return false;
 }
 
 QString FindFirstImageFile(const QString& folder)

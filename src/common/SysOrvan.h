@@ -25,6 +25,10 @@ QString JoinPath(const QString& folder, const QString& name);
 
 // Files and folders
 bool CanCreateFile(const QString& fileName);
+// The photo file extensions the suite opens, lower case with their dot (".jpg", ".png", ...):
+// the one list every file filter and extension check uses.
+const QStringList& PhotoExtensions();
+// True when the name holds one of them anywhere (as ever: "A.JPG.TXT" counts).
 bool IsImageFile(const QString& fileName);
 QString FindFirstImageFile(const QString& folder);
 QString FindFirstProgramFile(const QString& folder);

@@ -1,11 +1,14 @@
 #include "albums/AlbumImport.h"
 #include "albums/AlbumIndex.h"
+#include "albums/PhotoFileOps.h"
 #include "canvas/Codecs.h"
 #include "common/MessageDialog.h"
 #include "support/DialogDriver.h"
 #include "support/Sandbox.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QFileInfo>
 #include <QDir>
 #include <QPushButton>
 #include <QFile>
@@ -309,6 +312,35 @@ TEST_F(Import, TheEditorsDialogs)
     EXPECT_EQ(ReadFile(Album + "a.jpg"), "old");
     EXPECT_EQ(shapes, (std::vector<int> { Qt::ArrowCursor, -1 }));
     DestroyMessageDialog();
+}
+
+} // namespace
+
+namespace {
+
+// Photos in the other formats go into the album as they are, and the album lists them.
+TEST_F(Import, OtherFormatsAreKeptAsTheyAreAndListed)
+{
+    QStringList sources;
+    for (const char* format : {"png", "webp", "tiff"}) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImage picture(40, 30, QImage::Format_RGB888);
+        picture.fill(QColor(10, 120, 200));
+        ASSERT_TRUE(picture.save(&buffer, format));
+        sources << Source(QStringLiteral("shot.%1").arg(QString::fromLatin1(format)), bytes);
+    }
+    sources[1] = Source(QStringLiteral("other.webp"), ReadFile(sources[1]));
+    sources[2] = Source(QStringLiteral("third.tiff"), ReadFile(sources[2]));
+    const TImportResult r = ImportPhotos(JoinSelectionText(sources), Album, Ui);
+    EXPECT_EQ(r.Imported, 3);
+    for (const QString& source : sources) {
+        const QString kept = Album + QFileInfo(source).fileName();
+        EXPECT_EQ(ReadFile(kept), ReadFile(source)) << kept.toStdString();
+        EXPECT_TRUE(DecodeImageFile(kept).Ok()) << kept.toStdString();
+    }
+    EXPECT_EQ(ListPhotoFiles(Album).size(), 3);
 }
 
 } // namespace

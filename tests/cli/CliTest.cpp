@@ -13,6 +13,8 @@
 
 #include <cstdlib>
 
+#include <exiv2/exiv2.hpp>
+
 namespace {
 
 struct TRun {
@@ -533,6 +535,49 @@ TEST(CliProductKey, ANameThatIsNotOneKeyChangesNothing)
     ASSERT_EQ(Cli({"productkey", "delete", "Glimmora"}).Exit, 0);
     EXPECT_NE(Cli({"productkey", "read", "Glimmora"}).Exit, 0);
     EXPECT_EQ(Cli({"productkey", "read", "Reelvane"}).Exit, 0);
+}
+
+} // namespace
+
+namespace {
+
+// A photo stored sideways with the EXIF orientation 6 (shown turned a quarter clockwise), and
+// one in PNG: the render, whether its light path or the module does it, writes them upright.
+TEST(CliRender, TurnsPhotosUprightAndReadsOtherFormats)
+{
+    TSandbox box;
+    const QColor corners[4] = {QColor(230, 20, 20), QColor(20, 200, 20), QColor(20, 20, 230), QColor(240, 240, 240)};
+    QImage upright(1600, 1200, QImage::Format_RGB888);
+    for (int y = 0; y < upright.height(); ++y)
+        for (int x = 0; x < upright.width(); ++x)
+            upright.setPixelColor(x, y, corners[(y >= 600 ? 2 : 0) + (x >= 800 ? 1 : 0)]);
+    const QString turned = box.Path("turned.jpg");
+    ASSERT_TRUE(EncodeJpegFile(upright.transformed(QTransform().rotate(-90)), turned, 95));
+    {
+        auto image = Exiv2::ImageFactory::open(turned.toStdString());
+        image->readMetadata();
+        image->exifData()["Exif.Image.Orientation"] = uint16_t(6);
+        image->writeMetadata();
+    }
+    const QString png = box.Path("upright.png");
+    ASSERT_TRUE(upright.save(png, "PNG"));
+    for (const QString& input : {turned, png}) {
+        for (const QStringList& extra : {QStringList{"--resize", "400x300"}, QStringList{}}) {
+            const QString out = box.Path("out.jpg");
+            const TRun r = Cli(QStringList{"render", input, out} + extra, box.ProgramFolder());
+            ASSERT_EQ(r.Exit, 0) << r.Err.toStdString();
+            const TDecodeResult saved = DecodeImageFile(out);
+            ASSERT_TRUE(saved.Ok());
+            const int w = saved.Image.width(), h = saved.Image.height();
+            EXPECT_GT(w, h) << input.toStdString();
+            const QPoint at[4] = {{w / 4, h / 4}, {3 * w / 4, h / 4}, {w / 4, 3 * h / 4}, {3 * w / 4, 3 * h / 4}};
+            for (int q = 0; q < 4; ++q) {
+                const QColor c = saved.Image.pixelColor(at[q]);
+                EXPECT_LT(std::abs(c.red() - corners[q].red()) + std::abs(c.blue() - corners[q].blue()), 60)
+                    << input.toStdString() << " " << extra.join(' ').toStdString() << " corner " << q;
+            }
+        }
+    }
 }
 
 } // namespace

@@ -47,7 +47,10 @@ TEST(PathRoutines, ImageNamesAreASubstringTest)
     EXPECT_TRUE(IsImageFile("cat.jpeg"));
     EXPECT_TRUE(IsImageFile("A.JPG.TXT"));
     EXPECT_TRUE(IsImageFile("/x/y.Bmp"));
-    EXPECT_FALSE(IsImageFile("/x/y.png"));
+    for (const char* name : {"/x/y.png", "y.WEBP", "y.tif", "y.tiff", "y.heic", "y.HEIF", "y.avif", "y.jfif", "y.jpe"})
+        EXPECT_TRUE(IsImageFile(name)) << name;
+    EXPECT_FALSE(IsImageFile("/x/y.gif"));
+    EXPECT_FALSE(IsImageFile("/x/notes.txt"));
     EXPECT_TRUE(IsImageFile("/x.jpgfolder/y")); // anywhere in the path, as documented
 }
 

@@ -241,6 +241,25 @@ TEST_F(ThumbnailCache, ChangedPhotoIsDecodedAgainAndItsEntryRenewed)
     EXPECT_TRUE(TPictureLoader(1, CacheRoot()).Load(Normal(photo)).FromDiskCache);
 }
 
+// Entries of the earlier versions were made before photos were turned upright: one of them is
+// made again (and then trusted), another program's entry is used as it is.
+TEST_F(ThumbnailCache, EntriesOfTheEarlierSidewaysVersionAreMadeAgain)
+{
+    const QString photo = Photo("cliff.jpg", 640, 480);
+    ASSERT_TRUE(TPictureLoader(1, CacheRoot()).Load(Normal(photo)).Ok());
+    const QString entry = TThumbnailCache(CacheRoot()).EntryPath(photo, TThumbnailSize::Normal);
+    for (const char* software : {"Glimmora", "Other Viewer"}) {
+        QImage stale(entry, "png");
+        ASSERT_FALSE(stale.isNull());
+        stale.setText("Software", QString::fromLatin1(software));
+        ASSERT_TRUE(stale.save(entry, "png"));
+        const TPicture picture = TPictureLoader(1, CacheRoot()).Load(Normal(photo));
+        ASSERT_TRUE(picture.Ok());
+        EXPECT_EQ(picture.FromDiskCache, std::string(software) != "Glimmora") << software;
+    }
+    EXPECT_TRUE(TPictureLoader(1, CacheRoot()).Load(Normal(photo)).FromDiskCache);
+}
+
 TEST_F(ThumbnailCache, SameMTimeButOtherSizeIsNotTrusted)
 {
     const QString photo = Photo("copying.jpg", 640, 480);
