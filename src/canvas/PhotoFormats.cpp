@@ -1,5 +1,7 @@
 #include "canvas/PhotoFormats.h"
 
+#include "common/SysOrvan.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QMimeData>
@@ -9,19 +11,19 @@ namespace PhotoFormats {
 
 namespace {
 
-struct TFormat {
-    const char* MimeType;
-    QStringList Extensions;
-};
-
-// What DecodeImageFile reads.
-const QList<TFormat>& Formats()
+// The MIME type of each of the suite's photo extensions (PhotoExtensions, the one list).
+QString MimeTypeOf(const QString& extension)
 {
-    static const QList<TFormat> formats = {
-        {"image/jpeg", {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("jpe")}},
-        {"image/bmp", {QStringLiteral("bmp")}},
+    static const QList<QPair<const char*, const char*>> types = {
+        {"jpg", "image/jpeg"}, {"jpeg", "image/jpeg"}, {"jpe", "image/jpeg"}, {"jfif", "image/jpeg"},
+        {"bmp", "image/bmp"}, {"png", "image/png"}, {"webp", "image/webp"}, {"tif", "image/tiff"},
+        {"tiff", "image/tiff"}, {"heic", "image/heic"}, {"heif", "image/heif"}, {"avif", "image/avif"},
     };
-    return formats;
+    for (const auto& type : types) {
+        if (extension == QLatin1String(type.first))
+            return QString::fromLatin1(type.second);
+    }
+    return {};
 }
 
 } // namespace
@@ -29,16 +31,19 @@ const QList<TFormat>& Formats()
 QStringList OpenableExtensions()
 {
     QStringList list;
-    for (const TFormat& format : Formats())
-        list << format.Extensions;
+    for (const QString& extension : PhotoExtensions())
+        list << extension.mid(1);
     return list;
 }
 
 QStringList OpenableMimeTypes()
 {
     QStringList list;
-    for (const TFormat& format : Formats())
-        list << QString::fromLatin1(format.MimeType);
+    for (const QString& extension : OpenableExtensions()) {
+        const QString type = MimeTypeOf(extension);
+        if (!type.isEmpty() && !list.contains(type))
+            list << type;
+    }
     return list;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The photo formats the suite opens, by file name: one list for the open dialog's filter, the
 // files a drop hands over, and the types the desktop entries offer to open. A format joins
-// here when the decode path (Codecs) reads it.
+// here when the decode path (Codecs) reads it: the extensions are PhotoExtensions (SysOrvan).
 #include <QString>
 #include <QStringList>
 
