@@ -95,7 +95,27 @@ TPhotoObject ScaledObject(TPhotoObject o, double fx, double fy, bool landscape)
     o.Shape.Height = int(o.Shape.Height * fy);
     o.Shape.CornerDegree = int(o.Shape.CornerDegree * k);
     o.Shape.LineWidth = std::max(1, int(o.Shape.LineWidth * k));
+    o.Shape.Tip = QPoint(int(o.Shape.Tip.x() * fx), int(o.Shape.Tip.y() * fy));
     return o;
+}
+
+// A dragged pointer's tip (relative to the bounds' top-left) after the photo's turn: it turns
+// about the object's middle with the photo, the object staying upright.
+QPoint TurnedTip(QPoint tip, QSize size, int turn)
+{
+    // In half pixels about the middle.
+    const int x = 2 * tip.x() + 1 - size.width(), y = 2 * tip.y() + 1 - size.height();
+    int nx = x, ny = y;
+    switch (turn) {
+    case 1: nx = -y; ny = x; break;
+    case 2: nx = -x; ny = -y; break;
+    case 3: nx = y; ny = -x; break;
+    case TurnMirror: nx = -x; break;
+    case TurnFlip: ny = -y; break;
+    default: break;
+    }
+    auto half = [](int twice) { return twice >= 0 ? twice / 2 : -((-twice + 1) / 2); };
+    return QPoint(half(nx + size.width() - 1), half(ny + size.height() - 1));
 }
 
 bool SameObjects(const QList<TPhotoObject>& a, const QList<TPhotoObject>& b)
@@ -489,8 +509,11 @@ bool TPhotoDocument::Turn(int turn, const QString& name)
     step->Turn = turn;
     step->Name = name;
     step->Before = FObjects;
-    for (TPhotoObject& o : FObjects)
+    for (TPhotoObject& o : FObjects) {
         o.Position = TurnedPosition(o.Bounds(), before, turn);
+        if (o.Shape.FreeTip)
+            o.Shape.Tip = TurnedTip(o.Shape.Tip, QSize(o.Shape.Width, o.Shape.Height), turn);
+    }
     step->After = FObjects;
     Push(step);
     return true;

@@ -69,9 +69,12 @@ TPhotoObject InsertedPictureObject(const QImage& decoded, const QString& file, Q
 
 // The setters' rules on the data (each leaves the object as it was when nothing changes).
 namespace ObjectRules {
-void SetFocus(TPhotoObject& o, TBalloonFocus focus);       // the body keeps its place
+void SetFocus(TPhotoObject& o, TBalloonFocus focus);       // the body keeps its place; no dragged tip
 void SetFocusSize(TPhotoObject& o, double size);           // truncated; the strip follows
 void SetFocusVisible(TPhotoObject& o, bool on);            // also points nowhere
+// The pointer's point dragged to Tip (photo pixels): the directed pointer's strip goes, the
+// body stays, the tip is kept outside the body. Talk and think balloons only.
+void SetFreeTip(TPhotoObject& o, QPoint tip);
 void SetType(TPhotoObject& o, TBalloonType type);          // stress: no pointer; text: size 0
 void SetBalloonColor(TPhotoObject& o, const QColor& color); // also makes it filled
 void SetLineColor(TPhotoObject& o, const QColor& color);

@@ -6,6 +6,7 @@
 //   type       talk | think | stress | text | picture
 //   left, top, width, height   bounds, pointer strip included
 //   focus      none | topleft | top | topright | left | right | bottomleft | bottom | bottomright
+//   tipx, tipy the point of a dragged pointer (talk, think); left..height are then the body's
 //   focussize, linewidth, corner   lengths
 //   text       the text; "|" breaks the line
 //   fill, line, fontcolor   #RRGGBB (fill makes the object filled)

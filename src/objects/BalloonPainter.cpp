@@ -65,6 +65,19 @@ QPainterPath TalkOutlinePath(const TBalloonShape& s, const QRect& area)
     QPainterPath path;
     const double radius = std::max(0, s.CornerDegree) / 2.0;
     path.addRoundedRect(body, radius, radius);
+    const TFreeTail free = ComputeFreeTail(s);
+    if (free.Valid) {
+        // A dragged pointer may reach past the object's bounds: its points are not kept inside.
+        const QPointF at = area.topLeft();
+        QPainterPath pointer;
+        pointer.moveTo(free.Tip + at);
+        pointer.lineTo(free.Base1 + at);
+        pointer.lineTo(free.Inner1 + at);
+        pointer.lineTo(free.Inner2 + at);
+        pointer.lineTo(free.Base2 + at);
+        pointer.closeSubpath();
+        return path.united(pointer).simplified();
+    }
     const TTailPoints t = ComputeTail(s, area.height());
     if (!t.Valid)
         return path;
@@ -104,6 +117,11 @@ bool DrawTalkBalloon(QPainter& painter, const TBalloonData& data, TTextLayout& l
 
 void DrawThoughtBubbles(QPainter& painter, const TBalloonData& data, const QRect& area)
 {
+    if (data.Shape.FreeTip) {
+        for (const QRectF& bubble : FreeThoughtBubbles(data.Shape))
+            painter.drawEllipse(bubble.translated(area.topLeft()));
+        return;
+    }
     const TThoughtBubbles b = ComputeThoughtBubbles(data.Shape, area.topLeft(), area.height());
     if (!b.Valid)
         return;

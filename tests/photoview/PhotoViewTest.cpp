@@ -467,3 +467,85 @@ TEST_F(PhotoViewTest, TheSavedTextKeepsTheMarginsTheWindowShows)
         }
     }
 }
+
+namespace {
+
+// Dark pixels (the outline) within Radius of At.
+int DarkPixelsNear(const QImage& image, QPoint at, int radius)
+{
+    int dark = 0;
+    for (int y = at.y() - radius; y <= at.y() + radius; ++y)
+        for (int x = at.x() - radius; x <= at.x() + radius; ++x)
+            if (image.valid(x, y) && qGray(image.pixel(x, y)) < 110)
+                ++dark;
+    return dark;
+}
+
+} // namespace
+
+TEST_F(PhotoViewTest, DraggingTheTailHandleMovesTheTipInOneStep)
+{
+    for (const TScale& scale : {Scales[0], Scales[2]}) {
+        SCOPED_TRACE(scale.Name);
+        Show(scale);
+        const int id = AddTalk(QPoint(60, 40));
+        const TPhotoObject before = *Doc.Object(id);
+        QWidget* handle = View->TailHandle();
+        ASSERT_NE(handle, nullptr);
+        ASSERT_TRUE(handle->isVisible());
+        // Just below the directed pointer's tip (the frame's bottom handle is on it).
+        TClientTextBalloon* control = View->Control(id);
+        const QPoint grip(HandleSize / 2, HandleSize / 2);
+        EXPECT_EQ(handle->pos() + grip, control->pos() + QPoint(control->width() / 2, control->height() + HandleSize));
+        const int steps = Doc.UndoStack()->count();
+        const QRect bodyShown = control->geometry().adjusted(0, 0, 0, -int(control->FocusBottom()));
+        // Up and to the right of the body, at a steep angle: outside the object's bounds.
+        const QPoint drag(180, -70);
+        const QPoint tipShown = handle->pos() + grip + drag;
+        // The handle follows the mouse, so the moves are given on its parent.
+        QWidget* panel = handle->parentWidget();
+        const QPoint start = handle->pos() + grip;
+        QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+        QTest::mouseMove(panel, start + QPoint(40, -10));
+        QTest::mouseMove(panel, tipShown);
+        QTest::mouseRelease(panel, Qt::LeftButton, {}, tipShown);
+
+        ASSERT_EQ(Doc.UndoStack()->count(), steps + 1);
+        const TPhotoObject& after = *Doc.Object(id);
+        ASSERT_TRUE(after.Shape.FreeTip);
+        // The body stays: the strip went, nothing else moved.
+        EXPECT_EQ(after.Position, before.Position);
+        EXPECT_EQ(after.Shape.Width, before.Shape.Width);
+        EXPECT_EQ(after.Shape.Height, before.Shape.Height - int(before.Shape.FocusBottom));
+        EXPECT_EQ(View->Control(id)->geometry(), bodyShown);
+        // In photo pixels: the photo point the dragged-to screen point shows.
+        const QPoint tipPhoto = after.Position + after.Shape.Tip;
+        EXPECT_EQ(tipPhoto, View->PhotoPoint(tipShown));
+        EXPECT_EQ(handle->pos() + grip, tipShown);
+        // The part outside the object is shown by its piece, the mouse going through it.
+        QWidget* piece = static_cast<TTextBaloon*>(View->Control(id))->TailPiece();
+        ASSERT_NE(piece, nullptr);
+        EXPECT_TRUE(piece->isVisible());
+        EXPECT_TRUE(piece->geometry().contains(tipShown));
+        EXPECT_TRUE(piece->testAttribute(Qt::WA_TransparentForMouseEvents));
+        const QImage window = Card->InnerPanel()->grab().toImage();
+        EXPECT_GT(DarkPixelsNear(window, tipShown, 3), 0);
+
+        // The saved photo shows the tail's point where the window does, and nothing there
+        // before the drag.
+        const QImage saved = Doc.Flatten(Doc.PhotoSize());
+        const int r = int(std::ceil(3 * scale.PhotoPerShown));
+        EXPECT_GT(DarkPixelsNear(saved, tipPhoto, r), 0);
+        Doc.UndoStack()->undo();
+        EXPECT_FALSE(Doc.Object(id)->Shape.FreeTip);
+        EXPECT_TRUE(SameObject(*Doc.Object(id), before));
+        EXPECT_EQ(DarkPixelsNear(Doc.Flatten(Doc.PhotoSize()), tipPhoto, r), 0);
+        EXPECT_EQ(handle->pos() + grip,
+                  View->Control(id)->pos() + QPoint(View->Control(id)->width() / 2, View->Control(id)->height() + HandleSize));
+        // A direction button's rule gives the directed pointer back.
+        Doc.UndoStack()->redo();
+        ASSERT_TRUE(Doc.EditObject(id, [](TPhotoObject& o) { ObjectRules::SetFocus(o, bfBottomLeft); }));
+        EXPECT_FALSE(Doc.Object(id)->Shape.FreeTip);
+        EXPECT_EQ(Doc.Object(id)->Shape.Focus, bfBottomLeft);
+    }
+}
