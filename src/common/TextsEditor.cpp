@@ -38,6 +38,7 @@ TStringTable EditorMainTexts()
         {"Options", "Options"},
         {"Color", "Color"},
         {"Line", "Line"},
+        {"LineWidthLabel", "Line width:"},
         {"Border", "Border"},
         {"Advanced", "Advanced"},
         {"Scale", "Scale"},

@@ -327,7 +327,8 @@ void DrawObjectForOutput(QPainter& output, const TPhotoObject& o, const TFlatten
         data.Look.MouseIsDown = false;
         data.Look.Printing = false;
         TTextLayout layout;
-        PrepareBalloonPainter(output, data, std::min(shape.LineWidth, 2));
+        // The outline at the output's scale, as wide against the photo as the window shows it.
+        PrepareBalloonPainter(output, data, shape.LineWidth);
         DrawBalloon(output, data, layout, area);
     } else {
         // As a picture object draws itself into a saved photo: the picture stretched inside

@@ -14,6 +14,9 @@ class QPainter;
 
 enum TObjectKind : int { okBalloon = 0, okPicture = 1 };
 
+// The widest outline of a balloon or text field, in shown pixels.
+inline constexpr int MaxShownLineWidth = 12;
+
 struct TPhotoObject {
     int Id = 0;                    // given by the document; the same through undo and redo
     TObjectKind Kind = okBalloon;

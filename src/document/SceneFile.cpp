@@ -179,6 +179,8 @@ TPhotoObject ReadText(const TSceneReader& r, TBalloonType type, const TSceneScal
         o.Shape.CornerDegree = Whole(c);
     }
     ReadCommon(r, o, index);
+    // As wide as the properties window allows at the scale the photo is shown at.
+    o.Shape.LineWidth = std::min(o.Shape.LineWidth, std::max(1, Whole(MaxShownLineWidth * std::max(s.Px, s.Py))));
     QFont font = o.Look.Font;
     if (r.Has(QStringLiteral("font")))
         font.setFamily(r.Raw(QStringLiteral("font")));

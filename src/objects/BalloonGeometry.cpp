@@ -260,17 +260,46 @@ double MinTailLength(const TBalloonShape& s) { return std::max(4.0, s.LineWidth 
 
 } // namespace
 
+QRectF PixelPathBox(const TCornerBox& box)
+{
+    const QRect r = box.Normalized();
+    const double x2 = std::max(r.left() + 0.5, r.left() + r.width() - 0.5);
+    const double y2 = std::max(r.top() + 0.5, r.top() + r.height() - 0.5);
+    return QRectF(QPointF(r.left() + 0.5, r.top() + 0.5), QPointF(x2, y2));
+}
+
+namespace {
+
+// Half a line in from every side, never past the box's middle.
+QRectF InsetByLine(const QRectF& box, int lineWidth)
+{
+    const double in = std::min({(lineWidth - 1) / 2.0, box.width() / 2, box.height() / 2});
+    return box.adjusted(in, in, -in, -in);
+}
+
+} // namespace
+
+QRectF TalkOutlineBox(const TBalloonShape& s, QPoint o)
+{
+    if (!WideLine(s))
+        return PixelPathBox(TalkBodyBox(s, o + QPoint(s.LineWidth - 1, s.LineWidth - 1)));
+    return InsetByLine(PixelPathBox(TalkBodyBox(s, o)), s.LineWidth);
+}
+
+QRectF ThinkOutlineBox(const TBalloonShape& s, QPoint o)
+{
+    if (!WideLine(s))
+        return PixelPathBox(ThinkBodyBox(s, o));
+    const TCornerBox box{{o.x() + s.Lm(), o.y() + s.Tm()}, {o.x() + s.Width - s.Rm(), o.y() + s.Height - s.Bm()}};
+    return InsetByLine(PixelPathBox(box), s.LineWidth);
+}
+
 QRectF FreeTailBody(const TBalloonShape& s, bool* elliptic)
 {
     const bool ellipse = s.Type == btThink;
     if (elliptic)
         *elliptic = ellipse;
-    const int lw = s.LineWidth;
-    const QRect r = ellipse ? ThinkBodyBox(s, QPoint()).Normalized()
-                            : TalkBodyBox(s, QPoint(lw - 1, lw - 1)).Normalized();
-    const double x2 = std::max(r.left() + 0.5, r.left() + r.width() - 0.5);
-    const double y2 = std::max(r.top() + 0.5, r.top() + r.height() - 0.5);
-    return QRectF(QPointF(r.left() + 0.5, r.top() + 0.5), QPointF(x2, y2));
+    return ellipse ? ThinkOutlineBox(s, QPoint()) : TalkOutlineBox(s, QPoint());
 }
 
 QPoint TipOutsideBody(const TBalloonShape& s, QPoint tip)

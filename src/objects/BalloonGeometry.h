@@ -121,6 +121,16 @@ QSize FitTextBox(const TBalloonShape& shape);
 // The talk body's corners (x1, y1) - (x2, y2) for an area whose origin has already been moved
 // by the line width; x2 and y2 are exclusive like every box here.
 TCornerBox TalkBodyBox(const TBalloonShape& shape, QPoint movedOrigin);
+// A box of whole pixels (max corner exclusive) as the path through its outer pixels' centres.
+QRectF PixelPathBox(const TCornerBox& box);
+// Lines wider than two pixels are drawn inside the object's bounds: the outline's path runs
+// half a line inside the box a one-pixel line takes. Thinner lines keep the boxes below.
+inline bool WideLine(const TBalloonShape& shape) { return shape.LineWidth > 2; }
+// The path of the talk body's rounded box and of the think body's ellipse (and the text
+// frame), in pixel-centre coordinates for an area whose origin is Origin.
+QRectF TalkOutlineBox(const TBalloonShape& shape, QPoint origin);
+QRectF ThinkOutlineBox(const TBalloonShape& shape, QPoint origin);
+
 // The think body's ellipse box and the text frame's rectangle for an area origin.
 TCornerBox ThinkBodyBox(const TBalloonShape& shape, QPoint origin);
 TCornerBox TextFrameBox(const TBalloonShape& shape, QPoint origin);

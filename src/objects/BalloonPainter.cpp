@@ -60,8 +60,10 @@ bool DrawBalloon(QPainter& painter, const TBalloonData& data, TTextLayout& layou
 QPainterPath TalkOutlinePath(const TBalloonShape& s, const QRect& area)
 {
     const int lw = s.LineWidth;
-    const QPoint o(area.left() + lw - 1, area.top() + lw - 1);
-    const QRectF body = PixelBox(TalkBodyBox(s, o));
+    // A wide line's pointer starts from the area's own origin, as its body does.
+    const int shift = WideLine(s) ? 0 : lw - 1;
+    const QPoint o(area.left() + shift, area.top() + shift);
+    const QRectF body = TalkOutlineBox(s, area.topLeft());
     QPainterPath path;
     const double radius = std::max(0, s.CornerDegree) / 2.0;
     path.addRoundedRect(body, radius, radius);
@@ -131,7 +133,7 @@ void DrawThoughtBubbles(QPainter& painter, const TBalloonData& data, const QRect
 
 bool DrawThinkBalloon(QPainter& painter, const TBalloonData& data, TTextLayout& layout, const QRect& area)
 {
-    painter.drawEllipse(PixelBox(ThinkBodyBox(data.Shape, area.topLeft())));
+    painter.drawEllipse(ThinkOutlineBox(data.Shape, area.topLeft()));
     DrawThoughtBubbles(painter, data, area);
     return DrawBalloonText(painter, data, layout, area);
 }
@@ -142,7 +144,9 @@ bool DrawScreamBalloon(QPainter& painter, const TBalloonData& data, TTextLayout&
     pen.setColor(data.Look.LineColor);
     pen.setStyle(Qt::SolidLine);
     painter.setPen(pen);
-    const QPolygon points = StressPolygon(area, data.Shape.Fs());
+    // A wide line stays inside the area.
+    const int in = WideLine(data.Shape) ? (data.Shape.LineWidth - 1) / 2 : 0;
+    const QPolygon points = StressPolygon(area.adjusted(in, in, -in, -in), data.Shape.Fs());
     QPolygonF outline;
     for (const QPoint& p : points)
         outline << PixelPoint(p, area);
@@ -185,7 +189,8 @@ bool DrawTextFrame(QPainter& painter, const TBalloonData& data, TTextLayout& lay
             pen.setStyle(Qt::SolidLine);
         }
         painter.setPen(pen);
-        const QRectF box = PixelBox(TextFrameBox(data.Shape, area.topLeft()));
+        const QRectF box = !dotted && WideLine(data.Shape) ? ThinkOutlineBox(data.Shape, area.topLeft())
+                                                           : PixelBox(TextFrameBox(data.Shape, area.topLeft()));
         if (dotted)
             painter.drawRect(box.adjusted(-0.5, -0.5, -0.5, -0.5));
         else if (pen.style() == Qt::NoPen)

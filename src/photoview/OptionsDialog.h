@@ -30,6 +30,7 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QSlider;
+class QSpinBox;
 class QTabWidget;
 class QToolButton;
 
@@ -90,6 +91,8 @@ public:
     QSlider* tbBaloonCorner = nullptr;
     QPushButton* sbColor = nullptr;
     QPushButton* sbLineColor = nullptr;
+    // The outline's width of a balloon or text field in shown pixels (1 to 12).
+    QSpinBox* seLineWidth = nullptr;
     QCheckBox* cbBorder = nullptr;
     QPushButton* sbScalePicture = nullptr;
     QPushButton* sbRotate = nullptr;
@@ -127,6 +130,7 @@ private:
     void tbBaloonCornerChange(int position);
     void sbColorClick();
     void sbLineColorClick();
+    void seLineWidthChange(int width);
     void cbBorderClick(bool on);
     void cbTransparentClick(bool on);
     void sbRotateClick();

@@ -196,3 +196,31 @@ TEST_F(SceneTest, ATipReachesThePointTheSceneGives)
     const QString half = Write("halftip.ini", "[object1]\ntype=talk\ntipx=10\n");
     EXPECT_NE(ReadSceneObjects(half, {QSize(2048, 1536), QSize(1024, 768)}, read), QString());
 }
+
+// A scene's linewidth is drawn at its width in photo pixels, whatever the photo's size.
+TEST_F(SceneTest, TheLineWidthIsDrawnAtItsWidth)
+{
+    for (int width : {1, 3, 10, 24}) {
+        SCOPED_TRACE(width);
+        const QString scene = Write("width.ini", QStringLiteral("[object1]\ntype=talk\nleft=400\ntop=300\nwidth=600\n"
+                                                                "height=300\nfocus=none\nlinewidth=%1\n").arg(width));
+        QList<TPhotoObject> read;
+        ASSERT_EQ(ReadSceneObjects(scene, {QSize(2048, 1536), QSize(1024, 768)}, read), QString());
+        ASSERT_EQ(read.size(), 1);
+        TPhotoDocument doc;
+        ASSERT_TRUE(doc.SetPhoto(SolidImage(2048, 1536, Qt::white)));
+        doc.AddObjectKeepingSequence(read[0]);
+        const QImage saved = doc.Flatten(doc.PhotoSize());
+        int y = 290;
+        while (y < 400 && qGray(saved.pixel(700, y)) >= 128)
+            ++y;
+        int run = 0;
+        while (y < 400 && qGray(saved.pixel(700, y + run)) < 128)
+            ++run;
+        EXPECT_GE(run, width - 1);
+        EXPECT_LE(run, width + 1);
+        // Inside the bounds: a wide line is not drawn past them.
+        if (width > 2)
+            EXPECT_GE(y, 300);
+    }
+}

@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -548,4 +549,68 @@ TEST_F(PhotoViewTest, DraggingTheTailHandleMovesTheTipInOneStep)
         EXPECT_FALSE(Doc.Object(id)->Shape.FreeTip);
         EXPECT_EQ(Doc.Object(id)->Shape.Focus, bfBottomLeft);
     }
+}
+
+namespace {
+
+// The dark run (the outline) met first going down column X from row Y0: its length.
+int DarkRunDown(const QImage& image, int x, int y0)
+{
+    int y = y0;
+    while (y < image.height() && qGray(image.pixel(x, y)) >= 128)
+        ++y;
+    int run = 0;
+    while (y < image.height() && qGray(image.pixel(x, y)) < 128) {
+        ++run;
+        ++y;
+    }
+    return run;
+}
+
+} // namespace
+
+TEST_F(PhotoViewTest, TheLineWidthIsInShownPixelsAndSavedAtThePhotosScale)
+{
+    for (const TScale& scale : {Scales[0], Scales[2]})
+        for (TBalloonType type : {btTalk, btThink, btScreem, btText})
+            for (int shown : {1, 6, 12}) {
+                SCOPED_TRACE(testing::Message() << scale.Name << " type " << type << " width " << shown);
+                Show(scale);
+                const int id = AddTalk(QPoint(60, 40));
+                ASSERT_TRUE(Doc.EditObject(id, [type](TPhotoObject& o) {
+                    ObjectRules::SetType(o, type);
+                    if (type == btText)
+                        ObjectRules::SetLineColor(o, Qt::black);
+                }));
+                TOptionsDialog dialog;
+                dialog.SetTarget(&Doc, id);
+                QSpinBox* width = dialog.seLineWidth;
+                ASSERT_NE(width, nullptr);
+                ASSERT_TRUE(width->isEnabled());
+                EXPECT_EQ(width->value(), 1);
+                const int steps = Doc.UndoStack()->count();
+                width->setValue(shown);
+                const int photo = int(std::lround(shown * scale.PhotoPerShown));
+                EXPECT_EQ(Doc.Object(id)->Shape.LineWidth, photo);
+                EXPECT_EQ(Doc.UndoStack()->count(), steps + (shown != 1 ? 1 : 0));
+                dialog.SetTarget(&Doc, id);
+                EXPECT_EQ(width->value(), shown);
+
+                // The top edge at the body's middle: as thick as chosen, on screen and in the
+                // saved photo at its own size.
+                const TPhotoObject& o = *Doc.Object(id);
+                const QRect bounds = o.Bounds();
+                const int x = bounds.x() + bounds.width() / 2 + (type == btScreem ? bounds.width() / 12 : 0);
+                const QImage saved = Doc.Flatten(Doc.PhotoSize());
+                const int run = DarkRunDown(saved, x, std::max(0, bounds.y() - 2));
+                EXPECT_GE(run, photo - 1 - (type == btScreem ? photo / 3 : 0));
+                // (Down a stress balloon's slanted edge the run is longer than the line is wide.)
+                const double slant = type == btScreem ? 1.3 : 1.0;
+                EXPECT_LE(run, photo * slant + 2);
+                TClientTextBalloon* control = View->Control(id);
+                const QImage window = control->grab().toImage();
+                const int shownRun = DarkRunDown(window, window.width() / 2 + (type == btScreem ? window.width() / 12 : 0), 0);
+                EXPECT_GE(shownRun, shown - 1 - (type == btScreem ? shown / 3 : 0));
+                EXPECT_LE(shownRun, shown * slant + 2);
+            }
 }
