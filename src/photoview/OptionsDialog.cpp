@@ -1,5 +1,7 @@
 #include "photoview/OptionsDialog.h"
 
+#include "photoview/ObjectStyles.h"
+
 #include "common/MessageDialog.h"
 #include "common/ResourceText.h"
 #include "common/SysOrvan.h"
@@ -561,8 +563,16 @@ bool TOptionsDialog::Edit(const std::function<void(TPhotoObject&)>& edit)
     FApplying = true;
     const bool ok = FDocument->EditObject(FObjectId, edit);
     FApplying = false;
+    RememberStyle();
     Refresh();
     return ok;
+}
+
+void TOptionsDialog::RememberStyle()
+{
+    // New objects of its kind look like the one the user changed last.
+    if (const TPhotoObject* o = Target())
+        ObjectStyles::Remember(*o, FDocument->ShownScale());
 }
 
 bool TOptionsDialog::EditContinuing(const QString& property, const std::function<void(TPhotoObject&)>& edit)
@@ -572,6 +582,8 @@ bool TOptionsDialog::EditContinuing(const QString& property, const std::function
     FApplying = true;
     const bool ok = FEdit.Apply(FDocument, FObjectId, property, edit);
     FApplying = false;
+    if (property == LineWidthProperty)
+        RememberStyle();
     Refresh();
     return ok;
 }

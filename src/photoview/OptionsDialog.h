@@ -122,6 +122,7 @@ private:
     // The colour dialog on one colour of the object's look; a chosen colour is applied as one step.
     void EditColor(QColor TBalloonLook::*which, const std::function<void(TPhotoObject&, QColor)>& apply);
     void DeleteSelected();
+    void RememberStyle();
     void TakeKeyboard();
 
     void mmBaloonTextChange();
