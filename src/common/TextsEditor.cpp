@@ -94,6 +94,7 @@ TStringTable EditorMainTexts()
         {"WidthTimesHeight", "(Width * Height)"},
         {"BlackWhiteOptions", "Black and white options"},
         {"DisplayBlackWhite", "Display photo in black and white"},
+        {"GreyTones", "Grey tones"},
         {"Tolerance", "Tolerance"},
         {"ToleranceSlider", "Tolerance slider"},
         {"TransparencyOptions", "Transparency options"},
