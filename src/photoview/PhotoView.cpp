@@ -439,12 +439,12 @@ void TPhotoView::PlaceTailHandle()
     }
     QPoint at = control->pos() + tip;
     // A directed pointer ends on the bounds, where the frame's handles are: its handle sits
-    // just past the tip, away from the body.
+    // on the pointer just inside the tip, clear of them.
     if (!control->Shape().FreeTip) {
         const QPointF out = QPointF(tip) - QRectF(control->rect()).center();
         const double across = std::max(std::abs(out.x()), std::abs(out.y()));
         if (across > 0)
-            at += (out * (HandleSize / across)).toPoint();
+            at -= (out * (TailHandleInset / across)).toPoint();
     }
     FTailHandle->move(at - QPoint(HandleSize / 2, HandleSize / 2));
     FTailHandle->show();

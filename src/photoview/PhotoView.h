@@ -61,6 +61,9 @@ public:
     // The handle at the tip of the selected talk or think balloon's pointer: dragged, it puts
     // the tip anywhere outside the body (one step on release). None before one was needed.
     QWidget* TailHandle() const;
+    // How far inside a directed pointer's tip its handle's middle is (along the line from the
+    // object's middle, in the larger direction), so it stays clear of the frame's handles.
+    static constexpr int TailHandleInset = 10;
     // The pop-up menus of text objects and of picture objects (right button on an object).
     void SetObjectMenus(QMenu* textMenu, QMenu* pictureMenu);
 

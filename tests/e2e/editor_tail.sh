@@ -2,8 +2,8 @@
 # A balloon's pointer dragged with the mouse in the staged editor, on its own X server (Xvfb)
 # under openbox, driven with xdotool:
 #   1. the editor started with a photo (800 x 600, one colour) shows it;
-#   2. Insert > Talkballoon: the selected balloon shows its tail handle, the lowest of the
-#      handles on the photo, just below the pointer's tip;
+#   2. Insert > Talkballoon: the selected balloon shows its tail handle on the pointer, just
+#      above its tip;
 #   3. the tail handle dragged with the mouse to the lower right, Ctrl+S: the saved photo has
 #      the tail's dark outline near the point the mouse left it (in photo pixels), where the
 #      photo saved before the drag had none.
@@ -101,9 +101,9 @@ balloon_on_screen() {
 }
 wait_until 20 balloon_on_screen || fail "no balloon on the shown photo"
 shot inserted
-# The handles are symmetric about the balloon; the tail handle is the lowest, its middle 3
-# pixels above the lowest dark row.
-hx=$((photo_x + bx + bw / 2)) hy=$((photo_y + by + bh - 4))
+# The frame's handles are symmetric about the balloon; the tail handle stands on the pointer,
+# 10 pixels above the tip, where the bottom handle's middle is (4 pixels above the lowest row).
+hx=$((photo_x + bx + bw / 2)) hy=$((photo_y + by + bh - 4 - 10))
 read -r wx wy < <(xwininfo -id "$main" | awk -F: '/Absolute upper-left X/{x=$2} /Absolute upper-left Y/{y=$2} END{print x+0, y+0}')
 [ -n "$wy" ] || fail "cannot tell where the main window is"
 echo "balloon on the shown photo: $bw x $bh at $bx,$by; tail handle at $hx,$hy in the window at $wx,$wy"

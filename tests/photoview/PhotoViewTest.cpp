@@ -494,10 +494,12 @@ TEST_F(PhotoViewTest, DraggingTheTailHandleMovesTheTipInOneStep)
         QWidget* handle = View->TailHandle();
         ASSERT_NE(handle, nullptr);
         ASSERT_TRUE(handle->isVisible());
-        // Just below the directed pointer's tip (the frame's bottom handle is on it).
+        // On the directed pointer just above its tip (the frame's bottom handle is on the tip).
         TClientTextBalloon* control = View->Control(id);
         const QPoint grip(HandleSize / 2, HandleSize / 2);
-        EXPECT_EQ(handle->pos() + grip, control->pos() + QPoint(control->width() / 2, control->height() + HandleSize));
+        const QPoint inset(0, TPhotoView::TailHandleInset);
+        EXPECT_EQ(handle->pos() + grip, control->pos() + QPoint(control->width() / 2, control->height()) - inset);
+        EXPECT_FALSE(handle->geometry().intersects(View->SelectionFrame()->Handle(hnBottom)->geometry()));
         const int steps = Doc.UndoStack()->count();
         const QRect bodyShown = control->geometry().adjusted(0, 0, 0, -int(control->FocusBottom()));
         // Up and to the right of the body, at a steep angle: outside the object's bounds.
@@ -542,7 +544,7 @@ TEST_F(PhotoViewTest, DraggingTheTailHandleMovesTheTipInOneStep)
         EXPECT_TRUE(SameObject(*Doc.Object(id), before));
         EXPECT_EQ(DarkPixelsNear(Doc.Flatten(Doc.PhotoSize()), tipPhoto, r), 0);
         EXPECT_EQ(handle->pos() + grip,
-                  View->Control(id)->pos() + QPoint(View->Control(id)->width() / 2, View->Control(id)->height() + HandleSize));
+                  View->Control(id)->pos() + QPoint(View->Control(id)->width() / 2, View->Control(id)->height()) - inset);
         // A direction button's rule gives the directed pointer back.
         Doc.UndoStack()->redo();
         ASSERT_TRUE(Doc.EditObject(id, [](TPhotoObject& o) { ObjectRules::SetFocus(o, bfBottomLeft); }));
