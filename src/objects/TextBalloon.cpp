@@ -478,8 +478,10 @@ void TTextBaloon::UpdateTailPiece()
         for (const QRectF& bubble : FreeThoughtBubbles(s))
             reach |= bubble;
     const int pen = s.LineWidth + 2;
-    const QRect piece = reach.toAlignedRect().adjusted(-pen, -pen, pen, pen);
     QWidget* parent = parentWidget();
+    // Nothing past the parent shows, however far the tip is.
+    const QRect piece = parent ? reach.toAlignedRect().adjusted(-pen, -pen, pen, pen).intersected(parent->rect().translated(-pos()))
+                               : QRect();
     if (!parent || piece.isEmpty() || rect().contains(piece) || !isVisible() || FLook.PaintLock) {
         if (FTailPiece)
             FTailPiece->hide();

@@ -191,6 +191,19 @@ TEST_F(SceneTest, ATipReachesThePointTheSceneGives)
     EXPECT_EQ(QColor(saved.pixel(halfway)), QColor(Qt::white));
     EXPECT_EQ(QColor(saved.pixel(halfway + QPoint(0, 200))).blue(), 210);
 
+    // A tip as far as a scene may put it, and one inside the body, draw and save.
+    const QString far = Write("fartip.ini", "[object1]\ntype=think\nleft=10\ntop=10\nwidth=100\nheight=60\n"
+                                            "tipx=-10000000\ntipy=10000000\n[object2]\ntype=talk\nleft=10\ntop=10\n"
+                                            "width=100\nheight=60\ntipx=50\ntipy=30\n");
+    ASSERT_EQ(ReadSceneObjects(far, {QSize(200, 150), QSize(200, 150)}, read), QString());
+    ASSERT_EQ(read.size(), 2);
+    EXPECT_FALSE(QRect(10, 10, 100, 60).contains(read[1].Position + read[1].Shape.Tip));
+    TPhotoDocument small;
+    ASSERT_TRUE(small.SetPhoto(SolidImage(200, 150, Qt::white)));
+    for (const TPhotoObject& o : read)
+        small.AddObjectKeepingSequence(o);
+    EXPECT_EQ(small.Flatten(QSize(200, 150)).size(), QSize(200, 150));
+
     const QString bad = Write("badtip.ini", "[object1]\ntype=stress\ntipx=10\ntipy=10\n");
     EXPECT_NE(ReadSceneObjects(bad, {QSize(2048, 1536), QSize(1024, 768)}, read), QString());
     const QString half = Write("halftip.ini", "[object1]\ntype=talk\ntipx=10\n");
