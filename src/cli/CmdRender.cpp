@@ -16,10 +16,10 @@
 namespace {
 
 const char* const Usage = "  render INPUT OUTPUT [--screen WxH] [--rotate 90|180|270] [--flip H|V] [--bw THRESHOLD]\n"
-                          "         [--resize WxH] [--enlarge yes|no] [--scene SCENE.ini] [--allow-damaged]\n"
+                          "         [--grey] [--resize WxH] [--enlarge yes|no] [--scene SCENE.ini] [--allow-damaged]\n"
                           "      opens INPUT as the editor does, without a window (WxH: the screen the editor would\n"
                           "      show it on, default 1024x768, which sets the scale of new objects' default sizes),\n"
-                          "      applies --rotate, --flip, --bw and --resize in the order given, places the scene's\n"
+                          "      applies --rotate, --flip, --bw, --grey (grey tones) and --resize in the order given, places the scene's\n"
                           "      objects (drawn in the order of their sequence keys) and saves OUTPUT (JPEG for .jpg,\n"
                           "      else BMP); --enlarge answers the question whether to save larger when text would\n"
                           "      become too small (default no). A damaged INPUT is refused and nothing is written,\n"
@@ -83,6 +83,10 @@ void Apply(TPhotoDocument& doc, const TOperation& op, QTextStream& out)
         done = doc.SetBlackWhite(true, threshold);
         if (done)
             out << "black and white with threshold " << threshold;
+    } else if (op.Name == "grey") {
+        done = doc.SetBlackWhite(true, doc.Threshold(), true);
+        if (done)
+            out << "grey tones";
     } else if (op.Name == "resize") {
         const QSize size = ParseSize(op.Value, "--resize");
         done = doc.ResizePhoto(size.width(), size.height());
@@ -96,7 +100,7 @@ void Apply(TPhotoDocument& doc, const TOperation& op, QTextStream& out)
 // The largest reduction (2, 4 or 8) a JPEG may be decoded at so that the photo still covers
 // every size it is resampled to: the first --resize, or else the saved size. One is the
 // whole photo: with a scene (objects are placed and sized in photo pixels, and the text
-// rounds depend on them), with --bw (the threshold works on the photo's own pixels), and for
+// rounds depend on them), with --bw or --grey (they work on the photo's own pixels), and for
 // a photo beyond the decoder's pixel limit (refused as when opened whole).
 int ReducedDecodeScale(QSize full, const std::vector<TOperation>& operations, bool scene)
 {
@@ -105,7 +109,7 @@ int ReducedDecodeScale(QSize full, const std::vector<TOperation>& operations, bo
     QSize whole = full, need;
     bool turned = false;
     for (const TOperation& op : operations) {
-        if (op.Name == "bw")
+        if (op.Name == "bw" || op.Name == "grey")
             return 1;
         if (op.Name == "rotate" && ParseInt(op.Value, "--rotate") != 180) {
             whole.transpose();
@@ -160,6 +164,10 @@ int Run(TCliContext& c)
         }
         if (arg == "--allow-damaged") {
             allowDamaged = true;
+            continue;
+        }
+        if (arg == "--grey") {
+            operations.push_back({ QStringLiteral("grey"), QString() });
             continue;
         }
         if (i + 1 >= c.Args.size())

@@ -25,6 +25,8 @@ constexpr char StretchKey[] = "stretch";
 constexpr char ScaleKey[] = "scale";
 constexpr char DrawImageNameKey[] = "drawimagename";
 constexpr char DrawFrameKey[] = "drawframe";
+constexpr char StylesSection[] = "Styles";
+constexpr const char* StyleKeys[] = {"balloon", "text", "picture"};
 constexpr char ScreenModeSection[] = "screenmode";
 constexpr char PixelWidthKey[] = "pixelwidth";
 constexpr char PixelHeightKey[] = "pixelheight";
@@ -146,6 +148,68 @@ bool SetPrinterOptions(const TPrinterOptions& o)
     ok = WriteBool(PrinterSection, DrawImageNameKey, o.DrawImageName) && ok;
     ok = WriteBool(PrinterSection, DrawFrameKey, o.DrawFrame) && ok;
     return ok;
+}
+
+std::optional<TObjectStyle> ObjectStyle(TStyleKind kind)
+{
+    if (kind < skBalloon || kind > skPicture)
+        return std::nullopt;
+    const QString text = Read(StylesSection, StyleKeys[kind]).trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    TObjectStyle style;
+    // The font's description comes last and may hold any character but a line break.
+    const qsizetype fontAt = text.indexOf(QStringLiteral("font="));
+    if (fontAt >= 0)
+        style.Font = text.mid(fontAt + 5);
+    const QString head = fontAt >= 0 ? text.left(fontAt) : text;
+    int known = 0;
+    for (const QString& pair : head.split(';', Qt::SkipEmptyParts)) {
+        const qsizetype eq = pair.indexOf('=');
+        if (eq <= 0)
+            return std::nullopt;
+        const QString key = pair.left(eq).trimmed().toLower(), value = pair.mid(eq + 1).trimmed();
+        bool ok = true;
+        auto color = [&](QColor& into) {
+            const QColor c = QColor::fromString(value);
+            ok = c.isValid() && value.startsWith('#');
+            if (ok)
+                into = c;
+        };
+        if (key == u"filled") style.Transparent = value.toInt(&ok) == 0;
+        else if (key == u"fill") color(style.Fill);
+        else if (key == u"line") color(style.Line);
+        else if (key == u"lineset") style.LineColorSet = value.toInt(&ok) != 0;
+        else if (key == u"width") {
+            style.LineWidth = value.toInt(&ok);
+            ok = ok && style.LineWidth >= 1 && style.LineWidth <= 100;
+        } else if (key == u"border") style.Border = value.toInt(&ok) != 0;
+        else if (key == u"fontcolor") color(style.FontColor);
+        else continue; // a key of a later version
+        if (!ok)
+            return std::nullopt;
+        ++known;
+    }
+    if (!known)
+        return std::nullopt;
+    return style;
+}
+
+bool SetObjectStyle(TStyleKind kind, const TObjectStyle& s)
+{
+    if (kind < skBalloon || kind > skPicture)
+        return false;
+    auto hex = [](const QColor& c) { return c.name(QColor::HexRgb); };
+    QString font = s.Font;
+    font.remove('\n').remove('\r');
+    const QString text = QStringLiteral("filled=%1;fill=%2;line=%3;lineset=%4;width=%5;border=%6;fontcolor=%7;font=%8")
+                             .arg(s.Transparent ? 0 : 1)
+                             .arg(hex(s.Fill), hex(s.Line))
+                             .arg(s.LineColorSet ? 1 : 0)
+                             .arg(s.LineWidth)
+                             .arg(s.Border ? 1 : 0)
+                             .arg(hex(s.FontColor), font);
+    return Write(StylesSection, StyleKeys[kind], text);
 }
 
 TDisplayMode SavedScreenMode()

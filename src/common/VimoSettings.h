@@ -11,8 +11,11 @@
 
 #include <QPoint>
 #include <QRect>
+#include <QColor>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 namespace VimoSettings {
 
@@ -59,6 +62,26 @@ struct TPrinterOptions {
 };
 TPrinterOptions PrinterOptions();
 bool SetPrinterOptions(const TPrinterOptions& options);
+
+// [Styles] balloon, text, picture: the look of the last object of that kind (talk, think and
+// stress balloons; text fields; pictures) the user changed, taken by new objects of the kind.
+// Each is one value "key=value;..." (filled, fill, line, lineset, width, border, fontcolor,
+// font last: Qt's font description); none when missing or unreadable, so the first object of a
+// fresh installation keeps its defaults.
+enum TStyleKind : int { skBalloon = 0, skText = 1, skPicture = 2 };
+struct TObjectStyle {
+    bool Transparent = true;     // unfilled (pictures: the colour key left out)
+    QColor Fill = Qt::white;
+    QColor Line = Qt::black;
+    bool LineColorSet = false;
+    int LineWidth = 1;           // shown pixels
+    bool Border = true;          // pictures
+    QColor FontColor = Qt::black;
+    QString Font;                // QFont::toString(); empty: the object's own
+    bool operator==(const TObjectStyle&) const = default;
+};
+std::optional<TObjectStyle> ObjectStyle(TStyleKind kind);
+bool SetObjectStyle(TStyleKind kind, const TObjectStyle& style);
 
 // [screenmode] pixelwidth, pixelheight, bitsperpel: the user's own display mode, kept while
 // the editor runs in the mode it switched to; all 0 (nothing to restore) when missing.

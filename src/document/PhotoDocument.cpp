@@ -3,6 +3,7 @@
 #include "canvas/BitmapHelpers.h"
 #include "canvas/Codecs.h"
 #include "document/DocumentTexts.h"
+#include "document/GreyTones.h"
 
 #include <QFileInfo>
 #include <QPainter>
@@ -95,7 +96,27 @@ TPhotoObject ScaledObject(TPhotoObject o, double fx, double fy, bool landscape)
     o.Shape.Height = int(o.Shape.Height * fy);
     o.Shape.CornerDegree = int(o.Shape.CornerDegree * k);
     o.Shape.LineWidth = std::max(1, int(o.Shape.LineWidth * k));
+    o.Shape.Tip = QPoint(int(o.Shape.Tip.x() * fx), int(o.Shape.Tip.y() * fy));
     return o;
+}
+
+// A dragged pointer's tip (relative to the bounds' top-left) after the photo's turn: it turns
+// about the object's middle with the photo, the object staying upright.
+QPoint TurnedTip(QPoint tip, QSize size, int turn)
+{
+    // In half pixels about the middle.
+    const int x = 2 * tip.x() + 1 - size.width(), y = 2 * tip.y() + 1 - size.height();
+    int nx = x, ny = y;
+    switch (turn) {
+    case 1: nx = -y; ny = x; break;
+    case 2: nx = -x; ny = -y; break;
+    case 3: nx = y; ny = -x; break;
+    case TurnMirror: nx = -x; break;
+    case TurnFlip: ny = -y; break;
+    default: break;
+    }
+    auto half = [](int twice) { return twice >= 0 ? twice / 2 : -((-twice + 1) / 2); };
+    return QPoint(half(nx + size.width() - 1), half(ny + size.height() - 1));
 }
 
 bool SameObjects(const QList<TPhotoObject>& a, const QList<TPhotoObject>& b)
@@ -185,6 +206,7 @@ struct TPhotoState {
     QImage ColorPhoto;
     bool BlackWhite = false;
     int Threshold = 128;
+    bool GreyTones = false;
     QColor Background;
     QList<TPhotoObject> Objects;
 };
@@ -193,7 +215,7 @@ class TPhotoStep : public TDocumentStep {
 public:
     static TPhotoState Capture(const TPhotoDocument& d)
     {
-        return TPhotoState{d.FPhoto, d.FColorPhoto, d.FBlackWhite, d.FThreshold, d.FBackgroundColor, d.FObjects};
+        return TPhotoState{d.FPhoto, d.FColorPhoto, d.FBlackWhite, d.FThreshold, d.FGreyTones, d.FBackgroundColor, d.FObjects};
     }
     static void Restore(TPhotoDocument& d, const TPhotoState& s)
     {
@@ -201,6 +223,7 @@ public:
         d.FColorPhoto = s.ColorPhoto;
         d.FBlackWhite = s.BlackWhite;
         d.FThreshold = s.Threshold;
+        d.FGreyTones = s.GreyTones;
         d.FBackgroundColor = s.Background;
         d.FObjects = s.Objects;
     }
@@ -238,10 +261,11 @@ public:
 // Black and white is made again from the kept colour photo, so it keeps no copy either.
 class TBlackWhiteStep : public TDocumentStep {
 public:
-    void Redo(TPhotoDocument& d) override { d.ApplyBlackWhite(On, Threshold); }
-    void Undo(TPhotoDocument& d) override { d.ApplyBlackWhite(WasOn, OldThreshold); }
+    void Redo(TPhotoDocument& d) override { d.ApplyBlackWhite(On, Threshold, Grey); }
+    void Undo(TPhotoDocument& d) override { d.ApplyBlackWhite(WasOn, OldThreshold, WasGrey); }
     bool On = false, WasOn = false;
     int Threshold = 0, OldThreshold = 0;
+    bool Grey = false, WasGrey = false;
 };
 
 class TObjectsStep : public TDocumentStep {
@@ -352,6 +376,7 @@ bool TPhotoDocument::SetPhoto(const QImage& photo)
     FOpenedPhotoKey = 0;
     FColorPhoto = QImage();
     FBlackWhite = false;
+    FGreyTones = false;
     FBackgroundColor = Qt::white;
     FObjects.clear();
     FLoadWarning.clear();
@@ -489,23 +514,34 @@ bool TPhotoDocument::Turn(int turn, const QString& name)
     step->Turn = turn;
     step->Name = name;
     step->Before = FObjects;
-    for (TPhotoObject& o : FObjects)
+    for (TPhotoObject& o : FObjects) {
         o.Position = TurnedPosition(o.Bounds(), before, turn);
+        if (o.Shape.FreeTip)
+            o.Shape.Tip = TurnedTip(o.Shape.Tip, QSize(o.Shape.Width, o.Shape.Height), turn);
+    }
     step->After = FObjects;
     Push(step);
     return true;
 }
 
-void TPhotoDocument::ApplyBlackWhite(bool on, int threshold)
+QImage TPhotoDocument::MadeBlackWhite(const QImage& colour) const
+{
+    if (FGreyTones)
+        return ::GreyTones(colour);
+    QImage bw;
+    ThresholdBlackWhite(colour, TPixelPick{0, 0, FThreshold}, bw);
+    return bw;
+}
+
+void TPhotoDocument::ApplyBlackWhite(bool on, int threshold, bool greyTones)
 {
     FThreshold = threshold;
+    FGreyTones = on && greyTones;
     if (on) {
-        // The threshold always applies to the colour photo.
+        // The threshold (or the grey) always applies to the colour photo.
         if (FColorPhoto.isNull())
             FColorPhoto = AsRgb888(FPhoto);
-        QImage bw;
-        ThresholdBlackWhite(FColorPhoto, TPixelPick{0, 0, threshold}, bw);
-        FPhoto = bw;
+        FPhoto = MadeBlackWhite(FColorPhoto);
         FBlackWhite = true;
     } else {
         if (!FColorPhoto.isNull())
@@ -515,7 +551,7 @@ void TPhotoDocument::ApplyBlackWhite(bool on, int threshold)
     }
 }
 
-bool TPhotoDocument::SetBlackWhite(bool on, int threshold)
+bool TPhotoDocument::SetBlackWhite(bool on, int threshold, bool greyTones)
 {
     if (!PhotoForChange())
         return false;
@@ -523,15 +559,18 @@ bool TPhotoDocument::SetBlackWhite(bool on, int threshold)
         FLastError = DocumentText::BadThreshold();
         return false;
     }
-    if (on == FBlackWhite && (!on || threshold == FThreshold))
+    greyTones = on && greyTones;
+    if (on == FBlackWhite && (!on || (threshold == FThreshold && greyTones == FGreyTones)))
         return true; // nothing changes, so no step
     auto step = std::make_shared<TBlackWhiteStep>();
     step->WasOn = FBlackWhite;
     step->OldThreshold = FThreshold;
+    step->WasGrey = FGreyTones;
     step->On = on;
     step->Threshold = threshold;
+    step->Grey = greyTones;
     step->Name = DocumentText::BlackWhite();
-    ApplyBlackWhite(on, threshold);
+    ApplyBlackWhite(on, threshold, greyTones);
     Push(step);
     return true;
 }
@@ -561,7 +600,7 @@ bool TPhotoDocument::ResizePhoto(int width, int height)
     if (!FColorPhoto.isNull()) {
         after.ColorPhoto = StretchBitmap(FColorPhoto, wanted);
         if (!after.ColorPhoto.isNull() && FBlackWhite)
-            ThresholdBlackWhite(after.ColorPhoto, TPixelPick{0, 0, FThreshold}, after.Photo);
+            after.Photo = MadeBlackWhite(after.ColorPhoto);
         else
             after.Photo = StretchBitmap(FPhoto, wanted);
     } else {
@@ -626,6 +665,7 @@ bool TPhotoDocument::NewPhoto(int width, int height)
     step->After.Photo = photo;
     step->After.ColorPhoto = QImage();
     step->After.BlackWhite = false;
+    step->After.GreyTones = false;
     TPhotoStep::Restore(*this, step->After);
     Push(step);
     return true;
@@ -883,7 +923,7 @@ QImage TPhotoDocument::Flatten(QSize outputSize) const
     if (output.isNull())
         return output;
     if (FBlackWhite)
-        ThresholdBlackWhite(output, TPixelPick{0, 0, FThreshold}, output);
+        output = MadeBlackWhite(output);
     if (FObjects.isEmpty())
         return output;
     const TFlattenScale scale = FlattenScaleFor(FPhoto.size(), outputSize, FShownScale);

@@ -53,6 +53,9 @@ public:
     QString LoadWarning() const { return FLoadWarning; }
     bool BlackWhite() const { return FBlackWhite; }
     int Threshold() const { return FThreshold; }
+    // Black and white as grey tones (the luminance) instead of the threshold's pure black
+    // and white.
+    bool GreyTones() const { return FBlackWhite && FGreyTones; }
     // The colour photo while black and white is on (null otherwise).
     const QImage& ColorPhoto() const { return FColorPhoto; }
     QColor BackgroundColor() const { return FBackgroundColor; }
@@ -62,9 +65,9 @@ public:
     // photo, its shape stays upright; one step with the photo's turn.
     bool RotatePhoto(int degrees);     // 90, 180 or 270 clockwise
     bool FlipPhoto(char axis);         // 'H' left to right, 'V' upside down
-    // On: pure black and white at Threshold, the colour photo kept; off: the colour photo
-    // back at the photo's present size.
-    bool SetBlackWhite(bool on, int threshold);
+    // On: pure black and white at Threshold (or grey tones, the threshold then kept for
+    // later), the colour photo kept; off: the colour photo back at the photo's present size.
+    bool SetBlackWhite(bool on, int threshold, bool greyTones = false);
     // The photo resampled; the objects keep their place on it.
     bool ResizePhoto(int width, int height);
     // Flood-fills the photo's background from pixel (1, 1) up to pure black.
@@ -172,7 +175,9 @@ private:
     bool ChangeObjects(const QList<TPhotoObject>& after, const QString& name, int gestureObject, int nudgeRun = 0);
     int AddObject(const TPhotoObject& object, int sequence, bool made);
     // State changes used by the steps (no history).
-    void ApplyBlackWhite(bool on, int threshold);
+    void ApplyBlackWhite(bool on, int threshold, bool greyTones);
+    // The photo made black and white (or grey) from Colour as the document's mode has it.
+    QImage MadeBlackWhite(const QImage& colour) const;
     bool ApplyTurn(int turn); // 1..3 quarter turns, 4 mirror, 5 flip
     bool Turn(int turn, const QString& name);
     void Touch() { emit Changed(); }
@@ -183,6 +188,7 @@ private:
     QImage FColorPhoto;
     bool FBlackWhite = false;
     int FThreshold = 128;
+    bool FGreyTones = false;
     QColor FBackgroundColor = Qt::white;
     QString FFileName;
     QString FLoadWarning;

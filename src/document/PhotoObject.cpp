@@ -15,7 +15,8 @@ bool SameShape(const TBalloonShape& a, const TBalloonShape& b)
     return a.Width == b.Width && a.Height == b.Height && a.LineWidth == b.LineWidth
         && a.CornerDegree == b.CornerDegree && a.Type == b.Type && a.Focus == b.Focus && a.FocusSize == b.FocusSize
         && a.FocusLeft == b.FocusLeft && a.FocusTop == b.FocusTop && a.FocusRight == b.FocusRight
-        && a.FocusBottom == b.FocusBottom && a.ScalePerc == b.ScalePerc;
+        && a.FocusBottom == b.FocusBottom && a.ScalePerc == b.ScalePerc && a.FreeTip == b.FreeTip
+        && (!a.FreeTip || a.Tip == b.Tip);
 }
 
 bool SameLook(const TBalloonLook& a, const TBalloonLook& b)
@@ -162,6 +163,9 @@ namespace ObjectRules {
 
 void SetFocus(TPhotoObject& o, TBalloonFocus focus)
 {
+    // A direction (or none) replaces a dragged pointer.
+    o.Shape.FreeTip = false;
+    o.Shape.Tip = QPoint();
     ChangeFocus(o.Shape, o.Position, focus, false);
     o.Shape.Width = std::max(0, o.Shape.Width);
     o.Shape.Height = std::max(0, o.Shape.Height);
@@ -173,7 +177,24 @@ void SetFocusSize(TPhotoObject& o, double size)
         return;
     // The strip of the old size is removed by its margins, then laid out at the new size.
     o.Shape.FocusSize = std::trunc(std::max(0.0, size));
+    const bool free = o.Shape.FreeTip;
+    const QPoint tip = o.Shape.Tip;
     SetFocus(o, o.Shape.Focus);
+    // A dragged pointer keeps its point and takes the new width.
+    o.Shape.FreeTip = free && o.Shape.Type != btText;
+    o.Shape.Tip = o.Shape.FreeTip ? tip : QPoint();
+}
+
+void SetFreeTip(TPhotoObject& o, QPoint tip)
+{
+    if (o.Kind != okBalloon || (o.Shape.Type != btTalk && o.Shape.Type != btThink))
+        return;
+    // The strip of a directed pointer goes; the body stays where it is.
+    if (o.Shape.Focus != bfNone)
+        ChangeFocus(o.Shape, o.Position, bfNone, false);
+    o.BalloonFocusVisible = true;
+    o.Shape.FreeTip = true;
+    o.Shape.Tip = TipOutsideBody(o.Shape, tip - o.Position);
 }
 
 void SetFocusVisible(TPhotoObject& o, bool on)
@@ -306,7 +327,8 @@ void DrawObjectForOutput(QPainter& output, const TPhotoObject& o, const TFlatten
         data.Look.MouseIsDown = false;
         data.Look.Printing = false;
         TTextLayout layout;
-        PrepareBalloonPainter(output, data, std::min(shape.LineWidth, 2));
+        // The outline at the output's scale, as wide against the photo as the window shows it.
+        PrepareBalloonPainter(output, data, shape.LineWidth);
         DrawBalloon(output, data, layout, area);
     } else {
         // As a picture object draws itself into a saved photo: the picture stretched inside

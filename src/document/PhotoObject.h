@@ -14,6 +14,9 @@ class QPainter;
 
 enum TObjectKind : int { okBalloon = 0, okPicture = 1 };
 
+// The widest outline of a balloon or text field, in shown pixels.
+inline constexpr int MaxShownLineWidth = 12;
+
 struct TPhotoObject {
     int Id = 0;                    // given by the document; the same through undo and redo
     TObjectKind Kind = okBalloon;
@@ -69,9 +72,12 @@ TPhotoObject InsertedPictureObject(const QImage& decoded, const QString& file, Q
 
 // The setters' rules on the data (each leaves the object as it was when nothing changes).
 namespace ObjectRules {
-void SetFocus(TPhotoObject& o, TBalloonFocus focus);       // the body keeps its place
+void SetFocus(TPhotoObject& o, TBalloonFocus focus);       // the body keeps its place; no dragged tip
 void SetFocusSize(TPhotoObject& o, double size);           // truncated; the strip follows
 void SetFocusVisible(TPhotoObject& o, bool on);            // also points nowhere
+// The pointer's point dragged to Tip (photo pixels): the directed pointer's strip goes, the
+// body stays, the tip is kept outside the body. Talk and think balloons only.
+void SetFreeTip(TPhotoObject& o, QPoint tip);
 void SetType(TPhotoObject& o, TBalloonType type);          // stress: no pointer; text: size 0
 void SetBalloonColor(TPhotoObject& o, const QColor& color); // also makes it filled
 void SetLineColor(TPhotoObject& o, const QColor& color);

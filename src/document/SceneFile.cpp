@@ -127,6 +127,23 @@ void ReadCommon(const TSceneReader& r, TPhotoObject& o, int index)
     o.Sequence = static_cast<int>(r.Number(QStringLiteral("sequence"), index));
 }
 
+// A dragged pointer's point (tipx, tipy) in photo pixels: the body keeps its bounds.
+void ReadTip(const TSceneReader& r, TPhotoObject& o)
+{
+    const bool x = r.Has(QStringLiteral("tipx")), y = r.Has(QStringLiteral("tipy"));
+    if (!x && !y)
+        return;
+    if (!x || !y)
+        r.Fail(QString::fromLatin1(x ? "tipy" : "tipx"), QStringLiteral("is needed with the other coordinate of the tip"));
+    if (o.Shape.Type != btTalk && o.Shape.Type != btThink)
+        r.Fail(QStringLiteral("tipx"), QStringLiteral("only talk and think balloons have a tip"));
+    const QPoint tip(Whole(r.Number(QStringLiteral("tipx"), 0)), Whole(r.Number(QStringLiteral("tipy"), 0)));
+    // The bounds as given are the body's: a directed pointer's strip is not taken from them.
+    o.Shape.Focus = bfNone;
+    o.Shape.FocusLeft = o.Shape.FocusTop = o.Shape.FocusRight = o.Shape.FocusBottom = 0.0;
+    ObjectRules::SetFreeTip(o, tip);
+}
+
 TPhotoObject ReadText(const TSceneReader& r, TBalloonType type, const TSceneScale& s, int index)
 {
     // As a balloon control is when just made, then typed without the window's pointer.
@@ -162,6 +179,8 @@ TPhotoObject ReadText(const TSceneReader& r, TBalloonType type, const TSceneScal
         o.Shape.CornerDegree = Whole(c);
     }
     ReadCommon(r, o, index);
+    // As wide as the properties window allows at the scale the photo is shown at.
+    o.Shape.LineWidth = std::min(o.Shape.LineWidth, std::max(1, Whole(MaxShownLineWidth * std::max(s.Px, s.Py))));
     QFont font = o.Look.Font;
     if (r.Has(QStringLiteral("font")))
         font.setFamily(r.Raw(QStringLiteral("font")));
@@ -171,6 +190,7 @@ TPhotoObject ReadText(const TSceneReader& r, TBalloonType type, const TSceneScal
     if (r.Has(QStringLiteral("fontcolor")))
         o.Look.FontColor = r.Color(QStringLiteral("fontcolor"));
     o.Look.Text = r.Raw(QStringLiteral("text")).replace(u'|', u'\n');
+    ReadTip(r, o);
     return o;
 }
 

@@ -6,7 +6,8 @@
 //   type       talk | think | stress | text | picture
 //   left, top, width, height   bounds, pointer strip included
 //   focus      none | topleft | top | topright | left | right | bottomleft | bottom | bottomright
-//   focussize, linewidth, corner   lengths
+//   tipx, tipy the point of a dragged pointer (talk, think); left..height are then the body's
+//   focussize, linewidth, corner   lengths (a balloon's line at most 12 shown pixels wide)
 //   text       the text; "|" breaks the line
 //   fill, line, fontcolor   #RRGGBB (fill makes the object filled)
 //   border     1 | 0

@@ -12,6 +12,7 @@
 #include "objects/BalloonTypes.h"
 #include "platform/BusyCursor.h"
 #include "photoview/EditOptionsStrip.h"
+#include "photoview/ObjectStyles.h"
 #include "photoview/PhotoView.h"
 
 #include <QEventLoop>
@@ -83,6 +84,7 @@ int TPhotoForm::AddBalloon(TBalloonType type)
     TPhotoObject o = NewBalloonObject(type);
     const double f = FView->PhotoPerShown();
     ScaleShownLengths(o, f, f);
+    ObjectStyles::ApplyRemembered(o, f);
     // Centred on the card as a 200 x 100 object, in shown pixels.
     const QPoint shown(FImageCard->width() / 2 - 100, FImageCard->height() / 2 - 50);
     o.Position = FView->PhotoPoint(shown);
@@ -125,6 +127,7 @@ int TPhotoForm::InsertPictures(const QStringList& paths)
             MessageDialog().Execute(Res::Text("SelectedPhotoCannotOpen"), mkError, dbOK, 3);
             continue;
         }
+        ObjectStyles::ApplyRemembered(o, FView->PhotoPerShown());
         // Centred on the card.
         const QRect shown = FView->ShownRect(o.Bounds());
         o.Position = FView->PhotoPoint(

@@ -232,5 +232,160 @@ TBalloonShape ScaleShapeForOutput(TBalloonShape s, QPoint position, QSize size, 
     s.CornerDegree = Trunc(s.CornerDegree * k);
     s.LineWidth = std::max(1, Trunc(s.LineWidth * k));
     area = QRect(Trunc(position.x() * fx), Trunc(position.y() * fy), s.Width, s.Height);
+    // The free tip goes where its spot of the photo goes.
+    if (s.FreeTip)
+        s.Tip = QPoint(Trunc((position.x() + s.Tip.x()) * fx) - area.x(), Trunc((position.y() + s.Tip.y()) * fy) - area.y());
     return s;
+}
+
+// ---------------------------------------------------------------- the free pointer
+
+namespace {
+
+double Length(QPointF v) { return std::hypot(v.x(), v.y()); }
+
+// How far along Dir from the body's middle its edge is (in units of Dir).
+double EdgeFactor(const QRectF& body, bool elliptic, QPointF dir)
+{
+    const double a = std::max(0.5, body.width() / 2), b = std::max(0.5, body.height() / 2);
+    if (elliptic)
+        return 1.0 / std::hypot(dir.x() / a, dir.y() / b);
+    const double fx = dir.x() != 0.0 ? a / std::abs(dir.x()) : HUGE_VAL;
+    const double fy = dir.y() != 0.0 ? b / std::abs(dir.y()) : HUGE_VAL;
+    return std::min(fx, fy);
+}
+
+// The shortest pointer drawn: a few pixels past the line.
+double MinTailLength(const TBalloonShape& s) { return std::max(4.0, s.LineWidth + 3.0); }
+
+} // namespace
+
+QRectF PixelPathBox(const TCornerBox& box)
+{
+    const QRect r = box.Normalized();
+    const double x2 = std::max(r.left() + 0.5, r.left() + r.width() - 0.5);
+    const double y2 = std::max(r.top() + 0.5, r.top() + r.height() - 0.5);
+    return QRectF(QPointF(r.left() + 0.5, r.top() + 0.5), QPointF(x2, y2));
+}
+
+namespace {
+
+// Half a line in from every side, never past the box's middle.
+QRectF InsetByLine(const QRectF& box, int lineWidth)
+{
+    const double in = std::min({(lineWidth - 1) / 2.0, box.width() / 2, box.height() / 2});
+    return box.adjusted(in, in, -in, -in);
+}
+
+} // namespace
+
+QRectF TalkOutlineBox(const TBalloonShape& s, QPoint o)
+{
+    if (!WideLine(s))
+        return PixelPathBox(TalkBodyBox(s, o + QPoint(s.LineWidth - 1, s.LineWidth - 1)));
+    return InsetByLine(PixelPathBox(TalkBodyBox(s, o)), s.LineWidth);
+}
+
+QRectF ThinkOutlineBox(const TBalloonShape& s, QPoint o)
+{
+    if (!WideLine(s))
+        return PixelPathBox(ThinkBodyBox(s, o));
+    const TCornerBox box{{o.x() + s.Lm(), o.y() + s.Tm()}, {o.x() + s.Width - s.Rm(), o.y() + s.Height - s.Bm()}};
+    return InsetByLine(PixelPathBox(box), s.LineWidth);
+}
+
+QRectF FreeTailBody(const TBalloonShape& s, bool* elliptic)
+{
+    const bool ellipse = s.Type == btThink;
+    if (elliptic)
+        *elliptic = ellipse;
+    return ellipse ? ThinkOutlineBox(s, QPoint()) : TalkOutlineBox(s, QPoint());
+}
+
+QPoint TipOutsideBody(const TBalloonShape& s, QPoint tip)
+{
+    bool elliptic = false;
+    const QRectF body = FreeTailBody(s, &elliptic);
+    const QPointF c = body.center();
+    QPointF dir = QPointF(tip) + QPointF(0.5, 0.5) - c;
+    if (Length(dir) < 1e-9)
+        dir = QPointF(0, 1); // the middle itself: straight down
+    const double len = Length(dir);
+    const QPointF u = dir / len;
+    const double edge = EdgeFactor(body, elliptic, u);
+    const double least = edge + MinTailLength(s);
+    if (len >= least)
+        return tip;
+    const QPointF out = c + u * least;
+    return QPoint(int(std::lround(out.x() - 0.5)), int(std::lround(out.y() - 0.5)));
+}
+
+TFreeTail ComputeFreeTail(const TBalloonShape& s)
+{
+    TFreeTail t;
+    if (!s.FreeTip || s.Type == btScreem || s.Type == btText)
+        return t;
+    bool elliptic = false;
+    const QRectF body = FreeTailBody(s, &elliptic);
+    const QPointF c = body.center();
+    const QPoint tip = TipOutsideBody(s, s.Tip);
+    t.Tip = QPointF(tip) + QPointF(0.5, 0.5);
+    const QPointF dir = t.Tip - c;
+    const double len = Length(dir);
+    if (len < 1e-9)
+        return t;
+    const QPointF u = dir / len, across(-u.y(), u.x());
+    const double edge = EdgeFactor(body, elliptic, u);
+    t.Edge = c + u * edge;
+    // As wide as the directed pointer of this size and line, and never wider than the body
+    // it leaves.
+    const double side = std::min(body.width(), body.height());
+    t.Width = std::max(2.0, std::min(double(s.Fs() + s.LineWidth - 2), side - 2.0));
+    t.Base1 = t.Edge - across * (t.Width / 2);
+    t.Base2 = t.Edge + across * (t.Width / 2);
+    const double radius = elliptic ? t.Width / 2 : std::max(0, s.CornerDegree) / 2.0;
+    const double depth = std::max(0.0, std::min(std::max(radius, t.Width / 2) + s.LineWidth + 2.0, edge * 0.9));
+    t.Inner1 = t.Base1 - u * depth;
+    t.Inner2 = t.Base2 - u * depth;
+    t.Valid = true;
+    return t;
+}
+
+QList<QRectF> FreeThoughtBubbles(const TBalloonShape& s)
+{
+    QList<QRectF> bubbles;
+    const TFreeTail t = ComputeFreeTail(s);
+    if (!t.Valid || s.Type != btThink)
+        return bubbles;
+    const QPointF line = t.Tip - t.Edge;
+    const double len = Length(line);
+    if (len < 1e-9)
+        return bubbles;
+    const QPointF u = line / len;
+    const double gap = s.LineWidth + 1.0;
+    // Three bubbles shrinking toward the tip, the largest about the pointer's width.
+    double d1 = std::min(std::max(3.0, t.Width), std::max(3.0, (len - gap) * 0.4));
+    double d3 = std::max(2.0, d1 * 0.4);
+    double d2 = (d1 + d3) / 2;
+    const QPointF c1 = t.Edge + u * (gap + d1 / 2);
+    const QPointF c3 = t.Tip - u * (d3 / 2);
+    const QPointF c2 = (c1 + c3) / 2;
+    for (auto [c, d] : {std::pair{c1, d1}, std::pair{c2, d2}, std::pair{c3, d3}})
+        bubbles << QRectF(c.x() - d / 2, c.y() - d / 2, d, d);
+    return bubbles;
+}
+
+bool TailTipOf(const TBalloonShape& s, QPoint& tip)
+{
+    if (s.Type != btTalk && s.Type != btThink)
+        return false;
+    if (s.FreeTip) {
+        tip = TipOutsideBody(s, s.Tip);
+        return true;
+    }
+    const TTailPoints t = ComputeTail(s, s.Height);
+    if (!t.Valid)
+        return false;
+    tip = t.Tip;
+    return true;
 }

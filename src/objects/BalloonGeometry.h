@@ -4,7 +4,10 @@
 // tests and the command-line tools use it directly.
 #include "objects/BalloonTypes.h"
 
+#include <QList>
 #include <QPoint>
+#include <QPointF>
+#include <QRectF>
 #include <QPolygon>
 #include <QRect>
 #include <QSize>
@@ -24,6 +27,11 @@ struct TBalloonShape {
     double FocusRight = 0.0;
     double FocusBottom = 0.0;
     double ScalePerc = 1.0;         // above 1 while drawn enlarged into a saved photo
+    // A pointer whose point the user dragged: it leaves the body's edge facing Tip, at any
+    // angle and length. Tip is relative to the object's top-left; the strip is then empty
+    // (Focus is bfNone) and the bounds are the body alone.
+    bool FreeTip = false;
+    QPoint Tip;
 
     int Fs() const { return static_cast<int>(FocusSize); }
     int Lm() const { return static_cast<int>(FocusLeft); }
@@ -55,6 +63,36 @@ struct TTailPoints {
 };
 TTailPoints ComputeTail(const TBalloonShape& shape, int areaHeight);
 
+// A free pointer (FreeTip): a wedge from the body's edge to the tip. The line from the body's
+// middle to the tip leaves the body at Edge; Base1 and Base2 lie across that line on either
+// side of Edge, Width apart (the width of the directed pointer of the same size and line), and
+// Inner1, Inner2 carry the base into the body so the joined outline has no seam. Pixel-centre
+// coordinates relative to the object's top-left; Tip is the tip kept outside the body.
+struct TFreeTail {
+    QPointF Edge;
+    QPointF Base1;
+    QPointF Base2;
+    QPointF Inner1;
+    QPointF Inner2;
+    QPointF Tip;
+    double Width = 0.0;
+    bool Valid = false;
+};
+// The body a free pointer leaves: the talk balloon's rounded box or the think balloon's
+// ellipse (Elliptic), in pixel-centre coordinates relative to the object's top-left.
+QRectF FreeTailBody(const TBalloonShape& shape, bool* elliptic = nullptr);
+// Tip moved out of the body along the line from the body's middle when it lies inside (or
+// closer to the edge than a pointer can be drawn); other tips stay.
+QPoint TipOutsideBody(const TBalloonShape& shape, QPoint tip);
+TFreeTail ComputeFreeTail(const TBalloonShape& shape);
+// The think balloon's bubbles along the line from the body's edge to a free tip, largest
+// first; the last one ends at the tip.
+QList<QRectF> FreeThoughtBubbles(const TBalloonShape& shape);
+// Where the pointer's point is, relative to the object (the directed pointer's tip or the free
+// tip); false when the object has no pointer a user can drag (no pointer, a stress balloon or a
+// text field).
+bool TailTipOf(const TBalloonShape& shape, QPoint& tip);
+
 // A box given by two opposite corners as the painter receives them (they may be reversed).
 struct TCornerBox {
     QPoint A;
@@ -83,6 +121,16 @@ QSize FitTextBox(const TBalloonShape& shape);
 // The talk body's corners (x1, y1) - (x2, y2) for an area whose origin has already been moved
 // by the line width; x2 and y2 are exclusive like every box here.
 TCornerBox TalkBodyBox(const TBalloonShape& shape, QPoint movedOrigin);
+// A box of whole pixels (max corner exclusive) as the path through its outer pixels' centres.
+QRectF PixelPathBox(const TCornerBox& box);
+// Lines wider than two pixels are drawn inside the object's bounds: the outline's path runs
+// half a line inside the box a one-pixel line takes. Thinner lines keep the boxes below.
+inline bool WideLine(const TBalloonShape& shape) { return shape.LineWidth > 2; }
+// The path of the talk body's rounded box and of the think body's ellipse (and the text
+// frame), in pixel-centre coordinates for an area whose origin is Origin.
+QRectF TalkOutlineBox(const TBalloonShape& shape, QPoint origin);
+QRectF ThinkOutlineBox(const TBalloonShape& shape, QPoint origin);
+
 // The think body's ellipse box and the text frame's rectangle for an area origin.
 TCornerBox ThinkBodyBox(const TBalloonShape& shape, QPoint origin);
 TCornerBox TextFrameBox(const TBalloonShape& shape, QPoint origin);

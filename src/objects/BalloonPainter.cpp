@@ -60,11 +60,26 @@ bool DrawBalloon(QPainter& painter, const TBalloonData& data, TTextLayout& layou
 QPainterPath TalkOutlinePath(const TBalloonShape& s, const QRect& area)
 {
     const int lw = s.LineWidth;
-    const QPoint o(area.left() + lw - 1, area.top() + lw - 1);
-    const QRectF body = PixelBox(TalkBodyBox(s, o));
+    // A wide line's pointer starts from the area's own origin, as its body does.
+    const int shift = WideLine(s) ? 0 : lw - 1;
+    const QPoint o(area.left() + shift, area.top() + shift);
+    const QRectF body = TalkOutlineBox(s, area.topLeft());
     QPainterPath path;
     const double radius = std::max(0, s.CornerDegree) / 2.0;
     path.addRoundedRect(body, radius, radius);
+    const TFreeTail free = ComputeFreeTail(s);
+    if (free.Valid) {
+        // A dragged pointer may reach past the object's bounds: its points are not kept inside.
+        const QPointF at = area.topLeft();
+        QPainterPath pointer;
+        pointer.moveTo(free.Tip + at);
+        pointer.lineTo(free.Base1 + at);
+        pointer.lineTo(free.Inner1 + at);
+        pointer.lineTo(free.Inner2 + at);
+        pointer.lineTo(free.Base2 + at);
+        pointer.closeSubpath();
+        return path.united(pointer).simplified();
+    }
     const TTailPoints t = ComputeTail(s, area.height());
     if (!t.Valid)
         return path;
@@ -104,6 +119,11 @@ bool DrawTalkBalloon(QPainter& painter, const TBalloonData& data, TTextLayout& l
 
 void DrawThoughtBubbles(QPainter& painter, const TBalloonData& data, const QRect& area)
 {
+    if (data.Shape.FreeTip) {
+        for (const QRectF& bubble : FreeThoughtBubbles(data.Shape))
+            painter.drawEllipse(bubble.translated(area.topLeft()));
+        return;
+    }
     const TThoughtBubbles b = ComputeThoughtBubbles(data.Shape, area.topLeft(), area.height());
     if (!b.Valid)
         return;
@@ -113,7 +133,7 @@ void DrawThoughtBubbles(QPainter& painter, const TBalloonData& data, const QRect
 
 bool DrawThinkBalloon(QPainter& painter, const TBalloonData& data, TTextLayout& layout, const QRect& area)
 {
-    painter.drawEllipse(PixelBox(ThinkBodyBox(data.Shape, area.topLeft())));
+    painter.drawEllipse(ThinkOutlineBox(data.Shape, area.topLeft()));
     DrawThoughtBubbles(painter, data, area);
     return DrawBalloonText(painter, data, layout, area);
 }
@@ -124,7 +144,9 @@ bool DrawScreamBalloon(QPainter& painter, const TBalloonData& data, TTextLayout&
     pen.setColor(data.Look.LineColor);
     pen.setStyle(Qt::SolidLine);
     painter.setPen(pen);
-    const QPolygon points = StressPolygon(area, data.Shape.Fs());
+    // A wide line stays inside the area.
+    const int in = WideLine(data.Shape) ? (data.Shape.LineWidth - 1) / 2 : 0;
+    const QPolygon points = StressPolygon(area.adjusted(in, in, -in, -in), data.Shape.Fs());
     QPolygonF outline;
     for (const QPoint& p : points)
         outline << PixelPoint(p, area);
@@ -167,7 +189,8 @@ bool DrawTextFrame(QPainter& painter, const TBalloonData& data, TTextLayout& lay
             pen.setStyle(Qt::SolidLine);
         }
         painter.setPen(pen);
-        const QRectF box = PixelBox(TextFrameBox(data.Shape, area.topLeft()));
+        const QRectF box = !dotted && WideLine(data.Shape) ? ThinkOutlineBox(data.Shape, area.topLeft())
+                                                           : PixelBox(TextFrameBox(data.Shape, area.topLeft()));
         if (dotted)
             painter.drawRect(box.adjusted(-0.5, -0.5, -0.5, -0.5));
         else if (pen.style() == Qt::NoPen)

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QTimer>
 
 #include <algorithm>
@@ -201,10 +202,12 @@ void TClientTextBalloon::ShowState(const TBalloonShape& shape, const TBalloonLoo
             connect(FTypingTimer, &QTimer::timeout, this, &TClientTextBalloon::TypingTimerFired);
         }
         FTypingTimer->start(TypingDelayMs);
+        StateShown();
         return;
     }
     DiscardTypingTimer();
     Repaint();
+    StateShown();
 }
 
 void TClientTextBalloon::SetFont(const QFont& font)
@@ -298,6 +301,7 @@ void TClientTextBalloon::SetPaintLock(bool on)
 {
     FLook.PaintLock = on;
     MarkTextDirty();
+    StateShown();
 }
 
 TBalloonShape TClientTextBalloon::Shape() const
@@ -408,9 +412,105 @@ void TClientTextBalloon::keyPressEvent(QKeyEvent* event)
 
 // --- TTextBaloon ---
 
+namespace {
+
+// The piece of a dragged pointer outside its object: painted by the object, transparent for
+// the mouse.
+class TTailPiece : public QWidget {
+public:
+    TTailPiece(TTextBaloon* owner, QWidget* parent)
+        : QWidget(parent)
+        , FOwner(owner)
+    {
+        setObjectName(QStringLiteral("TailPiece"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!FOwner)
+            return;
+        QPainter painter(this);
+        FOwner->PaintTailPiece(painter, geometry());
+    }
+
+private:
+    QPointer<TTextBaloon> FOwner;
+};
+
+} // namespace
+
 TTextBaloon::TTextBaloon(TClientImageCard* card)
     : TClientTextBalloon(card)
 {
+}
+
+TTextBaloon::~TTextBaloon() { delete FTailPiece.data(); }
+
+void TTextBaloon::StateShown() { UpdateTailPiece(); }
+
+bool TTextBaloon::event(QEvent* event)
+{
+    const bool handled = TClientTextBalloon::event(event);
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::ZOrderChange:
+    case QEvent::ParentChange:
+        UpdateTailPiece();
+        break;
+    default:
+        break;
+    }
+    return handled;
+}
+
+void TTextBaloon::UpdateTailPiece()
+{
+    const TBalloonShape s = Shape();
+    QRectF reach;
+    if (s.FreeTip && s.Type == btTalk)
+        reach = TalkOutlinePath(s, rect()).boundingRect();
+    else if (s.FreeTip && s.Type == btThink)
+        for (const QRectF& bubble : FreeThoughtBubbles(s))
+            reach |= bubble;
+    const int pen = s.LineWidth + 2;
+    QWidget* parent = parentWidget();
+    // Nothing past the parent shows, however far the tip is.
+    const QRect piece = parent ? reach.toAlignedRect().adjusted(-pen, -pen, pen, pen).intersected(parent->rect().translated(-pos()))
+                               : QRect();
+    if (!parent || piece.isEmpty() || rect().contains(piece) || !isVisible() || FLook.PaintLock) {
+        if (FTailPiece)
+            FTailPiece->hide();
+        return;
+    }
+    if (!FTailPiece || FTailPiece->parentWidget() != parent) {
+        delete FTailPiece.data();
+        FTailPiece = new TTailPiece(this, parent);
+    }
+    FTailPiece->setGeometry(piece.translated(pos()));
+    FTailPiece->stackUnder(this);
+    FTailPiece->show();
+    FTailPiece->update();
+}
+
+void TTextBaloon::PaintTailPiece(QPainter& painter, const QRect& pieceGeometry)
+{
+    if (FLook.PaintLock)
+        return;
+    const QPoint offset = pos() - pieceGeometry.topLeft();
+    QRegion outside(QRect(QPoint(), pieceGeometry.size()));
+    outside -= QRegion(geometry().translated(-pieceGeometry.topLeft()));
+    painter.setClipRegion(outside);
+    painter.translate(offset);
+    TBalloonData data = Data();
+    data.Look.Text.clear();
+    TTextLayout layout;
+    PrepareBalloonPainter(painter, data, FShape.LineWidth);
+    DrawBalloon(painter, data, layout, rect());
 }
 
 void TTextBaloon::SetRotateType(TRotateType type)

@@ -126,6 +126,8 @@ protected:
 
     // The object's own drawing, after the base has checked the paint lock.
     virtual void PaintObject(QPainter& painter);
+    // The shown state changed (ShowState, the paint lock).
+    virtual void StateShown() {}
     void MarkTextDirty() { FLayout.Dirty = true; }
     void Repaint() { update(); }
 
@@ -158,9 +160,26 @@ class TTextBaloon : public TClientTextBalloon {
 public:
     explicit TTextBaloon(TClientImageCard* card);
 
+    ~TTextBaloon() override;
+
     TRotateType RotateType() const { return FLook.RotateType; }
     void SetRotateType(TRotateType type);
 
+    // A dragged pointer reaching past the object's bounds is drawn by a sibling widget just
+    // under the object that lets the mouse through (the object's own widget cannot draw
+    // outside itself); none while the pointer stays inside. Its geometry is in the parent.
+    QWidget* TailPiece() const { return FTailPiece; }
+    // Draws the object's shape without its text onto a widget at PieceGeometry (in the
+    // parent), leaving out what the object itself covers.
+    void PaintTailPiece(QPainter& painter, const QRect& pieceGeometry);
+
 protected:
     void PaintObject(QPainter& painter) override;
+    void StateShown() override;
+    bool event(QEvent* event) override;
+
+private:
+    void UpdateTailPiece();
+
+    QPointer<QWidget> FTailPiece;
 };

@@ -2,10 +2,13 @@
 
 #include "canvas/BitmapHelpers.h"
 #include "common/MessageDialog.h"
+#include "document/GreyTones.h"
 #include "common/ResourceText.h"
 #include "platform/BusyCursor.h"
 
 #include <QCheckBox>
+#include <QLineEdit>
+#include <QSlider>
 
 TBlackWhiteDialog::TBlackWhiteDialog(QWidget* parent)
     : TToleranceDialog(parent, Res::Text("BlackWhiteOptions"), Res::Text("DisplayBlackWhite"), "cbBlackWhite",
@@ -13,7 +16,21 @@ TBlackWhiteDialog::TBlackWhiteDialog(QWidget* parent)
 {
     cbBlackWhite = EffectBox();
     AddBarSpace(12);
+    cbGreyTones = new QCheckBox(Res::Text("GreyTones"), this);
+    cbGreyTones->setObjectName("cbGreyTones");
+    AddToBar(cbGreyTones);
+    AddBarSpace(12);
+    connect(cbGreyTones, &QCheckBox::toggled, this, [this](bool on) {
+        // Grey tones need no threshold.
+        edtTolerance->setEnabled(!on);
+        tbTolerance->setEnabled(!on);
+        Render();
+    });
 }
+
+bool TBlackWhiteDialog::GreyTones() const { return cbGreyTones->isChecked(); }
+
+void TBlackWhiteDialog::SetGreyTones(bool on) { cbGreyTones->setChecked(on); }
 
 void TBlackWhiteDialog::SetPicture(const QImage& picture) { SetShownPicture(PreviewCopy(picture)); }
 
@@ -21,6 +38,8 @@ bool TBlackWhiteDialog::BlackWhite() const { return cbBlackWhite->isChecked(); }
 
 QImage TBlackWhiteDialog::Effect(const QImage& picture) const
 {
+    if (GreyTones())
+        return ::GreyTones(picture);
     QImage shown;
     ThresholdBlackWhite(picture, TPixelPick{0, 0, Threshold()}, shown);
     return shown;
@@ -37,12 +56,13 @@ bool TBlackWhiteDialog::BlackWhitePhoto(TPhotoDocument* document, QWidget* paren
     dialog.SetPicture(document->BlackWhite() && !document->ColorPhoto().isNull() ? document->ColorPhoto()
                                                                                  : document->Photo());
     dialog.SetThreshold(document->Threshold());
+    dialog.SetGreyTones(document->GreyTones());
     if (!dialog.Execute())
         return false;
     bool ok = false;
     {
         TBusyCursor busy;
-        ok = document->SetBlackWhite(dialog.BlackWhite(), dialog.Threshold());
+        ok = document->SetBlackWhite(dialog.BlackWhite(), dialog.Threshold(), dialog.GreyTones());
     }
     if (!ok && !document->LastError().isEmpty())
         MessageDialog().Execute(document->LastError(), mkError, dbOK, 3);

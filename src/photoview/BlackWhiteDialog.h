@@ -1,7 +1,8 @@
 #pragma once
 // "Black and white options": the photo previewed in pure black and white while the user
-// moves the threshold ("Tolerance"); confirming makes the photo black and white at it. The
-// preview and the tolerance are those of every tolerance dialog.
+// moves the threshold ("Tolerance"), or in grey tones (its luminance) with "Grey tones";
+// confirming makes the photo black and white so. The preview and the tolerance are those of
+// every tolerance dialog.
 #include "document/PhotoDocument.h"
 #include "photoview/ToleranceDialog.h"
 
@@ -18,13 +19,18 @@ public:
     void SetThreshold(int n) { SetToleranceValue(n); }
     int Threshold() const { return ToleranceValue(); }
     bool BlackWhite() const;
+    // Grey tones instead of the threshold (the tolerance is then not used).
+    bool GreyTones() const;
+    void SetGreyTones(bool on);
     bool Execute();
 
     // "Black and white...": the dialog on the document's colour photo at its threshold;
-    // confirming sets black and white (on or off) at the chosen threshold as one step.
+    // confirming sets black and white (on or off) at the chosen threshold or in grey tones as
+    // one step.
     static bool BlackWhitePhoto(TPhotoDocument* document, QWidget* parent);
 
     QCheckBox* cbBlackWhite = nullptr;
+    QCheckBox* cbGreyTones = nullptr;
 
 protected:
     QImage Effect(const QImage& picture) const override;

@@ -1,5 +1,7 @@
 #include "photoview/OptionsDialog.h"
 
+#include "photoview/ObjectStyles.h"
+
 #include "common/MessageDialog.h"
 #include "common/ResourceText.h"
 #include "common/SysOrvan.h"
@@ -24,6 +26,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -34,6 +37,7 @@ namespace {
 
 const QString TextProperty = QStringLiteral("Text");
 const QString CornerProperty = QStringLiteral("CornerDegree");
+const QString LineWidthProperty = QStringLiteral("LineWidth");
 
 // An arrow pointing the way of a direction button (a dot for "no pointer").
 QIcon DirectionIcon(int tag)
@@ -262,12 +266,20 @@ TOptionsDialog::TOptionsDialog(QWidget* parent)
     sbColor->setObjectName("sbColor");
     sbLineColor = new QPushButton(Res::Text("Line"), colorGroup);
     sbLineColor->setObjectName("sbLineColor");
+    auto* lineWidthLabel = new QLabel(Res::Text("LineWidthLabel"), colorGroup);
+    seLineWidth = new QSpinBox(colorGroup);
+    seLineWidth->setObjectName("seLineWidth");
+    seLineWidth->setRange(1, MaxShownLineWidth);
+    seLineWidth->setValue(1);
+    lineWidthLabel->setBuddy(seLineWidth);
     cbBorder = new QCheckBox(Res::Text("Border"), colorGroup);
     cbBorder->setObjectName("cbBorder");
     auto* colorLayout = new QGridLayout(colorGroup);
     colorLayout->addWidget(sbColor, 0, 0);
     colorLayout->addWidget(sbLineColor, 0, 1);
-    colorLayout->addWidget(cbBorder, 1, 0, 1, 2);
+    colorLayout->addWidget(lineWidthLabel, 1, 0);
+    colorLayout->addWidget(seLineWidth, 1, 1);
+    colorLayout->addWidget(cbBorder, 2, 0, 1, 2);
     auto* advancedGroup = new QGroupBox(Res::Text("Advanced"), optionsPage);
     sbScalePicture = new QPushButton(Res::Text("Scale"), advancedGroup);
     sbScalePicture->setObjectName("sbScalePicture");
@@ -301,6 +313,7 @@ TOptionsDialog::TOptionsDialog(QWidget* parent)
     connect(tbBaloonCorner, &QSlider::sliderReleased, this, [this] { FEdit.End(); });
     connect(sbColor, &QPushButton::clicked, this, [this] { sbColorClick(); });
     connect(sbLineColor, &QPushButton::clicked, this, [this] { sbLineColorClick(); });
+    connect(seLineWidth, &QSpinBox::valueChanged, this, [this](int n) { seLineWidthChange(n); });
     connect(cbBorder, &QCheckBox::toggled, this, [this](bool on) { cbBorderClick(on); });
     connect(cbTransparent, &QCheckBox::toggled, this, [this](bool on) { cbTransparentClick(on); });
     connect(sbRotate, &QPushButton::clicked, this, [this] { sbRotateClick(); });
@@ -308,7 +321,7 @@ TOptionsDialog::TOptionsDialog(QWidget* parent)
     connect(sbAdvanced, &QPushButton::clicked, this, [this] { sbAdvancedClick(); });
 
     // The form sees every key first (Delete in an empty text field), and leaving the text
-    // field or the slider ends their step.
+    // field, the slider or the line width ends their step.
     installEventFilter(this);
     for (QWidget* w : findChildren<QWidget*>())
         w->installEventFilter(this);
@@ -404,7 +417,7 @@ void TOptionsDialog::DisableAll()
 {
     const QSignalBlocker b1(cbBorder), b2(cbTransparent), b3(mmBaloonText);
     FFilling = true;
-    for (QWidget* w : std::initializer_list<QWidget*>{mmBaloonText, sbFont, tbBaloonCorner, sbColor, sbLineColor, cbBorder,
+    for (QWidget* w : std::initializer_list<QWidget*>{mmBaloonText, sbFont, tbBaloonCorner, sbColor, sbLineColor, seLineWidth, cbBorder,
                                                       sbScalePicture, sbRotate, sbAdvanced, cbTransparent})
         w->setEnabled(false);
     for (QToolButton* b : DirectionButtons)
@@ -440,6 +453,15 @@ void TOptionsDialog::FillControls(const TPhotoObject& o)
     sbFont->setEnabled(balloon);
     sbColor->setEnabled(balloon);
     sbLineColor->setEnabled(true);
+    seLineWidth->setEnabled(balloon);
+    if (balloon) {
+        // In shown pixels, as the window shows the object.
+        const int shown = std::clamp(int(std::lround(o.Shape.LineWidth / FDocument->ShownScale())), 1, MaxShownLineWidth);
+        if (seLineWidth->value() != shown) {
+            const QSignalBlocker block(seLineWidth);
+            seLineWidth->setValue(shown);
+        }
+    }
     sbRotate->setEnabled(picture || type == btText);
     sbScalePicture->setEnabled(picture);
     sbAdvanced->setEnabled(picture);
@@ -541,8 +563,16 @@ bool TOptionsDialog::Edit(const std::function<void(TPhotoObject&)>& edit)
     FApplying = true;
     const bool ok = FDocument->EditObject(FObjectId, edit);
     FApplying = false;
+    RememberStyle();
     Refresh();
     return ok;
+}
+
+void TOptionsDialog::RememberStyle()
+{
+    // New objects of its kind look like the one the user changed last.
+    if (const TPhotoObject* o = Target())
+        ObjectStyles::Remember(*o, FDocument->ShownScale());
 }
 
 bool TOptionsDialog::EditContinuing(const QString& property, const std::function<void(TPhotoObject&)>& edit)
@@ -552,6 +582,8 @@ bool TOptionsDialog::EditContinuing(const QString& property, const std::function
     FApplying = true;
     const bool ok = FEdit.Apply(FDocument, FObjectId, property, edit);
     FApplying = false;
+    if (property == LineWidthProperty)
+        RememberStyle();
     Refresh();
     return ok;
 }
@@ -631,6 +663,15 @@ void TOptionsDialog::sbColorClick()
 void TOptionsDialog::sbLineColorClick()
 {
     EditColor(&TBalloonLook::LineColor, [](TPhotoObject& t, QColor color) { ObjectRules::SetLineColor(t, color); });
+}
+
+void TOptionsDialog::seLineWidthChange(int width)
+{
+    if (FFilling || !seLineWidth->isEnabled() || !Target())
+        return;
+    // Shown pixels, so the outline looks as wide at any scale; held arrows are one step.
+    const int photo = std::max(1, int(std::lround(width * FDocument->ShownScale())));
+    EditContinuing(LineWidthProperty, [photo](TPhotoObject& o) { o.Shape.LineWidth = photo; });
 }
 
 void TOptionsDialog::cbBorderClick(bool on)
@@ -760,14 +801,17 @@ void TOptionsDialog::sbAdvancedClick()
 
 bool TOptionsDialog::eventFilter(QObject* watched, QEvent* event)
 {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    // The line width's field takes its own keys (Delete edits its number).
+    const bool inLineWidth = widget && (widget == seLineWidth || seLineWidth->isAncestorOf(widget));
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier && Target()
-            && mmBaloonText->toPlainText().isEmpty()) {
+            && mmBaloonText->toPlainText().isEmpty() && !inLineWidth) {
             DeleteSelected();
             return true;
         }
-    } else if (event->type() == QEvent::FocusOut && (watched == mmBaloonText || watched == tbBaloonCorner)) {
+    } else if (event->type() == QEvent::FocusOut && (watched == mmBaloonText || watched == tbBaloonCorner || inLineWidth)) {
         FEdit.End();
     } else if (event->type() == QEvent::ChildAdded) {
         // Widgets made later (a viewport) see the filter too.

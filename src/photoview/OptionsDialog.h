@@ -30,6 +30,7 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QSlider;
+class QSpinBox;
 class QTabWidget;
 class QToolButton;
 
@@ -90,6 +91,8 @@ public:
     QSlider* tbBaloonCorner = nullptr;
     QPushButton* sbColor = nullptr;
     QPushButton* sbLineColor = nullptr;
+    // The outline's width of a balloon or text field in shown pixels (1 to 12).
+    QSpinBox* seLineWidth = nullptr;
     QCheckBox* cbBorder = nullptr;
     QPushButton* sbScalePicture = nullptr;
     QPushButton* sbRotate = nullptr;
@@ -119,6 +122,7 @@ private:
     // The colour dialog on one colour of the object's look; a chosen colour is applied as one step.
     void EditColor(QColor TBalloonLook::*which, const std::function<void(TPhotoObject&, QColor)>& apply);
     void DeleteSelected();
+    void RememberStyle();
     void TakeKeyboard();
 
     void mmBaloonTextChange();
@@ -127,6 +131,7 @@ private:
     void tbBaloonCornerChange(int position);
     void sbColorClick();
     void sbLineColorClick();
+    void seLineWidthChange(int width);
     void cbBorderClick(bool on);
     void cbTransparentClick(bool on);
     void sbRotateClick();

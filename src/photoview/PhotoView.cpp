@@ -7,6 +7,7 @@
 #include "photoview/SelectWindow.h"
 
 #include <QEvent>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QSet>
 
@@ -43,6 +44,7 @@ TPhotoView::TPhotoView(TImageCard* card, TPhotoDocument* document, QObject* pare
 
 TPhotoView::~TPhotoView()
 {
+    delete FTailHandle.data();
     for (const QPointer<TClientTextBalloon>& control : std::as_const(FControls))
         delete control.data();
 }
@@ -232,6 +234,7 @@ void TPhotoView::ShowObjects()
             FFrame->RefreshHandles();
     }
     UpdateFrameColor();
+    PlaceTailHandle();
 }
 
 // ---------------------------------------------------------------- selection
@@ -267,6 +270,7 @@ void TPhotoView::SelectObject(int id)
         FFrame->Clear();
     }
     UpdateFrameColor();
+    PlaceTailHandle();
     if (changed)
         emit SelectionChanged(id);
 }
@@ -297,6 +301,7 @@ void TPhotoView::SetBusy(bool on)
         FFrame->HideHandles();
     else if (FSelected)
         FFrame->RefreshHandles();
+    PlaceTailHandle();
 }
 
 void TPhotoView::SetObjectMenus(QMenu* textMenu, QMenu* pictureMenu)
@@ -323,6 +328,8 @@ void TPhotoView::ControlPressed(TClientTextBalloon* control, Qt::MouseButton but
     if (button == Qt::LeftButton) {
         FDragged = id;
         FDragStart = control->pos();
+        if (FTailHandle)
+            FTailHandle->hide(); // back where the object is when it is released
     }
 }
 
@@ -344,6 +351,7 @@ void TPhotoView::ControlReleased(TClientTextBalloon* control, Qt::MouseButton bu
         }
     }
     emit ObjectReleased(id);
+    PlaceTailHandle();
 }
 
 // Photo pixels that show at least Shown shown pixels (Shown / F rounded up), so that the
@@ -403,8 +411,112 @@ void TPhotoView::FrameMove(const QPoint& delta)
     FDocument->NudgeObject(FSelected, position);
 }
 
+// ---------------------------------------------------------------- the pointer's tip
+
+QWidget* TPhotoView::TailHandle() const { return FTailHandle; }
+
+void TPhotoView::PlaceTailHandle()
+{
+    TClientTextBalloon* control = FSelected ? FControls.value(FSelected).data() : nullptr;
+    QPoint tip;
+    const bool shown = control && !FBusy && control->isVisible() && !control->MouseIsDown()
+        && dynamic_cast<TTextBaloon*>(control) && TailTipOf(control->Shape(), tip);
+    if (!shown) {
+        if (FTailHandle && !FTailDragged)
+            FTailHandle->hide();
+        return;
+    }
+    if (FTailDragged)
+        return; // the handle follows the mouse
+    QWidget* parent = control->parentWidget();
+    if (!FTailHandle || FTailHandle->parentWidget() != parent) {
+        delete FTailHandle.data();
+        auto* handle = new TBlock(0, parent);
+        handle->setObjectName(QStringLiteral("TailHandle"));
+        handle->setCursor(Qt::CrossCursor);
+        handle->installEventFilter(this);
+        FTailHandle = handle;
+    }
+    QPoint at = control->pos() + tip;
+    // A directed pointer ends on the bounds, where the frame's handles are: its handle sits
+    // on the pointer just inside the tip, clear of them.
+    if (!control->Shape().FreeTip) {
+        const QPointF out = QPointF(tip) - QRectF(control->rect()).center();
+        const double across = std::max(std::abs(out.x()), std::abs(out.y()));
+        if (across > 0)
+            at -= (out * (TailHandleInset / across)).toPoint();
+    }
+    FTailHandle->move(at - QPoint(HandleSize / 2, HandleSize / 2));
+    FTailHandle->show();
+    FTailHandle->raise();
+    // The frame's handles stay on top.
+    for (int number = 1; number <= HandleCount; ++number)
+        if (TBlock* block = FFrame->Handle(number))
+            block->raise();
+}
+
+QPoint TPhotoView::TailPhotoPoint(QPoint globalPos) const
+{
+    const QWidget* parent = FTailHandle ? FTailHandle->parentWidget() : nullptr;
+    if (!parent)
+        return QPoint();
+    return PhotoPoint(parent->mapFromGlobal(globalPos) + FTailGrab);
+}
+
+bool TPhotoView::TailHandleEvent(QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick && type != QEvent::MouseMove
+        && type != QEvent::MouseButtonRelease)
+        return false;
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        if (mouse->button() != Qt::LeftButton || !FSelected)
+            return true;
+        FTailDragged = FSelected;
+        const QPoint tipShown = FTailHandle->pos() + QPoint(HandleSize / 2, HandleSize / 2);
+        FTailGrab = tipShown - FTailHandle->parentWidget()->mapFromGlobal(mouse->globalPosition().toPoint());
+        return true;
+    }
+    case QEvent::MouseMove: {
+        const TPhotoObject* object = FTailDragged ? FDocument->Object(FTailDragged) : nullptr;
+        TClientTextBalloon* control = FControls.value(FTailDragged);
+        if (!object || !control)
+            return true;
+        // Shown as it will be, the document unchanged until the release.
+        TPhotoObject preview = *object;
+        ObjectRules::SetFreeTip(preview, TailPhotoPoint(mouse->globalPosition().toPoint()));
+        PlaceControl(control, preview);
+        QPoint tip;
+        if (TailTipOf(control->Shape(), tip))
+            FTailHandle->move(control->pos() + tip - QPoint(HandleSize / 2, HandleSize / 2));
+        return true;
+    }
+    case QEvent::MouseButtonRelease: {
+        if (mouse->button() != Qt::LeftButton || !FTailDragged)
+            return true;
+        const int id = FTailDragged;
+        FTailDragged = 0;
+        const QPoint tip = TailPhotoPoint(mouse->globalPosition().toPoint());
+        const bool changed = FDocument->EditObject(id, [tip](TPhotoObject& o) { ObjectRules::SetFreeTip(o, tip); });
+        if (!changed)
+            if (const TPhotoObject* object = FDocument->Object(id))
+                if (TClientTextBalloon* control = FControls.value(id))
+                    PlaceControl(control, *object);
+        PlaceTailHandle();
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
 bool TPhotoView::eventFilter(QObject* watched, QEvent* event)
 {
+    if (FTailHandle && watched == FTailHandle.data())
+        return TailHandleEvent(event);
     const QEvent::Type type = event->type();
     // A press on the photo or around it, outside every object, leaves no object selected.
     if ((type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) && FCard

@@ -58,6 +58,12 @@ public:
     int FrameColor() const;
     // While busy (saving, printing) the handles are hidden and the objects show no editing aids.
     void SetBusy(bool on);
+    // The handle at the tip of the selected talk or think balloon's pointer: dragged, it puts
+    // the tip anywhere outside the body (one step on release). None before one was needed.
+    QWidget* TailHandle() const;
+    // How far inside a directed pointer's tip its handle's middle is (along the line from the
+    // object's middle, in the larger direction), so it stays clear of the frame's handles.
+    static constexpr int TailHandleInset = 10;
     // The pop-up menus of text objects and of picture objects (right button on an object).
     void SetObjectMenus(QMenu* textMenu, QMenu* pictureMenu);
 
@@ -81,6 +87,9 @@ private:
     void FrameMove(const QPoint& delta);
     void ControlPressed(TClientTextBalloon* control, Qt::MouseButton button);
     void ControlReleased(TClientTextBalloon* control, Qt::MouseButton button);
+    void PlaceTailHandle();
+    bool TailHandleEvent(QEvent* event);
+    QPoint TailPhotoPoint(QPoint globalPos) const;
 
     TImageCard* FCard = nullptr;          // outlives the view
     TPhotoDocument* FDocument = nullptr;  // outlives the view
@@ -95,6 +104,9 @@ private:
     bool FBusy = false;
     bool FShowing = false;
     bool FShownBefore = false; // the document's objects were shown once
+    QPointer<QWidget> FTailHandle;
+    int FTailDragged = 0;  // the object whose pointer's tip is being dragged
+    QPoint FTailGrab;      // the tip's shown place less the mouse's, at the press
     QPointer<QMenu> FTextMenu;
     QPointer<QMenu> FPictureMenu;
 };

@@ -11,6 +11,7 @@
 #include <QTransform>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 
 #include <exiv2/exiv2.hpp>
@@ -581,3 +582,39 @@ TEST(CliRender, TurnsPhotosUprightAndReadsOtherFormats)
 }
 
 } // namespace
+// --grey: the photo in grey tones, each pixel the Rec. 601 luminance of the photo's own
+// (within 1); it can follow --bw's place among the operations and needs the whole photo.
+TEST(CliRender, GreyTonesAreTheLuminanceOfEachPixel)
+{
+    TSandbox box;
+    const QString photo = MakeTestPhoto(box.Path("in.bmp"), 320, 240);
+    const TDecodeResult source = DecodeBmpFile(photo);
+    ASSERT_TRUE(source.Ok());
+    TRun r = Cli({"render", photo, box.Path("grey.bmp"), "--grey"}, box.ProgramFolder());
+    ASSERT_EQ(r.Exit, 0) << r.Err.toStdString();
+    EXPECT_TRUE(r.Out.contains("grey tones")) << r.Out.toStdString();
+    const TDecodeResult grey = DecodeBmpFile(box.Path("grey.bmp"));
+    ASSERT_TRUE(grey.Ok());
+    ASSERT_EQ(grey.Image.size(), source.Image.size());
+    int greys = 0;
+    for (int y = 0; y < source.Image.height(); ++y)
+        for (int x = 0; x < source.Image.width(); ++x) {
+            const QRgb s = source.Image.pixel(x, y), g = grey.Image.pixel(x, y);
+            const int luminance = int(std::lround(0.299 * qRed(s) + 0.587 * qGreen(s) + 0.114 * qBlue(s)));
+            ASSERT_TRUE(qRed(g) == qGreen(g) && qGreen(g) == qBlue(g)) << x << "," << y;
+            ASSERT_LE(std::abs(qRed(g) - luminance), 1) << x << "," << y;
+            greys += qRed(g) > 20 && qRed(g) < 235;
+        }
+    EXPECT_GT(greys, 320 * 240 / 10); // tones, not a threshold's black and white
+    // From a JPEG, turned and reduced after it, as --bw is.
+    const QString jpeg = MakeTestPhoto(box.Path("in.jpg"), 800, 600);
+    r = Cli({"render", jpeg, box.Path("grey.jpg"), "--grey", "--rotate", "90", "--resize", "150x200"}, box.ProgramFolder());
+    ASSERT_EQ(r.Exit, 0) << r.Err.toStdString();
+    const TDecodeResult small = DecodeImageFile(box.Path("grey.jpg"));
+    ASSERT_TRUE(small.Ok());
+    EXPECT_EQ(small.Image.size(), QSize(150, 200));
+    for (QPoint p : {QPoint(10, 10), QPoint(75, 100), QPoint(140, 190)}) {
+        const QRgb c = small.Image.pixel(p);
+        EXPECT_LE(std::abs(qRed(c) - qGreen(c)) + std::abs(qGreen(c) - qBlue(c)), 4) << p.x() << "," << p.y();
+    }
+}

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 TBalloonShape Shape(int w, int h, TBalloonFocus focus, double l, double t, double r, double b, int cd = 60)
@@ -152,4 +154,89 @@ TEST(BalloonGeometry, TextBoxes)
     text.FocusSize = 0;
     EXPECT_EQ(DrawTextBox(text, rtNone), QSize(180, 100));
     EXPECT_EQ(DrawTextBox(text, rt270), QSize(100, 180));
+}
+
+// A dragged pointer, in every direction and at diagonal and steep angles, near and far: its
+// base sits on the body's edge across the line to the tip, as wide as the directed pointer
+// (never a flat sliver along an edge), and the tip stays outside the body.
+TEST(BalloonGeometry, FreeTailKeepsItsWidthAtEveryAngle)
+{
+    for (TBalloonType type : {btTalk, btThink}) {
+        TBalloonShape s = Shape(180, 100, bfNone, 0, 0, 0, 0);
+        s.Type = type;
+        s.LineWidth = 3;
+        s.FreeTip = true;
+        const QRectF body = FreeTailBody(s);
+        const QPointF middle = body.center();
+        const double width = s.Fs() + s.LineWidth - 2; // the directed pointer's
+        for (int degrees = 0; degrees < 360; degrees += 15)
+            for (double reach : {8.0, 40.0, 260.0}) {
+                SCOPED_TRACE(testing::Message() << (type == btTalk ? "talk " : "think ") << degrees << " degrees, "
+                                                << reach << " px past the edge");
+                const double a = degrees * M_PI / 180.0;
+                const QPointF u(std::cos(a), std::sin(a));
+                // Out of the body's box along U, then Reach further.
+                const double toEdge = std::min(std::abs(u.x()) > 1e-9 ? body.width() / 2 / std::abs(u.x()) : 1e9,
+                                               std::abs(u.y()) > 1e-9 ? body.height() / 2 / std::abs(u.y()) : 1e9);
+                const QPointF p = middle + u * (toEdge + reach);
+                s.Tip = QPoint(int(std::floor(p.x())), int(std::floor(p.y())));
+                const TFreeTail t = ComputeFreeTail(s);
+                ASSERT_TRUE(t.Valid);
+                const QPointF line = t.Tip - t.Edge, base = t.Base2 - t.Base1;
+                const double len = std::hypot(line.x(), line.y());
+                EXPECT_NEAR(std::hypot(base.x(), base.y()), width, 1e-6);
+                // Across the line: the wedge's width is all seen from the tip.
+                EXPECT_NEAR((base.x() * line.x() + base.y() * line.y()) / len, 0.0, 1e-6);
+                EXPECT_NEAR((t.Base1 + t.Base2).x() / 2, t.Edge.x(), 1e-6);
+                EXPECT_NEAR((t.Base1 + t.Base2).y() / 2, t.Edge.y(), 1e-6);
+                // The edge is on the body's outline, facing the tip.
+                if (type == btTalk)
+                    EXPECT_TRUE(std::abs(t.Edge.x() - body.left()) < 1e-6 || std::abs(t.Edge.x() - body.right()) < 1e-6
+                                || std::abs(t.Edge.y() - body.top()) < 1e-6 || std::abs(t.Edge.y() - body.bottom()) < 1e-6);
+                else {
+                    const QPointF e = t.Edge - middle;
+                    EXPECT_NEAR(std::pow(e.x() / (body.width() / 2), 2) + std::pow(e.y() / (body.height() / 2), 2), 1.0, 1e-6);
+                }
+                const QPointF toTip = t.Tip - middle;
+                EXPECT_GT(toTip.x() * line.x() + toTip.y() * line.y(), 0.0);
+                EXPECT_GE(len, 4.0);
+                // The tip is where it was put (the ellipse's edge lies inside its box).
+                if (type == btTalk)
+                    EXPECT_NEAR(len, reach, 1.5);
+                else
+                    EXPECT_GE(len, reach - 1.5);
+                if (type == btThink) {
+                    const QList<QRectF> bubbles = FreeThoughtBubbles(s);
+                    ASSERT_EQ(bubbles.size(), 3);
+                    for (int i = 0; i < 3; ++i) {
+                        const QPointF c = bubbles[i].center() - t.Edge;
+                        // On the line, in order, getting smaller, the last one at the tip.
+                        EXPECT_NEAR((c.x() * line.y() - c.y() * line.x()) / len, 0.0, 1e-6);
+                        if (i)
+                            EXPECT_LE(bubbles[i].width(), bubbles[i - 1].width());
+                    }
+                    const QPointF last = bubbles[2].center() + (t.Tip - bubbles[2].center()) * 0.99;
+                    EXPECT_TRUE(QRectF(bubbles[2]).adjusted(-0.01, -0.01, 0.01, 0.01).contains(last));
+                }
+            }
+    }
+}
+
+TEST(BalloonGeometry, AFreeTipInsideTheBodyIsPushedOut)
+{
+    TBalloonShape s = Shape(180, 100, bfNone, 0, 0, 0, 0);
+    s.FreeTip = true;
+    const QRectF body = FreeTailBody(s);
+    for (QPoint inside : {QPoint(90, 50), QPoint(100, 60), QPoint(2, 2), QPoint(170, 95)}) {
+        const QPoint out = TipOutsideBody(s, inside);
+        EXPECT_FALSE(body.contains(QPointF(out) + QPointF(0.5, 0.5))) << out.x() << "," << out.y();
+    }
+    EXPECT_EQ(TipOutsideBody(s, QPoint(400, -80)), QPoint(400, -80));
+    // A directed pointer's tip is the handle's place; a stress balloon has none.
+    TBalloonShape down = Shape(180, 120, bfBottom, 0, 0, 0, 20);
+    QPoint tip;
+    ASSERT_TRUE(TailTipOf(down, tip));
+    EXPECT_EQ(tip, QPoint(90, 120));
+    down.Type = btScreem;
+    EXPECT_FALSE(TailTipOf(down, tip));
 }

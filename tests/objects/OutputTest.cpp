@@ -49,12 +49,15 @@ TEST(OutputTest, TalkBalloonIsDrawnScaled)
     EXPECT_TRUE(Near(out.pixel(380, 320), Fill.rgb(), 10)); // inside the pointer
     EXPECT_TRUE(Near(out.pixel(190, 200), qRgb(255, 255, 255), 10));
     EXPECT_TRUE(Near(out.pixel(300, 330), qRgb(255, 255, 255), 10));
-    // The pen is capped at 2 pixels however wide the scaled line.
-    int dark = 0;
+    // The line is as wide as scaled (5 x 2), inside the body's left edge.
+    int dark = 0, first = 0;
     for (int x = 195; x < 230; ++x)
-        dark += IsDark(out.pixel(x, 200)) ? 1 : 0;
-    EXPECT_GE(dark, 1);
-    EXPECT_LE(dark, 3);
+        if (IsDark(out.pixel(x, 200))) {
+            first = dark++ ? first : x;
+        }
+    EXPECT_GE(dark, 9);
+    EXPECT_LE(dark, 11);
+    EXPECT_GE(first, 200);
     // The text is drawn, larger than on screen.
     const QRect text = BoundsOfColour(out, QColor(Qt::black), 60).intersected(QRect(230, 120, 300, 160));
     EXPECT_FALSE(text.isEmpty());

@@ -153,3 +153,87 @@ TEST_F(SceneTest, MissingKeysKeepTheDefaults)
     EXPECT_TRUE(o->BorderVisible());
     EXPECT_EQ(o->Sequence(), 0);
 }
+
+// A dragged pointer's point in a scene (tipx, tipy, photo pixels): the body keeps the bounds
+// given, the tip is stored where the file puts it and the saved photo draws the tail there.
+TEST_F(SceneTest, ATipReachesThePointTheSceneGives)
+{
+    const QString scene = Write("tip.ini",
+        "[object1]\ntype=talk\nleft=400\ntop=300\nwidth=500\nheight=240\nfill=#FFFFFF\nlinewidth=4\n"
+        "tipx=1500\ntipy=1200\n"
+        "[object2]\ntype=think\nleft=1200\ntop=200\nwidth=400\nheight=200\nfocus=bottom\ntipx=100\ntipy=100\n");
+    QList<TPhotoObject> read;
+    ASSERT_EQ(ReadSceneObjects(scene, {QSize(2048, 1536), QSize(1024, 768)}, read), QString());
+    ASSERT_EQ(read.size(), 2);
+    EXPECT_EQ(read[0].Bounds(), QRect(400, 300, 500, 240));
+    ASSERT_TRUE(read[0].Shape.FreeTip);
+    EXPECT_EQ(read[0].Position + read[0].Shape.Tip, QPoint(1500, 1200));
+    EXPECT_EQ(read[1].Bounds(), QRect(1200, 200, 400, 200));
+    EXPECT_EQ(read[1].Position + read[1].Shape.Tip, QPoint(100, 100));
+
+    TPhotoDocument doc;
+    ASSERT_TRUE(doc.SetPhoto(SolidImage(2048, 1536, QColor(120, 170, 210))));
+    for (const TPhotoObject& o : read)
+        doc.AddObjectKeepingSequence(o);
+    const QImage saved = doc.Flatten(doc.PhotoSize());
+    // Dark outline around the tip, the white fill on the line half-way to the body, and the
+    // photo's own blue beside the line.
+    auto dark = [&](QPoint at, int r) {
+        int n = 0;
+        for (int y = at.y() - r; y <= at.y() + r; ++y)
+            for (int x = at.x() - r; x <= at.x() + r; ++x)
+                n += saved.valid(x, y) && qGray(saved.pixel(x, y)) < 60;
+        return n;
+    };
+    EXPECT_GT(dark(QPoint(1500, 1200), 4), 0);
+    EXPECT_GT(dark(QPoint(103, 103), 6), 0);
+    const QPoint halfway = (QPoint(650, 420) + QPoint(1500, 1200)) / 2;
+    EXPECT_EQ(QColor(saved.pixel(halfway)), QColor(Qt::white));
+    EXPECT_EQ(QColor(saved.pixel(halfway + QPoint(0, 200))).blue(), 210);
+
+    // A tip as far as a scene may put it, and one inside the body, draw and save.
+    const QString far = Write("fartip.ini", "[object1]\ntype=think\nleft=10\ntop=10\nwidth=100\nheight=60\n"
+                                            "tipx=-10000000\ntipy=10000000\n[object2]\ntype=talk\nleft=10\ntop=10\n"
+                                            "width=100\nheight=60\ntipx=50\ntipy=30\n");
+    ASSERT_EQ(ReadSceneObjects(far, {QSize(200, 150), QSize(200, 150)}, read), QString());
+    ASSERT_EQ(read.size(), 2);
+    EXPECT_FALSE(QRect(10, 10, 100, 60).contains(read[1].Position + read[1].Shape.Tip));
+    TPhotoDocument small;
+    ASSERT_TRUE(small.SetPhoto(SolidImage(200, 150, Qt::white)));
+    for (const TPhotoObject& o : read)
+        small.AddObjectKeepingSequence(o);
+    EXPECT_EQ(small.Flatten(QSize(200, 150)).size(), QSize(200, 150));
+
+    const QString bad = Write("badtip.ini", "[object1]\ntype=stress\ntipx=10\ntipy=10\n");
+    EXPECT_NE(ReadSceneObjects(bad, {QSize(2048, 1536), QSize(1024, 768)}, read), QString());
+    const QString half = Write("halftip.ini", "[object1]\ntype=talk\ntipx=10\n");
+    EXPECT_NE(ReadSceneObjects(half, {QSize(2048, 1536), QSize(1024, 768)}, read), QString());
+}
+
+// A scene's linewidth is drawn at its width in photo pixels, whatever the photo's size.
+TEST_F(SceneTest, TheLineWidthIsDrawnAtItsWidth)
+{
+    for (int width : {1, 3, 10, 24}) {
+        SCOPED_TRACE(width);
+        const QString scene = Write("width.ini", QStringLiteral("[object1]\ntype=talk\nleft=400\ntop=300\nwidth=600\n"
+                                                                "height=300\nfocus=none\nlinewidth=%1\n").arg(width));
+        QList<TPhotoObject> read;
+        ASSERT_EQ(ReadSceneObjects(scene, {QSize(2048, 1536), QSize(1024, 768)}, read), QString());
+        ASSERT_EQ(read.size(), 1);
+        TPhotoDocument doc;
+        ASSERT_TRUE(doc.SetPhoto(SolidImage(2048, 1536, Qt::white)));
+        doc.AddObjectKeepingSequence(read[0]);
+        const QImage saved = doc.Flatten(doc.PhotoSize());
+        int y = 290;
+        while (y < 400 && qGray(saved.pixel(700, y)) >= 128)
+            ++y;
+        int run = 0;
+        while (y < 400 && qGray(saved.pixel(700, y + run)) < 128)
+            ++run;
+        EXPECT_GE(run, width - 1);
+        EXPECT_LE(run, width + 1);
+        // Inside the bounds: a wide line is not drawn past them.
+        if (width > 2)
+            EXPECT_GE(y, 300);
+    }
+}

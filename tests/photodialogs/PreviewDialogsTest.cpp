@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
+
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace DialogTest;
@@ -175,4 +177,73 @@ TEST_F(PreviewDialogsTest, APressOnThePreviewPicksThePixelUnderIt)
     EXPECT_EQ(qAlpha(rendered.pixel(10, 10)), 255);
     // The last column of the preview stays on the picture.
     EXPECT_EQ(dialog.PicturePoint(QPoint(shown.width(), shown.height())), QPoint(99, 49));
+}
+
+namespace {
+
+// The luminance of Rec. 601 (0.299 R + 0.587 G + 0.114 B), the reference grey tones follow.
+int Luminance(QRgb c) { return int(std::lround(0.299 * qRed(c) + 0.587 * qGreen(c) + 0.114 * qBlue(c))); }
+
+// Every pixel of Shown is grey at the luminance of the same pixel of Source, within 1.
+void ExpectGreyTonesOf(const QImage& source, const QImage& shown)
+{
+    ASSERT_EQ(shown.size(), source.size());
+    for (int y = 0; y < source.height(); ++y)
+        for (int x = 0; x < source.width(); ++x) {
+            const QRgb s = source.pixel(x, y), g = shown.pixel(x, y);
+            ASSERT_TRUE(qRed(g) == qGreen(g) && qGreen(g) == qBlue(g)) << x << "," << y;
+            ASSERT_LE(std::abs(qRed(g) - Luminance(s)), 1) << x << "," << y;
+        }
+}
+
+} // namespace
+
+TEST_F(PreviewDialogsTest, GreyTonesArePreviewedAndMadeAsOneStep)
+{
+    TBlackWhiteDialog dialog;
+    const QImage source = GradientPhoto(64, 48);
+    dialog.SetPicture(source);
+    ASSERT_NE(dialog.cbGreyTones, nullptr);
+    EXPECT_FALSE(dialog.GreyTones()); // the threshold, as before
+    dialog.cbGreyTones->setChecked(true);
+    EXPECT_FALSE(dialog.tbTolerance->isEnabled());
+    ExpectGreyTonesOf(source, dialog.Rendered());
+    dialog.cbGreyTones->setChecked(false);
+    EXPECT_TRUE(dialog.tbTolerance->isEnabled());
+    for (QRgb c : {dialog.Rendered().pixel(5, 5), dialog.Rendered().pixel(60, 40)})
+        EXPECT_TRUE(IsBlack(c) || IsWhite(c));
+
+    TPhotoDocument doc;
+    OpenPhoto(doc, 60, 40);
+    WithNext<TBlackWhiteDialog>([](TBlackWhiteDialog* d) {
+        d->cbGreyTones->setChecked(true);
+        d->btnOK->click();
+    });
+    ASSERT_TRUE(TBlackWhiteDialog::BlackWhitePhoto(&doc, nullptr));
+    EXPECT_TRUE(doc.BlackWhite());
+    EXPECT_TRUE(doc.GreyTones());
+    EXPECT_EQ(doc.UndoStack()->count(), 1);
+    ExpectGreyTonesOf(GradientPhoto(60, 40), doc.Photo());
+    ExpectGreyTonesOf(GradientPhoto(60, 40), doc.Flatten(doc.PhotoSize()));
+    // Opened again it shows grey tones ticked; the threshold then is a step of its own.
+    WithNext<TBlackWhiteDialog>([](TBlackWhiteDialog* d) {
+        EXPECT_TRUE(d->GreyTones());
+        d->cbGreyTones->setChecked(false);
+        d->btnOK->click();
+    });
+    ASSERT_TRUE(TBlackWhiteDialog::BlackWhitePhoto(&doc, nullptr));
+    EXPECT_FALSE(doc.GreyTones());
+    EXPECT_TRUE(IsBlack(doc.Photo().pixel(0, 0)) || IsWhite(doc.Photo().pixel(0, 0)));
+    EXPECT_EQ(doc.UndoStack()->count(), 2);
+    doc.UndoStack()->undo();
+    EXPECT_TRUE(doc.GreyTones());
+    ExpectGreyTonesOf(GradientPhoto(60, 40), doc.Photo());
+    // Resized while grey, the photo is made grey again from the resized colour photo.
+    ASSERT_TRUE(doc.ResizePhoto(30, 20));
+    ASSERT_TRUE(doc.GreyTones());
+    ExpectGreyTonesOf(doc.ColorPhoto(), doc.Photo());
+    doc.UndoStack()->undo();
+    doc.UndoStack()->undo();
+    EXPECT_FALSE(doc.BlackWhite());
+    EXPECT_EQ(doc.Photo().pixel(0, 0), GradientPhoto(60, 40).pixel(0, 0));
 }

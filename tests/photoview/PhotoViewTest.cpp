@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -466,4 +467,152 @@ TEST_F(PhotoViewTest, TheSavedTextKeepsTheMarginsTheWindowShows)
             ASSERT_TRUE(Doc.DeleteObject(id));
         }
     }
+}
+
+namespace {
+
+// Dark pixels (the outline) within Radius of At.
+int DarkPixelsNear(const QImage& image, QPoint at, int radius)
+{
+    int dark = 0;
+    for (int y = at.y() - radius; y <= at.y() + radius; ++y)
+        for (int x = at.x() - radius; x <= at.x() + radius; ++x)
+            if (image.valid(x, y) && qGray(image.pixel(x, y)) < 110)
+                ++dark;
+    return dark;
+}
+
+} // namespace
+
+TEST_F(PhotoViewTest, DraggingTheTailHandleMovesTheTipInOneStep)
+{
+    for (const TScale& scale : {Scales[0], Scales[2]}) {
+        SCOPED_TRACE(scale.Name);
+        Show(scale);
+        const int id = AddTalk(QPoint(60, 40));
+        const TPhotoObject before = *Doc.Object(id);
+        QWidget* handle = View->TailHandle();
+        ASSERT_NE(handle, nullptr);
+        ASSERT_TRUE(handle->isVisible());
+        // On the directed pointer just above its tip (the frame's bottom handle is on the tip).
+        TClientTextBalloon* control = View->Control(id);
+        const QPoint grip(HandleSize / 2, HandleSize / 2);
+        const QPoint inset(0, TPhotoView::TailHandleInset);
+        EXPECT_EQ(handle->pos() + grip, control->pos() + QPoint(control->width() / 2, control->height()) - inset);
+        EXPECT_FALSE(handle->geometry().intersects(View->SelectionFrame()->Handle(hnBottom)->geometry()));
+        const int steps = Doc.UndoStack()->count();
+        const QRect bodyShown = control->geometry().adjusted(0, 0, 0, -int(control->FocusBottom()));
+        // Up and to the right of the body, at a steep angle: outside the object's bounds.
+        const QPoint drag(180, -70);
+        const QPoint tipShown = handle->pos() + grip + drag;
+        // The handle follows the mouse, so the moves are given on its parent.
+        QWidget* panel = handle->parentWidget();
+        const QPoint start = handle->pos() + grip;
+        QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+        QTest::mouseMove(panel, start + QPoint(40, -10));
+        QTest::mouseMove(panel, tipShown);
+        QTest::mouseRelease(panel, Qt::LeftButton, {}, tipShown);
+
+        ASSERT_EQ(Doc.UndoStack()->count(), steps + 1);
+        const TPhotoObject& after = *Doc.Object(id);
+        ASSERT_TRUE(after.Shape.FreeTip);
+        // The body stays: the strip went, nothing else moved.
+        EXPECT_EQ(after.Position, before.Position);
+        EXPECT_EQ(after.Shape.Width, before.Shape.Width);
+        EXPECT_EQ(after.Shape.Height, before.Shape.Height - int(before.Shape.FocusBottom));
+        EXPECT_EQ(View->Control(id)->geometry(), bodyShown);
+        // In photo pixels: the photo point the dragged-to screen point shows.
+        const QPoint tipPhoto = after.Position + after.Shape.Tip;
+        EXPECT_EQ(tipPhoto, View->PhotoPoint(tipShown));
+        EXPECT_EQ(handle->pos() + grip, tipShown);
+        // The part outside the object is shown by its piece, the mouse going through it.
+        QWidget* piece = static_cast<TTextBaloon*>(View->Control(id))->TailPiece();
+        ASSERT_NE(piece, nullptr);
+        EXPECT_TRUE(piece->isVisible());
+        EXPECT_TRUE(piece->geometry().contains(tipShown));
+        EXPECT_TRUE(piece->testAttribute(Qt::WA_TransparentForMouseEvents));
+        const QImage window = Card->InnerPanel()->grab().toImage();
+        EXPECT_GT(DarkPixelsNear(window, tipShown, 3), 0);
+
+        // The saved photo shows the tail's point where the window does, and nothing there
+        // before the drag.
+        const QImage saved = Doc.Flatten(Doc.PhotoSize());
+        const int r = int(std::ceil(3 * scale.PhotoPerShown));
+        EXPECT_GT(DarkPixelsNear(saved, tipPhoto, r), 0);
+        Doc.UndoStack()->undo();
+        EXPECT_FALSE(Doc.Object(id)->Shape.FreeTip);
+        EXPECT_TRUE(SameObject(*Doc.Object(id), before));
+        EXPECT_EQ(DarkPixelsNear(Doc.Flatten(Doc.PhotoSize()), tipPhoto, r), 0);
+        EXPECT_EQ(handle->pos() + grip,
+                  View->Control(id)->pos() + QPoint(View->Control(id)->width() / 2, View->Control(id)->height()) - inset);
+        // A direction button's rule gives the directed pointer back.
+        Doc.UndoStack()->redo();
+        ASSERT_TRUE(Doc.EditObject(id, [](TPhotoObject& o) { ObjectRules::SetFocus(o, bfBottomLeft); }));
+        EXPECT_FALSE(Doc.Object(id)->Shape.FreeTip);
+        EXPECT_EQ(Doc.Object(id)->Shape.Focus, bfBottomLeft);
+    }
+}
+
+namespace {
+
+// The dark run (the outline) met first going down column X from row Y0: its length.
+int DarkRunDown(const QImage& image, int x, int y0)
+{
+    int y = y0;
+    while (y < image.height() && qGray(image.pixel(x, y)) >= 128)
+        ++y;
+    int run = 0;
+    while (y < image.height() && qGray(image.pixel(x, y)) < 128) {
+        ++run;
+        ++y;
+    }
+    return run;
+}
+
+} // namespace
+
+TEST_F(PhotoViewTest, TheLineWidthIsInShownPixelsAndSavedAtThePhotosScale)
+{
+    for (const TScale& scale : {Scales[0], Scales[2]})
+        for (TBalloonType type : {btTalk, btThink, btScreem, btText})
+            for (int shown : {1, 6, 12}) {
+                SCOPED_TRACE(testing::Message() << scale.Name << " type " << type << " width " << shown);
+                Show(scale);
+                const int id = AddTalk(QPoint(60, 40));
+                ASSERT_TRUE(Doc.EditObject(id, [type](TPhotoObject& o) {
+                    ObjectRules::SetType(o, type);
+                    if (type == btText)
+                        ObjectRules::SetLineColor(o, Qt::black);
+                }));
+                TOptionsDialog dialog;
+                dialog.SetTarget(&Doc, id);
+                QSpinBox* width = dialog.seLineWidth;
+                ASSERT_NE(width, nullptr);
+                ASSERT_TRUE(width->isEnabled());
+                EXPECT_EQ(width->value(), 1);
+                const int steps = Doc.UndoStack()->count();
+                width->setValue(shown);
+                const int photo = int(std::lround(shown * scale.PhotoPerShown));
+                EXPECT_EQ(Doc.Object(id)->Shape.LineWidth, photo);
+                EXPECT_EQ(Doc.UndoStack()->count(), steps + (shown != 1 ? 1 : 0));
+                dialog.SetTarget(&Doc, id);
+                EXPECT_EQ(width->value(), shown);
+
+                // The top edge at the body's middle: as thick as chosen, on screen and in the
+                // saved photo at its own size.
+                const TPhotoObject& o = *Doc.Object(id);
+                const QRect bounds = o.Bounds();
+                const int x = bounds.x() + bounds.width() / 2 + (type == btScreem ? bounds.width() / 12 : 0);
+                const QImage saved = Doc.Flatten(Doc.PhotoSize());
+                const int run = DarkRunDown(saved, x, std::max(0, bounds.y() - 2));
+                EXPECT_GE(run, photo - 1 - (type == btScreem ? photo / 3 : 0));
+                // (Down a stress balloon's slanted edge the run is longer than the line is wide.)
+                const double slant = type == btScreem ? 1.3 : 1.0;
+                EXPECT_LE(run, photo * slant + 2);
+                TClientTextBalloon* control = View->Control(id);
+                const QImage window = control->grab().toImage();
+                const int shownRun = DarkRunDown(window, window.width() / 2 + (type == btScreem ? window.width() / 12 : 0), 0);
+                EXPECT_GE(shownRun, shown - 1 - (type == btScreem ? shown / 3 : 0));
+                EXPECT_LE(shownRun, shown * slant + 2);
+            }
 }
