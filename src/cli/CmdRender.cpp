@@ -16,14 +16,15 @@
 namespace {
 
 const char* const Usage = "  render INPUT OUTPUT [--screen WxH] [--rotate 90|180|270] [--flip H|V] [--bw THRESHOLD]\n"
-                          "         [--resize WxH] [--enlarge yes|no] [--scene SCENE.ini] [--allow-damaged]\n"
+                          "         [--resize WxH] [--enlarge yes|no] [--scene SCENE.ini] [--allow-damaged] [--full-size]\n"
                           "      opens INPUT as the editor does, without a window (WxH: the screen the editor would\n"
                           "      show it on, default 1024x768, which sets the scale of new objects' default sizes),\n"
                           "      applies --rotate, --flip, --bw and --resize in the order given, places the scene's\n"
                           "      objects (drawn in the order of their sequence keys) and saves OUTPUT (JPEG for .jpg,\n"
                           "      else BMP); --enlarge answers the question whether to save larger when text would\n"
-                          "      become too small (default no). A damaged INPUT is refused and nothing is written,\n"
-                          "      unless --allow-damaged saves what could be read";
+                          "      become too small (default no). The saved photo is cut to the save limit (about 1.9\n"
+                          "      megapixels) unless --full-size keeps the photo's own size. A damaged INPUT is refused\n"
+                          "      and nothing is written, unless --allow-damaged saves what could be read";
 
 QSize ParseSize(const QString& text, const QString& what)
 {
@@ -98,9 +99,9 @@ void Apply(TPhotoDocument& doc, const TOperation& op, QTextStream& out)
 // whole photo: with a scene (objects are placed and sized in photo pixels, and the text
 // rounds depend on them), with --bw (the threshold works on the photo's own pixels), and for
 // a photo beyond the decoder's pixel limit (refused as when opened whole).
-int ReducedDecodeScale(QSize full, const std::vector<TOperation>& operations, bool scene)
+int ReducedDecodeScale(QSize full, const std::vector<TOperation>& operations, bool scene, bool fullSize)
 {
-    if (scene || full.isEmpty() || qint64(full.width()) * full.height() > DefaultMaxPixels)
+    if (scene || fullSize || full.isEmpty() || qint64(full.width()) * full.height() > DefaultMaxPixels)
         return 1;
     QSize whole = full, need;
     bool turned = false;
@@ -150,7 +151,7 @@ int Run(TCliContext& c)
     QStringList positional;
     std::vector<TOperation> operations;
     QSize screen(1024, 768);
-    bool enlarge = false, allowDamaged = false;
+    bool enlarge = false, allowDamaged = false, fullSize = false;
     QString scene;
     for (int i = 0; i < c.Args.size(); ++i) {
         const QString arg = c.Args.at(i);
@@ -160,6 +161,10 @@ int Run(TCliContext& c)
         }
         if (arg == "--allow-damaged") {
             allowDamaged = true;
+            continue;
+        }
+        if (arg == "--full-size") {
+            fullSize = true;
             continue;
         }
         if (i + 1 >= c.Args.size())
@@ -193,7 +198,7 @@ int Run(TCliContext& c)
     QSize full;
     TDecodeOptions options;
     if (ReadImageSize(input, full))
-        options.ScaleDenom = ReducedDecodeScale(full, operations, !scene.isEmpty());
+        options.ScaleDenom = ReducedDecodeScale(full, operations, !scene.isEmpty(), fullSize);
     const TDecodeResult decoded = DecodeImageFile(input, options);
     const bool reduced = decoded.Ok() && decoded.Image.size() != decoded.FullSize;
     TPhotoDocument doc;
@@ -238,7 +243,17 @@ int Run(TCliContext& c)
         *c.Out << "text would become too small to read; saving larger: " << (enlarge ? "yes" : "no") << "\n";
         return enlarge;
     };
-    if (!(reduced ? doc.SaveAtSize(output, LimitPixelCount(whole)) : doc.Save(output)))
+    // Without --full-size the save limit holds; a larger photo it replaces is named.
+    const QSize limited = LimitPixelCount(whole);
+    QSize replaced;
+    if (!fullSize && limited != whole && QFileInfo(output).isFile() && ReadImageSize(output, replaced)
+        && qint64(replaced.width()) * replaced.height() > qint64(limited.width()) * limited.height())
+        *c.Err << "glimmora-cli render: note: " << output << " was " << SizeText(replaced) << " and is saved at "
+               << SizeText(limited) << " (--full-size keeps the photo's " << SizeText(whole) << ")\n";
+    const bool written = fullSize ? doc.SaveAtSize(output, doc.PhotoSize())
+                         : reduced ? doc.SaveAtSize(output, limited)
+                                   : doc.Save(output);
+    if (!written)
         throw TCliError { "cannot save: " + doc.LastError() };
     QSize saved;
     const bool known = ReadImageSize(output, saved);

@@ -8,6 +8,7 @@
 #include "common/ResourceText.h"
 #include "common/SysOrvan.h"
 #include "common/SystemSettings.h"
+#include "common/VimoSettings.h"
 #include "document/PhotoDocument.h"
 #include "objects/BalloonTypes.h"
 #include "platform/BusyCursor.h"
@@ -35,6 +36,24 @@ TPhotoForm::TPhotoForm(QWidget* parent)
     FDocument = new TPhotoDocument(this);
     FDocument->AskEnlarge = [] {
         return MessageDialog().Execute(Res::Text("TextTooSmall"), mkAttention, dbYes | dbNo, 0) == drYes;
+    };
+    FDocument->AskFullSize = [](QSize photo, QSize limited) {
+        if (VimoSettings::SaveFullSize())
+            return TSizeAnswer::FullSize;
+        const auto text = [](QSize s) { return QStringLiteral("%1 x %2").arg(s.width()).arg(s.height()); };
+        MessageDialog().CustomCaption = Res::Text("AlwaysFullSize");
+        const int answer = MessageDialog().Execute(
+            Res::FormatText("SaveFullSizeQuestion", QStringList{text(photo), text(limited), text(limited)}),
+            mkAttention, dbYes | dbNo | dbCancel | dbCustom, 0);
+        if (answer == drCustom) {
+            VimoSettings::SetSaveFullSize(true);
+            return TSizeAnswer::FullSize;
+        }
+        return answer == drYes ? TSizeAnswer::FullSize : answer == drNo ? TSizeAnswer::Limited : TSizeAnswer::Cancel;
+    };
+    FDocument->AskSaveDamaged = [](const QString& warning) {
+        return MessageDialog().Execute(Res::FormatText("SaveDamagedQuestion", warning), mkAttention, dbYes | dbNo, 1)
+            == drYes;
     };
     FView = new TPhotoView(FImageCard, FDocument, this);
     connect(FView, &TPhotoView::ObjectReleased, this, &TPhotoForm::ObjectReleased);
@@ -210,7 +229,7 @@ bool TPhotoForm::WritePhoto(const QString& name)
     FDocument->SetShownScale(FView->PhotoPerShown());
     const bool saved = FDocument->Save(name);
     EndBusy();
-    if (!saved) {
+    if (!saved && !FDocument->SaveCancelled()) {
         const QString reason = FDocument->LastError().isEmpty() ? Res::FormatText("CannotBeProcessed", name)
                                                                  : FDocument->LastError();
         MessageDialog().Execute(reason, mkError, dbOK, 3);

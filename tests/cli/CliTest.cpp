@@ -536,3 +536,29 @@ TEST(CliProductKey, ANameThatIsNotOneKeyChangesNothing)
 }
 
 } // namespace
+
+namespace {
+
+TEST(CliRender, FullSizeKeepsThePhotosSizeAndALargerPhotoReplacedIsNamed)
+{
+    TSandbox box;
+    const QString photo = MakeTestPhoto(box.Path("in.jpg"), 2000, 1500);
+    const QString out = box.Path("out.jpg");
+    // Both ways of rendering (the plain render and the whole document) keep the photo whole.
+    for (const QStringList& extra : {QStringList{}, QStringList{"--rotate", "180"}}) {
+        TRun r = Cli(QStringList{"render", photo, out, "--full-size"} + extra, box.ProgramFolder());
+        ASSERT_EQ(r.Exit, 0) << r.Err.toStdString();
+        QSize size;
+        ASSERT_TRUE(ReadImageSize(out, size));
+        EXPECT_EQ(size, QSize(2000, 1500));
+    }
+    // Without it the limit holds, and the larger photo it replaces is named.
+    TRun r = Cli({"render", photo, out, "--rotate", "180"}, box.ProgramFolder());
+    ASSERT_EQ(r.Exit, 0) << r.Err.toStdString();
+    QSize size;
+    ASSERT_TRUE(ReadImageSize(out, size));
+    EXPECT_EQ(size, QSize(1594, 1193));
+    EXPECT_TRUE(r.Err.contains("was 2000x1500 and is saved at 1594x1193")) << r.Err.toStdString();
+}
+
+} // namespace

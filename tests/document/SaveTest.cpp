@@ -8,6 +8,7 @@
 #include "support/Files.h"
 #include "support/Sandbox.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -438,4 +441,132 @@ TEST_F(DocumentSaveTest, AbsurdPhotoSizesAreRefusedAndKeepThePhoto)
         EXPECT_EQ(Doc.Photo(), before);
         EXPECT_EQ(Doc.UndoStack()->count(), steps);
     }
+}
+
+namespace {
+
+// The file's identity on disk: a save writes a new file and renames it over the old one.
+ino_t Inode(const QString& file)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+class DocumentSaveOverTest : public DocumentSaveTest {
+protected:
+    // A 2000 x 1500 JPEG opened as the editor opens it; the save limit makes it 1594 x 1193.
+    void OpenLarge()
+    {
+        File = Sandbox.Path("large.jpg");
+        ASSERT_TRUE(EncodeJpegFile(Quadrants(2000, 1500), File, 90));
+        ASSERT_TRUE(Doc.Open(File)) << Doc.LastError().toStdString();
+        Doc.AskFullSize = [this](QSize photo, QSize limited) {
+            Asked.push_back({photo, limited});
+            return Answer;
+        };
+    }
+    QString File;
+    TSizeAnswer Answer = TSizeAnswer::Limited;
+    std::vector<std::pair<QSize, QSize>> Asked;
+};
+
+} // namespace
+
+TEST_F(DocumentSaveOverTest, SavingOverALargerPhotoAsksAndTheAnswerDecidesTheSize)
+{
+    const struct {
+        TSizeAnswer Answer;
+        bool Saved;
+        QSize Size; // of the file afterwards
+    } cases[] = {
+        {TSizeAnswer::FullSize, true, {2000, 1500}},
+        {TSizeAnswer::Limited, true, {1594, 1193}},
+        {TSizeAnswer::Cancel, false, {2000, 1500}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.Answer));
+        Asked.clear();
+        OpenLarge();
+        ASSERT_TRUE(Doc.FlipPhoto('H'));
+        Answer = c.Answer;
+        const ino_t before = Inode(File);
+        EXPECT_EQ(Doc.Save(File), c.Saved) << Doc.LastError().toStdString();
+        ASSERT_EQ(Asked.size(), 1u);
+        EXPECT_EQ(Asked[0].first, QSize(2000, 1500));
+        EXPECT_EQ(Asked[0].second, QSize(1594, 1193));
+        EXPECT_EQ(SavedSize(File), c.Size);
+        EXPECT_EQ(Doc.SaveCancelled(), !c.Saved);
+        EXPECT_TRUE(Doc.LastError().isEmpty());
+        EXPECT_EQ(Doc.IsModified(), !c.Saved);
+        if (!c.Saved)
+            EXPECT_EQ(Inode(File), before); // untouched
+    }
+}
+
+TEST_F(DocumentSaveOverTest, NoQuestionWhereNothingLargerIsReplaced)
+{
+    OpenLarge();
+    ASSERT_TRUE(Doc.FlipPhoto('H'));
+    // A new name keeps the save limit without a question.
+    const QString other = Sandbox.Path("new.jpg");
+    ASSERT_TRUE(Doc.Save(other));
+    EXPECT_EQ(SavedSize(other), QSize(1594, 1193));
+    // Over a photo no larger than the limited size: nothing is lost.
+    ASSERT_TRUE(Doc.FlipPhoto('H'));
+    ASSERT_TRUE(Doc.Save(other));
+    EXPECT_TRUE(Asked.empty());
+
+    // A photo within the limit is saved whole over itself without a question.
+    OpenPhoto(Quadrants(800, 600), "small.jpg");
+    Doc.AskFullSize = [this](QSize photo, QSize limited) {
+        Asked.push_back({photo, limited});
+        return TSizeAnswer::Cancel;
+    };
+    ASSERT_TRUE(Doc.FlipPhoto('V'));
+    ASSERT_TRUE(Save("small.jpg"));
+    EXPECT_TRUE(Asked.empty());
+}
+
+TEST_F(DocumentSaveOverTest, AnUnchangedPhotoOverItsUnchangedFileWritesNothing)
+{
+    OpenLarge();
+    const QByteArray original = ReadFile(File);
+    const ino_t inode = Inode(File);
+    // Unmodified, and after a change undone.
+    ASSERT_TRUE(Doc.Save(File));
+    ASSERT_TRUE(Doc.FlipPhoto('H'));
+    Doc.UndoStack()->undo();
+    ASSERT_FALSE(Doc.IsModified());
+    ASSERT_TRUE(Doc.Save(File));
+    EXPECT_EQ(Inode(File), inode);
+    EXPECT_EQ(ReadFile(File), original);
+    EXPECT_TRUE(Asked.empty());
+
+    // Under another name it is written.
+    ASSERT_TRUE(Doc.Save(Sandbox.Path("copy.jpg")));
+    EXPECT_TRUE(QFileInfo::exists(Sandbox.Path("copy.jpg")));
+}
+
+TEST_F(DocumentSaveOverTest, AFileChangedOnDiskSinceItWasOpenedIsWritten)
+{
+    // Other bytes of the same length with the old time of change: only the hash tells.
+    OpenLarge();
+    QByteArray bytes = ReadFile(File);
+    const QDateTime modified = QFileInfo(File).lastModified();
+    bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0x55);
+    {
+        QFile f(File);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+        f.close();
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(modified, QFileDevice::FileModificationTime));
+    }
+    ASSERT_EQ(QFileInfo(File).lastModified(), modified);
+    Answer = TSizeAnswer::FullSize;
+    const ino_t inode = Inode(File);
+    ASSERT_TRUE(Doc.Save(File));
+    EXPECT_NE(Inode(File), inode);
+    EXPECT_NE(ReadFile(File), bytes);
+    EXPECT_EQ(SavedSize(File), QSize(2000, 1500));
 }

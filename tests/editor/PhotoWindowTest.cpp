@@ -1,6 +1,7 @@
 // The photo windows as views of their documents: objects made, dragged, resized and kept on
 // their spot of the photo, undo through the main window, the frame warning, saving and closing.
 #include "albums/AlbumIndex.h"
+#include "canvas/Codecs.h"
 #include "canvas/ImageCard.h"
 #include "common/MessageDialog.h"
 #include "common/ResourceText.h"
@@ -294,3 +295,50 @@ TEST_F(PhotoWindowTest, CloseAllAsksEveryModifiedPageAndStopsAtCancel)
 }
 
 } // namespace
+
+// Saving over a photo larger than the save limit asks with both sizes; "Always full" is kept
+// in Vimo.ini and the next such save asks nothing.
+TEST_F(PhotoWindowTest, SavingOverALargerPhotoAsksTheSizeAndCanRememberFullSize)
+{
+    Photo = MakeTestPhoto(Box.Path("photos/large.jpg"), 2000, 1500);
+    TFImageEditor* editor = OpenPhoto();
+    ASSERT_NE(editor, nullptr);
+    const auto savedSize = [&] {
+        QSize size;
+        EXPECT_TRUE(ReadImageSize(Photo, size));
+        return size;
+    };
+
+    // Cancel: nothing written, no error message.
+    editor->AddBalloon(btTalk);
+    QString question;
+    DialogDriver::InspectNext([&](QWidget*) { question = DialogDriver::LastDialogText(); });
+    DialogDriver::AnswerNext("Cancel");
+    EXPECT_FALSE(editor->SavePhoto(false));
+    EXPECT_TRUE(question.contains("2000 x 1500")) << question.toStdString();
+    EXPECT_TRUE(question.contains("1594 x 1193")) << question.toStdString();
+    EXPECT_TRUE(editor->IsModified());
+    EXPECT_EQ(savedSize(), QSize(2000, 1500));
+
+    // No: the save limit.
+    DialogDriver::AnswerNext("No");
+    ASSERT_TRUE(editor->SavePhoto(false));
+    EXPECT_EQ(savedSize(), QSize(1594, 1193));
+    FMain->actClose->trigger();
+
+    Photo = MakeTestPhoto(Box.Path("photos/large.jpg"), 2000, 1500);
+    editor = OpenPhoto();
+    ASSERT_NE(editor, nullptr);
+    editor->AddBalloon(btTalk);
+    DialogDriver::AnswerNext("Always full");
+    ASSERT_TRUE(editor->SavePhoto(false));
+    EXPECT_EQ(savedSize(), QSize(2000, 1500));
+    EXPECT_TRUE(VimoSettings::SaveFullSize());
+    EXPECT_EQ(ReadIniValue(Box.Path("Vimo.ini"), "Save", "FullSize"), "1");
+
+    // Remembered: no question at all.
+    editor->AddBalloon(btText);
+    ASSERT_TRUE(editor->SavePhoto(false));
+    EXPECT_EQ(savedSize(), QSize(2000, 1500));
+    EXPECT_FALSE(editor->IsModified());
+}
