@@ -2,6 +2,7 @@
 #include "canvas/Codecs.h"
 #include "platform/AtomicWrite.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -471,6 +472,32 @@ static bool ReadBmpHeaderSize(const QString& fileName, QSize& size)
     return true;
 }
 
+// The bytes an uncompressed bitmap's rows end at, by its header; 0 when it cannot be told
+// (compressed rows, an unknown header).
+static qint64 BmpExpectedBytes(const QByteArray& h, QSize size)
+{
+    if (h.size() < 30)
+        return 0;
+    auto u16 = [&](int at) { return quint32(uchar(h[at])) | quint32(uchar(h[at + 1])) << 8; };
+    auto u32 = [&](int at) { return u16(at) | u16(at + 2) << 16; };
+    const quint32 infoSize = u32(14);
+    const qint64 offset = u32(10);
+    quint32 bits = 0, compression = 0;
+    if (infoSize == 12) {
+        bits = u16(24);
+    } else if (h.size() >= 34) {
+        bits = u16(28);
+        compression = u32(30);
+    } else {
+        return 0;
+    }
+    // Plain rows, or plain rows with bit masks.
+    if ((compression != 0 && compression != 3 && compression != 6) || bits == 0 || bits > 32)
+        return 0;
+    const qint64 stride = ((qint64(size.width()) * bits + 31) / 32) * 4;
+    return offset + stride * size.height();
+}
+
 TDecodeResult DecodeBmpFile(const QString& fileName, qint64 maxPixels)
 {
     TDecodeResult result;
@@ -485,8 +512,30 @@ TDecodeResult DecodeBmpFile(const QString& fileName, qint64 maxPixels)
         result.Error = QStringLiteral("picture too large");
         return result;
     }
-    QImageReader reader(fileName, "bmp");
+    // Read into memory first: the file may change while it is decoded, and a file shorter
+    // than its header says would leave Qt's reader rows it never wrote. Those rows are read
+    // as mid-grey instead, and the picture is reported damaged.
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.Error = QStringLiteral("cannot open file");
+        return result;
+    }
+    QByteArray bytes = file.readAll();
+    file.close();
+    const qint64 expected = BmpExpectedBytes(bytes.left(34), size);
+    if (expected > 0 && bytes.size() < expected) {
+        result.CorruptData = true;
+        result.Warning = QStringLiteral("the file ends before its picture does");
+        bytes.append(QByteArray(qsizetype(expected - bytes.size()), char(0x80)));
+    }
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "bmp");
     reader.setDecideFormatFromContent(false);
+    // The pixel limit above is the bound: Qt's own (256 MB) stops pictures of some 34 million
+    // pixels at 32 bits each, far below it.
+    const qint64 limitMb = (std::max<qint64>(maxPixels, 1) * 4 >> 20) + 1;
+    reader.setAllocationLimit(int(std::min<qint64>(limitMb, INT_MAX)));
     QImage image;
     if (!reader.read(&image) || image.isNull()) {
         result.Error = reader.errorString();

@@ -53,6 +53,7 @@ void TFImageEditor::FormActivate()
             FImageCard->SetImageText(QStringLiteral("ERROR"));
         } else {
             FDocument->SetFileName(file);
+            ShowLoadNotice();
         }
         emit StateChanged();
         emit PhotoLoadFinished();

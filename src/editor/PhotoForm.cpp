@@ -19,6 +19,8 @@
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
 #include <QtConcurrent>
 
 TPhotoForm::TPhotoForm(QWidget* parent)
@@ -32,7 +34,19 @@ TPhotoForm::TPhotoForm(QWidget* parent)
     FImageCard->SetBorderSize(0);
     FImageCard->SetTransparant(false);
     FImageCard->SetHighQuality(true);
-    layout->addWidget(FImageCard);
+    // A damaged photo's notice stands above the photo.
+    auto* column = new QVBoxLayout;
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    FNotice = new QLabel(this);
+    FNotice->setObjectName("LoadNotice");
+    FNotice->setWordWrap(true);
+    FNotice->setContentsMargins(8, 4, 8, 4);
+    FNotice->setStyleSheet(QStringLiteral("background: #fff3b0; color: black;"));
+    FNotice->hide();
+    column->addWidget(FNotice);
+    column->addWidget(FImageCard, 1);
+    layout->addLayout(column);
     FDocument = new TPhotoDocument(this);
     FDocument->AskEnlarge = [] {
         return MessageDialog().Execute(Res::Text("TextTooSmall"), mkAttention, dbYes | dbNo, 0) == drYes;
@@ -258,10 +272,19 @@ bool TPhotoForm::SavePhoto(bool askName)
     if (saved) {
         FFileName = name;
         FDocument->SetFileName(name);
+        // The file now holds what is shown.
+        FNotice->hide();
     }
     SetDocumentCaption(FFileName);
     emit StateChanged();
     return saved;
+}
+
+void TPhotoForm::ShowLoadNotice()
+{
+    const QString warning = FDocument->LoadWarning();
+    FNotice->setText(warning.isEmpty() ? QString() : Res::FormatText("PhotoDamagedNotice", warning));
+    FNotice->setVisible(!warning.isEmpty());
 }
 
 bool TPhotoForm::SaveAsBackground(QString* error)

@@ -117,6 +117,40 @@ INSTANTIATE_TEST_SUITE_P(
         return n;
     });
 
+// A bitmap shorter than its header says: the rows in the file are read, the missing ones
+// come out mid-grey (never memory the reader left unwritten), and it is reported damaged.
+TEST(Codecs, ABitmapShorterThanItsHeaderOpensDamaged)
+{
+    TSandbox box;
+    QImage red(40, 20, QImage::Format_RGB888);
+    red.fill(qRgb(255, 0, 0));
+    const QString whole = box.Path("whole.bmp");
+    ASSERT_TRUE(WriteBmp24(red, whole));
+    const QByteArray bytes = ReadFile(whole);
+    const int stride = 40 * 3, header = 54;
+    const struct {
+        int Rows; // whole rows left in the file (rows are stored bottom-up)
+        int Extra;
+    } cases[] = {{10, 0}, {0, 0}, {19, 7}, {1, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Rows);
+        const QString path = box.Path("cut.bmp");
+        WriteFile(path, bytes.left(header + c.Rows * stride + c.Extra));
+        const TDecodeResult r = DecodeImageFile(path);
+        ASSERT_TRUE(r.Ok()) << r.Error.toStdString();
+        EXPECT_TRUE(r.CorruptData);
+        EXPECT_FALSE(r.Warning.isEmpty());
+        ASSERT_EQ(r.Image.size(), QSize(40, 20));
+        for (int y = 0; y < 20; ++y) {
+            const bool read = y >= 20 - c.Rows;
+            EXPECT_EQ(r.Image.pixel(39, y), read ? qRgb(255, 0, 0) : qRgb(128, 128, 128)) << "row " << y;
+        }
+    }
+    const TDecodeResult intact = DecodeImageFile(whole);
+    ASSERT_TRUE(intact.Ok());
+    EXPECT_FALSE(intact.CorruptData);
+}
+
 TEST(Codecs, MissingFileIsAnError)
 {
     EXPECT_EQ(DecodeImageFile("/nonexistent/x.jpg").Status, TDecodeStatus::Error);

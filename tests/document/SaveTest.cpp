@@ -570,3 +570,41 @@ TEST_F(DocumentSaveOverTest, AFileChangedOnDiskSinceItWasOpenedIsWritten)
     EXPECT_NE(ReadFile(File), bytes);
     EXPECT_EQ(SavedSize(File), QSize(2000, 1500));
 }
+
+// Saving over the damaged file the photo came from asks first; another name does not.
+TEST_F(DocumentSaveTest, SavingOverADamagedOriginalAsksFirst)
+{
+    const QString file = Sandbox.Path("cut.jpg");
+    const QByteArray whole = EncodeJpegData(Quadrants(400, 300), 90);
+    WriteFile(file, whole.left(whole.size() / 2));
+    const QByteArray damaged = ReadFile(file);
+    ASSERT_TRUE(Doc.Open(file));
+    ASSERT_FALSE(Doc.LoadWarning().isEmpty());
+    QStringList asked;
+    bool answer = false;
+    Doc.AskSaveDamaged = [&](const QString& warning) {
+        asked << warning;
+        return answer;
+    };
+    ASSERT_TRUE(Doc.FlipPhoto('H'));
+    EXPECT_FALSE(Doc.Save(file));
+    EXPECT_TRUE(Doc.SaveCancelled());
+    EXPECT_EQ(asked, QStringList{Doc.LoadWarning()});
+    EXPECT_EQ(ReadFile(file), damaged);
+
+    // Yes: written; the file is whole now and the next save asks nothing.
+    answer = true;
+    ASSERT_TRUE(Doc.Save(file));
+    EXPECT_EQ(asked.size(), 2);
+    EXPECT_NE(ReadFile(file), damaged);
+    ASSERT_TRUE(Doc.FlipPhoto('H'));
+    ASSERT_TRUE(Doc.Save(file));
+    EXPECT_EQ(asked.size(), 2);
+
+    // Another name is no damaged original.
+    WriteFile(file, damaged);
+    ASSERT_TRUE(Doc.Open(file));
+    ASSERT_TRUE(Doc.FlipPhoto('H'));
+    ASSERT_TRUE(Doc.Save(Sandbox.Path("elsewhere.jpg")));
+    EXPECT_EQ(asked.size(), 2);
+}

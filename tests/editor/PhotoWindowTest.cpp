@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QUndoStack>
@@ -341,4 +342,46 @@ TEST_F(PhotoWindowTest, SavingOverALargerPhotoAsksTheSizeAndCanRememberFullSize)
     ASSERT_TRUE(editor->SavePhoto(false));
     EXPECT_EQ(savedSize(), QSize(2000, 1500));
     EXPECT_FALSE(editor->IsModified());
+}
+
+// A damaged photo opens with what could be read and a notice on its page; saving over it asks.
+TEST_F(PhotoWindowTest, ADamagedPhotoShowsANoticeAndSavingOverItAsks)
+{
+    Photo = MakeTestPhoto(Box.Path("photos/cut.jpg"), 800, 600);
+    QByteArray bytes;
+    {
+        QFile f(Photo);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        bytes = f.readAll().left(f.size() / 2);
+    }
+    {
+        QFile f(Photo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    }
+    TFImageEditor* editor = OpenPhoto();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_FALSE(editor->LoadFailed());
+    ASSERT_NE(editor->LoadNotice(), nullptr);
+    EXPECT_TRUE(editor->LoadNotice()->isVisible());
+    EXPECT_TRUE(editor->LoadNotice()->text().startsWith("This photo's file is damaged"))
+        << editor->LoadNotice()->text().toStdString();
+
+    editor->AddBalloon(btTalk);
+    QString question;
+    DialogDriver::InspectNext([&](QWidget*) { question = DialogDriver::LastDialogText(); });
+    DialogDriver::AnswerNext("No");
+    EXPECT_FALSE(editor->SavePhoto(false));
+    EXPECT_TRUE(question.contains("damaged")) << question.toStdString();
+    QFile f(Photo);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), bytes);
+    f.close();
+
+    DialogDriver::AnswerNext("Yes");
+    ASSERT_TRUE(editor->SavePhoto(false));
+    EXPECT_FALSE(editor->LoadNotice()->isVisible());
+    const TDecodeResult saved = DecodeImageFile(Photo);
+    ASSERT_TRUE(saved.Ok());
+    EXPECT_FALSE(saved.CorruptData);
 }
