@@ -20,7 +20,7 @@
 #include <vector>
 
 #include <jpeglib.h>
-#include <sys/mman.h>
+#include <sys/mman.h> // the huge-page-backed rows
 
 namespace {
 
@@ -78,32 +78,40 @@ void InitError(TJpegError& err)
     err.FirstWarning[0] = 0;
 }
 
-// The file's bytes, mapped when possible.
+// The file's bytes (at most Limit of them), read into memory. A file mapped instead would
+// kill the process with SIGBUS when it shrinks while it is decoded; read, a file that
+// changes meanwhile is only a shorter or damaged picture.
 class TFileBytes {
 public:
-    explicit TFileBytes(const QString& fileName) : FFile(fileName)
+    explicit TFileBytes(const QString& fileName, qint64 limit = -1) : FFile(fileName)
     {
         if (!FFile.open(QIODevice::ReadOnly))
             return;
-        FSize = FFile.size();
-        if (FSize <= 0)
-            return;
-        FData = FFile.map(0, FSize);
-        if (!FData) {
-            FCopy = FFile.readAll();
-            FData = reinterpret_cast<uchar*>(FCopy.data());
-            FSize = FCopy.size();
+        const qint64 size = FFile.size();
+        const qint64 want = limit >= 0 ? std::min(limit, size) : size;
+        if (want > 0)
+            FCopy.resize(qsizetype(want));
+        qint64 got = 0;
+        // Until the file ends, however long it was said to be.
+        while (got < want) {
+            const qint64 n = FFile.read(FCopy.data() + got, want - got);
+            if (n <= 0)
+                break;
+            got += n;
         }
+        FCopy.truncate(qsizetype(got));
+        FComplete = got >= size;
     }
     bool Opened() const { return FFile.isOpen(); }
-    const uchar* Data() const { return FData; }
-    qint64 Size() const { return FData ? FSize : 0; }
+    const uchar* Data() const { return FCopy.isEmpty() ? nullptr : reinterpret_cast<const uchar*>(FCopy.constData()); }
+    qint64 Size() const { return FCopy.size(); }
+    // Every byte of the file was read (not cut at the limit).
+    bool Complete() const { return FComplete; }
 
 private:
     QFile FFile;
     QByteArray FCopy;
-    uchar* FData = nullptr;
-    qint64 FSize = 0;
+    bool FComplete = false;
 };
 
 // A full-size photo is written row by row into fresh memory, and faulting it in 4 KiB pages
@@ -576,14 +584,21 @@ TDecodeResult DecodeImageFile(const QString& fileName, const TDecodeOptions& opt
 
 bool ReadImageSize(const QString& fileName, QSize& size)
 {
-    TFileBytes bytes(fileName);
-    if (bytes.Size() < 4)
-        return false;
-    if (bytes.Data()[0] == 0xFF && bytes.Data()[1] == 0xD8)
-        return ReadJpegSize(bytes.Data(), bytes.Size(), size);
-    if (bytes.Data()[0] == 'B' && bytes.Data()[1] == 'M')
-        return ReadBmpHeaderSize(fileName, size);
-    return false;
+    // A JPEG's frame header follows its metadata, mostly within the first few kilobytes: the
+    // file is read from its start until the header can be read, the whole file at most.
+    for (qint64 limit = qint64(64) << 10;; limit *= 4) {
+        TFileBytes bytes(fileName, limit);
+        if (bytes.Size() < 4)
+            return false;
+        if (bytes.Data()[0] == 'B' && bytes.Data()[1] == 'M')
+            return ReadBmpHeaderSize(fileName, size);
+        if (bytes.Data()[0] != 0xFF || bytes.Data()[1] != 0xD8)
+            return false;
+        if (ReadJpegSize(bytes.Data(), bytes.Size(), size))
+            return true;
+        if (bytes.Complete())
+            return false;
+    }
 }
 
 QByteArray EncodeJpegData(const QImage& image, int quality, QString* error)

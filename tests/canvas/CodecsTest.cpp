@@ -18,6 +18,10 @@
 #include <stdexcept>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <fcntl.h>
+
+#include <atomic>
+#include <thread>
 
 #include <jpeglib.h>
 
@@ -275,6 +279,66 @@ TEST(Codecs, ClaimedHugePictureTakesNoMemory)
     ASSERT_TRUE(child.waitForFinished(120000));
     ASSERT_EQ(child.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(child.exitCode(), 0) << "2: decoded, 3: took memory";
+}
+
+// Decodes photos while another thread keeps cutting their files short and writing them back:
+// every result is a picture (perhaps damaged) or a clean error, and nothing kills the process.
+GLIM_CHILD_HELPER(DecodeWhileTruncated)
+{
+    TSandbox box;
+    QImage noise(900, 700, QImage::Format_RGB888);
+    quint32 seed = 7;
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            noise.setPixel(x, y, qRgb(seed >> 24, (seed >> 16) & 0xFF, (seed >> 8) & 0xFF));
+        }
+    const QString jpeg = box.Path("photo.jpg"), bmp = box.Path("photo.bmp");
+    if (!EncodeJpegFile(noise, jpeg, 95) || !WriteBmp24(noise, bmp))
+        return 4;
+    for (const QString& path : {jpeg, bmp}) {
+        const QByteArray whole = ReadFile(path);
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY);
+        if (fd < 0)
+            return 4;
+        std::atomic<bool> stop {false};
+        std::thread cutter([&] {
+            quint32 r = 99;
+            while (!stop.load()) {
+                r = r * 1664525u + 1013904223u;
+                if (::pwrite(fd, whole.constData(), size_t(whole.size()), 0) != whole.size())
+                    break;
+                if (::ftruncate(fd, off_t(r % quint32(whole.size()))) != 0)
+                    break;
+            }
+        });
+        int bad = 0;
+        for (int i = 0; i < 60; ++i) {
+            const TDecodeResult r = DecodeImageFile(path);
+            if (r.Ok() ? r.Image.isNull() : r.Error.isEmpty())
+                ++bad;
+            QSize size;
+            ReadImageSize(path, size);
+        }
+        stop = true;
+        cutter.join();
+        ::close(fd);
+        if (bad)
+            return 2;
+    }
+    return 0;
+}
+
+TEST(Codecs, AFileCutShortWhileItIsDecodedIsNoCrash)
+{
+    QProcess child;
+    child.setProgram(QCoreApplication::applicationFilePath());
+    child.setProcessEnvironment(ChildHelper::Environment("DecodeWhileTruncated"));
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start();
+    ASSERT_TRUE(child.waitForFinished(300000));
+    ASSERT_EQ(child.exitStatus(), QProcess::NormalExit) << "the decoding process was killed";
+    EXPECT_EQ(child.exitCode(), 0) << "2: a result neither picture nor error, 4: no fixture";
 }
 
 TEST(Codecs, ColourRoundTripStaysClose)
