@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QImageWriter>
 
 #include <algorithm>
 #include <climits>
@@ -738,6 +739,78 @@ bool WriteBmp24(const QImage& image, const QString& fileName, QString* error)
     if (!file.Commit())
         return fail();
     return true;
+}
+
+bool EncodePngFile(const QImage& image, const QString& fileName, QString* error)
+{
+    if (image.isNull() || image.width() <= 0 || image.height() <= 0) {
+        if (error)
+            *error = QStringLiteral("empty picture");
+        return false;
+    }
+    const QImage rgb = image.format() == QImage::Format_RGB888
+        ? image : image.convertToFormat(QImage::Format_RGB888);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    if (!writer.write(rgb)) {
+        if (error)
+            *error = writer.errorString();
+        return false;
+    }
+    buffer.close();
+    return WriteFileAtomically(fileName, bytes, error);
+}
+
+TSaveFormat SaveFormatForName(const QString& fileName)
+{
+    const QString name = QFileInfo(fileName).fileName();
+    const int dot = name.lastIndexOf(u'.');
+    const QString ext = dot < 0 ? QString() : name.mid(dot + 1).toLower();
+    if (ext.isEmpty() || ext == QLatin1String("bmp"))
+        return TSaveFormat::Bmp;
+    if (ext == QLatin1String("jpg") || ext == QLatin1String("jpeg") || ext == QLatin1String("jpe")
+        || ext == QLatin1String("jfif"))
+        return TSaveFormat::Jpeg;
+    if (ext == QLatin1String("png"))
+        return TSaveFormat::Png;
+    return TSaveFormat::None;
+}
+
+QString SaveFormatExtension(TSaveFormat format)
+{
+    switch (format) {
+    case TSaveFormat::Jpeg:
+        return QStringLiteral(".jpg");
+    case TSaveFormat::Png:
+        return QStringLiteral(".png");
+    case TSaveFormat::Bmp:
+        return QStringLiteral(".bmp");
+    case TSaveFormat::None:
+        break;
+    }
+    return {};
+}
+
+QString SaveFormatName(TSaveFormat format)
+{
+    switch (format) {
+    case TSaveFormat::Jpeg:
+        return QStringLiteral("JPEG");
+    case TSaveFormat::Png:
+        return QStringLiteral("PNG");
+    case TSaveFormat::Bmp:
+        return QStringLiteral("BMP");
+    case TSaveFormat::None:
+        break;
+    }
+    return {};
+}
+
+QString WritableFormatsText()
+{
+    return QStringLiteral("JPEG (.jpg, .jpeg, .jpe, .jfif), PNG (.png) or BMP (.bmp or no extension)");
 }
 
 void ConvertBmpToJpg(const QString& fileName)

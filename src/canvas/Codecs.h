@@ -69,6 +69,22 @@ QByteArray EncodeJpegData(const QImage& image, int quality, QString* error = nul
 bool EncodeJpegRows(QSize size, const std::function<void(int y, uchar* row)>& rowAt, const QString& fileName,
     int quality, QString* error = nullptr);
 bool WriteBmp24(const QImage& image, const QString& fileName, QString* error = nullptr);
+// A PNG of the picture's 24-bit pixels, written as the encoders above write.
+bool EncodePngFile(const QImage& image, const QString& fileName, QString* error = nullptr);
+
+// What a photo is saved as, by its name's extension (any case): .jpg .jpeg .jpe .jfif JPEG,
+// .png PNG, .bmp or none BMP; None for any other extension: such a name is refused, never
+// written as another format under it.
+enum class TSaveFormat { None, Jpeg, Png, Bmp };
+TSaveFormat SaveFormatForName(const QString& fileName);
+// The extension a format is saved with when the name has none of its own (".jpg", ".png",
+// ".bmp"; empty for None).
+QString SaveFormatExtension(TSaveFormat format);
+// "JPEG", "PNG", "BMP".
+QString SaveFormatName(TSaveFormat format);
+// What can be written, for a message: "JPEG (.jpg, .jpeg, .jpe, .jfif), PNG (.png) or BMP
+// (.bmp or no extension)".
+QString WritableFormatsText();
 
 // The utility unit's conversions; they throw std::runtime_error with the reason on failure.
 // ConvertBmpToJpg: FileName with its extension replaced by ".bmp" -> ".jpg", quality 90.

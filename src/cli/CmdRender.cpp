@@ -21,10 +21,11 @@ const char* const Usage = "  render INPUT OUTPUT [--screen WxH] [--rotate 90|180
                           "      show it on, default 1024x768, which sets the scale of new objects' default sizes),\n"
                           "      applies --rotate, --flip, --bw and --resize in the order given, places the scene's\n"
                           "      objects (drawn in the order of their sequence keys) and saves OUTPUT (JPEG for .jpg,\n"
-                          "      else BMP); --enlarge answers the question whether to save larger when text would\n"
-                          "      become too small (default no). The saved photo is cut to the save limit (about 1.9\n"
-                          "      megapixels) unless --full-size keeps the photo's own size. A damaged INPUT is refused\n"
-                          "      and nothing is written, unless --allow-damaged saves what could be read";
+                          "      .jpeg, .jpe and .jfif, PNG for .png, BMP for .bmp or no extension; no other); --enlarge\n"
+                          "      answers the question whether to save larger when text would become too small (default\n"
+                          "      no). The saved photo is cut to the save limit (about 1.9 megapixels) unless --full-size\n"
+                          "      keeps the photo's own size. A damaged INPUT is refused and nothing is written, unless\n"
+                          "      --allow-damaged saves what could be read";
 
 QSize ParseSize(const QString& text, const QString& what)
 {
@@ -191,6 +192,8 @@ int Run(TCliContext& c)
         throw TCliError { "cannot open " + input + ": no such file" };
     if (ImageKindOf(input) == TImageKind::Unknown)
         throw TCliError { input + " can not be opened" };
+    if (SaveFormatForName(output) == TSaveFormat::None)
+        throw TCliError { output + " cannot be saved: photos are saved as " + WritableFormatsText(), 2 };
 
     // Without an operation that needs the whole photo, a JPEG is decoded at the largest DCT
     // reduction that still covers the output and resampled from there: the same picture for
@@ -259,7 +262,7 @@ int Run(TCliContext& c)
     const bool known = ReadImageSize(output, saved);
     *c.Out << "saved " << output;
     if (known)
-        *c.Out << ": " << (ImageKindOf(output) == TImageKind::Jpeg ? "JPEG" : "BMP") << " " << SizeText(saved);
+        *c.Out << ": " << SaveFormatName(SaveFormatForName(output)) << " " << SizeText(saved);
     *c.Out << "\n";
     return 0;
 }

@@ -25,12 +25,6 @@ constexpr qint64 MaxEnlargedPixels = 4 * MaxSavePixels;
 // cannot take all memory.
 bool TooManyPixels(int width, int height) { return qint64(width) * qint64(height) > DefaultMaxPixels; }
 
-bool IsJpegName(const QString& name)
-{
-    const QFileInfo info(name);
-    return !info.fileName().isEmpty() && info.suffix().compare(QLatin1String("JPG"), Qt::CaseInsensitive) == 0;
-}
-
 QImage AsRgb888(const QImage& image)
 {
     if (image.isNull() || image.format() == QImage::Format_RGB888)
@@ -978,6 +972,10 @@ bool TPhotoDocument::Save(const QString& name)
     FSaveCancelled = false;
     if (!PhotoForChange())
         return false;
+    if (SaveFormatForName(name) == TSaveFormat::None) {
+        FLastError = DocumentText::CannotWriteFormat(name, WritableFormatsText());
+        return false;
+    }
     const bool overOpened = SameFile(name, FOpenedFile);
     // Every JPEG save loses a little: an unchanged photo over its unchanged file stays as it is.
     if (overOpened && !IsModified() && FOpenedStamp.Valid() && FileStampOf(name) == FOpenedStamp)
@@ -1008,10 +1006,15 @@ bool TPhotoDocument::SaveAtSize(const QString& name, QSize outputSize)
         FLastError = DocumentText::NoMemory(outputSize.width(), outputSize.height());
         return false;
     }
+    const TSaveFormat format = SaveFormatForName(name);
+    if (format == TSaveFormat::None) {
+        FLastError = DocumentText::CannotWriteFormat(name, WritableFormatsText());
+        return false;
+    }
     QString error;
     // Nothing drawn on the photo: the stretched rows go to the JPEG encoder as they are made,
     // and no flattened copy is held at all.
-    if (FObjects.isEmpty() && !FBlackWhite && IsJpegName(name)) {
+    if (FObjects.isEmpty() && !FBlackWhite && format == TSaveFormat::Jpeg) {
         TStretchRows rows(FPhoto, outputSize);
         if (!rows.Valid()) {
             FLastError = DocumentText::NoMemory(outputSize.width(), outputSize.height());
@@ -1031,7 +1034,9 @@ bool TPhotoDocument::SaveAtSize(const QString& name, QSize outputSize)
         FLastError = DocumentText::NoMemory(outputSize.width(), outputSize.height());
         return false;
     }
-    const bool written = IsJpegName(name) ? EncodeJpegFile(output, name, 100, &error) : WriteBmp24(output, name, &error);
+    const bool written = format == TSaveFormat::Jpeg ? EncodeJpegFile(output, name, 100, &error)
+                         : format == TSaveFormat::Png ? EncodePngFile(output, name, &error)
+                                                      : WriteBmp24(output, name, &error);
     if (!written) {
         FLastError = name + QStringLiteral(": ") + error;
         return false;

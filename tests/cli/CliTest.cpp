@@ -562,3 +562,34 @@ TEST(CliRender, FullSizeKeepsThePhotosSizeAndALargerPhotoReplacedIsNamed)
 }
 
 } // namespace
+
+namespace {
+
+TEST(CliRender, TheOutputsExtensionDecidesItsFormatAndAnyOtherIsRefused)
+{
+    TSandbox box;
+    const QString photo = MakeTestPhoto(box.Path("in.jpg"), 640, 480);
+    const struct {
+        const char* Name;
+        const char* Magic; // empty: refused
+    } cases[] = {{"a.jpeg", "\xFF\xD8"}, {"b.JFIF", "\xFF\xD8"}, {"c.png", "\x89P"}, {"d", "BM"}, {"e.tif", ""},
+                 {"f.webp", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString out = box.Path(c.Name);
+        // The plain render and the whole document alike.
+        for (const QStringList& extra : {QStringList{}, QStringList{"--bw", "100"}}) {
+            TRun r = Cli(QStringList{"render", photo, out} + extra, box.ProgramFolder());
+            if (*c.Magic) {
+                ASSERT_EQ(r.Exit, 0) << r.Err.toStdString();
+                EXPECT_EQ(Head(out, 2), QByteArray(c.Magic));
+            } else {
+                EXPECT_EQ(r.Exit, 2);
+                EXPECT_TRUE(r.Err.contains("JPEG (.jpg, .jpeg, .jpe, .jfif), PNG (.png) or BMP")) << r.Err.toStdString();
+                EXPECT_FALSE(QFile::exists(out));
+            }
+        }
+    }
+}
+
+} // namespace

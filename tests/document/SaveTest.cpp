@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QPainter>
 #include <gtest/gtest.h>
 
@@ -71,6 +72,8 @@ QImage Decoded(const QString& file)
 QSize SavedSize(const QString& file)
 {
     QSize size;
+    if (Head(file, 4) == QByteArray("\x89PNG"))
+        return QImageReader(file).size();
     EXPECT_TRUE(ReadImageSize(file, size)) << file.toStdString();
     return size;
 }
@@ -151,7 +154,11 @@ TEST_F(DocumentSaveTest, SizeAndFormatFollowTheName)
         {{1601, 1200}, "OUT.JPG", "\xFF\xD8", {1584, 1188}},
         {{2000, 1500}, "mixed.Jpg", "\xFF\xD8", {1594, 1193}},
         {{1600, 1200}, "out.bmp", "BM", {1600, 1200}},
-        {{1600, 1200}, "out.jpeg", "BM", {1600, 1200}},
+        {{1601, 1200}, "out.jpeg", "\xFF\xD8", {1584, 1188}},
+        {{1601, 1200}, "OUT.JPE", "\xFF\xD8", {1584, 1188}},
+        {{1601, 1200}, "out.jfif", "\xFF\xD8", {1584, 1188}},
+        {{1601, 1200}, "out.png", "\x89P", {1584, 1188}},
+        {{1600, 1200}, "Out.PNG", "\x89P", {1600, 1200}},
         {{1600, 1200}, "noextension", "BM", {1600, 1200}},
     };
     for (const auto& c : cases) {
@@ -165,6 +172,35 @@ TEST_F(DocumentSaveTest, SizeAndFormatFollowTheName)
         EXPECT_EQ(QDir(Sandbox.ProgramFolder()).entryList(QDir::Files | QDir::Hidden).size(), 2);
         QFile::remove(target);
     }
+}
+
+// Any other extension is refused with the formats that can be written, and nothing is
+// written under it.
+TEST_F(DocumentSaveTest, AnExtensionOfNoWritableFormatIsRefused)
+{
+    OpenPhoto(Quadrants(64, 48));
+    ASSERT_TRUE(Doc.FlipPhoto('H'));
+    for (const char* name : {"out.tif", "out.webp", "out.GIF", "out.jpg.bak", "out.heic"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(Doc.Save(Sandbox.Path(name)));
+        EXPECT_FALSE(Doc.SaveCancelled());
+        EXPECT_TRUE(Doc.LastError().contains(name)) << Doc.LastError().toStdString();
+        EXPECT_TRUE(Doc.LastError().contains("JPEG (.jpg, .jpeg, .jpe, .jfif), PNG (.png) or BMP"))
+            << Doc.LastError().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(Sandbox.Path(name)));
+        EXPECT_FALSE(Doc.SaveAtSize(Sandbox.Path(name), QSize(64, 48)));
+        EXPECT_FALSE(QFileInfo::exists(Sandbox.Path(name)));
+    }
+    EXPECT_TRUE(Doc.IsModified());
+}
+
+TEST_F(DocumentSaveTest, PngAtOwnSizeKeepsEveryPixel)
+{
+    const QImage photo = Noise(120, 90);
+    OpenPhoto(photo);
+    ASSERT_TRUE(Doc.FlipPhoto('H'));
+    ASSERT_TRUE(Save("out.png"));
+    EXPECT_EQ(QImage(Sandbox.Path("out.png")).convertToFormat(QImage::Format_RGB888), photo.mirrored(true, false));
 }
 
 TEST_F(DocumentSaveTest, BitmapAtOwnSizeKeepsEveryPixel)

@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -384,4 +385,51 @@ TEST_F(PhotoWindowTest, ADamagedPhotoShowsANoticeAndSavingOverItAsks)
     const TDecodeResult saved = DecodeImageFile(Photo);
     ASSERT_TRUE(saved.Ok());
     EXPECT_FALSE(saved.CorruptData);
+}
+
+// The save-photo dialog offers the formats; the one chosen decides the name's extension and
+// what the file holds.
+TEST_F(PhotoWindowTest, TheSaveDialogOffersTheFormat)
+{
+    {
+        QFile index(AlbumIndexFile());
+        ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+    }
+    const QString folder = CreateAlbum("Formats");
+    ASSERT_FALSE(folder.isEmpty());
+    const QString album = AlbumsFolder() + "/" + folder + "/";
+    VimoSettings::SetAlbum(album);
+    const struct {
+        int Format; // -1: as offered
+        const char* Saved;
+        const char* Magic;
+    } cases[] = {{-1, "a.jpg", "\xFF\xD8"}, {1, "b.png", "\x89P"}, {2, "c.bmp", "BM"}, {0, "d.jpg", "\xFF\xD8"}};
+    TFImageEditor* editor = OpenPhoto();
+    ASSERT_NE(editor, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Saved);
+        QStringList offered;
+        QString shown;
+        DialogDriver::InspectNext([&](QWidget* dialog) {
+            auto* list = dialog->findChild<QComboBox*>("cmbFormat");
+            ASSERT_NE(list, nullptr);
+            for (int i = 0; i < list->count(); ++i)
+                offered << list->itemText(i);
+            shown = list->currentText();
+            if (c.Format >= 0)
+                list->setCurrentIndex(c.Format);
+            dialog->findChild<QLineEdit*>("edtName")->setText(QString::fromLatin1(c.Saved).left(1));
+        });
+        DialogDriver::AnswerNext("OK");
+        ASSERT_TRUE(editor->SavePhoto(true));
+        EXPECT_EQ(offered, (QStringList{"JPEG photo (.jpg)", "PNG picture (.png)", "BMP picture (.bmp)"}));
+        if (c.Format < 0)
+            EXPECT_EQ(shown, "JPEG photo (.jpg)");
+        const QString saved = JoinPath(album, c.Saved);
+        EXPECT_EQ(editor->FileName(), saved);
+        QFile f(saved);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.read(2), QByteArray(c.Magic));
+        EXPECT_EQ(QImage(saved).size(), QSize(1600, 1200));
+    }
 }
