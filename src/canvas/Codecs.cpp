@@ -541,8 +541,8 @@ TDecodeResult DecodeBmpFile(const QString& fileName, qint64 maxPixels)
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, "bmp");
     reader.setDecideFormatFromContent(false);
-    // The pixel limit above is the bound: Qt's own (256 MB) stops pictures of some 34 million
-    // pixels at 32 bits each, far below it.
+    // The pixel limit above is the bound: Qt's own allocation limit stops pictures of some 34
+    // million pixels (an A4 page scanned at 600 dpi), far below it.
     const qint64 limitMb = (std::max<qint64>(maxPixels, 1) * 4 >> 20) + 1;
     reader.setAllocationLimit(int(std::min<qint64>(limitMb, INT_MAX)));
     QImage image;
@@ -550,6 +550,8 @@ TDecodeResult DecodeBmpFile(const QString& fileName, qint64 maxPixels)
         result.Error = reader.errorString();
         return result;
     }
+    buffer.close();
+    bytes = QByteArray(); // before the conversion's copy
     result.Image = image.convertToFormat(QImage::Format_RGB888);
     result.Status = TDecodeStatus::Ok;
     return result;

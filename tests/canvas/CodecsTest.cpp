@@ -155,6 +155,27 @@ TEST(Codecs, ABitmapShorterThanItsHeaderOpensDamaged)
     EXPECT_FALSE(intact.CorruptData);
 }
 
+// An A4 page scanned at 600 dpi: beyond Qt's own allocation limit, within the suite's.
+TEST(Codecs, ABitmapOfAnA4PageAt600DpiOpens)
+{
+    TSandbox box;
+    const QString path = box.Path("page.bmp");
+    {
+        QImage page = NewRgb888Image(4960, 7016);
+        ASSERT_FALSE(page.isNull());
+        page.fill(qRgb(250, 250, 250));
+        for (int y = 7000; y < 7016; ++y)
+            std::memset(page.scanLine(y), 0, 4960 * 3); // a black strip at the bottom
+        ASSERT_TRUE(WriteBmp24(page, path));
+    }
+    const TDecodeResult r = DecodeImageFile(path);
+    ASSERT_TRUE(r.Ok()) << r.Error.toStdString();
+    EXPECT_FALSE(r.CorruptData);
+    ASSERT_EQ(r.Image.size(), QSize(4960, 7016));
+    EXPECT_EQ(r.Image.pixel(100, 100), qRgb(250, 250, 250));
+    EXPECT_EQ(r.Image.pixel(4959, 7015), qRgb(0, 0, 0));
+}
+
 TEST(Codecs, MissingFileIsAnError)
 {
     EXPECT_EQ(DecodeImageFile("/nonexistent/x.jpg").Status, TDecodeStatus::Error);
