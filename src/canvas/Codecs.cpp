@@ -350,7 +350,8 @@ TRowAt ImageRows(const QImage& rgb)
     return [&rgb](int y, uchar*) { return rgb.constScanLine(y); };
 }
 
-bool EncodeJpegBytes(QSize size, const TRowAt& rowAt, int quality, TJpegDest* mem, TFileDest* file, QString& error)
+bool EncodeJpegBytes(QSize size, const TRowAt& rowAt, int quality, TJpegDest* mem, TFileDest* file, QString& error,
+    const TJpegExtras* extras = nullptr)
 {
     jpeg_compress_struct cinfo;
     TJpegError err;
@@ -384,7 +385,22 @@ bool EncodeJpegBytes(QSize size, const TRowAt& rowAt, int quality, TJpegDest* me
             cinfo.comp_info[i].v_samp_factor = 1;
         }
     }
+    if (extras) {
+        // EXIF belongs first after the start of the file; readers take it for the JFIF header.
+        for (const TJpegMarker& m : extras->Markers)
+            if (m.Code == JPEG_APP0 + 1 && m.Data.startsWith(QByteArray("Exif\0\0", 6)))
+                cinfo.write_JFIF_header = FALSE;
+    }
     jpeg_start_compress(&cinfo, TRUE);
+    if (extras) {
+        for (const TJpegMarker& m : extras->Markers)
+            if (!m.Data.isEmpty() && m.Data.size() <= 65533)
+                jpeg_write_marker(&cinfo, m.Code, reinterpret_cast<const JOCTET*>(m.Data.constData()),
+                    unsigned(m.Data.size()));
+        if (!extras->IccProfile.isEmpty())
+            jpeg_write_icc_profile(&cinfo, reinterpret_cast<const JOCTET*>(extras->IccProfile.constData()),
+                unsigned(extras->IccProfile.size()));
+    }
     // The scratch rows come from libjpeg's own pool, so they go with the compressor however
     // it ends.
     constexpr int Band = 16;
@@ -625,7 +641,8 @@ QByteArray EncodeJpegData(const QImage& image, int quality, QString* error)
 
 namespace {
 
-bool EncodeRowsToFile(QSize size, const TRowAt& rowAt, const QString& fileName, int quality, QString* error)
+bool EncodeRowsToFile(QSize size, const TRowAt& rowAt, const QString& fileName, int quality, QString* error,
+    const TJpegExtras* extras)
 {
     TAtomicFile file(AtomicWrite::NativePath(fileName));
     if (!file.Open()) {
@@ -638,7 +655,8 @@ bool EncodeRowsToFile(QSize size, const TRowAt& rowAt, const QString& fileName, 
     std::memset(&dest->Pub, 0, sizeof dest->Pub);
     dest->File = &file;
     QString reason;
-    if (!EncodeJpegBytes(size, rowAt, std::clamp(quality, 1, 100), nullptr, dest.get(), reason) || !file.Commit()) {
+    if (!EncodeJpegBytes(size, rowAt, std::clamp(quality, 1, 100), nullptr, dest.get(), reason, extras)
+        || !file.Commit()) {
         if (error)
             *error = reason.isEmpty() ? QString::fromLocal8Bit(file.ErrorText().c_str()) : reason;
         file.Discard();
@@ -649,7 +667,7 @@ bool EncodeRowsToFile(QSize size, const TRowAt& rowAt, const QString& fileName, 
 
 } // namespace
 
-bool EncodeJpegFile(const QImage& image, const QString& fileName, int quality, QString* error)
+bool EncodeJpegFile(const QImage& image, const QString& fileName, int quality, QString* error, const TJpegExtras* extras)
 {
     if (image.isNull() || image.width() <= 0 || image.height() <= 0) {
         if (error)
@@ -658,11 +676,11 @@ bool EncodeJpegFile(const QImage& image, const QString& fileName, int quality, Q
     }
     const QImage rgb = image.format() == QImage::Format_RGB888
         ? image : image.convertToFormat(QImage::Format_RGB888);
-    return EncodeRowsToFile(rgb.size(), ImageRows(rgb), fileName, quality, error);
+    return EncodeRowsToFile(rgb.size(), ImageRows(rgb), fileName, quality, error, extras);
 }
 
 bool EncodeJpegRows(QSize size, const std::function<void(int y, uchar* row)>& rowAt, const QString& fileName,
-    int quality, QString* error)
+    int quality, QString* error, const TJpegExtras* extras)
 {
     if (size.isEmpty() || !rowAt) {
         if (error)
@@ -675,7 +693,7 @@ bool EncodeJpegRows(QSize size, const std::function<void(int y, uchar* row)>& ro
             rowAt(y, scratch);
             return static_cast<const uchar*>(scratch);
         },
-        fileName, quality, error);
+        fileName, quality, error, extras);
 }
 
 bool WriteBmp24(const QImage& image, const QString& fileName, QString* error)

@@ -350,7 +350,13 @@ bool Render(const TArgs& args, TSize& full, TSize& target, TOutput& output, TPip
     jpeg_create_decompress(&p.In);
     p.InMade = true;
     jpeg_stdio_src(&p.In, p.Source);
+    // Only whether the photo has metadata (EXIF and XMP, a colour profile, IPTC) is noted: the
+    // module writes it into the saved photo, this render does not.
+    for (int app : {1, 2, 13})
+        jpeg_save_markers(&p.In, JPEG_APP0 + app, 1); // a byte of each is enough to know
     jpeg_read_header(&p.In, TRUE);
+    if (p.In.marker_list)
+        return false;
     full = { p.In.image_width, p.In.image_height };
     // Grey and colour photos only (the module turns CMYK itself), baseline only (the module
     // bounds the scans of a progressive one).

@@ -384,6 +384,10 @@ bool TPhotoDocument::Open(const TDecodeResult& decoded, const QString& fileName)
     FOpenedFile = fileName;
     FOpenedStamp = FileStampOf(fileName);
     FOpenedDamaged = decoded.CorruptData;
+    if (ImageKindOf(fileName) == TImageKind::Jpeg) {
+        FMetadata = ReadJpegMetadataFile(fileName);
+        FPixelProfile = PixelProfileOf(FMetadata);
+    }
     return true;
 }
 
@@ -406,6 +410,8 @@ bool TPhotoDocument::SetPhoto(const QImage& photo)
     FOpenedFile.clear();
     FOpenedStamp = TFileStamp();
     FOpenedDamaged = false;
+    FMetadata = TPhotoMetadata();
+    FPixelProfile.clear();
     Restart();
     Touch();
     return true;
@@ -1020,7 +1026,8 @@ bool TPhotoDocument::SaveAtSize(const QString& name, QSize outputSize)
             FLastError = DocumentText::NoMemory(outputSize.width(), outputSize.height());
             return false;
         }
-        if (!EncodeJpegRows(outputSize, [&rows](int y, uchar* row) { rows.Row(y, row); }, name, 100, &error)) {
+        const TJpegExtras extras = JpegExtrasFor(FMetadata, FPixelProfile, outputSize);
+        if (!EncodeJpegRows(outputSize, [&rows](int y, uchar* row) { rows.Row(y, row); }, name, 100, &error, &extras)) {
             FLastError = name + QStringLiteral(": ") + error;
             return false;
         }
@@ -1034,7 +1041,9 @@ bool TPhotoDocument::SaveAtSize(const QString& name, QSize outputSize)
         FLastError = DocumentText::NoMemory(outputSize.width(), outputSize.height());
         return false;
     }
-    const bool written = format == TSaveFormat::Jpeg ? EncodeJpegFile(output, name, 100, &error)
+    const TJpegExtras extras = format == TSaveFormat::Jpeg ? JpegExtrasFor(FMetadata, FPixelProfile, outputSize)
+                                                           : TJpegExtras();
+    const bool written = format == TSaveFormat::Jpeg ? EncodeJpegFile(output, name, 100, &error, &extras)
                          : format == TSaveFormat::Png ? EncodePngFile(output, name, &error)
                                                       : WriteBmp24(output, name, &error);
     if (!written) {

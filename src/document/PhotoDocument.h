@@ -5,6 +5,7 @@
 // controls) paint the document and turn input into these operations. Saving flattens the
 // photo and its objects into one image file without any window.
 #include "canvas/Codecs.h"
+#include "canvas/PhotoMetadata.h"
 #include "document/PhotoObject.h"
 
 #include <QColor>
@@ -65,6 +66,14 @@ public:
     QString FileName() const { return FFileName; }
     void SetFileName(const QString& name) { FFileName = name; }
     QString LoadWarning() const { return FLoadWarning; }
+    // The opened JPEG's metadata (EXIF, XMP, IPTC), written again into a saved JPEG with
+    // orientation 1 and the saved size; none for other files and new photos.
+    const TPhotoMetadata& Metadata() const { return FMetadata; }
+    void SetMetadata(const TPhotoMetadata& metadata) { FMetadata = metadata; }
+    // The colour profile the photo's pixels are in (empty: none said, taken as sRGB); a saved
+    // JPEG carries it.
+    QByteArray PixelProfile() const { return FPixelProfile; }
+    void SetPixelProfile(const QByteArray& profile) { FPixelProfile = profile; }
     bool BlackWhite() const { return FBlackWhite; }
     int Threshold() const { return FThreshold; }
     // The colour photo while black and white is on (null otherwise).
@@ -217,6 +226,8 @@ private:
     QString FFileName;
     QString FLoadWarning;
     QString FLastError;
+    TPhotoMetadata FMetadata;
+    QByteArray FPixelProfile;
     // The file the photo was last opened from or saved to, as it was then, and whether that
     // file is damaged.
     QString FOpenedFile;

@@ -2,6 +2,7 @@
 #include "canvas/BitmapHelpers.h"
 #include "canvas/Codecs.h"
 #include "common/SysOrvan.h"
+#include "support/PhoneMetadata.h"
 #include "support/Sandbox.h"
 
 #include <QDir>
@@ -589,6 +590,35 @@ TEST(CliRender, TheOutputsExtensionDecidesItsFormatAndAnyOtherIsRefused)
                 EXPECT_FALSE(QFile::exists(out));
             }
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Both renders (the plain one and the whole document) keep a phone photo's metadata.
+TEST(CliRender, TheSavedPhotoKeepsItsMetadata)
+{
+    TSandbox box;
+    const QString photo = MakeTestPhoto(box.Path("in.jpg"), 2000, 1500);
+    ASSERT_TRUE(PhoneMetadata::Write(photo, 6));
+    for (const QStringList& extra : {QStringList{}, QStringList{"--rotate", "90"}}) {
+        SCOPED_TRACE(extra.join(' ').toStdString());
+        const QString out = box.Path("out.jpg");
+        TRun r = Cli(QStringList{"render", photo, out} + extra, box.ProgramFolder());
+        ASSERT_EQ(r.Exit, 0) << r.Err.toStdString();
+        QSize size;
+        ASSERT_TRUE(ReadImageSize(out, size));
+        const PhoneMetadata::TReadBack back = PhoneMetadata::Read(out);
+        EXPECT_EQ(back.Make, "Phonemaker");
+        EXPECT_EQ(back.DateTaken, "2026:05:01 10:20:30");
+        EXPECT_EQ(back.Orientation, 1);
+        EXPECT_EQ(back.PixelX, size.width());
+        EXPECT_EQ(back.PixelY, size.height());
+        EXPECT_EQ(back.ThumbnailBytes, 0);
+        EXPECT_EQ(back.Icc, PhoneMetadata::TestIccProfile());
+        QFile::remove(out);
     }
 }
 
