@@ -7,6 +7,7 @@
 
 #include "albums/AlbumIndex.h"
 #include "canvas/Codecs.h"
+#include "canvas/PhotoMetadata.h"
 #include "canvas/ThumbnailCache.h"
 #include "common/SysOrvan.h"
 #include "platform/InstanceGuard.h"
@@ -30,6 +31,8 @@
 #include <QColorSpace>
 
 #include <jpeglib.h>
+
+#include <exiv2/exiv2.hpp>
 
 namespace {
 
@@ -238,6 +241,35 @@ QByteArray Palette(int entries, int bytesPerEntry)
             p.append('\0');
     }
     return p;
+}
+
+// JPEGs with the metadata blocks a phone writes, made through the save's own segments.
+void MetadataSeeds(const QString& scratch)
+{
+    Exiv2::ExifData exif;
+    exif["Exif.Image.Make"] = "Phonemaker";
+    exif["Exif.Image.Orientation"] = uint16_t(6);
+    exif["Exif.Photo.DateTimeOriginal"] = "2026:05:01 10:20:30";
+    exif["Exif.GPSInfo.GPSLatitudeRef"] = "N";
+    Exiv2::Blob blob;
+    Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, exif);
+    Exiv2::IptcData iptc;
+    iptc["Iptc.Application2.Caption"] = "At the beach";
+    const Exiv2::DataBuf records = Exiv2::IptcParser::encode(iptc);
+    TPhotoMetadata metadata;
+    metadata.Exif = QByteArray(reinterpret_cast<const char*>(blob.data()), qsizetype(blob.size()));
+    metadata.Xmp = "<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?><x:xmpmeta xmlns:x=\"adobe:ns:meta/\">"
+                   "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description rdf:about=\"\" "
+                   "xmlns:tiff=\"http://ns.adobe.com/tiff/1.0/\" tiff:Orientation=\"6\"/></rdf:RDF></x:xmpmeta>"
+                   "<?xpacket end=\"w\"?>";
+    metadata.Iptc = QByteArray(reinterpret_cast<const char*>(records.pData_), qsizetype(records.size_));
+    const QString file = scratch + "/metadata.jpg";
+    const TJpegExtras extras = JpegExtrasFor(metadata, QByteArray(), QSize(16, 16));
+    QString error;
+    if (!EncodeJpegFile(Pattern(16, 16), file, 90, &error, &extras))
+        throw std::runtime_error(error.toStdString());
+    Put("metadata", "phone.jpg", Fuzz::ReadFile(file));
+    Put("metadata", "plain.jpg", EncodeJpegData(Pattern(8, 8), 90, &error));
 }
 
 void BmpSeeds(const QString& scratch)
@@ -520,6 +552,7 @@ int main(int argc, char** argv)
     try {
         JpegSeeds();
         PhotoMetaSeeds();
+        MetadataSeeds(scratch);
         BmpSeeds(scratch);
         WavSeeds();
         ShwSeeds(scratch);

@@ -2,6 +2,7 @@
 
 #include "canvas/BitmapHelpers.h"
 #include "canvas/Codecs.h"
+#include "canvas/PhotoMetadata.h"
 #include "canvas/PictureLoader.h"
 #include "common/SysOrvan.h"
 #include "platform/SystemLocations.h"
@@ -76,7 +77,10 @@ QString TurnPhotoFile(const QString& path, TPhotoTurn turn, QString* error)
     } else {
         // The ".jpg" of this photo as it is spelled in the folder, when it is there.
         target = SystemLocations::ResolveCase(folder, BaseName(info.fileName()) + QStringLiteral(".jpg"));
-        written = EncodeJpegFile(bitmap, target, 90, &why);
+        // The photo keeps its metadata; its pixels now stand as they are shown.
+        const TPhotoMetadata metadata = ImageKindOf(path) == TImageKind::Jpeg ? ReadJpegMetadataFile(path) : TPhotoMetadata();
+        const TJpegExtras extras = JpegExtrasFor(metadata, PixelProfileOf(metadata), bitmap.size());
+        written = EncodeJpegFile(bitmap, target, 90, &why, &extras);
     }
     if (!written) {
         if (error)

@@ -3,9 +3,11 @@
 #include "canvas/PhotoDecode.h"
 #include "platform/AtomicWrite.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QImageWriter>
 
 #include <algorithm>
 #include <climits>
@@ -20,7 +22,7 @@
 #include <vector>
 
 #include <jpeglib.h>
-#include <sys/mman.h>
+#include <sys/mman.h> // the huge-page-backed rows
 
 namespace {
 
@@ -78,32 +80,40 @@ void InitError(TJpegError& err)
     err.FirstWarning[0] = 0;
 }
 
-// The file's bytes, mapped when possible.
+// The file's bytes (at most Limit of them), read into memory. A file mapped instead would
+// kill the process with SIGBUS when it shrinks while it is decoded; read, a file that
+// changes meanwhile is only a shorter or damaged picture.
 class TFileBytes {
 public:
-    explicit TFileBytes(const QString& fileName) : FFile(fileName)
+    explicit TFileBytes(const QString& fileName, qint64 limit = -1) : FFile(fileName)
     {
         if (!FFile.open(QIODevice::ReadOnly))
             return;
-        FSize = FFile.size();
-        if (FSize <= 0)
-            return;
-        FData = FFile.map(0, FSize);
-        if (!FData) {
-            FCopy = FFile.readAll();
-            FData = reinterpret_cast<uchar*>(FCopy.data());
-            FSize = FCopy.size();
+        const qint64 size = FFile.size();
+        const qint64 want = limit >= 0 ? std::min(limit, size) : size;
+        if (want > 0)
+            FCopy.resize(qsizetype(want));
+        qint64 got = 0;
+        // Until the file ends, however long it was said to be.
+        while (got < want) {
+            const qint64 n = FFile.read(FCopy.data() + got, want - got);
+            if (n <= 0)
+                break;
+            got += n;
         }
+        FCopy.truncate(qsizetype(got));
+        FComplete = got >= size;
     }
     bool Opened() const { return FFile.isOpen(); }
-    const uchar* Data() const { return FData; }
-    qint64 Size() const { return FData ? FSize : 0; }
+    const uchar* Data() const { return FCopy.isEmpty() ? nullptr : reinterpret_cast<const uchar*>(FCopy.constData()); }
+    qint64 Size() const { return FCopy.size(); }
+    // Every byte of the file was read (not cut at the limit).
+    bool Complete() const { return FComplete; }
 
 private:
     QFile FFile;
     QByteArray FCopy;
-    uchar* FData = nullptr;
-    qint64 FSize = 0;
+    bool FComplete = false;
 };
 
 // A full-size photo is written row by row into fresh memory, and faulting it in 4 KiB pages
@@ -406,7 +416,8 @@ TRowAt ImageRows(const QImage& rgb)
     return [&rgb](int y, uchar*) { return rgb.constScanLine(y); };
 }
 
-bool EncodeJpegBytes(QSize size, const TRowAt& rowAt, int quality, TJpegDest* mem, TFileDest* file, QString& error)
+bool EncodeJpegBytes(QSize size, const TRowAt& rowAt, int quality, TJpegDest* mem, TFileDest* file, QString& error,
+    const TJpegExtras* extras = nullptr)
 {
     jpeg_compress_struct cinfo;
     TJpegError err;
@@ -440,7 +451,22 @@ bool EncodeJpegBytes(QSize size, const TRowAt& rowAt, int quality, TJpegDest* me
             cinfo.comp_info[i].v_samp_factor = 1;
         }
     }
+    if (extras) {
+        // EXIF belongs first after the start of the file; readers take it for the JFIF header.
+        for (const TJpegMarker& m : extras->Markers)
+            if (m.Code == JPEG_APP0 + 1 && m.Data.startsWith(QByteArray("Exif\0\0", 6)))
+                cinfo.write_JFIF_header = FALSE;
+    }
     jpeg_start_compress(&cinfo, TRUE);
+    if (extras) {
+        for (const TJpegMarker& m : extras->Markers)
+            if (!m.Data.isEmpty() && m.Data.size() <= 65533)
+                jpeg_write_marker(&cinfo, m.Code, reinterpret_cast<const JOCTET*>(m.Data.constData()),
+                    unsigned(m.Data.size()));
+        if (!extras->IccProfile.isEmpty())
+            jpeg_write_icc_profile(&cinfo, reinterpret_cast<const JOCTET*>(extras->IccProfile.constData()),
+                unsigned(extras->IccProfile.size()));
+    }
     // The scratch rows come from libjpeg's own pool, so they go with the compressor however
     // it ends.
     constexpr int Band = 16;
@@ -537,6 +563,32 @@ static bool ReadBmpHeaderSize(const QString& fileName, QSize& size)
     return true;
 }
 
+// The bytes an uncompressed bitmap's rows end at, by its header; 0 when it cannot be told
+// (compressed rows, an unknown header).
+static qint64 BmpExpectedBytes(const QByteArray& h, QSize size)
+{
+    if (h.size() < 30)
+        return 0;
+    auto u16 = [&](int at) { return quint32(uchar(h[at])) | quint32(uchar(h[at + 1])) << 8; };
+    auto u32 = [&](int at) { return u16(at) | u16(at + 2) << 16; };
+    const quint32 infoSize = u32(14);
+    const qint64 offset = u32(10);
+    quint32 bits = 0, compression = 0;
+    if (infoSize == 12) {
+        bits = u16(24);
+    } else if (h.size() >= 34) {
+        bits = u16(28);
+        compression = u32(30);
+    } else {
+        return 0;
+    }
+    // Plain rows, or plain rows with bit masks.
+    if ((compression != 0 && compression != 3 && compression != 6) || bits == 0 || bits > 32)
+        return 0;
+    const qint64 stride = ((qint64(size.width()) * bits + 31) / 32) * 4;
+    return offset + stride * size.height();
+}
+
 TDecodeResult DecodeBmpFile(const QString& fileName, qint64 maxPixels)
 {
     TDecodeResult result;
@@ -551,13 +603,37 @@ TDecodeResult DecodeBmpFile(const QString& fileName, qint64 maxPixels)
         result.Error = QStringLiteral("picture too large");
         return result;
     }
-    QImageReader reader(fileName, "bmp");
+    // Read into memory first: the file may change while it is decoded, and a file shorter
+    // than its header says would leave Qt's reader rows it never wrote. Those rows are read
+    // as mid-grey instead, and the picture is reported damaged.
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.Error = QStringLiteral("cannot open file");
+        return result;
+    }
+    QByteArray bytes = file.readAll();
+    file.close();
+    const qint64 expected = BmpExpectedBytes(bytes.left(34), size);
+    if (expected > 0 && bytes.size() < expected) {
+        result.CorruptData = true;
+        result.Warning = QStringLiteral("the file ends before its picture does");
+        bytes.append(QByteArray(qsizetype(expected - bytes.size()), char(0x80)));
+    }
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "bmp");
     reader.setDecideFormatFromContent(false);
+    // The pixel limit above is the bound: Qt's own allocation limit stops pictures of some 34
+    // million pixels (an A4 page scanned at 600 dpi), far below it.
+    const qint64 limitMb = (std::max<qint64>(maxPixels, 1) * 4 >> 20) + 1;
+    reader.setAllocationLimit(int(std::min<qint64>(limitMb, INT_MAX)));
     QImage image;
     if (!reader.read(&image) || image.isNull()) {
         result.Error = reader.errorString();
         return result;
     }
+    buffer.close();
+    bytes = QByteArray(); // before the conversion's copy
     result.Image = image.convertToFormat(QImage::Format_RGB888);
     result.Status = TDecodeStatus::Ok;
     return result;
@@ -633,15 +709,28 @@ TDecodeResult DecodeImageFile(const QString& fileName, const TDecodeOptions& opt
 
 bool ReadImageSize(const QString& fileName, QSize& size)
 {
-    TFileBytes bytes(fileName);
-    if (bytes.Size() < 4)
-        return false;
-    if (bytes.Data()[0] == 0xFF && bytes.Data()[1] == 0xD8)
-        return ReadJpegSize(bytes.Data(), bytes.Size(), size);
-    if (bytes.Data()[0] == 'B' && bytes.Data()[1] == 'M')
-        return ReadBmpHeaderSize(fileName, size);
-    const TOtherKind other = OtherKind(KindOfBytes(bytes.Data(), bytes.Size()));
-    return other != TOtherKind::None && ReadOtherSize(other, bytes.Data(), size_t(bytes.Size()), size);
+    // A JPEG's frame header follows its metadata, mostly within the first few kilobytes: the
+    // file is read from its start until the header can be read, the whole file at most. The
+    // other formats' readers get more of the file in the same steps when a part is too little.
+    for (qint64 limit = qint64(64) << 10;; limit *= 4) {
+        TFileBytes bytes(fileName, limit);
+        if (bytes.Size() < 4)
+            return false;
+        if (bytes.Data()[0] == 'B' && bytes.Data()[1] == 'M')
+            return ReadBmpHeaderSize(fileName, size);
+        if (bytes.Data()[0] == 0xFF && bytes.Data()[1] == 0xD8) {
+            if (ReadJpegSize(bytes.Data(), bytes.Size(), size))
+                return true;
+        } else {
+            const TOtherKind other = OtherKind(KindOfBytes(bytes.Data(), bytes.Size()));
+            if (other == TOtherKind::None)
+                return false;
+            if (ReadOtherSize(other, bytes.Data(), size_t(bytes.Size()), size))
+                return true;
+        }
+        if (bytes.Complete())
+            return false;
+    }
 }
 
 QByteArray EncodeJpegData(const QImage& image, int quality, QString* error)
@@ -665,7 +754,8 @@ QByteArray EncodeJpegData(const QImage& image, int quality, QString* error)
 
 namespace {
 
-bool EncodeRowsToFile(QSize size, const TRowAt& rowAt, const QString& fileName, int quality, QString* error)
+bool EncodeRowsToFile(QSize size, const TRowAt& rowAt, const QString& fileName, int quality, QString* error,
+    const TJpegExtras* extras)
 {
     TAtomicFile file(AtomicWrite::NativePath(fileName));
     if (!file.Open()) {
@@ -678,7 +768,8 @@ bool EncodeRowsToFile(QSize size, const TRowAt& rowAt, const QString& fileName, 
     std::memset(&dest->Pub, 0, sizeof dest->Pub);
     dest->File = &file;
     QString reason;
-    if (!EncodeJpegBytes(size, rowAt, std::clamp(quality, 1, 100), nullptr, dest.get(), reason) || !file.Commit()) {
+    if (!EncodeJpegBytes(size, rowAt, std::clamp(quality, 1, 100), nullptr, dest.get(), reason, extras)
+        || !file.Commit()) {
         if (error)
             *error = reason.isEmpty() ? QString::fromLocal8Bit(file.ErrorText().c_str()) : reason;
         file.Discard();
@@ -689,7 +780,7 @@ bool EncodeRowsToFile(QSize size, const TRowAt& rowAt, const QString& fileName, 
 
 } // namespace
 
-bool EncodeJpegFile(const QImage& image, const QString& fileName, int quality, QString* error)
+bool EncodeJpegFile(const QImage& image, const QString& fileName, int quality, QString* error, const TJpegExtras* extras)
 {
     if (image.isNull() || image.width() <= 0 || image.height() <= 0) {
         if (error)
@@ -698,11 +789,11 @@ bool EncodeJpegFile(const QImage& image, const QString& fileName, int quality, Q
     }
     const QImage rgb = image.format() == QImage::Format_RGB888
         ? image : image.convertToFormat(QImage::Format_RGB888);
-    return EncodeRowsToFile(rgb.size(), ImageRows(rgb), fileName, quality, error);
+    return EncodeRowsToFile(rgb.size(), ImageRows(rgb), fileName, quality, error, extras);
 }
 
 bool EncodeJpegRows(QSize size, const std::function<void(int y, uchar* row)>& rowAt, const QString& fileName,
-    int quality, QString* error)
+    int quality, QString* error, const TJpegExtras* extras)
 {
     if (size.isEmpty() || !rowAt) {
         if (error)
@@ -715,7 +806,7 @@ bool EncodeJpegRows(QSize size, const std::function<void(int y, uchar* row)>& ro
             rowAt(y, scratch);
             return static_cast<const uchar*>(scratch);
         },
-        fileName, quality, error);
+        fileName, quality, error, extras);
 }
 
 bool WriteBmp24(const QImage& image, const QString& fileName, QString* error)
@@ -781,6 +872,78 @@ bool WriteBmp24(const QImage& image, const QString& fileName, QString* error)
     if (!file.Commit())
         return fail();
     return true;
+}
+
+bool EncodePngFile(const QImage& image, const QString& fileName, QString* error)
+{
+    if (image.isNull() || image.width() <= 0 || image.height() <= 0) {
+        if (error)
+            *error = QStringLiteral("empty picture");
+        return false;
+    }
+    const QImage rgb = image.format() == QImage::Format_RGB888
+        ? image : image.convertToFormat(QImage::Format_RGB888);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    if (!writer.write(rgb)) {
+        if (error)
+            *error = writer.errorString();
+        return false;
+    }
+    buffer.close();
+    return WriteFileAtomically(fileName, bytes, error);
+}
+
+TSaveFormat SaveFormatForName(const QString& fileName)
+{
+    const QString name = QFileInfo(fileName).fileName();
+    const int dot = name.lastIndexOf(u'.');
+    const QString ext = dot < 0 ? QString() : name.mid(dot + 1).toLower();
+    if (ext.isEmpty() || ext == QLatin1String("bmp"))
+        return TSaveFormat::Bmp;
+    if (ext == QLatin1String("jpg") || ext == QLatin1String("jpeg") || ext == QLatin1String("jpe")
+        || ext == QLatin1String("jfif"))
+        return TSaveFormat::Jpeg;
+    if (ext == QLatin1String("png"))
+        return TSaveFormat::Png;
+    return TSaveFormat::None;
+}
+
+QString SaveFormatExtension(TSaveFormat format)
+{
+    switch (format) {
+    case TSaveFormat::Jpeg:
+        return QStringLiteral(".jpg");
+    case TSaveFormat::Png:
+        return QStringLiteral(".png");
+    case TSaveFormat::Bmp:
+        return QStringLiteral(".bmp");
+    case TSaveFormat::None:
+        break;
+    }
+    return {};
+}
+
+QString SaveFormatName(TSaveFormat format)
+{
+    switch (format) {
+    case TSaveFormat::Jpeg:
+        return QStringLiteral("JPEG");
+    case TSaveFormat::Png:
+        return QStringLiteral("PNG");
+    case TSaveFormat::Bmp:
+        return QStringLiteral("BMP");
+    case TSaveFormat::None:
+        break;
+    }
+    return {};
+}
+
+QString WritableFormatsText()
+{
+    return QStringLiteral("JPEG (.jpg, .jpeg, .jpe, .jfif), PNG (.png) or BMP (.bmp or no extension)");
 }
 
 void ConvertBmpToJpg(const QString& fileName)

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 #include "canvas/PlainPixels.h"
 
@@ -62,15 +63,45 @@ TImageKind ImageKindOf(const QString& fileName);
 // Reads only the header; the upright size. False when it is not a readable picture.
 bool ReadImageSize(const QString& fileName, QSize& size);
 
+// What a saved JPEG carries besides its pixels: APP segments (marker code JPEG_APP0 + n and
+// the segment's bytes, written in order right after the start of the file; an EXIF APP1
+// among them replaces the JFIF header) and an ICC colour profile (APP2, in chunks).
+struct TJpegMarker {
+    int Code = 0;
+    QByteArray Data;
+};
+struct TJpegExtras {
+    std::vector<TJpegMarker> Markers;
+    QByteArray IccProfile;
+    bool Empty() const { return Markers.empty() && IccProfile.isEmpty(); }
+};
+
 // Writes beside the target and renames over it, so a failure leaves an existing file intact.
 // Quality 100 also turns chroma subsampling off; Huffman tables are always optimised.
-bool EncodeJpegFile(const QImage& image, const QString& fileName, int quality, QString* error = nullptr);
+bool EncodeJpegFile(const QImage& image, const QString& fileName, int quality, QString* error = nullptr,
+    const TJpegExtras* extras = nullptr);
 QByteArray EncodeJpegData(const QImage& image, int quality, QString* error = nullptr);
 // The same for a picture made row by row as the encoder asks (RowAt writes row Y, width x 3
 // bytes RGB, to Row), so the picture is never held whole.
 bool EncodeJpegRows(QSize size, const std::function<void(int y, uchar* row)>& rowAt, const QString& fileName,
-    int quality, QString* error = nullptr);
+    int quality, QString* error = nullptr, const TJpegExtras* extras = nullptr);
 bool WriteBmp24(const QImage& image, const QString& fileName, QString* error = nullptr);
+// A PNG of the picture's 24-bit pixels, written as the encoders above write.
+bool EncodePngFile(const QImage& image, const QString& fileName, QString* error = nullptr);
+
+// What a photo is saved as, by its name's extension (any case): .jpg .jpeg .jpe .jfif JPEG,
+// .png PNG, .bmp or none BMP; None for any other extension: such a name is refused, never
+// written as another format under it.
+enum class TSaveFormat { None, Jpeg, Png, Bmp };
+TSaveFormat SaveFormatForName(const QString& fileName);
+// The extension a format is saved with when the name has none of its own (".jpg", ".png",
+// ".bmp"; empty for None).
+QString SaveFormatExtension(TSaveFormat format);
+// "JPEG", "PNG", "BMP".
+QString SaveFormatName(TSaveFormat format);
+// What can be written, for a message: "JPEG (.jpg, .jpeg, .jpe, .jfif), PNG (.png) or BMP
+// (.bmp or no extension)".
+QString WritableFormatsText();
 
 // The utility unit's conversions; they throw std::runtime_error with the reason on failure.
 // ConvertBmpToJpg: FileName with its extension replaced by ".bmp" -> ".jpg", quality 90.

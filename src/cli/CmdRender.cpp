@@ -17,13 +17,16 @@ namespace {
 
 const char* const Usage = "  render INPUT OUTPUT [--screen WxH] [--rotate 90|180|270] [--flip H|V] [--bw THRESHOLD]\n"
                           "         [--grey] [--resize WxH] [--enlarge yes|no] [--scene SCENE.ini] [--allow-damaged]\n"
+                          "         [--full-size]\n"
                           "      opens INPUT as the editor does, without a window (WxH: the screen the editor would\n"
                           "      show it on, default 1024x768, which sets the scale of new objects' default sizes),\n"
                           "      applies --rotate, --flip, --bw, --grey (grey tones) and --resize in the order given, places the scene's\n"
                           "      objects (drawn in the order of their sequence keys) and saves OUTPUT (JPEG for .jpg,\n"
-                          "      else BMP); --enlarge answers the question whether to save larger when text would\n"
-                          "      become too small (default no). A damaged INPUT is refused and nothing is written,\n"
-                          "      unless --allow-damaged saves what could be read";
+                          "      .jpeg, .jpe and .jfif, PNG for .png, BMP for .bmp or no extension; no other); --enlarge\n"
+                          "      answers the question whether to save larger when text would become too small (default\n"
+                          "      no). The saved photo is cut to the save limit (about 1.9 megapixels) unless --full-size\n"
+                          "      keeps the photo's own size. A damaged INPUT is refused and nothing is written, unless\n"
+                          "      --allow-damaged saves what could be read";
 
 QSize ParseSize(const QString& text, const QString& what)
 {
@@ -102,9 +105,9 @@ void Apply(TPhotoDocument& doc, const TOperation& op, QTextStream& out)
 // whole photo: with a scene (objects are placed and sized in photo pixels, and the text
 // rounds depend on them), with --bw or --grey (they work on the photo's own pixels), and for
 // a photo beyond the decoder's pixel limit (refused as when opened whole).
-int ReducedDecodeScale(QSize full, const std::vector<TOperation>& operations, bool scene)
+int ReducedDecodeScale(QSize full, const std::vector<TOperation>& operations, bool scene, bool fullSize)
 {
-    if (scene || full.isEmpty() || qint64(full.width()) * full.height() > DefaultMaxPixels)
+    if (scene || fullSize || full.isEmpty() || qint64(full.width()) * full.height() > DefaultMaxPixels)
         return 1;
     QSize whole = full, need;
     bool turned = false;
@@ -154,7 +157,7 @@ int Run(TCliContext& c)
     QStringList positional;
     std::vector<TOperation> operations;
     QSize screen(1024, 768);
-    bool enlarge = false, allowDamaged = false;
+    bool enlarge = false, allowDamaged = false, fullSize = false;
     QString scene;
     for (int i = 0; i < c.Args.size(); ++i) {
         const QString arg = c.Args.at(i);
@@ -168,6 +171,10 @@ int Run(TCliContext& c)
         }
         if (arg == "--grey") {
             operations.push_back({ QStringLiteral("grey"), QString() });
+            continue;
+        }
+        if (arg == "--full-size") {
+            fullSize = true;
             continue;
         }
         if (i + 1 >= c.Args.size())
@@ -194,6 +201,8 @@ int Run(TCliContext& c)
         throw TCliError { "cannot open " + input + ": no such file" };
     if (ImageKindOf(input) == TImageKind::Unknown)
         throw TCliError { input + " can not be opened" };
+    if (SaveFormatForName(output) == TSaveFormat::None)
+        throw TCliError { output + " cannot be saved: photos are saved as " + WritableFormatsText(), 2 };
 
     // Without an operation that needs the whole photo, a JPEG is decoded at the largest DCT
     // reduction that still covers the output and resampled from there: the same picture for
@@ -201,7 +210,7 @@ int Run(TCliContext& c)
     QSize full;
     TDecodeOptions options;
     if (ReadImageSize(input, full))
-        options.ScaleDenom = ReducedDecodeScale(full, operations, !scene.isEmpty());
+        options.ScaleDenom = ReducedDecodeScale(full, operations, !scene.isEmpty(), fullSize);
     const TDecodeResult decoded = DecodeImageFile(input, options);
     const bool reduced = decoded.Ok() && decoded.Image.size() != decoded.FullSize;
     TPhotoDocument doc;
@@ -246,13 +255,23 @@ int Run(TCliContext& c)
         *c.Out << "text would become too small to read; saving larger: " << (enlarge ? "yes" : "no") << "\n";
         return enlarge;
     };
-    if (!(reduced ? doc.SaveAtSize(output, LimitPixelCount(whole)) : doc.Save(output)))
+    // Without --full-size the save limit holds; a larger photo it replaces is named.
+    const QSize limited = LimitPixelCount(whole);
+    QSize replaced;
+    if (!fullSize && limited != whole && QFileInfo(output).isFile() && ReadImageSize(output, replaced)
+        && qint64(replaced.width()) * replaced.height() > qint64(limited.width()) * limited.height())
+        *c.Err << "glimmora-cli render: note: " << output << " was " << SizeText(replaced) << " and is saved at "
+               << SizeText(limited) << " (--full-size keeps the photo's " << SizeText(whole) << ")\n";
+    const bool written = fullSize ? doc.SaveAtSize(output, doc.PhotoSize())
+                         : reduced ? doc.SaveAtSize(output, limited)
+                                   : doc.Save(output);
+    if (!written)
         throw TCliError { "cannot save: " + doc.LastError() };
     QSize saved;
     const bool known = ReadImageSize(output, saved);
     *c.Out << "saved " << output;
     if (known)
-        *c.Out << ": " << (ImageKindOf(output) == TImageKind::Jpeg ? "JPEG" : "BMP") << " " << SizeText(saved);
+        *c.Out << ": " << SaveFormatName(SaveFormatForName(output)) << " " << SizeText(saved);
     *c.Out << "\n";
     return 0;
 }

@@ -323,17 +323,6 @@ void Produce(TPipeline& p, bool same, int sw, int sh, int tw, int th, std::vecto
         return fail();
 }
 
-bool NeedsTurnOrColour(const jpeg_decompress_struct& in)
-{
-    for (jpeg_saved_marker_ptr m = in.marker_list; m; m = m->next) {
-        if (m->marker == JPEG_APP0 + 1 && m->data_length >= 6 && std::memcmp(m->data, "Exif\0\0", 6) == 0)
-            return true;
-        if (m->marker == JPEG_APP0 + 2 && m->data_length >= 12 && std::memcmp(m->data, "ICC_PROFILE\0", 12) == 0)
-            return true;
-    }
-    return false;
-}
-
 // Decodes Input at the reduction for the output, stretches and encodes into Output.File.
 // False on any error or decoder warning. Everything libjpeg touches is in the pipeline or
 // made before the jump point, so the longjmp skips no destructor.
@@ -361,15 +350,15 @@ bool Render(const TArgs& args, TSize& full, TSize& target, TOutput& output, TPip
     jpeg_create_decompress(&p.In);
     p.InMade = true;
     jpeg_stdio_src(&p.In, p.Source);
-    // Only the markers' first bytes, enough to tell an EXIF block or a colour profile.
-    jpeg_save_markers(&p.In, JPEG_APP0 + 1, 16);
-    jpeg_save_markers(&p.In, JPEG_APP0 + 2, 16);
+    // Only whether the photo has metadata (EXIF and XMP, a colour profile, IPTC) is noted: the
+    // module turns the photo upright by its EXIF orientation, converts a profile's colours to
+    // sRGB and writes the metadata into the saved photo; this render does none of that.
+    for (int app : {1, 2, 13})
+        jpeg_save_markers(&p.In, JPEG_APP0 + app, 1); // a byte of each is enough to know
     jpeg_read_header(&p.In, TRUE);
-    full = { p.In.image_width, p.In.image_height };
-    // A photo that may need turning upright (an EXIF block, whatever its orientation says) or
-    // converting to sRGB (a colour profile) is the module's: it reads both.
-    if (NeedsTurnOrColour(p.In))
+    if (p.In.marker_list)
         return false;
+    full = { p.In.image_width, p.In.image_height };
     // Grey and colour photos only (the module turns CMYK itself), baseline only (the module
     // bounds the scans of a progressive one).
     if (Plain::AbovePixelLimit(full.W, full.H) || p.In.progressive_mode ||

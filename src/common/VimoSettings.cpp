@@ -10,6 +10,8 @@ namespace {
 // Sections and keys, as they are written.
 constexpr char StartupSection[] = "Startup";
 constexpr char ShowTipKey[] = "ShowTip";
+constexpr char SaveSection[] = "Save";
+constexpr char FullSizeKey[] = "FullSize";
 constexpr char ReopenSection[] = "Reopen";
 constexpr char ReopenKeyStem[] = "Filename";
 constexpr char AlbumsSection[] = "Albums";
@@ -71,6 +73,10 @@ bool ShowTip()
 }
 
 void SetShowTip(bool on) { WriteBool(StartupSection, ShowTipKey, on); }
+
+bool SaveFullSize() { return ReadInt(SaveSection, FullSizeKey) != 0; }
+
+bool SetSaveFullSize(bool on) { return WriteBool(SaveSection, FullSizeKey, on); }
 
 QString ReopenFile(int n)
 {

@@ -25,6 +25,11 @@ QString FileName(); // ProgramDir/Vimo.ini
 bool ShowTip();
 void SetShowTip(bool on);
 
+// [Save] FullSize: a save over a larger photo keeps the photo's full size without asking
+// (the answer "Always full" to the size question); no when missing.
+bool SaveFullSize();
+bool SetSaveFullSize(bool on);
+
 // [Reopen] Filename0 .. Filename9: the reopen list in its order; empty when missing.
 inline constexpr int ReopenCount = 10;
 QString ReopenFile(int n); // n outside 0..9: empty

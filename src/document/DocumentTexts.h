@@ -34,6 +34,10 @@ inline QString NoMemoryToTurn(int w, int h)
 inline QString BadTurn() { return QStringLiteral("A photo turns by 90, 180 or 270 degrees"); }
 inline QString BadAxis() { return QStringLiteral("A photo flips left to right (H) or upside down (V)"); }
 inline QString BadThreshold() { return QStringLiteral("The threshold is 0 to 255"); }
+inline QString CannotWriteFormat(const QString& name, const QString& formats)
+{
+    return QStringLiteral("%1 cannot be saved: photos are saved as %2").arg(name, formats);
+}
 inline QString Damaged() { return QStringLiteral("the file is damaged"); }
 inline QString BadColor() { return QStringLiteral("Not a valid colour"); }
 } // namespace DocumentText

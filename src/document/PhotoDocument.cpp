@@ -5,12 +5,15 @@
 #include "document/DocumentTexts.h"
 #include "document/GreyTones.h"
 
+#include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QPainter>
 #include <QUndoCommand>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 namespace {
@@ -23,17 +26,20 @@ constexpr qint64 MaxEnlargedPixels = 4 * MaxSavePixels;
 // cannot take all memory.
 bool TooManyPixels(int width, int height) { return qint64(width) * qint64(height) > DefaultMaxPixels; }
 
-bool IsJpegName(const QString& name)
-{
-    const QFileInfo info(name);
-    return !info.fileName().isEmpty() && info.suffix().compare(QLatin1String("JPG"), Qt::CaseInsensitive) == 0;
-}
-
 QImage AsRgb888(const QImage& image)
 {
     if (image.isNull() || image.format() == QImage::Format_RGB888)
         return image;
     return image.convertToFormat(QImage::Format_RGB888);
+}
+
+// Whether two names are the same existing file.
+bool SameFile(const QString& a, const QString& b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    const QString ca = QFileInfo(a).canonicalFilePath();
+    return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
 }
 
 qint64 ImageBytes(const QImage& image) { return image.isNull() ? 0 : qint64(image.sizeInBytes()); }
@@ -337,6 +343,45 @@ void TPhotoDocument::Restart()
         emit ModifiedChanged(false);
 }
 
+TFileStamp FileStampOf(const QString& fileName)
+{
+    TFileStamp stamp;
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return stamp;
+    const QFileInfo info(file);
+    stamp.ModifiedMs = info.lastModified().toMSecsSinceEpoch();
+    // A word-at-a-time multiply-xor hash: a few milliseconds for a camera's photo, and any
+    // change of the bytes changes it in practice.
+    constexpr qint64 Chunk = qint64(1) << 20;
+    QByteArray buffer(Chunk, Qt::Uninitialized);
+    quint64 h = 0x243F6A8885A308D3ull;
+    qint64 total = 0;
+    for (;;) {
+        const qint64 got = file.read(buffer.data(), Chunk);
+        if (got < 0)
+            return TFileStamp();
+        if (got == 0)
+            break;
+        const auto* bytes = reinterpret_cast<const uchar*>(buffer.constData());
+        qint64 i = 0;
+        for (; i + 8 <= got; i += 8) {
+            quint64 w;
+            std::memcpy(&w, bytes + i, 8);
+            h = (h ^ w) * 0x9E3779B97F4A7C15ull;
+            h ^= h >> 29;
+        }
+        for (; i < got; ++i) {
+            h = (h ^ bytes[i]) * 0x100000001B3ull;
+            h ^= h >> 29;
+        }
+        total += got;
+    }
+    stamp.Size = total;
+    stamp.Hash = h ^ quint64(total);
+    return stamp;
+}
+
 bool TPhotoDocument::Open(const QString& fileName)
 {
     return Open(DecodeImageFile(fileName), fileName);
@@ -360,6 +405,13 @@ bool TPhotoDocument::Open(const TDecodeResult& decoded, const QString& fileName)
     FLoadWarning = !decoded.CorruptData      ? QString()
                    : decoded.Warning.isEmpty() ? DocumentText::Damaged()
                                                : decoded.Warning;
+    FOpenedFile = fileName;
+    FOpenedStamp = FileStampOf(fileName);
+    FOpenedDamaged = decoded.CorruptData;
+    if (ImageKindOf(fileName) == TImageKind::Jpeg) {
+        FMetadata = ReadJpegMetadataFile(fileName);
+        FPixelProfile = PixelProfileOf(FMetadata);
+    }
     return true;
 }
 
@@ -380,6 +432,11 @@ bool TPhotoDocument::SetPhoto(const QImage& photo)
     FBackgroundColor = Qt::white;
     FObjects.clear();
     FLoadWarning.clear();
+    FOpenedFile.clear();
+    FOpenedStamp = TFileStamp();
+    FOpenedDamaged = false;
+    FMetadata = TPhotoMetadata();
+    FPixelProfile.clear();
     Restart();
     Touch();
     return true;
@@ -935,10 +992,55 @@ QImage TPhotoDocument::Flatten(QSize outputSize) const
     return output;
 }
 
+bool TPhotoDocument::SaveWouldShrink(const QString& name, QSize* existing) const
+{
+    if (!HasPhoto())
+        return false;
+    const QSize limited = LimitPixelCount(FPhoto.size());
+    if (limited == FPhoto.size() || !QFileInfo(name).isFile())
+        return false;
+    QSize replaced;
+    if (!ReadImageSize(name, replaced) || replaced.isEmpty()) {
+        // A file this build cannot measure: the photo opened from it had the file's size.
+        if (!SameFile(name, FOpenedFile))
+            return false;
+        replaced = FPhoto.size();
+    }
+    if (qint64(replaced.width()) * replaced.height() <= qint64(limited.width()) * limited.height())
+        return false;
+    if (existing)
+        *existing = replaced;
+    return true;
+}
+
 bool TPhotoDocument::Save(const QString& name)
 {
+    FSaveCancelled = false;
     if (!PhotoForChange())
         return false;
+    if (SaveFormatForName(name) == TSaveFormat::None) {
+        FLastError = DocumentText::CannotWriteFormat(name, WritableFormatsText());
+        return false;
+    }
+    const bool overOpened = SameFile(name, FOpenedFile);
+    // Every JPEG save loses a little: an unchanged photo over its unchanged file stays as it is.
+    if (overOpened && !IsModified() && FOpenedStamp.Valid() && FileStampOf(name) == FOpenedStamp)
+        return true;
+    if (overOpened && FOpenedDamaged && AskSaveDamaged && !AskSaveDamaged(FLoadWarning)) {
+        FSaveCancelled = true;
+        return false;
+    }
+    if (AskFullSize && SaveWouldShrink(name)) {
+        switch (AskFullSize(FPhoto.size(), LimitPixelCount(FPhoto.size()))) {
+        case TSizeAnswer::FullSize:
+            return SaveAtSize(name, FPhoto.size());
+        case TSizeAnswer::Limited:
+            break;
+        case TSizeAnswer::Cancel:
+            FSaveCancelled = true;
+            return false;
+        }
+    }
     return SaveAtSize(name, OutputSize());
 }
 
@@ -950,20 +1052,26 @@ bool TPhotoDocument::SaveAtSize(const QString& name, QSize outputSize)
         FLastError = DocumentText::NoMemory(outputSize.width(), outputSize.height());
         return false;
     }
+    const TSaveFormat format = SaveFormatForName(name);
+    if (format == TSaveFormat::None) {
+        FLastError = DocumentText::CannotWriteFormat(name, WritableFormatsText());
+        return false;
+    }
     QString error;
     // Nothing drawn on the photo: the stretched rows go to the JPEG encoder as they are made,
     // and no flattened copy is held at all.
-    if (FObjects.isEmpty() && !FBlackWhite && IsJpegName(name)) {
+    if (FObjects.isEmpty() && !FBlackWhite && format == TSaveFormat::Jpeg) {
         TStretchRows rows(FPhoto, outputSize);
         if (!rows.Valid()) {
             FLastError = DocumentText::NoMemory(outputSize.width(), outputSize.height());
             return false;
         }
-        if (!EncodeJpegRows(outputSize, [&rows](int y, uchar* row) { rows.Row(y, row); }, name, 100, &error)) {
+        const TJpegExtras extras = JpegExtrasFor(FMetadata, FPixelProfile, outputSize);
+        if (!EncodeJpegRows(outputSize, [&rows](int y, uchar* row) { rows.Row(y, row); }, name, 100, &error, &extras)) {
             FLastError = name + QStringLiteral(": ") + error;
             return false;
         }
-        SetUnmodified();
+        Saved(name);
         return true;
     }
     // Otherwise the flattened photo is the one full-size copy a save makes: the encoders write
@@ -973,11 +1081,25 @@ bool TPhotoDocument::SaveAtSize(const QString& name, QSize outputSize)
         FLastError = DocumentText::NoMemory(outputSize.width(), outputSize.height());
         return false;
     }
-    const bool written = IsJpegName(name) ? EncodeJpegFile(output, name, 100, &error) : WriteBmp24(output, name, &error);
+    const TJpegExtras extras = format == TSaveFormat::Jpeg ? JpegExtrasFor(FMetadata, FPixelProfile, outputSize)
+                                                           : TJpegExtras();
+    const bool written = format == TSaveFormat::Jpeg ? EncodeJpegFile(output, name, 100, &error, &extras)
+                         : format == TSaveFormat::Png ? EncodePngFile(output, name, &error)
+                                                      : WriteBmp24(output, name, &error);
     if (!written) {
         FLastError = name + QStringLiteral(": ") + error;
         return false;
     }
-    SetUnmodified();
+    Saved(name);
     return true;
+}
+
+void TPhotoDocument::Saved(const QString& name)
+{
+    SetUnmodified();
+    // The saved file is now the one the photo stands for; a second save of the unchanged
+    // photo writes nothing.
+    FOpenedFile = name;
+    FOpenedStamp = FileStampOf(name);
+    FOpenedDamaged = false;
 }

@@ -5,6 +5,7 @@
 // controls) paint the document and turn input into these operations. Saving flattens the
 // photo and its objects into one image file without any window.
 #include "canvas/Codecs.h"
+#include "canvas/PhotoMetadata.h"
 #include "document/PhotoObject.h"
 
 #include <QColor>
@@ -18,6 +19,20 @@
 #include <memory>
 
 class TDocumentStep;
+
+// A file as it was at one moment: its size, its time of change and a hash of its bytes.
+struct TFileStamp {
+    qint64 Size = -1;
+    qint64 ModifiedMs = 0;
+    quint64 Hash = 0;
+    bool Valid() const { return Size >= 0; }
+    bool operator==(const TFileStamp&) const = default;
+};
+// The stamp of the file now (invalid when it cannot be read).
+TFileStamp FileStampOf(const QString& fileName);
+
+// The answer to the question whether to save a photo at its full size instead of the save limit.
+enum class TSizeAnswer { FullSize, Limited, Cancel };
 
 class TPhotoDocument : public QObject {
     Q_OBJECT
@@ -51,6 +66,14 @@ public:
     QString FileName() const { return FFileName; }
     void SetFileName(const QString& name) { FFileName = name; }
     QString LoadWarning() const { return FLoadWarning; }
+    // The opened JPEG's metadata (EXIF, XMP, IPTC), written again into a saved JPEG with
+    // orientation 1 and the saved size; none for other files and new photos.
+    const TPhotoMetadata& Metadata() const { return FMetadata; }
+    void SetMetadata(const TPhotoMetadata& metadata) { FMetadata = metadata; }
+    // The colour profile the photo's pixels are in (empty: none said, taken as sRGB); a saved
+    // JPEG carries it.
+    QByteArray PixelProfile() const { return FPixelProfile; }
+    void SetPixelProfile(const QByteArray& profile) { FPixelProfile = profile; }
     bool BlackWhite() const { return FBlackWhite; }
     int Threshold() const { return FThreshold; }
     // Black and white as grey tones (the luminance) instead of the threshold's pure black
@@ -133,15 +156,29 @@ public:
     // The photo stretched to OutputSize (black and white when on) with every object drawn
     // in at the output's scale, in drawing order. Null when the memory cannot be had.
     QImage Flatten(QSize outputSize) const;
-    // Flattens and writes Name: JPEG of quality 100 for ".jpg" (any case), else a 24-bit BMP.
-    // The file is written beside the target and renamed over it. Success makes the document
-    // unmodified.
+    // Flattens and writes Name in the format of its extension (SaveFormatForName): JPEG of
+    // quality 100, PNG or a 24-bit BMP; another extension is refused. The file is written
+    // beside the target and renamed over it. Success makes the document unmodified.
+    // An unmodified photo saved over the file it came from while that file is as it was when
+    // opened (FileStampOf) writes nothing. Over the damaged file it was opened from,
+    // AskSaveDamaged is asked first; when the save limit would write fewer pixels than the
+    // photo the save replaces, AskFullSize. A question answered Cancel saves nothing and
+    // SaveCancelled says so.
     bool Save(const QString& name);
     // The same at a size given instead of OutputSize (a caller that holds the photo reduced
     // names the size the whole photo would be saved at).
     bool SaveAtSize(const QString& name, QSize outputSize);
     // Asked at most once per save; empty: never enlarge.
     std::function<bool()> AskEnlarge;
+    // The photo's size and the size the save limit cuts it to; empty: the limit is kept.
+    std::function<TSizeAnswer(QSize photo, QSize limited)> AskFullSize;
+    // With the decoder's warning; false: nothing is saved. Empty: saved without asking.
+    std::function<bool(const QString& warning)> AskSaveDamaged;
+    // The last Save was stopped by an answer (not a failure: LastError is empty).
+    bool SaveCancelled() const { return FSaveCancelled; }
+    // Whether a save to Name replaces an existing photo with more pixels than the save limit
+    // leaves of this one (the size question would be asked); its size in Existing.
+    bool SaveWouldShrink(const QString& name, QSize* existing = nullptr) const;
     // Photo pixels per pixel of the editing view (the view keeps it; 1 without a view). The
     // pointer's base width in a saved photo depends on it, as it does for the card, and the
     // properties window's corner slider works in shown pixels through it.
@@ -181,6 +218,8 @@ private:
     bool ApplyTurn(int turn); // 1..3 quarter turns, 4 mirror, 5 flip
     bool Turn(int turn, const QString& name);
     void Touch() { emit Changed(); }
+    // After a successful write of Name.
+    void Saved(const QString& name);
 
     QImage FPhoto;
     QImage FOpenedDisplayCopy;
@@ -193,6 +232,14 @@ private:
     QString FFileName;
     QString FLoadWarning;
     QString FLastError;
+    TPhotoMetadata FMetadata;
+    QByteArray FPixelProfile;
+    // The file the photo was last opened from or saved to, as it was then, and whether that
+    // file is damaged.
+    QString FOpenedFile;
+    TFileStamp FOpenedStamp;
+    bool FOpenedDamaged = false;
+    bool FSaveCancelled = false;
     QList<TPhotoObject> FObjects;
     int FNextId = 1;
     int FLastAdded = 0;

@@ -60,6 +60,7 @@ void TFImageEditor::FormActivate()
                 panel->SetHint(tooLarge ? CanvasText::TooLargeHint(name) : CanvasText::CannotOpenHint(file.toUpper()), true);
         } else {
             FDocument->SetFileName(file);
+            ShowLoadNotice();
         }
         emit StateChanged();
         emit PhotoLoadFinished();

@@ -8,6 +8,7 @@
 #include "common/ResourceText.h"
 #include "common/SysOrvan.h"
 #include "common/SystemSettings.h"
+#include "common/VimoSettings.h"
 #include "document/PhotoDocument.h"
 #include "objects/BalloonTypes.h"
 #include "platform/BusyCursor.h"
@@ -19,6 +20,8 @@
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
 #include <QtConcurrent>
 
 TPhotoForm::TPhotoForm(QWidget* parent)
@@ -32,10 +35,40 @@ TPhotoForm::TPhotoForm(QWidget* parent)
     FImageCard->SetBorderSize(0);
     FImageCard->SetTransparant(false);
     FImageCard->SetHighQuality(true);
-    layout->addWidget(FImageCard);
+    // A damaged photo's notice stands above the photo.
+    auto* column = new QVBoxLayout;
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    FNotice = new QLabel(this);
+    FNotice->setObjectName("LoadNotice");
+    FNotice->setWordWrap(true);
+    FNotice->setContentsMargins(8, 4, 8, 4);
+    FNotice->setStyleSheet(QStringLiteral("background: #fff3b0; color: black;"));
+    FNotice->hide();
+    column->addWidget(FNotice);
+    column->addWidget(FImageCard, 1);
+    layout->addLayout(column);
     FDocument = new TPhotoDocument(this);
     FDocument->AskEnlarge = [] {
         return MessageDialog().Execute(Res::Text("TextTooSmall"), mkAttention, dbYes | dbNo, 0) == drYes;
+    };
+    FDocument->AskFullSize = [](QSize photo, QSize limited) {
+        if (VimoSettings::SaveFullSize())
+            return TSizeAnswer::FullSize;
+        const auto text = [](QSize s) { return QStringLiteral("%1 x %2").arg(s.width()).arg(s.height()); };
+        MessageDialog().CustomCaption = Res::Text("AlwaysFullSize");
+        const int answer = MessageDialog().Execute(
+            Res::FormatText("SaveFullSizeQuestion", QStringList{text(photo), text(limited), text(limited)}),
+            mkAttention, dbYes | dbNo | dbCancel | dbCustom, 0);
+        if (answer == drCustom) {
+            VimoSettings::SetSaveFullSize(true);
+            return TSizeAnswer::FullSize;
+        }
+        return answer == drYes ? TSizeAnswer::FullSize : answer == drNo ? TSizeAnswer::Limited : TSizeAnswer::Cancel;
+    };
+    FDocument->AskSaveDamaged = [](const QString& warning) {
+        return MessageDialog().Execute(Res::FormatText("SaveDamagedQuestion", warning), mkAttention, dbYes | dbNo, 1)
+            == drYes;
     };
     FView = new TPhotoView(FImageCard, FDocument, this);
     connect(FView, &TPhotoView::ObjectReleased, this, &TPhotoForm::ObjectReleased);
@@ -213,7 +246,7 @@ bool TPhotoForm::WritePhoto(const QString& name)
     FDocument->SetShownScale(FView->PhotoPerShown());
     const bool saved = FDocument->Save(name);
     EndBusy();
-    if (!saved) {
+    if (!saved && !FDocument->SaveCancelled()) {
         const QString reason = FDocument->LastError().isEmpty() ? Res::FormatText("CannotBeProcessed", name)
                                                                  : FDocument->LastError();
         MessageDialog().Execute(reason, mkError, dbOK, 3);
@@ -242,10 +275,19 @@ bool TPhotoForm::SavePhoto(bool askName)
     if (saved) {
         FFileName = name;
         FDocument->SetFileName(name);
+        // The file now holds what is shown.
+        FNotice->hide();
     }
     SetDocumentCaption(FFileName);
     emit StateChanged();
     return saved;
+}
+
+void TPhotoForm::ShowLoadNotice()
+{
+    const QString warning = FDocument->LoadWarning();
+    FNotice->setText(warning.isEmpty() ? QString() : Res::FormatText("PhotoDamagedNotice", warning));
+    FNotice->setVisible(!warning.isEmpty());
 }
 
 bool TPhotoForm::SaveAsBackground(QString* error)

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <functional>
 
+class QLabel;
 class QMenu;
 class TImageCard;
 class TPhotoDocument;
@@ -70,6 +71,9 @@ public:
 
     void FormClose() override;
 
+    // The notice above the photo that its file is damaged (hidden while there is none).
+    QLabel* LoadNotice() const { return FNotice; }
+
 signals:
     // The selection, the modified state or the frame colour changed (commands update).
     void StateChanged();
@@ -83,12 +87,15 @@ protected:
     virtual QString UnnamedCaption() const = 0;
     // Writes the document to Name; reports a failure.
     bool WritePhoto(const QString& name);
+    // Shows the document's load warning above the photo, or hides the notice without one.
+    void ShowLoadNotice();
     virtual void ObjectReleased(int id);
     void Relayout();
 
     TPhotoDocument* FDocument = nullptr;
     TImageCard* FImageCard = nullptr;
     TPhotoView* FView = nullptr;
+    QLabel* FNotice = nullptr;
     QString FFileName;
     int FBusy = 0;
 };

@@ -1,11 +1,13 @@
 #include "editor/SaveFotoDialog.h"
 
 #include "albums/AlbumIndex.h"
+#include "canvas/Codecs.h"
 #include "common/MessageDialog.h"
 #include "common/ResourceText.h"
 #include "common/SysOrvan.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,6 +24,11 @@ QString WithSeparator(QString folder)
         folder += '/';
     return folder;
 }
+
+// The format list's entries, in order.
+constexpr TSaveFormat Formats[] = {TSaveFormat::Jpeg, TSaveFormat::Png, TSaveFormat::Bmp};
+const char* const FormatTexts[] = {Res::TextId("SaveFormatJpeg"), Res::TextId("SaveFormatPng"),
+                                   Res::TextId("SaveFormatBmp")};
 
 QString BaseNameUpper(const QString& path)
 {
@@ -47,6 +54,16 @@ TSaveFotoDialog::TSaveFotoDialog(QWidget* parent)
     FEdit = new QLineEdit(this);
     FEdit->setObjectName("edtName");
     layout->addWidget(FEdit);
+    auto* formatRow = new QHBoxLayout;
+    auto* formatLabel = new QLabel(Res::Text("SaveFormatLabel"), this);
+    FFormat = new QComboBox(this);
+    FFormat->setObjectName("cmbFormat");
+    for (const char* text : FormatTexts)
+        FFormat->addItem(Res::Text(text));
+    formatLabel->setBuddy(FFormat);
+    formatRow->addWidget(formatLabel);
+    formatRow->addWidget(FFormat, 1);
+    layout->addLayout(formatRow);
     auto* buttons = new QHBoxLayout;
     FAlbum = new QPushButton(Res::Text("SelectAnAlbum"), this);
     FAlbum->setObjectName("btnSelectAlbum");
@@ -63,6 +80,7 @@ TSaveFotoDialog::TSaveFotoDialog(QWidget* parent)
     buttons->addWidget(FCancel);
     layout->addLayout(buttons);
     connect(FEdit, &QLineEdit::textChanged, this, &TSaveFotoDialog::UpdateOK);
+    connect(FFormat, &QComboBox::currentIndexChanged, this, &TSaveFotoDialog::FormatChosen);
     connect(FOK, &QPushButton::clicked, this, &TSaveFotoDialog::OKClick);
     connect(FCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(FAlbum, &QPushButton::clicked, this, &TSaveFotoDialog::AlbumClick);
@@ -74,6 +92,28 @@ void TSaveFotoDialog::SetName(const QString& name)
 {
     FName = name;
     FEdit->setText(name);
+}
+
+void TSaveFotoDialog::SetExtension(const QString& extension)
+{
+    TSaveFormat format = SaveFormatForName(QStringLiteral("x") + extension);
+    FExtension = extension;
+    if (format == TSaveFormat::None || extension.isEmpty()) {
+        format = TSaveFormat::Jpeg;
+        FExtension = SaveFormatExtension(format);
+    }
+    for (int i = 0; i < int(std::size(Formats)); ++i)
+        if (Formats[i] == format)
+            FFormat->setCurrentIndex(i);
+}
+
+void TSaveFotoDialog::FormatChosen(int index)
+{
+    if (index < 0 || index >= int(std::size(Formats)))
+        return;
+    // The photo's own spelling (".jpeg") stays while its format is the one chosen.
+    if (SaveFormatForName(QStringLiteral("x") + FExtension) != Formats[index])
+        FExtension = SaveFormatExtension(Formats[index]);
 }
 
 QString TSaveFotoDialog::Prompt() const { return FPrompt->text(); }

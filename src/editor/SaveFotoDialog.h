@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <functional>
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -16,8 +17,10 @@ public:
     // In: the proposed name (no folder); out after Execute: the full file name.
     QString Name() const { return FName; }
     void SetName(const QString& name);
+    // The extension the name gets (".jpg"); the format list shows its format. One that
+    // cannot be written is replaced by ".jpg".
     QString Extension() const { return FExtension; }
-    void SetExtension(const QString& extension) { FExtension = extension; }
+    void SetExtension(const QString& extension);
     QString Prompt() const;
     void SetPrompt(const QString& prompt);
     // The album folder (trailing separator kept); the caption names its album.
@@ -37,6 +40,8 @@ public:
     QLineEdit* NameField() const { return FEdit; }
     QPushButton* OKButton() const { return FOK; }
     QPushButton* AlbumButton() const { return FAlbum; }
+    // The formats a photo can be saved in: JPEG, PNG, BMP.
+    QComboBox* FormatList() const { return FFormat; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -45,6 +50,7 @@ private:
     void OKClick();
     void AlbumClick();
     void UpdateOK();
+    void FormatChosen(int index);
 
     QString FName;
     QString FStartName;
@@ -52,6 +58,7 @@ private:
     QString FFolder;
     QLabel* FPrompt = nullptr;
     QLineEdit* FEdit = nullptr;
+    QComboBox* FFormat = nullptr;
     QPushButton* FOK = nullptr;
     QPushButton* FCancel = nullptr;
     QPushButton* FAlbum = nullptr;

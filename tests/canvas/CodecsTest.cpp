@@ -18,6 +18,10 @@
 #include <stdexcept>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <fcntl.h>
+
+#include <atomic>
+#include <thread>
 
 #include <jpeglib.h>
 
@@ -116,6 +120,61 @@ INSTANTIATE_TEST_SUITE_P(
                 ch = '_';
         return n;
     });
+
+// A bitmap shorter than its header says: the rows in the file are read, the missing ones
+// come out mid-grey (never memory the reader left unwritten), and it is reported damaged.
+TEST(Codecs, ABitmapShorterThanItsHeaderOpensDamaged)
+{
+    TSandbox box;
+    QImage red(40, 20, QImage::Format_RGB888);
+    red.fill(qRgb(255, 0, 0));
+    const QString whole = box.Path("whole.bmp");
+    ASSERT_TRUE(WriteBmp24(red, whole));
+    const QByteArray bytes = ReadFile(whole);
+    const int stride = 40 * 3, header = 54;
+    const struct {
+        int Rows; // whole rows left in the file (rows are stored bottom-up)
+        int Extra;
+    } cases[] = {{10, 0}, {0, 0}, {19, 7}, {1, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Rows);
+        const QString path = box.Path("cut.bmp");
+        WriteFile(path, bytes.left(header + c.Rows * stride + c.Extra));
+        const TDecodeResult r = DecodeImageFile(path);
+        ASSERT_TRUE(r.Ok()) << r.Error.toStdString();
+        EXPECT_TRUE(r.CorruptData);
+        EXPECT_FALSE(r.Warning.isEmpty());
+        ASSERT_EQ(r.Image.size(), QSize(40, 20));
+        for (int y = 0; y < 20; ++y) {
+            const bool read = y >= 20 - c.Rows;
+            EXPECT_EQ(r.Image.pixel(39, y), read ? qRgb(255, 0, 0) : qRgb(128, 128, 128)) << "row " << y;
+        }
+    }
+    const TDecodeResult intact = DecodeImageFile(whole);
+    ASSERT_TRUE(intact.Ok());
+    EXPECT_FALSE(intact.CorruptData);
+}
+
+// An A4 page scanned at 600 dpi: beyond Qt's own allocation limit, within the suite's.
+TEST(Codecs, ABitmapOfAnA4PageAt600DpiOpens)
+{
+    TSandbox box;
+    const QString path = box.Path("page.bmp");
+    {
+        QImage page = NewRgb888Image(4960, 7016);
+        ASSERT_FALSE(page.isNull());
+        page.fill(qRgb(250, 250, 250));
+        for (int y = 7000; y < 7016; ++y)
+            std::memset(page.scanLine(y), 0, 4960 * 3); // a black strip at the bottom
+        ASSERT_TRUE(WriteBmp24(page, path));
+    }
+    const TDecodeResult r = DecodeImageFile(path);
+    ASSERT_TRUE(r.Ok()) << r.Error.toStdString();
+    EXPECT_FALSE(r.CorruptData);
+    ASSERT_EQ(r.Image.size(), QSize(4960, 7016));
+    EXPECT_EQ(r.Image.pixel(100, 100), qRgb(250, 250, 250));
+    EXPECT_EQ(r.Image.pixel(4959, 7015), qRgb(0, 0, 0));
+}
 
 TEST(Codecs, MissingFileIsAnError)
 {
@@ -241,6 +300,66 @@ TEST(Codecs, ClaimedHugePictureTakesNoMemory)
     ASSERT_TRUE(child.waitForFinished(120000));
     ASSERT_EQ(child.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(child.exitCode(), 0) << "2: decoded, 3: took memory";
+}
+
+// Decodes photos while another thread keeps cutting their files short and writing them back:
+// every result is a picture (perhaps damaged) or a clean error, and nothing kills the process.
+GLIM_CHILD_HELPER(DecodeWhileTruncated)
+{
+    TSandbox box;
+    QImage noise(900, 700, QImage::Format_RGB888);
+    quint32 seed = 7;
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            noise.setPixel(x, y, qRgb(seed >> 24, (seed >> 16) & 0xFF, (seed >> 8) & 0xFF));
+        }
+    const QString jpeg = box.Path("photo.jpg"), bmp = box.Path("photo.bmp");
+    if (!EncodeJpegFile(noise, jpeg, 95) || !WriteBmp24(noise, bmp))
+        return 4;
+    for (const QString& path : {jpeg, bmp}) {
+        const QByteArray whole = ReadFile(path);
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY);
+        if (fd < 0)
+            return 4;
+        std::atomic<bool> stop {false};
+        std::thread cutter([&] {
+            quint32 r = 99;
+            while (!stop.load()) {
+                r = r * 1664525u + 1013904223u;
+                if (::pwrite(fd, whole.constData(), size_t(whole.size()), 0) != whole.size())
+                    break;
+                if (::ftruncate(fd, off_t(r % quint32(whole.size()))) != 0)
+                    break;
+            }
+        });
+        int bad = 0;
+        for (int i = 0; i < 60; ++i) {
+            const TDecodeResult r = DecodeImageFile(path);
+            if (r.Ok() ? r.Image.isNull() : r.Error.isEmpty())
+                ++bad;
+            QSize size;
+            ReadImageSize(path, size);
+        }
+        stop = true;
+        cutter.join();
+        ::close(fd);
+        if (bad)
+            return 2;
+    }
+    return 0;
+}
+
+TEST(Codecs, AFileCutShortWhileItIsDecodedIsNoCrash)
+{
+    QProcess child;
+    child.setProgram(QCoreApplication::applicationFilePath());
+    child.setProcessEnvironment(ChildHelper::Environment("DecodeWhileTruncated"));
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start();
+    ASSERT_TRUE(child.waitForFinished(300000));
+    ASSERT_EQ(child.exitStatus(), QProcess::NormalExit) << "the decoding process was killed";
+    EXPECT_EQ(child.exitCode(), 0) << "2: a result neither picture nor error, 4: no fixture";
 }
 
 TEST(Codecs, ColourRoundTripStaysClose)

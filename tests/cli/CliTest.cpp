@@ -2,6 +2,7 @@
 #include "canvas/BitmapHelpers.h"
 #include "canvas/Codecs.h"
 #include "common/SysOrvan.h"
+#include "support/PhoneMetadata.h"
 #include "support/Sandbox.h"
 
 #include <QDir>
@@ -581,6 +582,59 @@ TEST(CliRender, TurnsPhotosUprightAndReadsOtherFormats)
     }
 }
 
+TEST(CliRender, FullSizeKeepsThePhotosSizeAndALargerPhotoReplacedIsNamed)
+{
+    TSandbox box;
+    const QString photo = MakeTestPhoto(box.Path("in.jpg"), 2000, 1500);
+    const QString out = box.Path("out.jpg");
+    // Both ways of rendering (the plain render and the whole document) keep the photo whole.
+    for (const QStringList& extra : {QStringList{}, QStringList{"--rotate", "180"}}) {
+        TRun r = Cli(QStringList{"render", photo, out, "--full-size"} + extra, box.ProgramFolder());
+        ASSERT_EQ(r.Exit, 0) << r.Err.toStdString();
+        QSize size;
+        ASSERT_TRUE(ReadImageSize(out, size));
+        EXPECT_EQ(size, QSize(2000, 1500));
+    }
+    // Without it the limit holds, and the larger photo it replaces is named.
+    TRun r = Cli({"render", photo, out, "--rotate", "180"}, box.ProgramFolder());
+    ASSERT_EQ(r.Exit, 0) << r.Err.toStdString();
+    QSize size;
+    ASSERT_TRUE(ReadImageSize(out, size));
+    EXPECT_EQ(size, QSize(1594, 1193));
+    EXPECT_TRUE(r.Err.contains("was 2000x1500 and is saved at 1594x1193")) << r.Err.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+TEST(CliRender, TheOutputsExtensionDecidesItsFormatAndAnyOtherIsRefused)
+{
+    TSandbox box;
+    const QString photo = MakeTestPhoto(box.Path("in.jpg"), 640, 480);
+    const struct {
+        const char* Name;
+        const char* Magic; // empty: refused
+    } cases[] = {{"a.jpeg", "\xFF\xD8"}, {"b.JFIF", "\xFF\xD8"}, {"c.png", "\x89P"}, {"d", "BM"}, {"e.tif", ""},
+                 {"f.webp", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString out = box.Path(c.Name);
+        // The plain render and the whole document alike.
+        for (const QStringList& extra : {QStringList{}, QStringList{"--bw", "100"}}) {
+            TRun r = Cli(QStringList{"render", photo, out} + extra, box.ProgramFolder());
+            if (*c.Magic) {
+                ASSERT_EQ(r.Exit, 0) << r.Err.toStdString();
+                EXPECT_EQ(Head(out, 2), QByteArray(c.Magic));
+            } else {
+                EXPECT_EQ(r.Exit, 2);
+                EXPECT_TRUE(r.Err.contains("JPEG (.jpg, .jpeg, .jpe, .jfif), PNG (.png) or BMP")) << r.Err.toStdString();
+                EXPECT_FALSE(QFile::exists(out));
+            }
+        }
+    }
+}
+
 } // namespace
 // --grey: the photo in grey tones, each pixel the Rec. 601 luminance of the photo's own
 // (within 1); it can follow --bw's place among the operations and needs the whole photo.
@@ -618,3 +672,32 @@ TEST(CliRender, GreyTonesAreTheLuminanceOfEachPixel)
         EXPECT_LE(std::abs(qRed(c) - qGreen(c)) + std::abs(qGreen(c) - qBlue(c)), 4) << p.x() << "," << p.y();
     }
 }
+
+namespace {
+
+// Both renders (the plain one and the whole document) keep a phone photo's metadata.
+TEST(CliRender, TheSavedPhotoKeepsItsMetadata)
+{
+    TSandbox box;
+    const QString photo = MakeTestPhoto(box.Path("in.jpg"), 2000, 1500);
+    ASSERT_TRUE(PhoneMetadata::Write(photo, 6));
+    for (const QStringList& extra : {QStringList{}, QStringList{"--rotate", "90"}}) {
+        SCOPED_TRACE(extra.join(' ').toStdString());
+        const QString out = box.Path("out.jpg");
+        TRun r = Cli(QStringList{"render", photo, out} + extra, box.ProgramFolder());
+        ASSERT_EQ(r.Exit, 0) << r.Err.toStdString();
+        QSize size;
+        ASSERT_TRUE(ReadImageSize(out, size));
+        const PhoneMetadata::TReadBack back = PhoneMetadata::Read(out);
+        EXPECT_EQ(back.Make, "Phonemaker");
+        EXPECT_EQ(back.DateTaken, "2026:05:01 10:20:30");
+        EXPECT_EQ(back.Orientation, 1);
+        EXPECT_EQ(back.PixelX, size.width());
+        EXPECT_EQ(back.PixelY, size.height());
+        EXPECT_EQ(back.ThumbnailBytes, 0);
+        EXPECT_EQ(back.Icc, PhoneMetadata::TestIccProfile());
+        QFile::remove(out);
+    }
+}
+
+} // namespace

@@ -675,7 +675,7 @@ TEST(DocumentSave, FormatFollowsTheExtension)
         TImageKind Kind;
     } cases[] = {
         {"a.jpg", TImageKind::Jpeg}, {"b.JPG", TImageKind::Jpeg}, {"c.bmp", TImageKind::Bmp},
-        {"d.jpeg", TImageKind::Bmp}, {"e", TImageKind::Bmp},
+        {"d.jpeg", TImageKind::Jpeg}, {"e", TImageKind::Bmp},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -8,13 +8,17 @@
 #include "support/Files.h"
 #include "support/Sandbox.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QPainter>
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -68,6 +72,8 @@ QImage Decoded(const QString& file)
 QSize SavedSize(const QString& file)
 {
     QSize size;
+    if (Head(file, 4) == QByteArray("\x89PNG"))
+        return QImageReader(file).size();
     EXPECT_TRUE(ReadImageSize(file, size)) << file.toStdString();
     return size;
 }
@@ -148,7 +154,11 @@ TEST_F(DocumentSaveTest, SizeAndFormatFollowTheName)
         {{1601, 1200}, "OUT.JPG", "\xFF\xD8", {1584, 1188}},
         {{2000, 1500}, "mixed.Jpg", "\xFF\xD8", {1594, 1193}},
         {{1600, 1200}, "out.bmp", "BM", {1600, 1200}},
-        {{1600, 1200}, "out.jpeg", "BM", {1600, 1200}},
+        {{1601, 1200}, "out.jpeg", "\xFF\xD8", {1584, 1188}},
+        {{1601, 1200}, "OUT.JPE", "\xFF\xD8", {1584, 1188}},
+        {{1601, 1200}, "out.jfif", "\xFF\xD8", {1584, 1188}},
+        {{1601, 1200}, "out.png", "\x89P", {1584, 1188}},
+        {{1600, 1200}, "Out.PNG", "\x89P", {1600, 1200}},
         {{1600, 1200}, "noextension", "BM", {1600, 1200}},
     };
     for (const auto& c : cases) {
@@ -162,6 +172,35 @@ TEST_F(DocumentSaveTest, SizeAndFormatFollowTheName)
         EXPECT_EQ(QDir(Sandbox.ProgramFolder()).entryList(QDir::Files | QDir::Hidden).size(), 2);
         QFile::remove(target);
     }
+}
+
+// Any other extension is refused with the formats that can be written, and nothing is
+// written under it.
+TEST_F(DocumentSaveTest, AnExtensionOfNoWritableFormatIsRefused)
+{
+    OpenPhoto(Quadrants(64, 48));
+    ASSERT_TRUE(Doc.FlipPhoto('H'));
+    for (const char* name : {"out.tif", "out.webp", "out.GIF", "out.jpg.bak", "out.heic"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(Doc.Save(Sandbox.Path(name)));
+        EXPECT_FALSE(Doc.SaveCancelled());
+        EXPECT_TRUE(Doc.LastError().contains(name)) << Doc.LastError().toStdString();
+        EXPECT_TRUE(Doc.LastError().contains("JPEG (.jpg, .jpeg, .jpe, .jfif), PNG (.png) or BMP"))
+            << Doc.LastError().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(Sandbox.Path(name)));
+        EXPECT_FALSE(Doc.SaveAtSize(Sandbox.Path(name), QSize(64, 48)));
+        EXPECT_FALSE(QFileInfo::exists(Sandbox.Path(name)));
+    }
+    EXPECT_TRUE(Doc.IsModified());
+}
+
+TEST_F(DocumentSaveTest, PngAtOwnSizeKeepsEveryPixel)
+{
+    const QImage photo = Noise(120, 90);
+    OpenPhoto(photo);
+    ASSERT_TRUE(Doc.FlipPhoto('H'));
+    ASSERT_TRUE(Save("out.png"));
+    EXPECT_EQ(QImage(Sandbox.Path("out.png")).convertToFormat(QImage::Format_RGB888), photo.mirrored(true, false));
 }
 
 TEST_F(DocumentSaveTest, BitmapAtOwnSizeKeepsEveryPixel)
@@ -438,4 +477,170 @@ TEST_F(DocumentSaveTest, AbsurdPhotoSizesAreRefusedAndKeepThePhoto)
         EXPECT_EQ(Doc.Photo(), before);
         EXPECT_EQ(Doc.UndoStack()->count(), steps);
     }
+}
+
+namespace {
+
+// The file's identity on disk: a save writes a new file and renames it over the old one.
+ino_t Inode(const QString& file)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+class DocumentSaveOverTest : public DocumentSaveTest {
+protected:
+    // A 2000 x 1500 JPEG opened as the editor opens it; the save limit makes it 1594 x 1193.
+    void OpenLarge()
+    {
+        File = Sandbox.Path("large.jpg");
+        ASSERT_TRUE(EncodeJpegFile(Quadrants(2000, 1500), File, 90));
+        ASSERT_TRUE(Doc.Open(File)) << Doc.LastError().toStdString();
+        Doc.AskFullSize = [this](QSize photo, QSize limited) {
+            Asked.push_back({photo, limited});
+            return Answer;
+        };
+    }
+    QString File;
+    TSizeAnswer Answer = TSizeAnswer::Limited;
+    std::vector<std::pair<QSize, QSize>> Asked;
+};
+
+} // namespace
+
+TEST_F(DocumentSaveOverTest, SavingOverALargerPhotoAsksAndTheAnswerDecidesTheSize)
+{
+    const struct {
+        TSizeAnswer Answer;
+        bool Saved;
+        QSize Size; // of the file afterwards
+    } cases[] = {
+        {TSizeAnswer::FullSize, true, {2000, 1500}},
+        {TSizeAnswer::Limited, true, {1594, 1193}},
+        {TSizeAnswer::Cancel, false, {2000, 1500}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.Answer));
+        Asked.clear();
+        OpenLarge();
+        ASSERT_TRUE(Doc.FlipPhoto('H'));
+        Answer = c.Answer;
+        const ino_t before = Inode(File);
+        EXPECT_EQ(Doc.Save(File), c.Saved) << Doc.LastError().toStdString();
+        ASSERT_EQ(Asked.size(), 1u);
+        EXPECT_EQ(Asked[0].first, QSize(2000, 1500));
+        EXPECT_EQ(Asked[0].second, QSize(1594, 1193));
+        EXPECT_EQ(SavedSize(File), c.Size);
+        EXPECT_EQ(Doc.SaveCancelled(), !c.Saved);
+        EXPECT_TRUE(Doc.LastError().isEmpty());
+        EXPECT_EQ(Doc.IsModified(), !c.Saved);
+        if (!c.Saved)
+            EXPECT_EQ(Inode(File), before); // untouched
+    }
+}
+
+TEST_F(DocumentSaveOverTest, NoQuestionWhereNothingLargerIsReplaced)
+{
+    OpenLarge();
+    ASSERT_TRUE(Doc.FlipPhoto('H'));
+    // A new name keeps the save limit without a question.
+    const QString other = Sandbox.Path("new.jpg");
+    ASSERT_TRUE(Doc.Save(other));
+    EXPECT_EQ(SavedSize(other), QSize(1594, 1193));
+    // Over a photo no larger than the limited size: nothing is lost.
+    ASSERT_TRUE(Doc.FlipPhoto('H'));
+    ASSERT_TRUE(Doc.Save(other));
+    EXPECT_TRUE(Asked.empty());
+
+    // A photo within the limit is saved whole over itself without a question.
+    OpenPhoto(Quadrants(800, 600), "small.jpg");
+    Doc.AskFullSize = [this](QSize photo, QSize limited) {
+        Asked.push_back({photo, limited});
+        return TSizeAnswer::Cancel;
+    };
+    ASSERT_TRUE(Doc.FlipPhoto('V'));
+    ASSERT_TRUE(Save("small.jpg"));
+    EXPECT_TRUE(Asked.empty());
+}
+
+TEST_F(DocumentSaveOverTest, AnUnchangedPhotoOverItsUnchangedFileWritesNothing)
+{
+    OpenLarge();
+    const QByteArray original = ReadFile(File);
+    const ino_t inode = Inode(File);
+    // Unmodified, and after a change undone.
+    ASSERT_TRUE(Doc.Save(File));
+    ASSERT_TRUE(Doc.FlipPhoto('H'));
+    Doc.UndoStack()->undo();
+    ASSERT_FALSE(Doc.IsModified());
+    ASSERT_TRUE(Doc.Save(File));
+    EXPECT_EQ(Inode(File), inode);
+    EXPECT_EQ(ReadFile(File), original);
+    EXPECT_TRUE(Asked.empty());
+
+    // Under another name it is written.
+    ASSERT_TRUE(Doc.Save(Sandbox.Path("copy.jpg")));
+    EXPECT_TRUE(QFileInfo::exists(Sandbox.Path("copy.jpg")));
+}
+
+TEST_F(DocumentSaveOverTest, AFileChangedOnDiskSinceItWasOpenedIsWritten)
+{
+    // Other bytes of the same length with the old time of change: only the hash tells.
+    OpenLarge();
+    QByteArray bytes = ReadFile(File);
+    const QDateTime modified = QFileInfo(File).lastModified();
+    bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0x55);
+    {
+        QFile f(File);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+        f.close();
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(modified, QFileDevice::FileModificationTime));
+    }
+    ASSERT_EQ(QFileInfo(File).lastModified(), modified);
+    Answer = TSizeAnswer::FullSize;
+    const ino_t inode = Inode(File);
+    ASSERT_TRUE(Doc.Save(File));
+    EXPECT_NE(Inode(File), inode);
+    EXPECT_NE(ReadFile(File), bytes);
+    EXPECT_EQ(SavedSize(File), QSize(2000, 1500));
+}
+
+// Saving over the damaged file the photo came from asks first; another name does not.
+TEST_F(DocumentSaveTest, SavingOverADamagedOriginalAsksFirst)
+{
+    const QString file = Sandbox.Path("cut.jpg");
+    const QByteArray whole = EncodeJpegData(Quadrants(400, 300), 90);
+    WriteFile(file, whole.left(whole.size() / 2));
+    const QByteArray damaged = ReadFile(file);
+    ASSERT_TRUE(Doc.Open(file));
+    ASSERT_FALSE(Doc.LoadWarning().isEmpty());
+    QStringList asked;
+    bool answer = false;
+    Doc.AskSaveDamaged = [&](const QString& warning) {
+        asked << warning;
+        return answer;
+    };
+    ASSERT_TRUE(Doc.FlipPhoto('H'));
+    EXPECT_FALSE(Doc.Save(file));
+    EXPECT_TRUE(Doc.SaveCancelled());
+    EXPECT_EQ(asked, QStringList{Doc.LoadWarning()});
+    EXPECT_EQ(ReadFile(file), damaged);
+
+    // Yes: written; the file is whole now and the next save asks nothing.
+    answer = true;
+    ASSERT_TRUE(Doc.Save(file));
+    EXPECT_EQ(asked.size(), 2);
+    EXPECT_NE(ReadFile(file), damaged);
+    ASSERT_TRUE(Doc.FlipPhoto('H'));
+    ASSERT_TRUE(Doc.Save(file));
+    EXPECT_EQ(asked.size(), 2);
+
+    // Another name is no damaged original.
+    WriteFile(file, damaged);
+    ASSERT_TRUE(Doc.Open(file));
+    ASSERT_TRUE(Doc.FlipPhoto('H'));
+    ASSERT_TRUE(Doc.Save(Sandbox.Path("elsewhere.jpg")));
+    EXPECT_EQ(asked.size(), 2);
 }

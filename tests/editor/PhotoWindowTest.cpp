@@ -1,6 +1,7 @@
 // The photo windows as views of their documents: objects made, dragged, resized and kept on
 // their spot of the photo, undo through the main window, the frame warning, saving and closing.
 #include "albums/AlbumIndex.h"
+#include "canvas/Codecs.h"
 #include "canvas/ImageCard.h"
 #include "common/MessageDialog.h"
 #include "common/ResourceText.h"
@@ -22,6 +23,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QUndoStack>
@@ -348,3 +351,139 @@ TEST_F(PhotoWindowTest, CloseAllAsksEveryModifiedPageAndStopsAtCancel)
 }
 
 } // namespace
+
+// Saving over a photo larger than the save limit asks with both sizes; "Always full" is kept
+// in Vimo.ini and the next such save asks nothing.
+TEST_F(PhotoWindowTest, SavingOverALargerPhotoAsksTheSizeAndCanRememberFullSize)
+{
+    Photo = MakeTestPhoto(Box.Path("photos/large.jpg"), 2000, 1500);
+    TFImageEditor* editor = OpenPhoto();
+    ASSERT_NE(editor, nullptr);
+    const auto savedSize = [&] {
+        QSize size;
+        EXPECT_TRUE(ReadImageSize(Photo, size));
+        return size;
+    };
+
+    // Cancel: nothing written, no error message.
+    editor->AddBalloon(btTalk);
+    QString question;
+    DialogDriver::InspectNext([&](QWidget*) { question = DialogDriver::LastDialogText(); });
+    DialogDriver::AnswerNext("Cancel");
+    EXPECT_FALSE(editor->SavePhoto(false));
+    EXPECT_TRUE(question.contains("2000 x 1500")) << question.toStdString();
+    EXPECT_TRUE(question.contains("1594 x 1193")) << question.toStdString();
+    EXPECT_TRUE(editor->IsModified());
+    EXPECT_EQ(savedSize(), QSize(2000, 1500));
+
+    // No: the save limit.
+    DialogDriver::AnswerNext("No");
+    ASSERT_TRUE(editor->SavePhoto(false));
+    EXPECT_EQ(savedSize(), QSize(1594, 1193));
+    FMain->actClose->trigger();
+
+    Photo = MakeTestPhoto(Box.Path("photos/large.jpg"), 2000, 1500);
+    editor = OpenPhoto();
+    ASSERT_NE(editor, nullptr);
+    editor->AddBalloon(btTalk);
+    DialogDriver::AnswerNext("Always full");
+    ASSERT_TRUE(editor->SavePhoto(false));
+    EXPECT_EQ(savedSize(), QSize(2000, 1500));
+    EXPECT_TRUE(VimoSettings::SaveFullSize());
+    EXPECT_EQ(ReadIniValue(Box.Path("Vimo.ini"), "Save", "FullSize"), "1");
+
+    // Remembered: no question at all.
+    editor->AddBalloon(btText);
+    ASSERT_TRUE(editor->SavePhoto(false));
+    EXPECT_EQ(savedSize(), QSize(2000, 1500));
+    EXPECT_FALSE(editor->IsModified());
+}
+
+// A damaged photo opens with what could be read and a notice on its page; saving over it asks.
+TEST_F(PhotoWindowTest, ADamagedPhotoShowsANoticeAndSavingOverItAsks)
+{
+    Photo = MakeTestPhoto(Box.Path("photos/cut.jpg"), 800, 600);
+    QByteArray bytes;
+    {
+        QFile f(Photo);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        bytes = f.readAll().left(f.size() / 2);
+    }
+    {
+        QFile f(Photo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    }
+    TFImageEditor* editor = OpenPhoto();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_FALSE(editor->LoadFailed());
+    ASSERT_NE(editor->LoadNotice(), nullptr);
+    EXPECT_TRUE(editor->LoadNotice()->isVisible());
+    EXPECT_TRUE(editor->LoadNotice()->text().startsWith("This photo's file is damaged"))
+        << editor->LoadNotice()->text().toStdString();
+
+    editor->AddBalloon(btTalk);
+    QString question;
+    DialogDriver::InspectNext([&](QWidget*) { question = DialogDriver::LastDialogText(); });
+    DialogDriver::AnswerNext("No");
+    EXPECT_FALSE(editor->SavePhoto(false));
+    EXPECT_TRUE(question.contains("damaged")) << question.toStdString();
+    QFile f(Photo);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), bytes);
+    f.close();
+
+    DialogDriver::AnswerNext("Yes");
+    ASSERT_TRUE(editor->SavePhoto(false));
+    EXPECT_FALSE(editor->LoadNotice()->isVisible());
+    const TDecodeResult saved = DecodeImageFile(Photo);
+    ASSERT_TRUE(saved.Ok());
+    EXPECT_FALSE(saved.CorruptData);
+}
+
+// The save-photo dialog offers the formats; the one chosen decides the name's extension and
+// what the file holds.
+TEST_F(PhotoWindowTest, TheSaveDialogOffersTheFormat)
+{
+    {
+        QFile index(AlbumIndexFile());
+        ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+    }
+    const QString folder = CreateAlbum("Formats");
+    ASSERT_FALSE(folder.isEmpty());
+    const QString album = AlbumsFolder() + "/" + folder + "/";
+    VimoSettings::SetAlbum(album);
+    const struct {
+        int Format; // -1: as offered
+        const char* Saved;
+        const char* Magic;
+    } cases[] = {{-1, "a.jpg", "\xFF\xD8"}, {1, "b.png", "\x89P"}, {2, "c.bmp", "BM"}, {0, "d.jpg", "\xFF\xD8"}};
+    TFImageEditor* editor = OpenPhoto();
+    ASSERT_NE(editor, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Saved);
+        QStringList offered;
+        QString shown;
+        DialogDriver::InspectNext([&](QWidget* dialog) {
+            auto* list = dialog->findChild<QComboBox*>("cmbFormat");
+            ASSERT_NE(list, nullptr);
+            for (int i = 0; i < list->count(); ++i)
+                offered << list->itemText(i);
+            shown = list->currentText();
+            if (c.Format >= 0)
+                list->setCurrentIndex(c.Format);
+            dialog->findChild<QLineEdit*>("edtName")->setText(QString::fromLatin1(c.Saved).left(1));
+        });
+        DialogDriver::AnswerNext("OK");
+        ASSERT_TRUE(editor->SavePhoto(true));
+        EXPECT_EQ(offered, (QStringList{"JPEG photo (.jpg)", "PNG picture (.png)", "BMP picture (.bmp)"}));
+        if (c.Format < 0)
+            EXPECT_EQ(shown, "JPEG photo (.jpg)");
+        const QString saved = JoinPath(album, c.Saved);
+        EXPECT_EQ(editor->FileName(), saved);
+        QFile f(saved);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.read(2), QByteArray(c.Magic));
+        EXPECT_EQ(QImage(saved).size(), QSize(1600, 1200));
+    }
+}
