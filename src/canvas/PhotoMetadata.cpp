@@ -1,5 +1,7 @@
 #include "canvas/PhotoMetadata.h"
+#include "canvas/PhotoDecode.h"
 
+#include <QColorSpace>
 #include <QFile>
 
 #include <exiv2/exiv2.hpp>
@@ -96,7 +98,29 @@ TPhotoMetadata ReadJpegMetadataFile(const QString& fileName)
     return ReadJpegMetadata(bytes);
 }
 
-QByteArray PixelProfileOf(const TPhotoMetadata& metadata) { return metadata.Icc; }
+QByteArray PixelProfileOf(const TPhotoMetadata& metadata)
+{
+    const QByteArray& icc = metadata.Icc;
+    if (icc.size() < 20)
+        return {};
+    const QByteArray space = icc.mid(16, 4);
+    // The decoder converts an RGB profile's colours to sRGB unless they already are (or the
+    // profile cannot be read): then the photo's own profile still says what the pixels are.
+    if (space == "RGB ")
+        return TColourToSrgb::For(icc, TColourToSrgb::TInput::Rgb) ? SrgbProfile() : icc;
+    // A CMYK photo's pixels were converted through its profile into sRGB.
+    if (space == "CMYK")
+        return SrgbProfile();
+    // A grey profile does not describe the RGB pixels that are saved; one the decoder could not
+    // read changed nothing, so it still says what the photo's own pixels are.
+    return space == "GRAY" ? QByteArray() : icc;
+}
+
+QByteArray SrgbProfile()
+{
+    static const QByteArray profile = QColorSpace(QColorSpace::SRgb).iccProfile();
+    return profile;
+}
 
 TJpegExtras JpegExtrasFor(const TPhotoMetadata& metadata, const QByteArray& pixelProfile, QSize size)
 {

@@ -24,8 +24,11 @@ TPhotoMetadata ReadJpegMetadata(const QByteArray& bytes);
 TPhotoMetadata ReadJpegMetadataFile(const QString& fileName);
 
 // The colour profile the decoded pixels of a photo with that metadata are in: the decoders
-// hand out the file's own pixels, so its embedded profile.
+// convert an embedded profile's colours to sRGB, so an sRGB profile then; the photo's own
+// profile where it already was sRGB or could not be read; none for a grey profile.
 QByteArray PixelProfileOf(const TPhotoMetadata& metadata);
+// An sRGB profile, for pixels the decoder converted into sRGB.
+QByteArray SrgbProfile();
 
 // The segments a saved JPEG of that size carries: the metadata with orientation 1, the pixel
 // size tags set and no thumbnail, and PixelProfile (the profile the saved pixels are in;

@@ -19,7 +19,9 @@ TEST(AlbumTurn, ATurnedPhotoKeepsItsMetadata)
     ASSERT_EQ(TurnPhotoFile(file, ptTurn90, &error), file) << error.toStdString();
     QSize size;
     ASSERT_TRUE(ReadImageSize(file, size));
-    EXPECT_EQ(size, QSize(40, 60));
+    // Stored sideways (orientation 6), the photo shows upright as 40 x 60; turned a quarter from
+    // there it is 60 x 40.
+    EXPECT_EQ(size, QSize(60, 40));
     const PhoneMetadata::TReadBack r = PhoneMetadata::Read(file);
     ASSERT_TRUE(r.Read);
     EXPECT_EQ(r.Make, "Phonemaker");
@@ -27,8 +29,8 @@ TEST(AlbumTurn, ATurnedPhotoKeepsItsMetadata)
     EXPECT_EQ(r.GpsLatitude, "52/1 22/1 30/1");
     EXPECT_EQ(r.Orientation, 1);
     EXPECT_EQ(r.XmpOrientation, "1");
-    EXPECT_EQ(r.PixelX, 40);
-    EXPECT_EQ(r.PixelY, 60);
+    EXPECT_EQ(r.PixelX, 60);
+    EXPECT_EQ(r.PixelY, 40);
     EXPECT_EQ(r.ThumbnailBytes, 0);
     EXPECT_EQ(r.IptcCaption, "At the beach");
     EXPECT_EQ(r.Icc, PhoneMetadata::TestIccProfile());

@@ -3,6 +3,7 @@
 #include "canvas/Codecs.h"
 #include "canvas/ImageCard.h"
 #include "canvas/PhotoDecode.h"
+#include "canvas/PhotoMetadata.h"
 #include "canvas/PictureLoader.h"
 #include "TestFiles.h"
 #include "support/Sandbox.h"
@@ -282,6 +283,39 @@ TEST_P(EmbeddedProfile, ComesBackInSrgb)
 INSTANTIATE_TEST_SUITE_P(Formats, EmbeddedProfile,
     ::testing::Values(TColourCase{"Jpeg", "wide.jpg"}, TColourCase{"Png", "wide.png"}, TColourCase{"Tiff", "wide.tif"}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+// What a save embeds says what the decoded pixels are: sRGB once a wide-gamut photo's colours
+// were converted (its own profile would make a viewer convert them a second time), the photo's
+// own where it was sRGB already, none for a grey profile.
+TEST(EmbeddedProfileRules, TheSavedProfileSaysWhatTheDecodedPixelsAre)
+{
+    cmsHPROFILE wide = WideProfile();
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    cmsHPROFILE grey = cmsCreateGrayProfile(cmsD50_xyY(), cmsBuildGamma(nullptr, 2.2));
+    const QImage original = ColourPatches();
+    struct TCase {
+        const char* Name;
+        QByteArray Icc;
+        QByteArray Saved;
+    };
+    const TCase cases[] = {
+        {"wide gamut", ProfileBytes(wide), SrgbProfile()},
+        {"sRGB", ProfileBytes(srgb), ProfileBytes(srgb)},
+        {"grey", ProfileBytes(grey), QByteArray()},
+        {"none", QByteArray(), QByteArray()},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QByteArray jpeg = c.Icc.isEmpty() ? EncodeJpegData(original, 95, nullptr) : JpegWithProfile(original, c.Icc);
+        const TPhotoMetadata metadata = ReadJpegMetadata(jpeg);
+        EXPECT_EQ(metadata.Icc, c.Icc);
+        EXPECT_EQ(PixelProfileOf(metadata), c.Saved);
+    }
+    EXPECT_TRUE(QColorSpace::fromIccProfile(SrgbProfile()) == QColorSpace(QColorSpace::SRgb));
+    cmsCloseProfile(wide);
+    cmsCloseProfile(srgb);
+    cmsCloseProfile(grey);
+}
 
 TEST(EmbeddedProfileRules, SrgbAndForeignProfilesChangeNothing)
 {

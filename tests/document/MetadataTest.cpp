@@ -61,11 +61,11 @@ TEST(DocumentMetadata, ASavedJpegKeepsThePhotosMetadata)
         const char* Name;
         QSize Photo;
         bool BlackWhite; // the flattened path instead of the streamed rows
-        QSize Saved;
+        QSize Saved; // the phone's photo stands sideways (orientation 6): saved upright
     } cases[] = {
-        {"streamed", {300, 200}, false, {300, 200}},
-        {"flattened", {300, 200}, true, {300, 200}},
-        {"cut to the limit", {2000, 1500}, false, {1594, 1193}},
+        {"streamed", {300, 200}, false, {200, 300}},
+        {"flattened", {300, 200}, true, {200, 300}},
+        {"cut to the limit", {2000, 1500}, false, {1193, 1594}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
