@@ -10,6 +10,8 @@ namespace {
 // Sections and keys, as they are written.
 constexpr char StartupSection[] = "Startup";
 constexpr char ShowTipKey[] = "ShowTip";
+constexpr char ComicsSection[] = "Comics";
+constexpr char KeepStatesKey[] = "KeepStates";
 constexpr char ReopenSection[] = "Reopen";
 constexpr char ReopenKeyStem[] = "Filename";
 constexpr char AlbumsSection[] = "Albums";
@@ -58,6 +60,15 @@ bool ShowTip()
 }
 
 void SetShowTip(bool on) { WriteBool(StartupSection, ShowTipKey, on); }
+
+bool KeepComicStates()
+{
+    bool ok = false;
+    const int n = Read(ComicsSection, KeepStatesKey).trimmed().toInt(&ok);
+    return !ok || n != 0;
+}
+
+bool SetKeepComicStates(bool on) { return WriteBool(ComicsSection, KeepStatesKey, on); }
 
 QString ReopenFile(int n)
 {

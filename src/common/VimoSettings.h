@@ -20,6 +20,12 @@ QString FileName(); // ProgramDir/Vimo.ini
 bool ShowTip();
 void SetShowTip(bool on);
 
+// [Comics] KeepStates: each saved photo's working state (the photo before its objects were
+// drawn in, and the objects) is kept so that reopening it gives editable objects; yes when
+// missing.
+bool KeepComicStates();
+bool SetKeepComicStates(bool on);
+
 // [Reopen] Filename0 .. Filename9: the reopen list in its order; empty when missing.
 inline constexpr int ReopenCount = 10;
 QString ReopenFile(int n); // n outside 0..9: empty
