@@ -4,7 +4,10 @@
 #include "canvas/ImageCard.h"
 #include "common/ResourceText.h"
 #include "common/SysOrvan.h"
+#include "common/MessageDialog.h"
 #include "document/PhotoDocument.h"
+#include "editor/ComicPage.h"
+#include "photoview/PhotoView.h"
 
 #include <QFileInfo>
 #include <QFutureWatcher>
@@ -42,24 +45,47 @@ void TFImageEditor::FormActivate()
     FImageCard->SetDoubleBuffer(true);
     FPhotoFolder = FolderOfPath(FFileName);
     const QString file = FFileName;
-    auto* watcher = new QFutureWatcher<TDecodeResult>(this);
+    auto* watcher = new QFutureWatcher<ComicPage::TOpened>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, file] {
         watcher->deleteLater();
-        const TDecodeResult decoded = watcher->result();
+        ComicPage::TOpened opened = watcher->result();
         FLoaded = true;
-        if (!FDocument->Open(decoded, file)) {
+        if (opened.Lookup == TComicLookup::Found && RestoreComicState(*FDocument, opened.State)) {
+            // The objects kept when it was saved, editable again; the saved photo one click away.
+            FDocument->SetFileName(file);
+            FFlatPhoto = std::make_shared<TDecodeResult>(std::move(opened.Decoded));
+            ShowNotice(Res::Text("ComicReopened"), Res::Text("OpenFlatPhoto"), [this] { OpenFlatPhoto(); });
+        } else if (!FDocument->Open(opened.Decoded, file)) {
             FLoadFailed = true;
             FImageCard->BuildInnerControls();
             FImageCard->SetImageText(QStringLiteral("ERROR"));
         } else {
             FDocument->SetFileName(file);
+            if (opened.Lookup == TComicLookup::Damaged)
+                ShowNotice(Res::FormatText("ComicStateDamaged", opened.Reason));
         }
         emit StateChanged();
         emit PhotoLoadFinished();
     });
     // The display copy is made from the rows as the decoder hands them out, on the same worker.
     const QSize screen = TClientImageCard::ScreenSize();
-    watcher->setFuture(QtConcurrent::run([file, screen] { return DecodeForEditing(file, screen); }));
+    const bool lookUp = ComicPage::Enabled();
+    watcher->setFuture(QtConcurrent::run([file, screen, lookUp] { return ComicPage::DecodeAndLookUp(file, screen, lookUp); }));
+}
+
+void TFImageEditor::OpenFlatPhoto()
+{
+    if (!FFlatPhoto)
+        return;
+    if (FDocument->IsModified()
+        && MessageDialog().Execute(Res::Text("DiscardChangesForFlat"), mkAttention, dbYes | dbNo, 0) != drYes)
+        return;
+    const std::shared_ptr<TDecodeResult> flat = std::exchange(FFlatPhoto, nullptr);
+    HideNotice();
+    FView->SelectObject(0);
+    if (FDocument->Open(*flat, FFileName))
+        FDocument->SetFileName(FFileName);
+    emit StateChanged();
 }
 
 QString TFImageEditor::SaveExtension() const

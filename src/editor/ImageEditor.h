@@ -5,6 +5,10 @@
 
 #include <QPointer>
 
+#include <memory>
+
+struct TDecodeResult;
+
 class TFImageEditor : public TPhotoForm {
     Q_OBJECT
 public:
@@ -31,9 +35,13 @@ protected:
 
 private:
     void FormActivate();
+    // Gives up the objects kept with the photo and opens the saved photo itself.
+    void OpenFlatPhoto();
 
     QString FPhotoFolder;
     bool FFirstShow = false;
     bool FLoaded = false;
     bool FLoadFailed = false;
+    // The saved photo as decoded, while the page shows its kept objects instead.
+    std::shared_ptr<TDecodeResult> FFlatPhoto;
 };

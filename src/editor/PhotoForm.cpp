@@ -9,6 +9,7 @@
 #include "common/SysOrvan.h"
 #include "common/SystemSettings.h"
 #include "document/PhotoDocument.h"
+#include "editor/ComicPage.h"
 #include "objects/BalloonTypes.h"
 #include "platform/BusyCursor.h"
 #include "photoview/EditOptionsStrip.h"
@@ -18,6 +19,7 @@
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QtConcurrent>
 
 TPhotoForm::TPhotoForm(QWidget* parent)
@@ -59,6 +61,30 @@ void TPhotoForm::AddEditStrip(const std::function<void(TFEditOptionsDialog*)>& b
     if (bind)
         bind(strip);
     static_cast<QHBoxLayout*>(layout())->insertWidget(0, strip);
+}
+
+void TPhotoForm::ShowNotice(const QString& text, const QString& buttonText, const std::function<void()>& onClick)
+{
+    HideNotice();
+    // The bar goes above the photo: the card is put into a column of its own once.
+    auto* row = static_cast<QHBoxLayout*>(layout());
+    auto* column = qobject_cast<QVBoxLayout*>(row->itemAt(row->count() - 1)->layout());
+    if (!column) {
+        row->removeWidget(FImageCard);
+        column = new QVBoxLayout;
+        column->setSpacing(0);
+        column->addWidget(FImageCard, 1);
+        row->addLayout(column, 1);
+    }
+    FNotice = ComicPage::NewNotice(this, text, buttonText, onClick);
+    column->insertWidget(0, FNotice);
+    FNotice->show();
+}
+
+void TPhotoForm::HideNotice()
+{
+    delete FNotice;
+    FNotice = nullptr;
 }
 
 void TPhotoForm::SetDocumentCaption(const QString& path)
@@ -210,6 +236,14 @@ bool TPhotoForm::WritePhoto(const QString& name)
     FDocument->SetShownScale(FView->PhotoPerShown());
     const bool saved = FDocument->Save(name);
     EndBusy();
+    if (saved) {
+        // The objects stay editable when the photo is opened again.
+        ComicPage::KeepAfterSave(*FDocument, name, this, [this](const QString& error) {
+            if (!error.isEmpty())
+                ShowNotice(Res::FormatText("ComicStateNotKept", error));
+            emit ComicStateKept(error);
+        });
+    }
     if (!saved) {
         const QString reason = FDocument->LastError().isEmpty() ? Res::FormatText("CannotBeProcessed", name)
                                                                  : FDocument->LastError();

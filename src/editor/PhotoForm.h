@@ -70,9 +70,17 @@ public:
 
     void FormClose() override;
 
+    // A bar above the photo with Text and, when ButtonText is given, a button calling OnClick;
+    // replaces the one shown before. Notice(): the bar shown, or null.
+    void ShowNotice(const QString& text, const QString& buttonText = QString(), const std::function<void()>& onClick = {});
+    void HideNotice();
+    QWidget* Notice() const { return FNotice; }
+
 signals:
     // The selection, the modified state or the frame colour changed (commands update).
     void StateChanged();
+    // After a save: the working state was kept for later changes ("") or could not be (why).
+    void ComicStateKept(const QString& error);
 
 protected:
     void SetFileName(const QString& name) { FFileName = name; }
@@ -91,4 +99,5 @@ protected:
     TPhotoView* FView = nullptr;
     QString FFileName;
     int FBusy = 0;
+    QWidget* FNotice = nullptr;
 };

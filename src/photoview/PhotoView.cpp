@@ -17,11 +17,12 @@ namespace {
 // The pieces of a picture object that decide the picture it shows.
 qint64 PictureKey(const TPhotoObject& o)
 {
-    qint64 key = o.Source.cacheKey();
+    // Unsigned: the mixing wraps around instead of overflowing.
+    quint64 key = quint64(o.Source.cacheKey());
     for (qint64 v : {qint64(o.PictureMirrored), qint64(o.PictureTurns), qint64(o.BlackWhite), qint64(o.Transparent),
                      qint64(o.Level), qint64(o.PickX), qint64(o.PickY)})
-        key = key * 1000003 + v;
-    return key;
+        key = key * 1000003u + quint64(v);
+    return qint64(key);
 }
 
 } // namespace
