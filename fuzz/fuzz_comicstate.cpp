@@ -2,12 +2,14 @@
 // photo is opened again: the input holds the state's files one after another, separated by
 // Fuzz::PartSeparator (state.ini, scene.ini, photo.png, then the pictures
 // scene-picture1.png, ...). TComicStore::ReadState reads the folder, and a state it accepts is
-// put into a document and saved, which draws every object.
+// put into a document and saved, which draws every object. An input that starts as a project
+// file does (ComicProject::Magic) is read as one with ComicProject::Read and Preview instead.
 #include "FuzzSupport.h"
 
 #include "canvas/ImageCard.h"
 #include "common/ResourceText.h"
 #include "common/SysOrvan.h"
+#include "document/ComicProject.h"
 #include "document/ComicStore.h"
 #include "document/PhotoDocument.h"
 #include "platform/Fonts.h"
@@ -15,11 +17,22 @@
 #include <QFile>
 
 namespace {
-QString GFolder, GOutput;
+QString GFolder, GOutput, GProject;
+
+void Check(TComicLookup result, const TComicState& state, const QString& reason);
 
 void ReadState(const QByteArray& input)
 {
     Fuzz::EmptyFolder(GFolder);
+    if (input.startsWith(QByteArray(ComicProject::Magic, 8))) {
+        Fuzz::WriteFile(GProject, input);
+        ComicProject::Preview(GProject);
+        TComicState state;
+        QString reason;
+        const TComicLookup result = ComicProject::Read(GProject, state, &reason, Fuzz::MaxPixels);
+        Check(result, state, reason);
+        return;
+    }
     QList<QByteArray> files;
     const QByteArray separator(Fuzz::PartSeparator);
     qsizetype from = 0;
@@ -38,7 +51,11 @@ void ReadState(const QByteArray& input)
 
     TComicState state;
     QString reason;
-    const TComicLookup result = TComicStore::ReadState(GFolder, state, &reason, Fuzz::MaxPixels);
+    Check(TComicStore::ReadState(GFolder, state, &reason, Fuzz::MaxPixels), state, reason);
+}
+
+void Check(TComicLookup result, const TComicState& state, const QString& reason)
+{
     if (result != TComicLookup::Found) {
         // Refused: nothing of it is handed out, and the reason is given.
         FUZZ_CHECK(result == TComicLookup::Damaged && !reason.isEmpty(), QStringLiteral("refused without a reason"));
@@ -70,6 +87,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     TClientImageCard::SetScreenSize(QSize(1024, 768));
     GFolder = Fuzz::WorkDir("comicstate/state");
     GOutput = Fuzz::WorkDir("comicstate") + "/output.bmp";
+    GProject = Fuzz::WorkDir("comicstate") + "/input.glimproj";
     return 0;
 }
 

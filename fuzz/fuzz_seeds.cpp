@@ -8,6 +8,7 @@
 #include "albums/AlbumIndex.h"
 #include "canvas/Codecs.h"
 #include "common/SysOrvan.h"
+#include "document/ComicProject.h"
 #include "document/ComicStore.h"
 #include "platform/Registry.h"
 #include "slideshow/PictureList.h"
@@ -412,6 +413,14 @@ void ComicStateSeeds(const QString& scratch)
             throw std::runtime_error(error.toStdString());
         Put("comicstate", name, PackState(folder, pictures));
     }
+    // A project file holds the same files in records.
+    TComicState project = state;
+    project.Objects = {talk, picture};
+    const QString file = scratch + "/comic.glimproj";
+    const QString error = ComicProject::Write(file, project);
+    if (!error.isEmpty())
+        throw std::runtime_error(error.toStdString());
+    Copy("comicstate", "comic.glimproj", file);
 }
 
 // ---- registry hives ----
