@@ -23,6 +23,8 @@ TStringTable EditorMainTexts()
         {"OpenFlatPhoto", "Open the saved photo instead"},
         {"ComicStateDamaged", "The objects kept for this photo can not be used (%S). The saved photo is opened."},
         {"ComicStateNotKept", "The objects of this photo could not be kept for later changes: %S"},
+        {"ProjectOpened", "This project opens with its objects editable. Save writes the photo with its objects drawn in."},
+        {"ProjectDamaged", "This project can not be opened: %S"},
         {"DiscardChangesForFlat", "Open the saved photo and discard the changes made since?"},
         {"Modified", "Modified"},
         {"FrameWarning", "Attention: visible parts of the photo outside the dotted photoframe will not be saved"},

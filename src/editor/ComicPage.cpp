@@ -1,9 +1,18 @@
 #include "editor/ComicPage.h"
 
+#include "albums/AlbumIndex.h"
 #include "canvas/ImageCard.h"
+#include "common/MessageDialog.h"
+#include "common/ResourceText.h"
+#include "common/SysOrvan.h"
+#include "common/SystemSettings.h"
 #include "common/VimoSettings.h"
+#include "document/ComicProject.h"
+#include "editor/PhotoForm.h"
+#include "photoview/PhotoView.h"
 #include "document/PhotoDocument.h"
 
+#include <QEventLoop>
 #include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -54,13 +63,59 @@ void KeepAfterSave(const TPhotoDocument& document, const QString& savedFile, QOb
 
 void WaitForKept() { KeepPool().waitForDone(); }
 
+bool ClearStore()
+{
+    WaitForKept();
+    return TComicStore().Clear();
+}
+
 TOpened DecodeAndLookUp(const QString& file, QSize screen, bool lookUp)
 {
     TOpened opened;
+    if (ComicProject::IsProjectFile(file)) {
+        opened.Project = true;
+        opened.Lookup = ComicProject::Read(file, opened.State, &opened.Reason);
+        return opened;
+    }
     opened.Decoded = DecodeForEditing(file, screen);
     if (lookUp && opened.Decoded.Ok())
         opened.Lookup = TComicStore().Find(file, opened.State, &opened.Reason);
     return opened;
+}
+
+bool SaveProject(TPhotoForm& form)
+{
+    TPhotoDocument* doc = form.Document();
+    if (!doc->HasPhoto() || !form.AskFileName)
+        return false;
+    QString proposed = FileNameOfPath(form.FileName());
+    proposed.remove(u'"');
+    if (const int dot = int(proposed.lastIndexOf(u'.')); dot >= 0)
+        proposed = proposed.left(dot);
+    if (proposed.isEmpty())
+        proposed = form.Caption();
+    const QString name = form.AskFileName(proposed, QString::fromLatin1(ComicProject::Extension), CurrentAlbumPath(), QString());
+    if (name.isEmpty())
+        return false;
+    TComicState state;
+    state.Photo = doc->Photo();
+    state.Objects = doc->Objects();
+    state.ShownScale = form.View()->PhotoPerShown();
+    state.SavedAt = QDateTime::currentDateTimeUtc();
+    form.BeginBusy();
+    QFutureWatcher<QString> watcher;
+    QEventLoop loop;
+    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+    watcher.setFuture(QtConcurrent::run([name, state] { return ComicProject::Write(name, state); }));
+    if (!watcher.isFinished())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    form.EndBusy();
+    const QString error = watcher.result();
+    if (!error.isEmpty()) {
+        MessageDialog().Execute(error, mkError, dbOK, 3);
+        return false;
+    }
+    return true;
 }
 
 QWidget* NewNotice(QWidget* parent, const QString& text, const QString& buttonText, const std::function<void()>& onClick)

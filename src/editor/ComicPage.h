@@ -13,6 +13,7 @@
 #include <functional>
 
 class TPhotoDocument;
+class TPhotoForm;
 
 namespace ComicPage {
 
@@ -24,18 +25,26 @@ bool Enabled();
 // other; Done (may be empty) is called on Context's thread with "" or why nothing was kept.
 void KeepAfterSave(const TPhotoDocument& document, const QString& savedFile, QObject* context,
                    const std::function<void(const QString& error)>& done);
+// Empties the store (after the states being written); false when something stayed.
+bool ClearStore();
 // Waits until every state handed to KeepAfterSave has been written (tests, program end).
 void WaitForKept();
 
 // A photo file as the editor opens it: decoded for editing and, when LookUp, its kept state.
 struct TOpened {
+    bool Project = false; // a project file (document/ComicProject.h): State and no Decoded
     TDecodeResult Decoded;
     TComicLookup Lookup = TComicLookup::None;
     TComicState State;
     QString Reason;
 };
-// Any thread.
+// Any thread. A project file is read as one, whatever LookUp says.
 TOpened DecodeAndLookUp(const QString& file, QSize screen, bool lookUp);
+
+// File > Save project: asks a name with the form's save dialog (in the current album) and
+// writes the page's photo and objects as a project file, on a worker while the window goes on
+// drawing; a failure is reported. False when nothing was written.
+bool SaveProject(TPhotoForm& form);
 
 // The notice bar (object name "ComicNotice"): Text, and a button (object name
 // "ComicNoticeButton") when ButtonText is given, which calls OnClick.

@@ -50,7 +50,9 @@ void TFImageEditor::FormActivate()
         watcher->deleteLater();
         ComicPage::TOpened opened = watcher->result();
         FLoaded = true;
-        if (opened.Lookup == TComicLookup::Found && RestoreComicState(*FDocument, opened.State)) {
+        if (opened.Project) {
+            OpenProject(opened);
+        } else if (opened.Lookup == TComicLookup::Found && RestoreComicState(*FDocument, opened.State)) {
             // The objects kept when it was saved, editable again; the saved photo one click away.
             FDocument->SetFileName(file);
             FFlatPhoto = std::make_shared<TDecodeResult>(std::move(opened.Decoded));
@@ -71,6 +73,20 @@ void TFImageEditor::FormActivate()
     const QSize screen = TClientImageCard::ScreenSize();
     const bool lookUp = ComicPage::Enabled();
     watcher->setFuture(QtConcurrent::run([file, screen, lookUp] { return ComicPage::DecodeAndLookUp(file, screen, lookUp); }));
+}
+
+void TFImageEditor::OpenProject(const ComicPage::TOpened& opened)
+{
+    // A project is no photo file: the page has no name, so Save asks where the photo goes.
+    FFileName.clear();
+    if (opened.Lookup == TComicLookup::Found && RestoreComicState(*FDocument, opened.State)) {
+        ShowNotice(Res::Text("ProjectOpened"));
+        return;
+    }
+    FLoadFailed = true;
+    FImageCard->BuildInnerControls();
+    FImageCard->SetImageText(QStringLiteral("ERROR"));
+    ShowNotice(Res::FormatText("ProjectDamaged", opened.Reason));
 }
 
 void TFImageEditor::OpenFlatPhoto()

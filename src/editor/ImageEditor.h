@@ -8,6 +8,9 @@
 #include <memory>
 
 struct TDecodeResult;
+namespace ComicPage {
+struct TOpened;
+}
 
 class TFImageEditor : public TPhotoForm {
     Q_OBJECT
@@ -35,6 +38,7 @@ protected:
 
 private:
     void FormActivate();
+    void OpenProject(const ComicPage::TOpened& opened);
     // Gives up the objects kept with the photo and opens the saved photo itself.
     void OpenFlatPhoto();
 

@@ -22,6 +22,7 @@
 #include "editor/SaveFotoDialog.h"
 #include "editor/ReopenList.h"
 #include "common/VimoSettings.h"
+#include "editor/ComicPage.h"
 
 #include <QAbstractButton>
 #include <QAbstractEventDispatcher>
@@ -147,6 +148,7 @@ static const TCommandEntry GCommands[] = {
     {&TFMain::actOpen, "actOpen", Res::TextId("ActOpen"), Res::TextId("ActOpenHint"), erAlways, &TFMain::OpenPhoto, "document-open"},
     {&TFMain::actSave, "actSave", Res::TextId("ActSave"), Res::TextId("ActSaveHint"), erPhotoWithFileName, &TFMain::actSaveExecute, "document-save"},
     {&TFMain::actSaveAs, "actSaveAs", Res::TextId("ActSaveAs"), Res::TextId("ActSaveAsHint"), erPhotoWindow, &TFMain::actSaveAsExecute, "document-save-as"},
+    {&TFMain::actSaveProject, "actSaveProject", Res::TextId("ActSaveProject"), Res::TextId("ActSaveProjectHint"), erPhotoWindow, &TFMain::actSaveProjectExecute, nullptr},
     {&TFMain::actSaveAsBackground, "actSaveAsBackground", Res::TextId("ActSaveAsBackground"), nullptr, erPhotoWindow, &TFMain::actSaveAsBackgroundExecute, "preferences-desktop-wallpaper"},
     {&TFMain::actClose, "actClose", Res::TextId("ActClose"), Res::TextId("ActCloseHint"), erAnyPage, &TFMain::actCloseExecute, "window-close"},
     {&TFMain::actCloseAll, "actCloseAll", Res::TextId("ActCloseAll"), nullptr, erAnyPage, &TFMain::actCloseAllExecute, nullptr},
@@ -281,7 +283,24 @@ void TFMain::CreateMenus()
     file->addSeparator();
     file->addAction(actSave);
     file->addAction(actSaveAs);
+    file->addAction(actSaveProject);
     file->addAction(actSaveAsBackground);
+    // The store of working states: on or off, and emptied.
+    QAction* keepComics = file->addAction(Res::Text("ActKeepComics"));
+    keepComics->setObjectName("actKeepComics");
+    keepComics->setCheckable(true);
+    keepComics->setChecked(ComicPage::Enabled());
+    connect(file, &QMenu::aboutToShow, keepComics, [keepComics] { keepComics->setChecked(ComicPage::Enabled()); });
+    connect(keepComics, &QAction::triggered, this, [](bool on) { VimoSettings::SetKeepComicStates(on); });
+    QAction* clearComics = file->addAction(Res::Text("ActClearComics"));
+    clearComics->setObjectName("actClearComics");
+    connect(clearComics, &QAction::triggered, this, [this] {
+        if (ComicPage::ClearStore())
+            ShowStatus(2, Res::Text("ComicsCleared"));
+        else
+            PlatformBox(this, QMessageBox::Warning, Res::FormatText("CannotBeProcessed", TComicStore::DefaultFolder()),
+                        QMessageBox::Ok);
+    });
     file->addAction(actClose);
     file->addAction(actCloseAll);
     file->addSeparator();
@@ -1038,6 +1057,12 @@ void TFMain::actSaveAsExecute()
         return;
     photo->SavePhoto(true);
     SetPageFileName(PageOf(photo), photo->FileName());
+}
+
+void TFMain::actSaveProjectExecute()
+{
+    if (TPhotoForm* photo = ActivePhotoForm())
+        ComicPage::SaveProject(*photo);
 }
 
 void TFMain::actDeleteObjectExecute()

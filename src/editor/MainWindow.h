@@ -61,6 +61,7 @@ public:
     QAction* actSave = nullptr;
     QAction* actSaveAs = nullptr;
     QAction* actSaveAsBackground = nullptr;
+    QAction* actSaveProject = nullptr;
     QAction* actClose = nullptr;
     QAction* actCloseAll = nullptr;
     QAction* actPrint = nullptr;
@@ -192,6 +193,7 @@ public:
     void actAddPictureExecute();
     void actCloseExecute();
     void actSaveAsBackgroundExecute();
+    void actSaveProjectExecute();
     void actCloseAllExecute();
     void actHelpExecute();
 

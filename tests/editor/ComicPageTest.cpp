@@ -1,12 +1,14 @@
 // A saved comic opened again: the page shows its objects editable on the unflattened photo with
 // a notice and a button for the saved photo itself, wherever the file lies now; a file changed
 // elsewhere or a damaged state opens flat; the setting switches it all off.
+#include "albums/AlbumIndex.h"
 #include "canvas/Codecs.h"
 #include "common/MessageDialog.h"
 #include "common/ResourceText.h"
 #include "common/SystemSettings.h"
 #include "common/SysOrvan.h"
 #include "common/VimoSettings.h"
+#include "document/ComicProject.h"
 #include "document/ComicStore.h"
 #include "document/PhotoDocument.h"
 #include "editor/ComicPage.h"
@@ -21,6 +23,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QUndoStack>
@@ -234,6 +237,84 @@ TEST_F(ComicPageTest, WithTheSettingOffNothingIsKeptNorLookedUp)
     ComicPage::WaitForKept();
     TComicState state;
     EXPECT_EQ(TComicStore().Find(Photo, state), TComicLookup::None);
+}
+
+TEST_F(ComicPageTest, TheFileMenuSwitchesTheStoreOffAndEmptiesIt)
+{
+    TFImageEditor* editor = Open(Photo);
+    ASSERT_NE(editor, nullptr);
+    MakeComic(editor);
+    ASSERT_EQ(SaveAndKeep(editor), QString());
+    ASSERT_EQ(TComicStore().Hashes().size(), 1);
+
+    auto* clear = FMain->findChild<QAction*>("actClearComics");
+    ASSERT_NE(clear, nullptr);
+    clear->trigger();
+    EXPECT_TRUE(TComicStore().Hashes().isEmpty());
+
+    auto* keep = FMain->findChild<QAction*>("actKeepComics");
+    ASSERT_NE(keep, nullptr);
+    EXPECT_TRUE(keep->isChecked());
+    keep->trigger();
+    EXPECT_FALSE(VimoSettings::KeepComicStates());
+    EXPECT_EQ(ReadIniValue(VimoSettings::FileName(), "Comics", "KeepStates"), "0");
+    keep->trigger();
+    EXPECT_TRUE(VimoSettings::KeepComicStates());
+}
+
+TEST_F(ComicPageTest, AProjectSavedHereOpensEditableFromAnotherFolder)
+{
+    {
+        QFile index(AlbumIndexFile()); // an empty album index
+        ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+    }
+    const QString folder = CreateAlbum("Comics");
+    ASSERT_FALSE(folder.isEmpty());
+    const QString album = AlbumsFolder() + "/" + folder + "/";
+    VimoSettings::SetAlbum(album);
+    TFImageEditor* editor = Open(Photo);
+    ASSERT_NE(editor, nullptr);
+    const QImage unflattened = editor->Document()->Photo();
+    const QList<TPhotoObject> objects = MakeComic(editor);
+    FMain->UpdateActions();
+    ASSERT_TRUE(FMain->actSaveProject->isEnabled());
+    DialogDriver::InspectNext([](QWidget* dialog) { dialog->findChild<QLineEdit*>("edtName")->setText("strip"); });
+    DialogDriver::AnswerNext("OK");
+    FMain->actSaveProject->trigger();
+    const QString project = JoinPath(album, "strip.glimproj");
+    ASSERT_TRUE(ComicProject::IsProjectFile(project));
+    EXPECT_TRUE(editor->IsModified()); // the photo itself is not saved by it
+    DialogDriver::AnswerNext("No");
+    FMain->actClose->trigger();
+    ASSERT_EQ(FMain->PageCount(), 0);
+
+    // Handed on: another folder, nothing kept in the store.
+    TComicStore().Clear();
+    const QString copy = WriteFile(Box.Path("inbox/strip from a friend.glimproj"), ReadFile(project));
+    editor = Open(copy);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_FALSE(editor->LoadFailed());
+    EXPECT_EQ(editor->Document()->Photo().convertToFormat(QImage::Format_RGB888), unflattened.convertToFormat(QImage::Format_RGB888));
+    ASSERT_EQ(editor->Document()->Objects().size(), objects.size());
+    for (qsizetype i = 0; i < objects.size(); ++i)
+        EXPECT_TRUE(SameButId(editor->Document()->Objects()[i], objects[i])) << "object " << i;
+    EXPECT_EQ(editor->Document()->UndoStack()->count(), 0);
+    ASSERT_NE(editor->Notice(), nullptr);
+    EXPECT_EQ(editor->Notice()->findChild<QLabel*>()->text(), Res::Text("ProjectOpened"));
+    // Save asks where the photo goes: the project is never overwritten by a photo.
+    EXPECT_TRUE(editor->FileName().isEmpty());
+    FMain->UpdateActions();
+    EXPECT_FALSE(FMain->actSave->isEnabled());
+}
+
+TEST_F(ComicPageTest, ADamagedProjectIsReportedOnThePage)
+{
+    const QString file = WriteFile(Box.Path("broken.glimproj"), QByteArray(ComicProject::Magic, 8) + "FILE\xff");
+    TFImageEditor* editor = Open(file);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->LoadFailed());
+    ASSERT_NE(editor->Notice(), nullptr);
+    EXPECT_TRUE(editor->Notice()->findChild<QLabel*>()->text().startsWith("This project can not be opened"));
 }
 
 } // namespace
