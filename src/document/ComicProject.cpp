@@ -11,6 +11,8 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QTemporaryDir>
+#include <QStandardPaths>
+#include <QUrl>
 #include <QtEndian>
 
 namespace ComicProject {
@@ -38,7 +40,32 @@ QByteArray Record(const char tag[4], const QByteArray& payload)
 
 bool WriteAll(QSaveFile& f, const QByteArray& bytes) { return f.write(bytes) == bytes.size(); }
 
+// The preview as a file manager's cached thumbnail; a failure only costs the thumbnail.
+void WriteThumbnail(const QString& file, const QImage& rendered)
+{
+    const QString path = ThumbnailPath(file);
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return;
+    QImage thumb = rendered.scaled(QSize(256, 256).boundedTo(rendered.size()), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    thumb.setText(QStringLiteral("Thumb::URI"), QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()).toString(QUrl::FullyEncoded));
+    thumb.setText(QStringLiteral("Thumb::MTime"), QString::number(QFileInfo(file).lastModified().toSecsSinceEpoch()));
+    thumb.setText(QStringLiteral("Thumb::Size"), QString::number(QFileInfo(file).size()));
+    QSaveFile out(path);
+    if (out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && thumb.save(&out, "png"))
+        out.commit();
+    else
+        out.cancelWriting();
+}
+
 } // namespace
+
+QString ThumbnailPath(const QString& file)
+{
+    const QByteArray uri = QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()).toString(QUrl::FullyEncoded).toUtf8();
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    return cache + QStringLiteral("/thumbnails/large/")
+        + QString::fromLatin1(QCryptographicHash::hash(uri, QCryptographicHash::Md5).toHex()) + QStringLiteral(".png");
+}
 
 bool IsProjectFile(const QString& file)
 {
@@ -109,6 +136,7 @@ QString Write(const QString& file, const TComicState& given)
         out.cancelWriting();
         return QStringLiteral("\"%1\" can not be written: %2").arg(file, why);
     }
+    WriteThumbnail(file, rendered);
     return QString();
 }
 

@@ -32,8 +32,12 @@ inline constexpr qint64 MaxProjectBytes = qint64(2) << 30;
 bool IsProjectFile(const QString& file);
 
 // Writes the state and a preview rendered from it as File, through a temporary file renamed
-// over it when complete. "" or why nothing was written.
+// over it when complete. "" or why nothing was written. The preview also goes into the user's
+// thumbnail cache ($XDG_CACHE_HOME/thumbnails/large, as the freedesktop thumbnail standard
+// names it), so a file manager on this machine shows it without knowing the format.
 QString Write(const QString& file, const TComicState& state);
+// The cache file of that standard for File (large: 256 pixels).
+QString ThumbnailPath(const QString& file);
 
 // Reads a project: Found with State, or Damaged with Reason (None when the file is no project).
 TComicLookup Read(const QString& file, TComicState& state, QString* reason = nullptr,

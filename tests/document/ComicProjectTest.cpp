@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 #include <QtEndian>
 #include <gtest/gtest.h>
 
@@ -72,6 +73,14 @@ TEST(ComicProjectTest, AProjectRoundTripsThroughAnotherProgramFolder)
         const TDecodeResult shown = DecodeJpegData(preview);
         ASSERT_TRUE(shown.Ok());
         EXPECT_EQ(shown.Image.size(), QSize(512, 341));
+        // And where a file manager looks for it.
+        const QString thumbnail = ComicProject::ThumbnailPath(file);
+        EXPECT_TRUE(thumbnail.startsWith(qEnvironmentVariable("XDG_CACHE_HOME") + "/thumbnails/large/"));
+        QImage cached(thumbnail);
+        ASSERT_FALSE(cached.isNull());
+        EXPECT_EQ(cached.size(), QSize(900, 600).scaled(256, 256, Qt::KeepAspectRatio));
+        EXPECT_EQ(cached.text("Thumb::URI"), QUrl::fromLocalFile(file).toString());
+        EXPECT_EQ(cached.text("Thumb::MTime"), QString::number(QFileInfo(file).lastModified().toSecsSinceEpoch()));
     }
     // Handed to someone else: another program folder, nothing kept there.
     TSandbox there;
