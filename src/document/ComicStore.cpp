@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -271,6 +272,10 @@ QList<TComicStore::TEntry> TComicStore::Entries() const
             e.Path = QString::fromUtf8(
                 QByteArray::fromPercentEncoding(ReadIniValue(stateFile, Section, "path").trimmed().toLatin1()));
             e.SavedAt = QDateTime::fromString(ReadIniValue(stateFile, Section, "saved").trimmed(), Qt::ISODate);
+            bool ok = false;
+            e.SavedSize = ReadIniValue(stateFile, Section, "size").trimmed().toLongLong(&ok);
+            if (!ok)
+                e.SavedSize = -1;
         }
         if (!e.SavedAt.isValid())
             e.SavedAt = info.lastModified().toUTC();
@@ -313,6 +318,23 @@ bool TComicStore::Clear()
             ok = QDir(info.absoluteFilePath()).removeRecursively() && ok;
     }
     return ok;
+}
+
+QStringList TComicStore::EditableAgain(const QStringList& files) const
+{
+    QStringList found;
+    if (!QFileInfo(FFolder).isDir())
+        return found;
+    QSet<qint64> sizes;
+    for (const TEntry& e : Entries())
+        sizes.insert(e.SavedSize);
+    for (const QString& file : files) {
+        if (!sizes.contains(QFileInfo(file).size()))
+            continue;
+        if (Holds(HashOfFile(file)))
+            found << file;
+    }
+    return found;
 }
 
 QList<QByteArray> TComicStore::Hashes() const

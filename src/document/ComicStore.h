@@ -79,6 +79,10 @@ public:
     // Whether a state is kept for this content (without reading it).
     bool Holds(const QByteArray& hash) const;
 
+    // Those of Files whose content has a kept state. Only a file of the size of some kept
+    // state is read, so a folder of other photos costs one look at the store.
+    QStringList EditableAgain(const QStringList& files) const;
+
     // Drops leftovers of interrupted writes, states beyond the age limit, then the oldest ones
     // until the store fits its size limit.
     void Prune(const QDateTime& now = QDateTime::currentDateTimeUtc());
@@ -100,6 +104,7 @@ private:
         QString Path;
         QDateTime SavedAt;
         qint64 Bytes = 0;
+        qint64 SavedSize = -1;
     };
     QList<TEntry> Entries() const;
 
