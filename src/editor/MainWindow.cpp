@@ -1182,6 +1182,8 @@ void TFMain::closeEvent(QCloseEvent* event)
     } else {
         FDisplayModeOffer->RestoreDisplayMode(this);
         FReopenList->Save();
+        // The working states of the last saves are written before the program ends.
+        ComicPage::WaitForKept();
         event->accept();
     }
     VimoSettings::SetShowTip(FShowTip);
