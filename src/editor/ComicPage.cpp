@@ -129,7 +129,8 @@ QWidget* NewNotice(QWidget* parent, const QString& text, const QString& buttonTe
     palette.setColor(QPalette::WindowText, Qt::black);
     bar->setPalette(palette);
     auto* layout = new QHBoxLayout(bar);
-    layout->setContentsMargins(8, 4, 8, 4);
+    // Room on the right for the page's own close button, drawn over the page's corner.
+    layout->setContentsMargins(8, 4, 32, 4);
     auto* label = new QLabel(text, bar);
     label->setWordWrap(true);
     layout->addWidget(label, 1);
