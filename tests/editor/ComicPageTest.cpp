@@ -161,6 +161,13 @@ TEST_F(ComicPageTest, ASavedComicOpensEditableAgainAfterMovingAndRenaming)
     const int talk = doc->Objects()[0].Id;
     ASSERT_TRUE(doc->EditObject(talk, [](TPhotoObject& o) { o.Look.Text = QStringLiteral("Fixed"); }));
     ASSERT_TRUE(doc->EditObject(talk, [](TPhotoObject& o) { o.Look.Text = QStringLiteral("Typo here | fix me\nlater"); }));
+    // Another window size than at the first save: the photo is shown at another scale.
+    const double firstScale = editor->View()->PhotoPerShown();
+    FMain->resize(700, 560);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        editor->View()->Refit();
+        return editor->View()->PhotoPerShown() != firstScale;
+    }));
     EXPECT_EQ(SaveAndKeep(editor), QString());
     // The same objects on the same photo: the same pixels, byte for byte.
     EXPECT_TRUE(ReadFile(moved) == first);
