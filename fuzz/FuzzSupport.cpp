@@ -52,6 +52,25 @@ QByteArray Bytes(const uint8_t* data, size_t size)
     return QByteArray(reinterpret_cast<const char*>(data), qsizetype(size));
 }
 
+QByteArray PngChunk(const QByteArray& type, const QByteArray& body)
+{
+    const auto be32 = [](QByteArray& out, quint32 v) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out += char((v >> shift) & 0xFF);
+    };
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char c : type + body) {
+        crc ^= uchar(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    QByteArray chunk;
+    be32(chunk, quint32(body.size()));
+    chunk += type + body;
+    be32(chunk, ~crc);
+    return chunk;
+}
+
 void WriteFile(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);

@@ -24,6 +24,8 @@ QString WorkDir(const QString& sub = {});
 void EnsureApplication(bool widgets);
 
 QByteArray Bytes(const uint8_t* data, size_t size);
+// One PNG chunk: length, type, body and the CRC of type and body.
+QByteArray PngChunk(const QByteArray& type, const QByteArray& body);
 // Writes Bytes to Path, replacing it; aborts when it cannot (the work folder is broken).
 void WriteFile(const QString& path, const QByteArray& bytes);
 QByteArray ReadFile(const QString& path);

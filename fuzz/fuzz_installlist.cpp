@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QFile::link(GWork + "/outside", install + "/out");
     Make(install + "/" + Uninstall::InstallListName, bytes);
 
-    Uninstall::TUninstaller uninstaller(QStringLiteral("Glimmora"));
+    Uninstall::TUninstaller uninstaller(QStringLiteral("Glimmora"), install);
     uninstaller.AlsoDeleteAlbums = true;
     (void)uninstaller.CountFiles(install);
     uninstaller.DeleteTree(install);

@@ -2,20 +2,24 @@
 // (replacing what was there), made with the suite's own writers (and libjpeg for the JPEG
 // variants our writer never makes: greyscale, progressive, CMYK, restart markers, arithmetic).
 // Every file is a few KB at most, except the slideshow containers, whose directory alone is
-// 60 800 bytes.
+// 60 800 bytes (one of them holds a photo and a sound beyond 64 KB).
 #include "FuzzSupport.h"
 
 #include "albums/AlbumIndex.h"
 #include "canvas/Codecs.h"
+#include "canvas/ThumbnailCache.h"
 #include "common/SysOrvan.h"
 #include "document/ComicProject.h"
 #include "document/ComicStore.h"
+#include "platform/InstanceGuard.h"
 #include "platform/Registry.h"
 #include "slideshow/PictureList.h"
 #include "uninstaller/InstallList.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QStringList>
 #include <QTimeZone>
@@ -135,6 +139,22 @@ QByteArray LibJpeg(const TJpegVariant& v)
     return out;
 }
 
+// The JPEG with its frame header claiming another size.
+QByteArray ClaimSize(QByteArray jpeg, int width, int height)
+{
+    for (qsizetype i = 2; i + 8 < jpeg.size(); ++i) {
+        const uchar m = uchar(jpeg[i + 1]);
+        if (uchar(jpeg[i]) == 0xFF && (m == 0xC0 || m == 0xC1 || m == 0xC2)) {
+            jpeg[i + 5] = char(height >> 8);
+            jpeg[i + 6] = char(height & 0xFF);
+            jpeg[i + 7] = char(width >> 8);
+            jpeg[i + 8] = char(width & 0xFF);
+            break;
+        }
+    }
+    return jpeg;
+}
+
 void JpegSeeds()
 {
     QString error;
@@ -155,6 +175,14 @@ void JpegSeeds()
             std::fprintf(stderr, "fuzz_seeds: %s skipped: this libjpeg cannot write it\n", v.Name);
         else
             Put("jpeg", v.Name, bytes);
+    }
+    // A few hundred bytes claiming a size beyond the limit, baseline and progressive: 32000 x
+    // 32000, and 4000 x 4000, whose 1/8 reduction would be within the targets' limit.
+    for (const int edge : {32000, 4000}) {
+        Put("jpeg", QStringLiteral("claims-%1-baseline.jpg").arg(edge),
+            ClaimSize(EncodeJpegData(Pattern(16, 16), 90, &error), edge, edge));
+        Put("jpeg", QStringLiteral("claims-%1-progressive.jpg").arg(edge),
+            ClaimSize(LibJpeg({"", 16, 16, JCS_RGB, JCS_YCbCr, true, 0, false}), edge, edge));
     }
 }
 
@@ -315,6 +343,82 @@ void ShwSeeds(const QString& scratch)
     Copy("shw", "pictures-and-sound.shw", full);
     Put("shw", "truncated.shw", Fuzz::ReadFile(full).left(2000));
     Put("shw", "empty.shw", QByteArray(Slide::DirectorySize, '\0'));
+
+    // Beyond 64 KB: a real photo and a sound the player can play, bound to it.
+    const QString bigPhoto = scratch + "/big.jpg", bigSound = scratch + "/big.wav", big = scratch + "/big.shw";
+    EncodeJpegFile(Pattern(160, 120), bigPhoto, 100, &error);
+    Fuzz::WriteFile(bigSound, Wav({Chunk("fmt ", Format(1, 2, 22050, 16)), Chunk("data", Samples(40000))}));
+    {
+        TSoundPictureList list(big);
+        list.AppendPictureWithSound(bigPhoto, bigSound);
+        list.AppendPicture(picture);
+    }
+    Copy("shw", "photo-and-sound-beyond-64k.shw", big);
+    // A sparse container of 700 MiB whose records claim a sound and a picture beyond any real
+    // one (the trailer asks fuzz_shw for the hole; see there).
+    QByteArray sparse = Fuzz::ReadFile(full);
+    qToLittleEndian<qint32>(qint32(Slide::MaxEntrySize + 1), sparse.data() + 2 * Slide::RecordSize + 4);
+    qToLittleEndian<qint32>(qint32(1000), sparse.data() + 3 * Slide::RecordSize);
+    qToLittleEndian<qint32>(qint32(Slide::MaxEntrySize + 1), sparse.data() + 3 * Slide::RecordSize + 4);
+    QByteArray trailer(4, '\0');
+    qToLittleEndian<quint32>(700 * 1024, trailer.data());
+    Put("shw", "sparse-oversized-entries.shw", sparse + trailer + "SHWSPARS");
+}
+
+// ---- thumbnail cache entries ----
+
+// A PNG of the picture with Texts right after its header (the photo named by the placeholders
+// fuzz_thumbcache puts the real names in for).
+QByteArray PngWith(const QImage& picture, const QList<QByteArray>& texts)
+{
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "png");
+    }
+    // The header chunk is the first, 25 bytes after the signature.
+    QByteArray out = png.left(8 + 25);
+    for (const QByteArray& t : texts)
+        out += t;
+    return out + png.mid(8 + 25);
+}
+
+void ThumbCacheSeeds(const QString& scratch)
+{
+    const QImage picture = Pattern(32, 24);
+    const auto text = [](const QByteArray& key, const QByteArray& value) { return Fuzz::PngChunk("tEXt", key + '\0' + value); };
+    const auto itext = [](const QByteArray& key, const QByteArray& value) {
+        return Fuzz::PngChunk("iTXt", key + '\0' + '\0' + '\0' + "en" + '\0' + '\0' + value);
+    };
+    const auto ztext = [](const QByteArray& key, const QByteArray& value) {
+        return Fuzz::PngChunk("zTXt", key + '\0' + '\0' + qCompress(value, 9).mid(4));
+    };
+    Put("thumbcache", "entry.png", PngWith(picture, {text("Thumb::URI", "@URI@"), text("Thumb::MTime", "@MTIME@"),
+                                                       text("Thumb::Image::Width", "40"), text("Thumb::Image::Height", "30")}));
+    Put("thumbcache", "itxt-keys.png", PngWith(picture, {itext("Thumb::URI", "@URI@"), itext("Thumb::MTime", "@MTIME@")}));
+    Put("thumbcache", "compressed-comment.png", PngWith(picture, {text("Thumb::URI", "@URI@"), text("Thumb::MTime", "@MTIME@"),
+                                                                    ztext("Comment", QByteArray(2 << 20, 'c'))}));
+    Put("thumbcache", "fail-mark.png", PngWith(QImage(1, 1, QImage::Format_ARGB32), {text("Thumb::URI", "@URI@"), text("Thumb::MTime", "@MTIME@")}));
+    // What the cache itself writes (for another photo: names from the writer, not placeholders).
+    const QString photo = scratch + "/thumb-photo.jpg";
+    QString error;
+    EncodeJpegFile(Pattern(64, 48), photo, 80, &error);
+    const TThumbnailCache cache(scratch + "/thumbnails");
+    cache.Write(QFileInfo(photo), TThumbnailSize::Normal, Pattern(64, 48), QSize(64, 48), &error);
+    Copy("thumbcache", "written.png", cache.EntryPath(photo, TThumbnailSize::Normal));
+}
+
+// ---- single-instance messages ----
+
+void InstanceSeeds()
+{
+    // The first byte chooses the piece sizes the message arrives in.
+    Put("instance", "two-photos.msg", QByteArray(1, '\0') + *InstanceMessage::Encode({"/home/ann/a.jpg", "/home/ann/b c.JPG"}));
+    Put("instance", "in-pieces.msg", QByteArray(1, '\x07') + *InstanceMessage::Encode({QString::fromUtf8("/p/\xC3\xA9t\xC3\xA9.bmp")})
+            + *InstanceMessage::Encode({"/p/second.jpg"}));
+    Put("instance", "empty.msg", QByteArray(1, '\x01') + "\n");
+    Put("instance", "unterminated.msg", QByteArray(1, '\x03') + "/p/a.jpg\n/p/b.jpg");
 }
 
 // ---- album index ----
@@ -469,6 +573,8 @@ int main(int argc, char** argv)
         BmpSeeds(scratch);
         WavSeeds();
         ShwSeeds(scratch);
+        ThumbCacheSeeds(scratch);
+        InstanceSeeds();
         AlbumSeeds(scratch);
         IniSeeds(scratch);
         SceneSeeds();

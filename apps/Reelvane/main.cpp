@@ -2,11 +2,13 @@
 #include "common/MessageDialog.h"
 #include "common/ResourceText.h"
 #include "common/SysOrvan.h"
+#include "player/PlayerSettings.h"
 #include "player/PrivateFolder.h"
 #include "slideshow/QuitSignals.h"
 #include "player/SlideShow.h"
 #include "platform/Fonts.h"
 #include "platform/InstanceGuard.h"
+#include "slideshow/HostWindow.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -16,8 +18,9 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     SetStartupGlobals(2, "Reelvane");
-    // The player's folder is where the program lies, whatever folder it was started in.
-    ProgramDir = QCoreApplication::applicationDirPath();
+    // The player's folder is where the program lies, whatever folder it was started in; the
+    // Debian package's player keeps each user's settings in the user's own folder.
+    ProgramDir = PlayerSettings::PlayerFolder(QCoreApplication::applicationDirPath());
     Res::InstallStringTable(&Res::PlayerStringTable());
     Fonts::InstallSubstitutions();
     QApplication::setApplicationName("Reelvane");
@@ -36,15 +39,27 @@ int main(int argc, char** argv)
     {
         TFSlideShow mainWindow(ProgramDir, pictures.Path());
         CreateMessageDialog();
-        // Without a window manager maximising has no effect; fill the screen.
-        if (const QScreen* screen = QGuiApplication::primaryScreen())
-            mainWindow.setGeometry(screen->availableGeometry());
-        mainWindow.showMaximized();
-        // The screensaver looks for a running player by this guard.
+        const TPlayerArguments arguments = ParsePlayerArguments(app.arguments().mid(1));
+        // The screensaver looks for a running player by this guard; a show inside a screensaver
+        // host's window is the host's, not a player the user started.
         TInstanceGuard guard("Reelvane");
-        guard.Hold();
-        mainWindow.Start(ParsePlayerArguments(app.arguments().mid(1)));
-        if (!TerminationRequested())
+        bool placed = true;
+        if (arguments.Window != 0) {
+            placed = EmbedInto(&mainWindow, arguments.Window);
+            if (placed)
+                mainWindow.show();
+        } else {
+            // Without a window manager maximising has no effect; fill the screen.
+            if (const QScreen* screen = QGuiApplication::primaryScreen())
+                mainWindow.setGeometry(screen->availableGeometry());
+            mainWindow.showMaximized();
+            guard.Hold();
+        }
+        if (placed)
+            mainWindow.Start(arguments);
+        if (!placed || (mainWindow.Hosted() && mainWindow.SlideshowPath().isEmpty()))
+            result = HostedSlideshowUnreadable;
+        else if (!TerminationRequested())
             result = app.exec();
         DestroyMessageDialog();
     }

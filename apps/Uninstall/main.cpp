@@ -1,6 +1,7 @@
 // Uninstall, the removal program. Started from the product's folder it copies itself to a
 // folder of the user's own outside the installation and starts that copy with the product's
-// key name; the copy shows the window and removes the product.
+// key name and the folder it was started from; the copy shows the window and removes the
+// product from that folder.
 #include "common/ResourceText.h"
 #include "common/SysOrvan.h"
 #include "platform/Fonts.h"
@@ -23,15 +24,17 @@ int main(int argc, char** argv)
 
     const QString executable = QCoreApplication::applicationFilePath();
     if (!Uninstall::IsSecondStage(executable)) {
-        // First stage: the product's name from the Uninstall.ini beside the program.
-        const QString keyName = Uninstall::ProductKeyNameIn(QFileInfo(executable).absolutePath());
+        // First stage: the product's name from the Uninstall.ini beside the program; the second
+        // stage removes this folder and no other.
+        const QString folder = QFileInfo(executable).absolutePath();
+        const QString keyName = Uninstall::ProductKeyNameIn(folder);
         QString error;
         const QString copy = Uninstall::PrepareSecondStage(executable, QDir::currentPath(), &error);
         if (copy.isEmpty()) {
             qWarning("Uninstall: the second stage cannot be prepared: %s", qUtf8Printable(error));
             return 1;
         }
-        if (!Shell::StartDetached(copy, {keyName}, QFileInfo(copy).absolutePath())) {
+        if (!Shell::StartDetached(copy, {keyName, folder}, QFileInfo(copy).absolutePath())) {
             qWarning("Uninstall: %s cannot be started", qUtf8Printable(copy));
             return 1;
         }
@@ -39,7 +42,7 @@ int main(int argc, char** argv)
     }
 
     const QStringList arguments = app.arguments();
-    TForm1 form(arguments.size() > 1 ? arguments.at(1) : QString());
+    TForm1 form(arguments.value(1), arguments.value(2));
     form.show();
     form.exec();
     ClearStartupGlobals();

@@ -5,12 +5,12 @@
 #include "albums/StoredNames.h"
 #include "canvas/Codecs.h"
 #include "common/SysOrvan.h"
+#include "platform/AtomicWrite.h"
 #include "platform/SystemLocations.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStorageInfo>
 #include <algorithm>
 #include <fcntl.h>
@@ -43,8 +43,8 @@ bool CopyOver(const QString& source, const QString& target)
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         return false;
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
+    TAtomicFile out(AtomicWrite::NativePath(target), {.AddMode = S_IRUSR | S_IWUSR});
+    if (!out.Open())
         return false;
     char buffer[64 * 1024];
     for (;;) {
@@ -53,14 +53,10 @@ bool CopyOver(const QString& source, const QString& target)
             return false;
         if (got == 0)
             break;
-        if (out.write(buffer, got) != got)
+        if (!out.Write(buffer, size_t(got)))
             return false;
     }
-    if (!out.commit())
-        return false;
-    QFile::setPermissions(
-        target, QFile::permissions(target) | QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
-    return true;
+    return out.Commit();
 }
 
 // After a bitmap became Base.jpg, an older spelling of that photo (Base.JPG) would stay beside

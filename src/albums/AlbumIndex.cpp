@@ -3,12 +3,12 @@
 #include "common/VimoSettings.h"
 #include "albums/StoredNames.h"
 #include "common/SysOrvan.h"
+#include "platform/AtomicWrite.h"
 #include "platform/SystemLocations.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <optional>
 
 namespace {
@@ -56,11 +56,7 @@ std::optional<TIndex> OpenIndex()
 
 bool WriteIndex(const TIndex& index)
 {
-    QSaveFile file(AlbumIndexFile());
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(index.Bytes);
-    return file.commit();
+    return WriteFileAtomically(AlbumIndexFile(), index.Bytes);
 }
 
 // The suite compares album names and folders by ASCII upper case only.

@@ -30,7 +30,7 @@ QString FindAlbumName(const QString& folder);
 QString StoredAlbumName(const QString& name);
 // True when an entry has the name as it would be stored.
 bool AlbumExists(const QString& name);
-// Answers the folder name it gave the album; empty when the index could not be opened.
+// Answers the folder name it gave the album; empty when the index could not be opened or written.
 QString CreateAlbum(const QString& name);
 // False when nothing was changed: no album of that name, or the index could not be written.
 bool RenameAlbum(const QString& oldName, const QString& newName);

@@ -7,6 +7,7 @@
 #include "albums/StoredNames.h"
 #include "canvas/ImageCard.h"
 #include "canvas/ImageCardList.h"
+#include "common/DialogPlacement.h"
 #include "common/MessageDialog.h"
 #include "common/ResourceText.h"
 #include "common/SysOrvan.h"
@@ -262,8 +263,11 @@ void TFMapOverview::LayoutCards()
 void TFMapOverview::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
-    if (FRole == mrPage)
-        FArea->setGeometry(rect().adjusted(80, 0, 0, 0)); // right of the album strip
+    if (FRole == mrPage) {
+        // Right of the album strip.
+        const auto* strip = findChild<TFAlbumDialog*>(QString(), Qt::FindDirectChildrenOnly);
+        FArea->setGeometry(rect().adjusted(strip ? std::max(80, strip->geometry().right() + 6) : 80, 0, 0, 0));
+    }
     LayoutCards();
 }
 
@@ -676,7 +680,8 @@ TFMapOverview* CreateAlbumManagementPage(QWidget* parent, std::function<void(con
     page->OnOpenPhotos = std::move(openPhotos);
     page->Start(AlbumsFolder(), LastFolderName(CurrentAlbumPath()));
     auto* strip = new TFAlbumDialog(actNew, actOpen, actDelete, actRename, actImport, page);
-    strip->setGeometry(10, 80, 65, 300);
+    FitCaptions(strip); // as wide as its captions need; the cards stand right of it
+    strip->setGeometry(10, 80, strip->width(), 300);
     strip->show();
     return page;
 }

@@ -443,7 +443,9 @@ void TFImageOverview::btnOKClick()
         agreed = Settings.OnConfirm(chosen, name);
         Settings.RememberedName = BaseNameOf(name);
     }
-    FStripChanged = false;
+    // A strip that was not taken (a failed or cancelled save) stays unsaved.
+    if (agreed)
+        FStripChanged = false;
     if (Settings.CloseOnOK && agreed && FArea->List().FirstSelected())
         accept();
 }
@@ -457,8 +459,10 @@ void TFImageOverview::done(int result)
             return;
         if (answer == drYes) {
             QString name = Settings.RememberedName;
-            Settings.OnConfirm(StripSelectionText(), name);
+            const bool saved = Settings.OnConfirm(StripSelectionText(), name);
             Settings.RememberedName = BaseNameOf(name);
+            if (!saved)
+                return; // the strip is not lost: the window stays open
         }
         FStripChanged = false;
     }

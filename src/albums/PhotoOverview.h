@@ -18,7 +18,8 @@ class TThumbnailArea;
 class TThumbnailCard;
 
 // Given the chosen photos as a selection text and the remembered name (in/out); answers
-// whether the window may close.
+// whether they were taken (saved, used): only then may the window close and does the strip
+// count as unchanged.
 using TConfirmHandler = std::function<bool(const QString& selectionText, QString& name)>;
 
 // Everything a caller sets before the overview runs.

@@ -1,10 +1,10 @@
 // JPEG through the libjpeg API, BMP read through Qt and written by our own 24-bit writer.
 #include "canvas/Codecs.h"
+#include "platform/AtomicWrite.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <climits>
@@ -191,6 +191,14 @@ TDecodeResult DecodeJpegBytes(const uchar* data, qint64 size, const TDecodeOptio
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
     jpeg_read_header(&cinfo, TRUE);
     result.FullSize = QSize(int(cinfo.image_width), int(cinfo.image_height));
+    // By the picture's own size, before jpeg_start_decompress: a progressive decode takes its
+    // coefficient buffer for the whole picture whatever the reduction.
+    if (Plain::AbovePixelLimit(cinfo.image_width, cinfo.image_height, options.MaxPixels)) {
+        jpeg_destroy_decompress(&cinfo);
+        result.Status = TDecodeStatus::TooLarge;
+        result.Error = QStringLiteral("picture too large");
+        return result;
+    }
 
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
@@ -204,12 +212,6 @@ TDecodeResult DecodeJpegBytes(const uchar* data, qint64 size, const TDecodeOptio
         cinfo.dct_method = JDCT_ISLOW;
     }
     jpeg_calc_output_dimensions(&cinfo);
-    if (qint64(cinfo.output_width) * qint64(cinfo.output_height) > options.MaxPixels) {
-        jpeg_destroy_decompress(&cinfo);
-        result.Status = TDecodeStatus::TooLarge;
-        result.Error = QStringLiteral("picture too large");
-        return result;
-    }
 
     jpeg_start_decompress(&cinfo);
     image = AllocateRgb888(int(cinfo.output_width), int(cinfo.output_height));
@@ -292,7 +294,7 @@ constexpr size_t FileChunk = size_t(64) << 10;
 
 struct TFileDest {
     jpeg_destination_mgr Pub;
-    QSaveFile* File;
+    TAtomicFile* File;
     JOCTET Buffer[FileChunk];
 };
 
@@ -306,9 +308,9 @@ void FileDestInit(j_compress_ptr cinfo)
 boolean FileDestEmpty(j_compress_ptr cinfo)
 {
     auto* dest = reinterpret_cast<TFileDest*>(cinfo->dest);
-    if (dest->File->write(reinterpret_cast<const char*>(dest->Buffer), qint64(FileChunk)) != qint64(FileChunk)) {
+    if (!dest->File->Write(dest->Buffer, FileChunk)) {
         auto* err = reinterpret_cast<TJpegError*>(cinfo->err);
-        std::snprintf(err->Message, sizeof err->Message, "%s", qPrintable(dest->File->errorString()));
+        std::snprintf(err->Message, sizeof err->Message, "%s", dest->File->ErrorText().c_str());
         std::longjmp(err->Jump, 1);
     }
     dest->Pub.next_output_byte = dest->Buffer;
@@ -320,9 +322,9 @@ void FileDestTerm(j_compress_ptr cinfo)
 {
     auto* dest = reinterpret_cast<TFileDest*>(cinfo->dest);
     const qint64 rest = qint64(FileChunk - dest->Pub.free_in_buffer);
-    if (rest > 0 && dest->File->write(reinterpret_cast<const char*>(dest->Buffer), rest) != rest) {
+    if (rest > 0 && !dest->File->Write(dest->Buffer, size_t(rest))) {
         auto* err = reinterpret_cast<TJpegError*>(cinfo->err);
-        std::snprintf(err->Message, sizeof err->Message, "%s", qPrintable(dest->File->errorString()));
+        std::snprintf(err->Message, sizeof err->Message, "%s", dest->File->ErrorText().c_str());
         std::longjmp(err->Jump, 1);
     }
 }
@@ -478,7 +480,7 @@ TDecodeResult DecodeBmpFile(const QString& fileName, qint64 maxPixels)
         return result;
     }
     result.FullSize = size;
-    if (qint64(size.width()) * size.height() > maxPixels) {
+    if (Plain::AbovePixelLimit(size.width(), size.height(), maxPixels)) {
         result.Status = TDecodeStatus::TooLarge;
         result.Error = QStringLiteral("picture too large");
         return result;
@@ -558,10 +560,10 @@ namespace {
 
 bool EncodeRowsToFile(QSize size, const TRowAt& rowAt, const QString& fileName, int quality, QString* error)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
+    TAtomicFile file(AtomicWrite::NativePath(fileName));
+    if (!file.Open()) {
         if (error)
-            *error = file.errorString();
+            *error = QString::fromLocal8Bit(file.ErrorText().c_str());
         return false;
     }
     // The destination with its buffer lives on the heap: 64 KiB is too much for a worker's stack.
@@ -569,10 +571,10 @@ bool EncodeRowsToFile(QSize size, const TRowAt& rowAt, const QString& fileName, 
     std::memset(&dest->Pub, 0, sizeof dest->Pub);
     dest->File = &file;
     QString reason;
-    if (!EncodeJpegBytes(size, rowAt, std::clamp(quality, 1, 100), nullptr, dest.get(), reason) || !file.commit()) {
+    if (!EncodeJpegBytes(size, rowAt, std::clamp(quality, 1, 100), nullptr, dest.get(), reason) || !file.Commit()) {
         if (error)
-            *error = reason.isEmpty() ? file.errorString() : reason;
-        file.cancelWriting();
+            *error = reason.isEmpty() ? QString::fromLocal8Bit(file.ErrorText().c_str()) : reason;
+        file.Discard();
         return false;
     }
     return true;
@@ -640,16 +642,16 @@ bool WriteBmp24(const QImage& image, const QString& fileName, QString* error)
     PutLe32(header, 30, 0); // no compression
     PutLe32(header, 34, quint32(pixelBytes));
     // Written a band of rows at a time, so a save holds no second copy of the picture.
-    QSaveFile file(fileName);
+    TAtomicFile file(AtomicWrite::NativePath(fileName));
     auto fail = [&] {
         if (error)
-            *error = file.errorString();
-        file.cancelWriting();
+            *error = QString::fromLocal8Bit(file.ErrorText().c_str());
+        file.Discard();
         return false;
     };
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.Open())
         return fail();
-    if (file.write(header) != header.size())
+    if (!file.Write(header.constData(), size_t(header.size())))
         return fail();
     const int bandRows = int(std::max<qint64>(1, (qint64(1) << 20) / stride));
     QByteArray band(qsizetype(stride * std::min(bandRows, h)), '\0');
@@ -665,11 +667,11 @@ bool WriteBmp24(const QImage& image, const QString& fileName, QString* error)
             }
         }
         const qint64 bytes = stride * rows;
-        if (file.write(band.constData(), bytes) != bytes)
+        if (!file.Write(band.constData(), size_t(bytes)))
             return fail();
         top -= rows;
     }
-    if (!file.commit())
+    if (!file.Commit())
         return fail();
     return true;
 }

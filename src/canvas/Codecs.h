@@ -8,8 +8,11 @@
 
 #include <functional>
 
-// Pictures beyond this many pixels are refused after their header has been read.
-inline constexpr qint64 DefaultMaxPixels = 150'000'000;
+#include "canvas/PlainPixels.h"
+
+// Pictures beyond this many pixels are refused after their header has been read, by their
+// own size (the header's width x height), whatever reduction is asked for.
+inline constexpr qint64 DefaultMaxPixels = Plain::MaxPicturePixels;
 
 // Sees a JPEG's 24-bit rows as the decoder makes them, top to bottom: Start with the output
 // size, then every row once, then End, also when the decode fails. The rows may be read until
@@ -25,7 +28,7 @@ public:
 struct TDecodeOptions {
     int ScaleDenom = 1;         // 1, 2, 4 or 8: reduced JPEG decode
     bool Fast = false;          // fast integer DCT and no fancy upsampling (thumbnails)
-    qint64 MaxPixels = DefaultMaxPixels;
+    qint64 MaxPixels = DefaultMaxPixels; // against the picture's own size, not the reduced one
     TRowSink* Sink = nullptr;   // a JPEG's rows are also handed to it (not a bitmap's)
 };
 

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <deque>
 #include <map>
+#include <new>
 
 namespace {
 
@@ -57,7 +58,7 @@ QImage FitInto(const QImage& image, int edge, bool keepColours)
 
 bool AboveLimit(QSize full, qint64 maxPixels)
 {
-    return qint64(full.width()) * full.height() > maxPixels;
+    return Plain::AbovePixelLimit(full.width(), full.height(), maxPixels);
 }
 
 } // namespace
@@ -85,6 +86,7 @@ struct TPictureLoader::TState : std::enable_shared_from_this<TState> {
     QCache<QString, TCached> Memory { 64 * 1024 }; // cost in KiB
 
     TPicture Load(const TPictureRequest& request);
+    TPicture LoadCatching(const TPictureRequest& request);
     TPicture LoadCovering(const TPictureRequest& request, TPicture picture);
     bool TakeNext(TJob& job);
     void Run();
@@ -222,6 +224,26 @@ TPicture TPictureLoader::TState::LoadCovering(const TPictureRequest& request, TP
     return picture;
 }
 
+// No exception may leave a worker (it would end the program): a picture that cannot be had,
+// whatever the reason, is an error result like any other.
+TPicture TPictureLoader::TState::LoadCatching(const TPictureRequest& request)
+{
+    const auto failed = [&](const char* why) {
+        TPicture picture;
+        picture.FileName = request.FileName;
+        picture.Size = request.Size;
+        picture.Error = QString::fromLatin1(why);
+        return picture;
+    };
+    try {
+        return Load(request);
+    } catch (const std::bad_alloc&) {
+        return failed("out of memory");
+    } catch (...) {
+        return failed("cannot be read");
+    }
+}
+
 bool TPictureLoader::TState::TakeNext(TJob& job)
 {
     while (!Queue.empty()) {
@@ -250,7 +272,7 @@ void TPictureLoader::TState::Run()
                 return;
             }
         }
-        TPicture picture = Load(job.Request);
+        TPicture picture = LoadCatching(job.Request);
         // Posting under the lock: a request cancelled (or an owner destroyed, which cancels)
         // either happens before and nothing is posted, or after, and the posted call is
         // checked again on arrival or discarded with its owner.
@@ -440,5 +462,5 @@ int TPictureLoader::Working() const
 
 TPicture TPictureLoader::Load(const TPictureRequest& request)
 {
-    return FState->Load(request);
+    return FState->LoadCatching(request);
 }

@@ -8,6 +8,16 @@
 
 namespace Plain {
 
+// The decoder's limit: a picture whose header claims more pixels than this is refused by its
+// own size, before any buffer is taken for it, at every DCT reduction (a progressive JPEG's
+// decoder holds coefficients for the whole picture whatever its output size, and a file of a
+// few hundred bytes may claim 65535 x 65535).
+inline constexpr long long MaxPicturePixels = 150'000'000;
+inline constexpr bool AbovePixelLimit(long long width, long long height, long long limit = MaxPicturePixels)
+{
+    return width > 0 && height > 0 && width * height > limit;
+}
+
 // Both sides cut to 99 % (truncated) until width x height <= this (the saved photo's limit).
 inline constexpr long long MaxSavePixels = 1'920'000;
 // The display copy's pixel limit.

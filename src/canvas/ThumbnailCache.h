@@ -4,7 +4,10 @@
 // Thumb::URI and Thumb::MTime so every desktop program can tell whether it is still current.
 // Photos that cannot be read get an entry in our own fail folder, so they are not decoded
 // again and again, and are never taken for a good thumbnail.
+#include <QByteArray>
 #include <QFileInfo>
+#include <QHash>
+#include <QList>
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -24,6 +27,18 @@ struct TThumbnailEntry {
     QImage Image;
     QSize FullSize; // the photo's own size, when the entry records it
 };
+
+// One entry file as the cache reads it: the picture (at most 256 x 256) and the texts of the
+// keys asked for (tEXt, zTXt or iTXt; no other chunk's text is read, none inflated beyond
+// MaxThumbnailText). Nothing when the file is not a regular file of at most
+// MaxThumbnailFileBytes, not a PNG, or its picture cannot be read.
+inline constexpr qint64 MaxThumbnailFileBytes = 1024 * 1024;
+inline constexpr qsizetype MaxThumbnailText = 64 * 1024;
+struct TThumbnailFile {
+    QImage Image;
+    QHash<QString, QString> Texts;
+};
+std::optional<TThumbnailFile> ReadThumbnailFile(const QString& path, const QList<QByteArray>& keys);
 
 class TThumbnailCache {
 public:

@@ -2,11 +2,14 @@
 #include "albums/AlbumImport.h"
 #include "albums/AlbumIndex.h"
 #include "albums/AlbumTexts.h"
+#include "albums/StoredNames.h"
 #include "cli/CliCommand.h"
 #include "common/SysOrvan.h"
+#include "platform/SystemLocations.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <QTextStream>
 
 namespace {
@@ -39,6 +42,38 @@ void RequireName(const QString& name)
         throw TCliError { "an album needs a name", 2 };
 }
 
+// A change the index did not take: it cannot be written (a full disk, a read-only folder).
+TCliError IndexNotWritten(const QString& what)
+{
+    return TCliError { what + ": the album index " + AlbumIndexFile() + " cannot be written" };
+}
+
+// How many of Files the import is meant to write: the answer given to every question decides
+// for the photos the album holds already (as the import asks: the same name with ".JPG" in
+// any letter case, also one imported just before); "cancel" stops at the first of them.
+int PhotosMeantToImport(const QStringList& files, const QString& albumPath, bool answered, TImportAnswer answer)
+{
+    int meant = 0;
+    QSet<QString> written; // base names in upper case
+    for (const QString& file : files) {
+        const QString name = PlainFileName(FileNameOfPath(file));
+        if (name.isEmpty())
+            continue;
+        const qsizetype dot = name.lastIndexOf(u'.');
+        const QString base = dot < 0 ? name : name.left(dot);
+        const bool held = written.contains(base.toUpper())
+            || QFileInfo::exists(SystemLocations::ResolveCase(albumPath, base + QStringLiteral(".JPG")));
+        const TImportAnswer given = answered ? answer : iaCancel;
+        if (held && given == iaCancel)
+            break;
+        if (!held || given == iaYes || given == iaYesToAll) {
+            ++meant;
+            written.insert(base.toUpper());
+        }
+    }
+    return meant;
+}
+
 int Import(TCliContext& c, QStringList args)
 {
     QString answerText;
@@ -65,9 +100,16 @@ int Import(TCliContext& c, QStringList args)
         return answer;
     };
     ui.ReportCount = [&](int count) { *c.Out << AlbumTexts::ImportedCount(count) << '\n'; };
+    const int meant = PhotosMeantToImport(files, albumPath, answered, answer);
     const TImportResult result = ImportPhotos(JoinSelectionText(files), albumPath, ui);
     if (!result.Error.isEmpty())
         throw TCliError { result.Error };
+    // A photo that could not be written (a full disk, a read-only album) is no success.
+    if (result.Imported < meant)
+        throw TCliError { QStringLiteral("%1 of %2 photos could not be imported into %3")
+                              .arg(meant - result.Imported)
+                              .arg(meant)
+                              .arg(albumPath) };
     if (!unanswered.isEmpty())
         throw TCliError { "photo " + unanswered.first() + " already exists; say --answer to overwrite or skip", 3 };
     return 0;
@@ -94,9 +136,16 @@ int Run(TCliContext& c)
         RequireName(args.at(1));
         if (AlbumExists(args.at(1)))
             throw TCliError { "album " + args.at(1) + " exists" };
+        if (!QFileInfo::exists(AlbumIndexFile()))
+            throw TCliError { "no album index in " + ProgramDir + " (list the albums once to create it)" };
         const QString folder = CreateAlbum(args.at(1));
         if (folder.isEmpty())
-            throw TCliError { "no album index in " + ProgramDir + " (list the albums once to create it)" };
+            throw TCliError { "album " + args.at(1) + " was not created: the album index " + AlbumIndexFile()
+                + " or the folder " + AlbumsFolder() + " cannot be written" };
+        // An album is its entry and its folder: an entry without one is no album made.
+        if (!QFileInfo(AlbumFolderPath(folder)).isDir())
+            throw TCliError { "album " + args.at(1) + ": its folder " + AlbumFolderPath(folder)
+                + " cannot be made" };
         *c.Out << folder << '\n';
         return 0;
     }
@@ -106,13 +155,20 @@ int Run(TCliContext& c)
             throw TCliError { "no album " + args.at(1) };
         if (AlbumExists(args.at(2)))
             throw TCliError { "album " + args.at(2) + " exists" };
+        const QList<TAlbumEntry> before = ReadAlbumIndex();
         RenameAlbum(args.at(1), args.at(2));
+        // The index as it is now says whether the change was written.
+        if (ReadAlbumIndex() == before)
+            throw IndexNotWritten("album " + args.at(1) + " was not renamed");
         return 0;
     }
     if (verb == "delete" && n == 2) {
         if (!AlbumExists(args.at(1)))
             throw TCliError { "no album " + args.at(1) };
+        const QList<TAlbumEntry> before = ReadAlbumIndex();
         DeleteAlbum(args.at(1));
+        if (ReadAlbumIndex() == before)
+            throw IndexNotWritten("album " + args.at(1) + " was not deleted");
         return 0;
     }
     if (verb == "find" && n == 2) {

@@ -30,6 +30,9 @@ int Run(TCliContext& c)
     }
     if (verb == "delete") {
         DeleteProductKey(name);
+        // The registry as it is now says whether the change was written.
+        if (ProductKeyExists(name))
+            throw TCliError{"product key " + name + " was not deleted: the registry cannot be written"};
         return 0;
     }
     throw TCliError{"usage: productkey write NAME FOLDER | read NAME | delete NAME", 2};

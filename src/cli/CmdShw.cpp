@@ -9,7 +9,7 @@
 namespace {
 
 const char* const Usage = "usage: shw create CONTAINER PHOTO... [--sound N FILE]... [--force] | append CONTAINER PHOTO "
-                          "[SOUND] | list CONTAINER | extract CONTAINER RECORD DIR";
+                          "[SOUND] | list CONTAINER | extract CONTAINER RECORD DIR [--force]";
 
 // A name from the file goes on one line of tab-separated output.
 QString OneField(QString text)
@@ -88,7 +88,8 @@ int Run(TCliContext& c)
                    << OneField(e.FileName) << '\n';
         return 0;
     }
-    if (verb == "extract" && a.size() == 4) {
+    if (verb == "extract" && (a.size() == 4 || (a.size() == 5 && a.at(4) == "--force"))) {
+        const bool force = a.size() == 5;
         const QString path = QFileInfo(a.at(1)).absoluteFilePath();
         if (!QFileInfo(path).isFile())
             throw TCliError { "no slideshow " + a.at(1) };
@@ -96,7 +97,16 @@ int Run(TCliContext& c)
             throw TCliError { "no folder " + a.at(3) };
         TPictureList list(path);
         list.SetTempFolder(QDir(a.at(3)).absolutePath());
-        list.ExtractEntry(ParseInt(a.at(2), "RECORD"));
+        // The user's own copy: on the disk before it is reported, an existing file kept unless
+        // told otherwise.
+        list.SetExtractOptions({.ReplaceExisting = force, .Flush = true});
+        try {
+            list.ExtractEntry(ParseInt(a.at(2), "RECORD"));
+        } catch (const TInOutError& e) {
+            if (!force && QString::fromUtf8(e.what()).endsWith(QStringLiteral(": exists already")))
+                throw TCliError { list.ExtractedFile() + " exists already (--force replaces it)" };
+            throw;
+        }
         *c.Out << list.ExtractedFile() << '\n';
         return 0;
     }
@@ -107,9 +117,10 @@ const TCliCommand command("shw",
     "  shw create CONTAINER PHOTO... [--sound N FILE]... [--force]\n"
     "      a new slideshow of the photos in order, FILE the sound of photo N (from 1); an\n"
     "      existing CONTAINER is replaced only with --force, and only by a complete one\n"
-    "  shw append CONTAINER PHOTO [SOUND] | list CONTAINER | extract CONTAINER RECORD DIR\n"
+    "  shw append CONTAINER PHOTO [SOUND] | list CONTAINER | extract CONTAINER RECORD DIR [--force]\n"
     "      slideshow containers (*.SHW): add a photo (and its sound), list the records\n"
-    "      (record, start block, size, sound of, file name), extract one record",
+    "      (record, start block, size, sound of, file name), extract one record (a file of\n"
+    "      its name in DIR is replaced only with --force)",
     Run);
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "cli/LightRender.h"
 
 #include "canvas/PlainPixels.h"
+#include "platform/AtomicFile.h"
 
 #include <algorithm>
 #include <cctype>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -24,9 +26,6 @@
 #include <jpeglib.h>
 
 namespace {
-
-// The decoder's limit of pixels (the codecs' DefaultMaxPixels): beyond it the module refuses.
-constexpr long long MaxPixels = 150'000'000;
 
 struct TSize {
     long long W = 0;
@@ -180,37 +179,27 @@ void InitError(TJpegError& err)
     err.Pub.output_message = OutputMessage;
 }
 
-// The temporary file beside the target that becomes it once complete.
+// The new file: without a name beside the target until it is complete (TAtomicFile), so a
+// kill leaves nothing; the encoder writes it through a stdio stream of its own.
 struct TOutput {
-    std::string Temp;
-    std::FILE* File = nullptr;
+    std::unique_ptr<TAtomicFile> File;
+    std::FILE* Stream = nullptr;
 };
 
 bool OpenBeside(const std::string& target, TOutput& out)
 {
     // A target that is there but no plain file (a link, a folder) is the module's case.
     struct stat st;
-    mode_t mode;
-    if (lstat(target.c_str(), &st) == 0) {
-        if (!S_ISREG(st.st_mode))
-            return false;
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
-    }
-    std::vector<char> name(target.begin(), target.end());
-    for (const char c : std::string(".XXXXXX"))
-        name.push_back(c);
-    name.push_back('\0');
-    const int fd = mkstemp(name.data());
-    if (fd < 0)
+    if (lstat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
         return false;
-    out.Temp = name.data();
-    if (fchmod(fd, mode) != 0 || !(out.File = fdopen(fd, "wb"))) {
-        close(fd);
-        unlink(out.Temp.c_str());
+    out.File = std::make_unique<TAtomicFile>(target);
+    if (!out.File->Open())
+        return false;
+    const int fd = dup(out.File->Handle());
+    if (fd < 0 || !(out.Stream = fdopen(fd, "wb"))) {
+        if (fd >= 0)
+            close(fd);
+        out.File->Discard();
         return false;
     }
     return true;
@@ -218,22 +207,24 @@ bool OpenBeside(const std::string& target, TOutput& out)
 
 void Discard(TOutput& out)
 {
+    if (out.Stream)
+        std::fclose(out.Stream);
+    out.Stream = nullptr;
     if (out.File)
-        std::fclose(out.File);
-    out.File = nullptr;
-    unlink(out.Temp.c_str());
+        out.File->Discard();
 }
 
-bool Commit(TOutput& out, const std::string& target)
+// Every byte out of the stream and checked, then flushed to the disk and named.
+bool Commit(TOutput& out)
 {
-    const bool written = std::fflush(out.File) == 0 && fsync(fileno(out.File)) == 0;
-    const bool closed = std::fclose(out.File) == 0;
-    out.File = nullptr;
-    if (!written || !closed || std::rename(out.Temp.c_str(), target.c_str()) != 0) {
-        unlink(out.Temp.c_str());
+    const bool written = std::fflush(out.Stream) == 0 && std::ferror(out.Stream) == 0;
+    const bool closed = std::fclose(out.Stream) == 0;
+    out.Stream = nullptr;
+    if (!written || !closed) {
+        out.File->Discard();
         return false;
     }
-    return true;
+    return out.File->Commit();
 }
 
 struct TPipeline {
@@ -363,7 +354,7 @@ bool Render(const TArgs& args, TSize& full, TSize& target, TOutput& output, TPip
     full = { p.In.image_width, p.In.image_height };
     // Grey and colour photos only (the module turns CMYK itself), baseline only (the module
     // bounds the scans of a progressive one).
-    if (full.W * full.H > MaxPixels || p.In.progressive_mode ||
+    if (Plain::AbovePixelLimit(full.W, full.H) || p.In.progressive_mode ||
         (p.In.jpeg_color_space != JCS_YCbCr && p.In.jpeg_color_space != JCS_GRAYSCALE && p.In.jpeg_color_space != JCS_RGB))
         return false;
     TSize need = args.ResizeTo;
@@ -409,7 +400,7 @@ bool Render(const TArgs& args, TSize& full, TSize& target, TOutput& output, TPip
 
     jpeg_create_compress(&p.Out);
     p.OutMade = true;
-    jpeg_stdio_dest(&p.Out, output.File);
+    jpeg_stdio_dest(&p.Out, output.Stream);
     p.Out.image_width = JDIMENSION(tw);
     p.Out.image_height = JDIMENSION(th);
     p.Out.input_components = 3;
@@ -471,7 +462,7 @@ bool Render(const TArgs& args, TSize& full, TSize& target, TOutput& output, TPip
     if (p.Failed)
         return false;
     jpeg_finish_compress(&p.Out);
-    return std::ferror(output.File) == 0;
+    return std::ferror(output.Stream) == 0;
 }
 
 void Print(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -515,7 +506,7 @@ bool LightRender(int argc, char** argv, int& exitCode)
         Discard(output);
         return false;
     }
-    if (!Commit(output, args.Output))
+    if (!Commit(output))
         return false;
 
     int shownW = 0, shownH = 0;

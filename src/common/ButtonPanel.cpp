@@ -18,8 +18,11 @@ bool StyleButtonPanel(QWidget* w, unsigned defaultColor, unsigned focusColor)
     panel->SetDefaultColor(defaultColor);
     panel->SetFocusColor(focusColor);
     QPalette p = panel->palette();
-    p.setColor(QPalette::WindowText, Qt::white);
-    p.setColor(QPalette::ButtonText, Qt::white);
+    // Not the Disabled group: a disabled panel shows a disabled caption.
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        p.setColor(group, QPalette::WindowText, Qt::white);
+        p.setColor(group, QPalette::ButtonText, Qt::white);
+    }
     panel->setPalette(p);
     return true;
 }

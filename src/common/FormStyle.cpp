@@ -21,12 +21,15 @@ void SetFontName(QWidget* w)
     w->setFont(f);
 }
 
+// The house colour is the text of a control that can be used; a disabled control keeps the
+// Disabled group's text so it looks disabled (the palette also reaches the control's children,
+// the buttons of a group box among them).
 void SetTextColor(QWidget* w, const QColor& color)
 {
     QPalette p = w->palette();
-    p.setColor(QPalette::WindowText, color);
-    p.setColor(QPalette::ButtonText, color);
-    p.setColor(QPalette::Text, color);
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+            p.setColor(group, role, color);
     w->setPalette(p);
 }
 

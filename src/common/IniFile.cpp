@@ -2,11 +2,19 @@
 // double quotes removed on read, file/section/key created on write, every other line kept,
 // the file replaced atomically so a failed write leaves the old one. A value (or name) the
 // format cannot hold, a line break above all, is refused: it would change the file's structure.
+// A write reads, changes and replaces the file under a lock, so several programs writing one
+// file keep each other's keys.
 #include "common/SysOrvan.h"
+#include "platform/AtomicWrite.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
 #include <QStringDecoder>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -78,6 +86,33 @@ bool WritableEntry(const QString& section, const QString& key, const QString& va
     return true;
 }
 
+// Holds flock() on the INI file's folder while a write reads, changes and replaces the file.
+// The folder, not the file: the file is replaced by a new one on every write (a lock on the
+// old one would not hold off a writer that opens the new one), and a lock file beside it would
+// be a stray file in the program's folder.
+class TIniWriteLock {
+public:
+    explicit TIniWriteLock(const QString& fileName)
+    {
+        const QByteArray folder = QFile::encodeName(QFileInfo(fileName).absolutePath());
+        FFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (FFd >= 0) {
+            while (::flock(FFd, LOCK_EX) != 0 && errno == EINTR) {
+            }
+        }
+    }
+    ~TIniWriteLock()
+    {
+        if (FFd >= 0)
+            ::close(FFd); // releases the lock
+    }
+    TIniWriteLock(const TIniWriteLock&) = delete;
+    TIniWriteLock& operator=(const TIniWriteLock&) = delete;
+
+private:
+    int FFd = -1;
+};
+
 } // namespace
 
 QString ReadIniValue(const QString& fileName, const QString& section, const QString& key)
@@ -107,6 +142,7 @@ bool WriteIniValue(const QString& fileName, const QString& section, const QStrin
     // Refused as a whole: the old value stays.
     if (!WritableEntry(section, key, value))
         return false;
+    const TIniWriteLock lock(fileName);
     bool readable = true;
     QStringList lines = ReadLines(fileName, &readable);
     if (!readable)
@@ -145,9 +181,5 @@ bool WriteIniValue(const QString& fileName, const QString& section, const QStrin
     } else if (sectionLine >= 0) {
         lines.insert(lastKeyLine + 1, entry);
     }
-    QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.write((lines.join('\n') + '\n').toUtf8());
-    return f.commit();
+    return WriteFileAtomically(fileName, (lines.join('\n') + '\n').toUtf8());
 }

@@ -65,6 +65,7 @@ struct TMessageDialog::TPrivate {
     QList<TDlgButton*> Buttons;
     int Result = drNone;
     unsigned ButtonSet = 0;
+    int DefaultButton = -1; // the caller's default (a focused button also shows as default)
     int ExtraHeight = 0; // room a long text needs beyond the label's design height
     bool Running = false;
 };
@@ -169,6 +170,7 @@ int TMessageDialog::Execute(const QString& text, int kind, unsigned buttons, int
     SetKind(kind);
 
     d->ButtonSet = buttons;
+    d->DefaultButton = defaultButton;
     d->Result = drNone;
     d->Label1->setText(Res::Display(text));
     // A text longer than the label's three lines makes the window taller instead of being cut.
@@ -253,9 +255,19 @@ void TMessageDialog::FormActivate()
 
 bool TMessageDialog::FormKeyDown(int key)
 {
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && (d->ButtonSet & dbYes)) {
-        d->Result = drYes;
-        accept();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        // Enter answers what the window shows: the button with the focus, else the default
+        // one; a question with neither is not answered by Enter.
+        TDlgButton* pressed = nullptr;
+        for (TDlgButton* button : d->Buttons)
+            if (button->isVisible() && focusWidget() == button)
+                pressed = button;
+        if (!pressed)
+            for (TDlgButton* button : d->Buttons)
+                if (button->isVisible() && button->Index() == d->DefaultButton)
+                    pressed = button;
+        if (pressed)
+            ButtonClick(pressed);
         return true;
     }
     if (key == Qt::Key_Escape) {

@@ -9,8 +9,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QWindow>
 
 #include <optional>
 
@@ -29,6 +31,8 @@ struct TProgressDialog::TPrivate {
     int StepCounter = 0;
     bool Cancelled = false;
     std::optional<TBusyCursor> Busy; // held while the operation cannot be cancelled
+    QList<QPointer<QWidget>> Questions; // modal windows shown while this window is up
+    bool Watching = false;
 };
 
 TProgressDialog::TProgressDialog(QWidget* parent)
@@ -138,9 +142,65 @@ QString TProgressDialog::Text() const { return d->Text; }
 
 void TProgressDialog::btnCancelClick() { d->Cancelled = true; }
 
+void TProgressDialog::SetStaysOnTop(bool on)
+{
+    Qt::WindowFlags flags = windowFlags();
+    if (flags.testFlag(Qt::WindowStaysOnTopHint) == on)
+        return;
+    flags.setFlag(Qt::WindowStaysOnTopHint, on);
+    // Changed on the shown window itself: setWindowFlags would hide and map it again.
+    overrideWindowFlags(flags);
+    if (QWindow* handle = windowHandle())
+        handle->setFlags(flags);
+}
+
+void TProgressDialog::UpdateStacking()
+{
+    d->Questions.removeIf([](const QPointer<QWidget>& w) { return !w || !w->isVisible(); });
+    SetStaysOnTop(d->Questions.isEmpty());
+}
+
+bool TProgressDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::Show || type == QEvent::Hide) && watched != this && watched->isWidgetType()) {
+        auto* widget = static_cast<QWidget*>(watched);
+        if (widget->isWindow()) {
+            if (type == QEvent::Show && widget->windowModality() != Qt::NonModal && !d->Questions.contains(widget)) {
+                // Before the question reaches the screen, so the window manager maps it above.
+                d->Questions.append(widget);
+                connect(widget, &QObject::destroyed, this, [this] { UpdateStacking(); });
+                SetStaysOnTop(false);
+            } else if (type == QEvent::Hide && d->Questions.contains(widget)) {
+                d->Questions.removeAll(widget);
+                UpdateStacking();
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TProgressDialog::hideEvent(QHideEvent* event)
+{
+    QDialog::hideEvent(event);
+    if (event->spontaneous())
+        return;
+    if (d->Watching) {
+        qApp->removeEventFilter(this);
+        d->Watching = false;
+    }
+    d->Questions.clear();
+    SetStaysOnTop(true);
+}
+
 void TProgressDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    if (!d->Watching && !event->spontaneous()) {
+        // Only windows opened from now on count: a modal dialog this operation runs above stays below.
+        qApp->installEventFilter(this);
+        d->Watching = true;
+    }
     QWidget* owner = parentWidget() ? parentWidget()->window() : QApplication::activeWindow();
     QScreen* screen = owner && owner != this ? owner->screen() : QGuiApplication::primaryScreen();
     if (screen) {

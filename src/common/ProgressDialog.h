@@ -1,6 +1,9 @@
 #pragma once
 // The editor's non-blocking progress window: a text, a gauge and a Cancel button that only
-// sets a flag the running operation polls.
+// sets a flag the running operation polls. It stays on top of the other windows except while a
+// modal window opened after it is up (a question the operation or the user's input asks): that
+// window must be seen above it, so the progress window gives up its stay-on-top state until the
+// last such window has gone.
 #include <QDialog>
 #include <QString>
 
@@ -24,6 +27,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -31,6 +36,8 @@ private:
     void FormCreate();
     void FormDestroy();
     void btnCancelClick();
+    void SetStaysOnTop(bool on);
+    void UpdateStacking();
 
     struct TPrivate;
     TPrivate* d;

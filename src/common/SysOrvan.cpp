@@ -1,4 +1,5 @@
 #include "common/SysOrvan.h"
+#include "common/DialogPlacement.h"
 #include "common/SystemSettings.h"
 #include "platform/Registry.h"
 #include "platform/Shell.h"
@@ -25,6 +26,7 @@ void SetStartupGlobals(unsigned productKind, const QString& appName)
     ProgramDir = QDir::currentPath();
     ProductKind = productKind;
     AppName = appName;
+    InstallDialogPlacement(); // captions fitted, dialogs centred on the window that asked
 }
 
 void ClearStartupGlobals()

@@ -1,4 +1,6 @@
 #include "common/SystemSettings.h"
+
+#include "platform/DesktopTools.h"
 #include "common/SysOrvan.h"
 #include "common/ResourceText.h"
 #include "platform/DesktopEntries.h"
@@ -248,7 +250,7 @@ QString MyPicturesFolder()
     return UserDirs::ShellFolder(QStringLiteral("My Pictures"));
 }
 
-bool SetScreensaver(const QString& fileName, QString* reason)
+bool SetScreensaver(const QString& fileName, QString* reason, ScreensaverHosts::TResult* hosts)
 {
     const QString windows = SystemLocations::WindowsDir();
     if (!QFileInfo(windows).isDir() && !QDir().mkpath(windows))
@@ -256,7 +258,35 @@ bool SetScreensaver(const QString& fileName, QString* reason)
     const QString ini = SystemLocations::ResolveCase(windows, QStringLiteral("System.Ini"));
     if (!WriteIniValue(ini, QStringLiteral("boot"), QStringLiteral("SCRNSAVE.EXE"), fileName))
         return Fail("SetScreensaver", QStringLiteral("%1: [boot] SCRNSAVE.EXE cannot be written").arg(ini), reason);
+    ScreensaverHosts::TResult selected;
+    const QString program = ScreensaverProgramPath();
+    if (program.isEmpty()) {
+        if (!ScreensaverHosts::Installed().isEmpty())
+            selected.Problems.append(QStringLiteral("the screensaver program Quilme is not installed"));
+    } else {
+        QString problem;
+        const QString command = ScreensaverHosts::HackCommand(program, &problem);
+        if (command.isEmpty())
+            selected.Problems.append(problem);
+        else
+            selected = ScreensaverHosts::Select(command);
+    }
+    for (const QString& problem : selected.Problems)
+        qWarning().noquote() << "SetScreensaver:" << problem;
+    if (hosts)
+        *hosts = selected;
     return Succeed(reason);
+}
+
+QString ScreensaverProgramPath()
+{
+    const QString folder = ReadInstallPath(QStringLiteral("Glimmora"));
+    if (!folder.isEmpty()) {
+        const QFileInfo beside(JoinPath(folder, QStringLiteral("Quilme")));
+        if (beside.isFile() && beside.isExecutable())
+            return beside.absoluteFilePath();
+    }
+    return DesktopTools::Find(QString::fromLatin1(ScreensaverHosts::HackName));
 }
 
 bool SetWallpaper(const QString& fileName, QString* reason)

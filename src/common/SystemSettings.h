@@ -24,6 +24,7 @@ void WriteProductKey(const QString& keyName, const QString& installFolder);
 // they still answer whether everything worked, and Reason (when given) says what failed. Every
 // failure is also written to the log.
 #include "platform/DisplayModes.h"
+#include "platform/ScreensaverHosts.h"
 
 class QWidget;
 
@@ -65,8 +66,14 @@ bool DeleteShortcut(const QString& target, TShortcutPlace place, QString* reason
 // The current user's picture folder (shell folder "My Pictures", else the XDG PICTURES folder).
 QString MyPicturesFolder();
 
-// [boot] SCRNSAVE.EXE = FileName in <root>/Windows/System.Ini.
-bool SetScreensaver(const QString& fileName, QString* reason = nullptr);
+// [boot] SCRNSAVE.EXE = FileName in <root>/Windows/System.Ini; then, where the desktop runs a
+// screensaver host (XScreenSaver or its family), the suite's screensaver program becomes its
+// chosen screensaver. Hosts (when given) says which hosts took it and why others did not; a
+// host that failed does not make the answer false (System.Ini was written).
+bool SetScreensaver(const QString& fileName, QString* reason = nullptr, ScreensaverHosts::TResult* hosts = nullptr);
+// The suite's screensaver program: Quilme in the editor's installation folder (its product
+// key), else the one on PATH (an installed package's); empty when there is none.
+QString ScreensaverProgramPath();
 
 // Stores FileName as the wallpaper (HKCU "Control Panel\Desktop" "Wallpaper") and applies it to
 // the running desktop where one is recognised. True when stored and, on a recognised

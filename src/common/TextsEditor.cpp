@@ -121,6 +121,7 @@ TStringTable EditorMainTexts()
         {"PhotoExistsOverwrite", "Photo %S already exists. Overwrite?"},
         {"ResolutionQuestion", "This software works best with a screen resolution of %S * %S and over 256 colors. Would you like to activate these settings now?"},
         {"RebootNeeded", "A reboot is necessary to activate new settings."},
+        {"KeepDisplayMode", "Keep this screen resolution? Without an answer the previous one comes back in %S seconds."},
         {"ActivateBackgroundQuestion", "Would you like to activate the selected photo as desktopbackground?"},
         {"SavingBackground", "Saving photo as desktop background. One moment please..."},
         {"BackgroundActivated", "Photo activated as desktopbackground"},
@@ -188,9 +189,13 @@ TStringTable EditorMainTexts()
         {"SlideshowChanged", "Slideshow has been changed. Save changes?"},
         {"EnterSlideshowFileName", "Please enter a filename for saving your slideshow"},
         {"SlideshowSaved", "Slideshow saved as %S"},
+        {"SlideshowTooManyPhotos", "A slideshow can hold at most %S photos and %S are selected. Please remove photos from the selected photos first"},
         {"NewScreensaver", "New Screensaver"},
         {"ActivateScreensaver", "Activate screensaver"},
         {"ScreensaverActivated", "Screensaver activated"},
+        {"PhotoNameUnusable", "The name of the photo %S holds a line break, which the screensaver settings can not store. Please rename the photo or remove it from the selected photos"},
+        {"ScreensaverNoHost", "The photos are kept as the screensaver's choice, but this desktop runs no screensaver that Glimmora can set. Glimmora's screensaver works with XScreenSaver, MATE Screensaver and Xfce Screensaver."},
+        {"ScreensaverHostFailed", "The screensaver could not be set:\n%s"},
         {"ViewSlideshow", "View slideshow"},
         {"SelectSlideshowToView", "Select the slideshow you wish to view"},
         {"EmailSlideshow", "Email slideshow"},
@@ -348,6 +353,8 @@ TStringTable EditorMainTexts()
         {"MailBodySlideshow", "The attached slideshow can be viewed with Reelvane, the free slideshow player.\rYou can download Reelvane from %S"},
         {"MailPhotoNotPrepared", "The photo could not be prepared for sending by mail.\r%S"},
         {"MailPhotoNoMemory", "There is not enough memory for the photo."},
+        {"MailFileMissing", "%S is not there (any more)."},
+        {"MailNoMailProgram", "No mail program could take the files, so no mail was prepared.\rThey are in the folder %S.\rOpen that folder to attach them to a mail by hand?"},
     };
 }
 

@@ -28,6 +28,7 @@ const TStringTable& InstallerStringTable()
         {"UpdatingRegistry", "Updating registry"},
         {"CreatingIcons", "Creating icons startmenu and desktop"},
         {"CantCreateDirectory", "Can't create directory %S"},
+        {"DestinationRefused", "%S can't be used as the installation folder: %S.\rPlease choose a folder of its own for the program, such as a new folder in your home folder."},
         {"ReelvaneFile", "Reelvane file"},
     };
     return table;

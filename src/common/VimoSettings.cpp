@@ -45,6 +45,8 @@ int ReadInt(const char* section, const char* key)
     const int n = Read(section, key).trimmed().toInt(&ok);
     return ok ? n : 0;
 }
+// A switch (written "1" or "0") is on only when it is exactly 1.
+bool ReadSwitch(const char* section, const char* key) { return ReadInt(section, key) == 1; }
 bool WriteInt(const char* section, const char* key, int value) { return Write(section, key, QString::number(value)); }
 bool WriteBool(const char* section, const char* key, bool on) { return Write(section, key, on ? "1" : "0"); }
 
@@ -129,10 +131,10 @@ TPrinterOptions PrinterOptions()
     TPrinterOptions o;
     o.Orientation = ReadInt(PrinterSection, OrientationKey);
     o.ImagesPerPage = ReadInt(PrinterSection, ImagesPerPageKey);
-    o.Stretch = ReadInt(PrinterSection, StretchKey) != 0;
-    o.Scale = ReadInt(PrinterSection, ScaleKey) != 0;
-    o.DrawImageName = ReadInt(PrinterSection, DrawImageNameKey) != 0;
-    o.DrawFrame = ReadInt(PrinterSection, DrawFrameKey) != 0;
+    o.Stretch = ReadSwitch(PrinterSection, StretchKey);
+    o.Scale = ReadSwitch(PrinterSection, ScaleKey);
+    o.DrawImageName = ReadSwitch(PrinterSection, DrawImageNameKey);
+    o.DrawFrame = ReadSwitch(PrinterSection, DrawFrameKey);
     return o;
 }
 

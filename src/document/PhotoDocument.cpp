@@ -58,6 +58,26 @@ void TurnBitmap(QImage& bitmap, int turn)
     }
 }
 
+// An object's place after its photo (of size Photo) is turned: its middle goes where that
+// spot of the photo goes, its shape stays upright (a text or balloon still reads the same way).
+QPoint TurnedPosition(const QRect& bounds, QSize photo, int turn)
+{
+    // In half pixels, so the middle of any bounds is a whole number.
+    const qint64 cx = 2 * qint64(bounds.x()) + bounds.width(), cy = 2 * qint64(bounds.y()) + bounds.height();
+    const qint64 w = 2 * qint64(photo.width()), h = 2 * qint64(photo.height());
+    qint64 nx = cx, ny = cy;
+    switch (turn) {
+    case 1: nx = h - cy; ny = cx; break;     // a quarter clockwise: the left edge becomes the top
+    case 2: nx = w - cx; ny = h - cy; break;
+    case 3: nx = cy; ny = w - cx; break;     // a quarter anticlockwise
+    case TurnMirror: nx = w - cx; break;
+    case TurnFlip: ny = h - cy; break;
+    default: break;
+    }
+    auto half = [](qint64 twice) { return int(twice >= 0 ? twice / 2 : -((-twice + 1) / 2)); };
+    return QPoint(half(nx - bounds.width()), half(ny - bounds.height()));
+}
+
 // The objects of a photo resampled by (Fx, Fy), keeping their place on it; the pointer and
 // lines follow the longer side, as when they are drawn into a saved photo.
 TPhotoObject ScaledObject(TPhotoObject o, double fx, double fy, bool landscape)
@@ -131,11 +151,13 @@ public:
             FSkipRedo = false;
             return;
         }
+        FDocument->EndNudges();
         FStep->Redo(*FDocument);
         FDocument->Touch();
     }
     void undo() override
     {
+        FDocument->EndNudges();
         FStep->Undo(*FDocument);
         FDocument->Touch();
     }
@@ -193,12 +215,24 @@ public:
     TPhotoState After;
 };
 
-// Turns and flips go back by the opposite turn, so they keep no copy of the photo.
+// Turns and flips go back by the opposite turn, so they keep no copy of the photo. The
+// objects turn their places with it; the step keeps both lists (pictures shared, no copy),
+// so going back gives every object its own pixel again.
 class TTurnStep : public TDocumentStep {
 public:
-    void Redo(TPhotoDocument& d) override { d.ApplyTurn(Turn); }
-    void Undo(TPhotoDocument& d) override { d.ApplyTurn(InverseTurn(Turn)); }
+    void Redo(TPhotoDocument& d) override
+    {
+        d.ApplyTurn(Turn);
+        d.FObjects = After;
+    }
+    void Undo(TPhotoDocument& d) override
+    {
+        d.ApplyTurn(InverseTurn(Turn));
+        d.FObjects = Before;
+    }
     int Turn = 0;
+    QList<TPhotoObject> Before;
+    QList<TPhotoObject> After;
 };
 
 // Black and white is made again from the kept colour photo, so it keeps no copy either.
@@ -226,11 +260,15 @@ public:
                 bytes += ImageBytes(o.Source);
         return bytes;
     }
-    int MergeId() const override { return Gesture ? 1 : -1; }
+    int MergeId() const override { return Gesture ? 1 : Nudge ? 2 : -1; }
     bool Absorb(const TDocumentStep& next) override
     {
         const auto* n = dynamic_cast<const TObjectsStep*>(&next);
-        if (!n || !Gesture || n->Gesture != Gesture || n->ObjectId != ObjectId)
+        if (!n || n->ObjectId != ObjectId)
+            return false;
+        const bool sameGesture = Gesture && n->Gesture == Gesture;
+        const bool sameNudges = Nudge && n->Nudge == Nudge;
+        if (!sameGesture && !sameNudges)
             return false;
         After = n->After;
         return true;
@@ -239,6 +277,7 @@ public:
     QList<TPhotoObject> Before;
     QList<TPhotoObject> After;
     int Gesture = 0;   // moves and resizes of one object within one gesture are one step
+    int Nudge = 0;     // so are the arrow-key moves of one run
     int ObjectId = 0;
 };
 
@@ -269,6 +308,7 @@ void TPhotoDocument::Restart()
     FStack.setClean();
     FRebuilding = false;
     FGesture = 0;
+    FNudgeRun = 0;
     if (wasModified)
         emit ModifiedChanged(false);
 }
@@ -324,6 +364,10 @@ bool TPhotoDocument::SetPhoto(const QImage& photo)
 
 void TPhotoDocument::Push(std::shared_ptr<TDocumentStep> step)
 {
+    // Any other step ends a run of nudges.
+    const auto* objects = dynamic_cast<const TObjectsStep*>(step.get());
+    if (!objects || !objects->Nudge)
+        EndNudges();
     FStack.push(new TStepCommand(this, std::move(step)));
     Touch();
     EnforceUndoBudget();
@@ -422,14 +466,7 @@ bool TPhotoDocument::RotatePhoto(int degrees)
         FLastError = DocumentText::BadTurn();
         return false;
     }
-    const int turn = degrees / 90;
-    if (!ApplyTurn(turn))
-        return false;
-    auto step = std::make_shared<TTurnStep>();
-    step->Turn = turn;
-    step->Name = DocumentText::TurnPhoto();
-    Push(step);
-    return true;
+    return Turn(degrees / 90, DocumentText::TurnPhoto());
 }
 
 bool TPhotoDocument::FlipPhoto(char axis)
@@ -440,12 +477,21 @@ bool TPhotoDocument::FlipPhoto(char axis)
         FLastError = DocumentText::BadAxis();
         return false;
     }
-    const int turn = axis == 'H' ? TurnMirror : TurnFlip;
+    return Turn(axis == 'H' ? TurnMirror : TurnFlip, DocumentText::FlipPhoto());
+}
+
+bool TPhotoDocument::Turn(int turn, const QString& name)
+{
+    const QSize before = FPhoto.size();
     if (!ApplyTurn(turn))
         return false;
     auto step = std::make_shared<TTurnStep>();
     step->Turn = turn;
-    step->Name = DocumentText::FlipPhoto();
+    step->Name = name;
+    step->Before = FObjects;
+    for (TPhotoObject& o : FObjects)
+        o.Position = TurnedPosition(o.Bounds(), before, turn);
+    step->After = FObjects;
     Push(step);
     return true;
 }
@@ -636,7 +682,8 @@ bool TPhotoDocument::ObjectsInsidePhoto() const
     return true;
 }
 
-bool TPhotoDocument::ChangeObjects(const QList<TPhotoObject>& after, const QString& name, int gestureObject)
+bool TPhotoDocument::ChangeObjects(const QList<TPhotoObject>& after, const QString& name, int gestureObject,
+                                   int nudgeRun)
 {
     if (SameObjects(after, FObjects))
         return true;
@@ -645,7 +692,8 @@ bool TPhotoDocument::ChangeObjects(const QList<TPhotoObject>& after, const QStri
     step->Before = FObjects;
     step->After = after;
     if (gestureObject) {
-        step->Gesture = FGesture;
+        step->Gesture = nudgeRun ? 0 : FGesture;
+        step->Nudge = nudgeRun;
         step->ObjectId = gestureObject;
     }
     FObjects = after;
@@ -655,19 +703,21 @@ bool TPhotoDocument::ChangeObjects(const QList<TPhotoObject>& after, const QStri
 
 int TPhotoDocument::AddObject(const TPhotoObject& object)
 {
-    return AddObject(object, int(FObjects.size())); // on top
+    return AddObject(object, int(FObjects.size()), true); // on top
 }
 
 int TPhotoDocument::AddObjectKeepingSequence(const TPhotoObject& object)
 {
-    return AddObject(object, object.Sequence);
+    return AddObject(object, object.Sequence, false);
 }
 
-int TPhotoDocument::AddObject(const TPhotoObject& object, int sequence)
+int TPhotoDocument::AddObject(const TPhotoObject& object, int sequence, bool made)
 {
     FLastError.clear();
     TPhotoObject o = object;
     o.Id = FNextId++;
+    if (made)
+        FLastAdded = o.Id; // known before the news of the change goes out
     o.Sequence = sequence;
     o.Shape.Width = std::max(0, o.Shape.Width);
     o.Shape.Height = std::max(0, o.Shape.Height);
@@ -702,6 +752,20 @@ bool TPhotoDocument::MoveObject(int id, QPoint topLeft)
     QList<TPhotoObject> after = FObjects;
     after[index].Position = topLeft;
     return ChangeObjects(after, DocumentText::MoveObject(), FGesture ? id : 0);
+}
+
+bool TPhotoDocument::NudgeObject(int id, QPoint topLeft)
+{
+    const int index = ObjectForChange(id);
+    if (index < 0)
+        return false;
+    if (!FNudgeRun || FNudgeObject != id) {
+        FNudgeRun = ++FGestureCount;
+        FNudgeObject = id;
+    }
+    QList<TPhotoObject> after = FObjects;
+    after[index].Position = topLeft;
+    return ChangeObjects(after, DocumentText::MoveObject(), id, FNudgeRun);
 }
 
 bool TPhotoDocument::SetObjectBounds(int id, const QRect& bounds)

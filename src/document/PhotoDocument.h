@@ -58,6 +58,8 @@ public:
     QColor BackgroundColor() const { return FBackgroundColor; }
 
     // --- photo operations (each one undoable step; false with LastError when refused) ---
+    // The objects keep their place on the photo's content: each one's middle turns with the
+    // photo, its shape stays upright; one step with the photo's turn.
     bool RotatePhoto(int degrees);     // 90, 180 or 270 clockwise
     bool FlipPhoto(char axis);         // 'H' left to right, 'V' upside down
     // On: pure black and white at Threshold, the colour photo kept; off: the colour photo
@@ -81,6 +83,9 @@ public:
 
     // Adds Object on top (Sequence := number of objects before it); returns its new id.
     int AddObject(const TPhotoObject& object);
+    // The object the last AddObject made (0 before any); undo and redo leave it, and ids are
+    // never used twice, so a window can tell a new object from one shown again.
+    int LastAddedObject() const { return FLastAdded; }
     // Adds Object with the Sequence it has (a scene read from a file keeps its stacking
     // order; equal values are drawn in the order of adding); returns its new id.
     int AddObjectKeepingSequence(const TPhotoObject& object);
@@ -99,12 +104,21 @@ public:
     // object between Begin and End one step.
     void BeginGesture();
     void EndGesture();
+    // A move by the arrow keys. Consecutive nudges of one object are one step, as a drag is;
+    // the run ends with any other step, an undo or redo, a save, or EndNudges (the view calls
+    // it when the selection changes).
+    bool NudgeObject(int id, QPoint topLeft);
+    void EndNudges() { FNudgeRun = 0; }
 
     // --- history ---
     QUndoStack* UndoStack() { return &FStack; }
     bool IsModified() const { return !FStack.isClean(); }
     // Marks the present state as the saved one (saving does this).
-    void SetUnmodified() { FStack.setClean(); }
+    void SetUnmodified()
+    {
+        FStack.setClean();
+        EndNudges();
+    }
     qint64 UndoBytes() const;
     qint64 UndoByteBudget() const { return FUndoByteBudget; }
     void SetUndoByteBudget(qint64 bytes);
@@ -125,8 +139,9 @@ public:
     bool SaveAtSize(const QString& name, QSize outputSize);
     // Asked at most once per save; empty: never enlarge.
     std::function<bool()> AskEnlarge;
-    // Photo pixels per pixel of the editing view (the view sets it; 1 without a view). Only
-    // the pointer's base width in a saved photo depends on it, as it does for the card.
+    // Photo pixels per pixel of the editing view (the view keeps it; 1 without a view). The
+    // pointer's base width in a saved photo depends on it, as it does for the card, and the
+    // properties window's corner slider works in shown pixels through it.
     double ShownScale() const { return FShownScale; }
     void SetShownScale(double photoPerShown) { FShownScale = photoPerShown > 0.0 ? photoPerShown : 1.0; }
 
@@ -154,11 +169,12 @@ private:
     void Push(std::shared_ptr<TDocumentStep> step);
     void EnforceUndoBudget();
     void Restart();
-    bool ChangeObjects(const QList<TPhotoObject>& after, const QString& name, int gestureObject);
-    int AddObject(const TPhotoObject& object, int sequence);
+    bool ChangeObjects(const QList<TPhotoObject>& after, const QString& name, int gestureObject, int nudgeRun = 0);
+    int AddObject(const TPhotoObject& object, int sequence, bool made);
     // State changes used by the steps (no history).
     void ApplyBlackWhite(bool on, int threshold);
     bool ApplyTurn(int turn); // 1..3 quarter turns, 4 mirror, 5 flip
+    bool Turn(int turn, const QString& name);
     void Touch() { emit Changed(); }
 
     QImage FPhoto;
@@ -173,8 +189,11 @@ private:
     QString FLastError;
     QList<TPhotoObject> FObjects;
     int FNextId = 1;
+    int FLastAdded = 0;
     int FGesture = 0;        // the open gesture's number, 0 without
     int FGestureCount = 0;
+    int FNudgeRun = 0;       // the open run of arrow-key moves, 0 without
+    int FNudgeObject = 0;    // the object it moves
     bool FRebuilding = false;
     qint64 FUndoByteBudget = DefaultUndoByteBudget;
     double FShownScale = 1.0;

@@ -333,7 +333,10 @@ bool TextFitsForOutput(const TPhotoObject& o, const TFlattenScale& scale)
 {
     if (o.Kind != okBalloon)
         return true;
+    // Measured as it is drawn: the text as the window shows it, scaled to the output.
     QRect area;
-    const QSize box = FitTextBox(OutputShapeOf(o, scale, area));
-    return FindFontSize(o.Look.Text, o.Look.Font, box.width(), box.height()).Fits();
+    const TBalloonShape output = OutputShapeOf(o, scale, area);
+    const QSize box = FitTextBox(ShownShapeOf(output));
+    const TFontFit fit = FindFontSize(o.Look.Text, o.Look.Font, box.width(), box.height());
+    return fit.FontSize > 0 && fit.FontSize * ShownScaleOf(output) >= MinReadableFontSize;
 }

@@ -1,5 +1,6 @@
 #include "editor/ImageEditor.h"
 
+#include "canvas/CanvasTexts.h"
 #include "canvas/Codecs.h"
 #include "canvas/ImageCard.h"
 #include "common/ResourceText.h"
@@ -58,9 +59,15 @@ void TFImageEditor::FormActivate()
             FFlatPhoto = std::make_shared<TDecodeResult>(std::move(opened.Decoded));
             ShowNotice(Res::Text("ComicReopened"), Res::Text("OpenFlatPhoto"), [this] { OpenFlatPhoto(); });
         } else if (!FDocument->Open(opened.Decoded, file)) {
+            // As the photo cards say it: a photo above the pixel limit is "Too large", any other
+            // failure "ERROR", each with its hint.
             FLoadFailed = true;
             FImageCard->BuildInnerControls();
-            FImageCard->SetImageText(QStringLiteral("ERROR"));
+            const bool tooLarge = opened.Decoded.Status == TDecodeStatus::TooLarge;
+            const QString name = FileNameOfPath(file).toUpper();
+            FImageCard->SetImageText(tooLarge ? CanvasText::TooLarge() : CanvasText::LoadError());
+            if (TInnerPanel* panel = FImageCard->InnerPanel())
+                panel->SetHint(tooLarge ? CanvasText::TooLargeHint(name) : CanvasText::CannotOpenHint(file.toUpper()), true);
         } else {
             FDocument->SetFileName(file);
             if (opened.Lookup == TComicLookup::Damaged)
@@ -85,7 +92,7 @@ void TFImageEditor::OpenProject(const ComicPage::TOpened& opened)
     }
     FLoadFailed = true;
     FImageCard->BuildInnerControls();
-    FImageCard->SetImageText(QStringLiteral("ERROR"));
+    FImageCard->SetImageText(CanvasText::LoadError());
     ShowNotice(Res::FormatText("ProjectDamaged", opened.Reason));
 }
 

@@ -24,7 +24,8 @@ public:
     // Gives the window its caption from Path and reads the photo on the next activation: the
     // file is decoded on a worker, the window stays usable meanwhile.
     void LoadPhoto(const QString& path);
-    // The photo has been read (or could not be: then the card says "ERROR").
+    // The photo has been read (or could not be: then the card says "Too large" for a photo
+    // above the pixel limit, else "ERROR", with the photo cards' hints).
     bool PhotoLoaded() const { return FLoaded; }
     bool LoadFailed() const { return FLoadFailed; }
 

@@ -28,6 +28,8 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QScreen>
+#include <QWindowStateChangeEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -236,8 +238,12 @@ void TFMain::CreateActions()
         if (entry.Icon)
             action->setIcon(QIcon::fromTheme(entry.Icon, FallbackIcon(entry.Icon)));
         this->*entry.Field = action;
+        // Only Help may run while work under a progress window goes on.
         if (entry.Handler)
-            connect(action, &QAction::triggered, this, [this, h = entry.Handler] { (this->*h)(); });
+            connect(action, &QAction::triggered, this, [this, h = entry.Handler] {
+                if (h == &TFMain::actHelpExecute || !RefusedDuringWork())
+                    (this->*h)();
+            });
     }
     actNewDesktop->setShortcut(QKeySequence::New);
     actOpen->setShortcut(QKeySequence::Open);
@@ -259,7 +265,10 @@ void TFMain::CreateActions()
     actExit = new QAction(Res::Text("MenuExit"), this);
     actExit->setObjectName("Exit1");
     actExit->setShortcut(QKeySequence::Quit);
-    connect(actExit, &QAction::triggered, this, &QWidget::close);
+    connect(actExit, &QAction::triggered, this, [this] {
+        if (!RefusedDuringWork())
+            close();
+    });
     actAbout = new QAction(Res::Text("MenuAbout"), this);
     actAbout->setObjectName("About1");
     connect(actAbout, &QAction::triggered, this, &TFMain::actAboutExecute);
@@ -569,7 +578,9 @@ void TFMain::FirstActivation()
     if (FActivated)
         return;
     FActivated = true;
-    if (FDisplayModeOffer->ChangeDisplayMode(this) == doRestarting)
+    // Started again in a new mode, the program opens the photos it was started with.
+    const QStringList restartArguments = FStartPhotos.isEmpty() ? QStringList() : QStringList{"--"} + FStartPhotos;
+    if (FDisplayModeOffer->ChangeDisplayMode(this, restartArguments) == doRestarting)
         return;
     const QString keyName = ExeBaseName();
     if (ReadInstallPath(keyName).isEmpty()) {
@@ -600,6 +611,74 @@ void TFMain::ShowStartupTip()
         tip->deleteLater();
     });
     tip->OpenRandomTip();
+}
+
+// ---- The window on the screen ----
+
+QRect TFMain::FitFrameInto(const QRect& geometry, const QMargins& frame, const QRect& area)
+{
+    if (area.isEmpty())
+        return geometry;
+    const QRect room = area.marginsRemoved(frame);
+    QRect fitted = geometry;
+    fitted.setWidth(qMin(fitted.width(), qMax(1, room.width())));
+    fitted.setHeight(qMin(fitted.height(), qMax(1, room.height())));
+    // Left and top edges win when the frame does not fit at all: the title bar stays reachable.
+    if (fitted.right() > room.right())
+        fitted.moveRight(room.right());
+    if (fitted.bottom() > room.bottom())
+        fitted.moveBottom(room.bottom());
+    if (fitted.left() < room.left())
+        fitted.moveLeft(room.left());
+    if (fitted.top() < room.top())
+        fitted.moveTop(room.top());
+    return fitted;
+}
+
+void TFMain::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    const Qt::WindowStates before = static_cast<QWindowStateChangeEvent*>(event)->oldState();
+    const Qt::WindowStates large = Qt::WindowMaximized | Qt::WindowFullScreen;
+    if ((before & large) && !(windowState() & (large | Qt::WindowMinimized))) {
+        // The window manager places the window and gives it its frame in steps of its own, so
+        // it is looked at again as they come and for a short while after.
+        FFitWhenPlaced = true;
+        for (int ms : {0, 100, 250, 500, 1000})
+            QTimer::singleShot(ms, this, &TFMain::FitRestoredWindow);
+        QTimer::singleShot(1200, this, [this] { FFitWhenPlaced = false; });
+    }
+}
+
+void TFMain::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    if (FFitWhenPlaced)
+        QTimer::singleShot(0, this, &TFMain::FitRestoredWindow);
+}
+
+void TFMain::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    if (FFitWhenPlaced)
+        QTimer::singleShot(0, this, &TFMain::FitRestoredWindow);
+}
+
+void TFMain::FitRestoredWindow()
+{
+    if (!FFitWhenPlaced || windowState() != Qt::WindowNoState || !isVisible())
+        return;
+    const QScreen* shown = screen();
+    if (!shown)
+        return;
+    const QRect client = geometry(), outer = frameGeometry();
+    const QMargins frame(client.left() - outer.left(), client.top() - outer.top(), outer.right() - client.right(),
+                         outer.bottom() - client.bottom());
+    const QRect fitted = FitFrameInto(client, frame, shown->availableGeometry());
+    if (fitted != client)
+        setGeometry(fitted);
 }
 
 // ---- Documents ----
@@ -861,9 +940,10 @@ void TFMain::ActivateDocument(TDocumentForm* window)
         FPageControl->setCurrentWidget(page);
         FChangingPage = false;
     }
-    for (TFormMenuItem* item : WindowMenuItems())
-        item->setChecked(window && item->Form == window);
+    // The Window menu checks the page shown, also when Window had no page (it was dropped).
     TFormTabSheet* active = ActivePage();
+    for (TFormMenuItem* item : WindowMenuItems())
+        item->setChecked(active && item->Form == active->Form);
     if (active && !active->Loaded) {
         if (auto* editor = qobject_cast<TFImageEditor*>(active->Form))
             editor->LoadPhoto(active->FileName);
@@ -972,16 +1052,21 @@ void TFMain::RemoveDocumentPage(TDocumentForm* window)
 
 void TFMain::CloseAll()
 {
-    FClosingAll = true;
-    struct TReset {
-        bool& Flag;
-        ~TReset() { Flag = false; }
-    } reset{FClosingAll};
-    for (int i = PageCount() - 1; i >= 0; --i) {
-        TFormTabSheet* page = Page(i);
-        if (page && !CloseDocument(page->Form))
-            break;
+    {
+        FClosingAll = true;
+        struct TReset {
+            bool& Flag;
+            ~TReset() { Flag = false; }
+        } reset{FClosingAll};
+        for (int i = PageCount() - 1; i >= 0; --i) {
+            TFormTabSheet* page = Page(i);
+            if (page && !CloseDocument(page->Form))
+                break;
+        }
     }
+    // Stopped by a page that did not close: that page is the one shown now, and active.
+    if (TFormTabSheet* page = ActivePage())
+        ActivateDocument(page->Form);
 }
 
 void TFMain::DocumentCaptionChanged(TDocumentForm* window)
@@ -1006,6 +1091,9 @@ void TFMain::UpdateActions()
     TPhotoForm* editor = ActivePhotoForm();
     const bool hasObject = photo && editor && editor->HasSelectedObject();
     const bool hasFileName = photo && editor && !editor->FileName().isEmpty();
+    const bool busy = WorkRunning();
+    if (actExit->isEnabled() == busy)
+        actExit->setEnabled(!busy);
     for (const TCommandEntry& entry : GCommands) {
         bool on = false;
         switch (entry.Rule) {
@@ -1019,8 +1107,9 @@ void TFMain::UpdateActions()
         case erAlbumPage: on = kind == dkAlbumManager; break;
         case erAlbumSelected: on = kind == dkAlbumManager && AlbumPage() && AlbumPage()->Map()->HasSelection(); break;
         }
-        // A command whose window the program does not have yet stays disabled.
-        const bool available = entry.Handler != nullptr;
+        // A command whose window the program does not have yet stays disabled, and so does
+        // every command but Help while work runs.
+        const bool available = entry.Handler != nullptr && (!busy || entry.Handler == &TFMain::actHelpExecute);
         QAction* action = this->*entry.Field;
         if (action->isEnabled() != (on && available))
             action->setEnabled(on && available);
@@ -1034,6 +1123,24 @@ void TFMain::UpdateActions()
                 FStatusPanels[i]->clear();
     }
     FInUpdate = false;
+}
+
+bool TFMain::WorkRunning() const
+{
+    // A progress window lives exactly as long as the work it shows.
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (qobject_cast<TProgressDialog*>(window))
+            return true;
+    return false;
+}
+
+bool TFMain::RefusedDuringWork()
+{
+    if (!WorkRunning())
+        return false;
+    QApplication::beep();
+    UpdateActions();
+    return true;
 }
 
 void TFMain::actCloseExecute() { CloseDocument(ActiveDocument()); }
@@ -1160,6 +1267,8 @@ void TFMain::RebuildReopenMenu()
 
 void TFMain::ReopenMenuItemClick(const QString& fileName)
 {
+    if (RefusedDuringWork())
+        return;
     if (QFileInfo::exists(fileName)) {
         QPointer<TFImageEditor> editor = NewImageEditor();
         AddDocumentPage(editor, fileName);
@@ -1176,6 +1285,12 @@ void TFMain::ReopenMenuItemClick(const QString& fileName)
 
 void TFMain::closeEvent(QCloseEvent* event)
 {
+    // The work under a progress window still uses the pages; it ends first (its Cancel).
+    if (WorkRunning()) {
+        QApplication::beep();
+        event->ignore();
+        return;
+    }
     CloseAll();
     if (PageCount() > 0) {
         event->ignore();

@@ -125,6 +125,12 @@ public:
     void ActivateDocument(TDocumentForm* window);
     void SelectDocumentPage(TDocumentForm* window);
     bool CloseDocument(TDocumentForm* window);
+    // Whether work runs under a progress window (inserting pictures, opening photos, importing
+    // into an album, writing a slideshow, making contact sheets). Such work lets the event loop
+    // run so that its Cancel can be pressed, and with it this window's input; meanwhile no
+    // command may take away what the work uses: the commands are refused (Help excepted) and
+    // neither a page nor the program closes.
+    bool WorkRunning() const;
     void RemoveDocumentPage(TDocumentForm* window);
     void CloseAll();
     void DocumentCaptionChanged(TDocumentForm* window);
@@ -214,9 +220,16 @@ public:
     bool Activated() const { return FActivated; }
     QMenu* createPopupMenu() override;
 
+    // The window's own area (Geometry, without the window manager's Frame around it) moved and,
+    // when too large, made smaller so that the frame with its title bar lies inside Area.
+    static QRect FitFrameInto(const QRect& geometry, const QMargins& frame, const QRect& area);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -240,6 +253,12 @@ private:
     void ReopenMenuItemClick(const QString& fileName);
 
     void actAboutExecute();
+    // A window restored from maximised or full screen goes back to its normal geometry, which
+    // at start is the whole available area: with the frame around it the title bar would lie
+    // off the screen. Once the window manager has placed it, it is fitted into the area.
+    void FitRestoredWindow();
+    // Refuses a command while work runs (see WorkRunning); true when refused.
+    bool RefusedDuringWork();
 
     QTabWidget* FPageControl = nullptr;
     QToolButton* FCloseButton = nullptr;
@@ -267,5 +286,6 @@ private:
     bool FTipShown = false;
     QPointer<TShowTipDialog> FStartupTip;
     bool FInUpdate = false;
+    bool FFitWhenPlaced = false; // restored a moment ago: kept inside the screen's area
     bool FChangingPage = false;
 };

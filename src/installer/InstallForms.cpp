@@ -226,22 +226,9 @@ void TFProductInfo::showEvent(QShowEvent* event)
 
 void TFProductInfo::btnInstallClick()
 {
-    hide();
-    Install::TInstallation& inst = FState.Installation;
-    while (inst.InstallDir.size() > 1 && inst.InstallDir.endsWith(PathDelim))
-        inst.InstallDir.chop(1);
-    bool installed = false;
-    {
-        TFInstallProgress progress(FState, parentWidget());
-        installed = progress.Execute(cbInstallPlayer->isChecked());
-    }
-    if (installed) {
-        TFStartProgramDialog end(FState, parentWidget());
-        end.exec();
-        accept();
-        return;
-    }
-    show();
+    // The installation runs once this page's own loop has ended (RunInstallerPages).
+    FState.Installation.InstallPlayer = cbInstallPlayer->isChecked();
+    accept();
 }
 
 // ---- directory page
@@ -297,13 +284,16 @@ void TFInstalDir::btnBrowseClick()
 
 void TFInstalDir::btnNextClick()
 {
-    hide();
-    TFProductInfo product(FState, parentWidget());
-    if (product.exec() == Accepted) {
-        accept();
+    const QString refused = Install::DestinationRefusedReason(FState.Installation.InstallDir);
+    if (!refused.isEmpty()) {
+        QString shown = FState.Installation.InstallDir.trimmed();
+        while (shown.size() > 1 && shown.endsWith(PathDelim))
+            shown.chop(1);
+        MessageDialog().Execute(Res::FormatText("DestinationRefused", {shown, refused}), mkError, dbOK, 3);
+        edtDir->setFocus();
         return;
     }
-    show();
+    accept();
 }
 
 void TFInstalDir::btnCancelClick()
@@ -422,9 +412,38 @@ void TFMain_Inst::FirstActivation(int waitMs)
         }
         inst.InstallDir = inst.RegisteredFolder();
     }
-    {
-        TFInstalDir page(FState, this);
-        page.exec();
-    }
+    RunInstallerPages(FState, this);
     close();
+}
+
+// ---- the pages in turn
+
+void RunInstallerPages(TInstallerState& state, QWidget* parent)
+{
+    // Each page ends its own loop and the next one opens after it, so going back is showing
+    // the previous page again.
+    for (;;) {
+        TFInstalDir directory(state, parent);
+        if (directory.exec() != QDialog::Accepted)
+            return; // cancelled
+        TFProductInfo product(state, parent);
+        for (;;) {
+            if (product.exec() != QDialog::Accepted)
+                break; // "<< Back": the directory page again
+            Install::TInstallation& inst = state.Installation;
+            while (inst.InstallDir.size() > 1 && inst.InstallDir.endsWith(PathDelim))
+                inst.InstallDir.chop(1);
+            bool installed = false;
+            {
+                TFInstallProgress progress(state, parent);
+                installed = progress.Execute(inst.InstallPlayer);
+            }
+            if (installed) {
+                TFStartProgramDialog end(state, parent);
+                end.exec();
+                return;
+            }
+            // A failed installation (its message shown): the product page again.
+        }
+    }
 }

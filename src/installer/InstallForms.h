@@ -100,6 +100,12 @@ private:
     QPushButton* btnCancel;
 };
 
+// The directory page, the product page, the progress window and the end page in turn: "Next"
+// goes on to the product page, "<< Back" there back to the directory page, "Install" runs the
+// progress window, after which the end page follows, or, when the installation failed, the
+// product page again. Ends when the end page closes or the installation is cancelled.
+void RunInstallerPages(TInstallerState& state, QWidget* parent);
+
 class TFMain_Inst : public QWidget {
     Q_OBJECT
 public:

@@ -4,14 +4,16 @@
 #include "common/SysOrvan.h"
 #include "common/SystemSettings.h"
 #include <QCursor> // the cursor shapes below need the whole class
+#include "platform/AtomicWrite.h"
 #include "platform/BusyCursor.h"
+#include "platform/ScreensaverHosts.h"
 #include "platform/SystemLocations.h"
 #include "uninstaller/InstallList.h"
+#include "uninstaller/UninstallCore.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 #include <QTemporaryFile>
 
@@ -285,11 +287,7 @@ bool MergeAlbumIndex(const QString& mediumIndex, const QString& installedIndex)
     }
     if (installed->size() == before)
         return true; // nothing to add: the user's index stays as it is
-    QSaveFile out(installedIndex);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    out.write(*installed);
-    return out.commit();
+    return WriteFileAtomically(installedIndex, *installed);
 }
 
 bool TInstallation::CopyFolderFiles(const QString& source, const QString& target)
@@ -361,6 +359,11 @@ bool TInstallation::WriteInstallLists()
     return written;
 }
 
+QString DestinationRefusedReason(const QString& folder)
+{
+    return Uninstall::RefusedFolderReason(folder);
+}
+
 bool TInstallation::Run()
 {
     TBusyCursor busy;
@@ -369,6 +372,21 @@ bool TInstallation::Run()
         UsedDestinations << QString();
     CopiedFiles.clear();
     QString failed;
+    // A folder the uninstaller would refuse to remove (the home folder, /, a system folder) is
+    // no installation folder; nor is one for any product of the medium.
+    QStringList folders{InstallDir};
+    for (int k = 0; k < MaxEntries; ++k)
+        if (const QString destination = Destinations.value(k); !destination.isEmpty() &&
+                                                                 (InstallPlayer || !destination.toUpper().contains(QStringLiteral("REELVANE"))))
+            folders << ResolveDestination(destination, InstallDir);
+    for (const QString& folder : std::as_const(folders)) {
+        const QString refused = DestinationRefusedReason(folder);
+        if (!refused.isEmpty()) {
+            if (OnError)
+                OnError(Res::FormatText("DestinationRefused", {WithoutTrailingDelim(folder), refused}));
+            return false;
+        }
+    }
     const QString created = CreateFoldersCapitalized(InstallDir + PathDelim, &failed);
     if (created.isEmpty()) {
         if (OnError)
@@ -428,6 +446,15 @@ bool TInstallation::Run()
     CreateShortcut(program, spProgramGroup, ProgramExe);
     CreateShortcut(JoinPath(InstallDir, QStringLiteral("PhotoHelp.html")), spProgramGroup, ProgramExe);
     CreateShortcut(JoinPath(InstallDir, QStringLiteral("Uninstall")), spProgramGroup, ProgramExe);
+    // The screensaver is listed with the desktop's screensaver hosts, to be chosen there.
+    if (const QFileInfo saver(JoinPath(InstallDir, QStringLiteral("Quilme"))); saver.isFile() && saver.isExecutable()) {
+        QString problem;
+        const QString command = ScreensaverHosts::HackCommand(saver.absoluteFilePath(), &problem);
+        const ScreensaverHosts::TResult listed = command.isEmpty() ? ScreensaverHosts::TResult {{}, {problem}}
+                                                                   : ScreensaverHosts::Register(command);
+        for (const QString& p : listed.Problems)
+            qWarning().noquote() << "install: the screensaver is not listed:" << p;
+    }
     try {
         if (InstallPlayer && !player.isEmpty()) {
             CreateShortcut(JoinPath(player, QStringLiteral("Reelvane")), spProgramGroup, QStringLiteral("Reelvane"));

@@ -27,6 +27,10 @@ struct TInstallIni {
 // Install.ini in Folder; every key missing reads as empty.
 TInstallIni ReadInstallIni(const QString& folder);
 
+// Why Folder cannot be an installation folder (the uninstaller could never remove it): not
+// absolute, the root, the home folder or a folder above it, a system folder. Empty when it can.
+QString DestinationRefusedReason(const QString& folder);
+
 // Where a destination entry goes for the installation folder InstallDir:
 //   an absolute path stays as it is;
 //   "INSTALLDIR" is InstallDir + "/" (anything after the word is ignored), except

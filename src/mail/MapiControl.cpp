@@ -1,17 +1,18 @@
 #include "mail/MapiControl.h"
 
-#include <QCursor> // BusyCursor.h needs it
-#include "platform/BusyCursor.h"
 #include "platform/DesktopTools.h"
 
-#include <QEventLoop>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTimer>
 #include <QtDebug>
 
 namespace {
 
-constexpr int XdgNoMethod = 3; // xdg-email: no mail client (no method available)
+constexpr int XdgNoMethod = 3;        // xdg-email: no mail client (no method available)
+constexpr int XdgOperationFailed = 4; // xdg-email: the action failed
 
 TMapiRecipient MakeRecipient(unsigned recipientClass, const QString& entry)
 {
@@ -44,7 +45,56 @@ QStringList XdgEmailArguments(const TMapiMessage& message)
     return args;
 }
 
-int XdgEmailResult(int exitCode)
+TMailHandler ClassifyMailHandler(const QString& desktopId)
+{
+    const QString id = desktopId.trimmed();
+    if (id.isEmpty())
+        return TMailHandler::None;
+    // Where xdg-email finds it: the data folders in order, a "-" in the id possibly standing
+    // for a sub-folder.
+    QStringList folders{qEnvironmentVariable("XDG_DATA_HOME", QDir::homePath() + QStringLiteral("/.local/share"))};
+    folders << qEnvironmentVariable("XDG_DATA_DIRS", QStringLiteral("/usr/local/share:/usr/share"))
+                   .split(u':', Qt::SkipEmptyParts);
+    QString file;
+    for (const QString& folder : std::as_const(folders)) {
+        const QString applications = folder + QStringLiteral("/applications/");
+        QStringList candidates{applications + id};
+        if (const qsizetype dash = id.indexOf(u'-'); dash > 0)
+            candidates << applications + id.left(dash) + u'/' + id.mid(dash + 1);
+        for (const QString& candidate : std::as_const(candidates))
+            if (QFileInfo(candidate).isFile()) {
+                file = candidate;
+                break;
+            }
+        if (!file.isEmpty())
+            break;
+    }
+    QString exec;
+    QStringList categories;
+    QFile entry(file);
+    if (!file.isEmpty() && entry.open(QIODevice::ReadOnly)) {
+        bool inMain = false;
+        for (const QByteArray& raw : entry.read(1 << 20).split('\n')) {
+            const QString line = QString::fromUtf8(raw).trimmed();
+            if (line.startsWith(u'['))
+                inMain = line == QLatin1String("[Desktop Entry]");
+            else if (inMain && line.startsWith(QLatin1String("Exec=")))
+                exec = line.mid(5);
+            else if (inMain && line.startsWith(QLatin1String("Categories=")))
+                categories = line.mid(11).split(u';', Qt::SkipEmptyParts);
+        }
+    }
+    const QString program = QFileInfo(exec.section(u' ', 0, 0)).fileName();
+    // xdg-email's own test for the -compose way.
+    if (program.contains(QLatin1String("thunderbird")) || program.contains(QLatin1String("icedove")) ||
+        id.contains(QLatin1String("thunderbird")) || id.contains(QLatin1String("icedove")))
+        return TMailHandler::Thunderbird;
+    if (categories.contains(QLatin1String("WebBrowser")))
+        return TMailHandler::WebBrowser;
+    return TMailHandler::MailClient;
+}
+
+int XdgEmailResult(int exitCode, TMailHandler handler)
 {
     if (exitCode == 0)
         return SUCCESS_SUCCESS;
@@ -53,48 +103,10 @@ int XdgEmailResult(int exitCode)
     // xdg-email's 1 is its syntax error, not a cancel: a failure like any other.
     if (exitCode == 1)
         return MAPI_E_FAILURE;
+    // After "thunderbird -compose" came back with 0 this xdg-email exits with 4.
+    if (exitCode == XdgOperationFailed && handler == TMailHandler::Thunderbird)
+        return SUCCESS_SUCCESS;
     return exitCode;
-}
-
-int MAPISendMail(const TMapiMessage& message)
-{
-    const QString program = DesktopTools::Find(QStringLiteral("xdg-email"));
-    if (program.isEmpty()) {
-        qWarning() << "mail: xdg-email is not installed; no mail system";
-        return MAPI_USER_ABORT;
-    }
-    QProcess process;
-    process.setProgram(program);
-    process.setArguments(XdgEmailArguments(message));
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setProcessChannelMode(QProcess::SeparateChannels);
-    // The mail client's compose window is the modal one: the program keeps painting but takes
-    // no input until xdg-email has come back.
-    QEventLoop loop;
-    bool failedToStart = false;
-    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
-    QObject::connect(&process, &QProcess::errorOccurred, &loop, [&](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart) {
-            failedToStart = true;
-            loop.quit();
-        }
-    });
-    process.start();
-    if (!failedToStart && process.state() != QProcess::NotRunning)
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    if (failedToStart || process.error() == QProcess::FailedToStart) {
-        qWarning() << "mail: xdg-email could not be started:" << process.errorString();
-        return MAPI_USER_ABORT;
-    }
-    const QByteArray errors = process.readAllStandardError().trimmed();
-    if (process.exitStatus() != QProcess::NormalExit) {
-        qWarning() << "mail: xdg-email crashed";
-        return MAPI_E_FAILURE;
-    }
-    const int code = process.exitCode();
-    if (code != 0)
-        qWarning().noquote() << "mail: xdg-email failed with exit code" << code << QString::fromLocal8Bit(errors.left(500));
-    return XdgEmailResult(code);
 }
 
 TMapiControl::TMapiControl(QObject* parent)
@@ -126,19 +138,94 @@ TMapiMessage TMapiControl::BuildMessage()
     return m;
 }
 
-int TMapiControl::Send()
+void TMapiControl::Send()
 {
-    const TMapiMessage message = BuildMessage();
-    int result;
-    {
-        TNormalCursor normal;
-        result = MAPISendMail(message);
+    if (FRunning)
+        return;
+    FRunning = true;
+    FMessage = BuildMessage();
+    // An explicit MAILER is the user's choice, taken as it is.
+    if (FMessage.Files.isEmpty() || !qEnvironmentVariableIsEmpty("MAILER")) {
+        StartXdgEmail(TMailHandler::MailClient);
+        return;
     }
+    const QString xdgMime = DesktopTools::Find(QStringLiteral("xdg-mime"));
+    if (xdgMime.isEmpty()) {
+        StartXdgEmail(TMailHandler::MailClient);
+        return;
+    }
+    auto* query = new QProcess(this);
+    query->setProgram(xdgMime);
+    query->setArguments({QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("x-scheme-handler/mailto")});
+    query->setStandardInputFile(QProcess::nullDevice());
+    connect(query, &QProcess::finished, this, [this, query](int code, QProcess::ExitStatus status) {
+        query->deleteLater();
+        const QString id = status == QProcess::NormalExit && code == 0
+                               ? QString::fromLocal8Bit(query->readAllStandardOutput()).trimmed()
+                               : QString();
+        const TMailHandler handler = ClassifyMailHandler(id);
+        if (handler == TMailHandler::None || handler == TMailHandler::WebBrowser) {
+            qWarning().noquote() << "mail: the mail handler" << (id.isEmpty() ? QStringLiteral("(none)") : id)
+                                 << "cannot take attachments";
+            End(MAPI_E_NOT_SUPPORTED);
+            return;
+        }
+        StartXdgEmail(handler);
+    });
+    connect(query, &QProcess::errorOccurred, this, [this, query](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        query->deleteLater();
+        StartXdgEmail(TMailHandler::MailClient);
+    });
+    query->start();
+}
+
+void TMapiControl::StartXdgEmail(TMailHandler handler)
+{
+    const QString program = DesktopTools::Find(QStringLiteral("xdg-email"));
+    if (program.isEmpty()) {
+        qWarning() << "mail: xdg-email is not installed; no mail system";
+        // Through the event loop, as every other ending.
+        QTimer::singleShot(0, this, [this] { End(MAPI_USER_ABORT); });
+        return;
+    }
+    auto* process = new QProcess(this);
+    process->setProgram(program);
+    process->setArguments(XdgEmailArguments(FMessage));
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setProcessChannelMode(QProcess::SeparateChannels);
+    connect(process, &QProcess::finished, this, [this, process, handler](int code, QProcess::ExitStatus status) {
+        process->deleteLater();
+        if (status != QProcess::NormalExit) {
+            qWarning() << "mail: xdg-email crashed";
+            End(MAPI_E_FAILURE);
+            return;
+        }
+        if (code != 0)
+            qWarning().noquote() << "mail: xdg-email failed with exit code" << code
+                                 << QString::fromLocal8Bit(process->readAllStandardError().trimmed().left(500));
+        End(XdgEmailResult(code, handler));
+    });
+    connect(process, &QProcess::errorOccurred, this, [this, process](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        qWarning() << "mail: xdg-email could not be started:" << process->errorString();
+        process->deleteLater();
+        End(MAPI_USER_ABORT);
+    });
+    process->start();
+}
+
+void TMapiControl::End(int result)
+{
+    FRunning = false;
+    FResult = result;
     if (result == SUCCESS_SUCCESS)
         emit OnSuccess(this);
     else if (result == MAPI_USER_ABORT)
         emit OnUserAbort(this);
     else
         emit OnMapiError(this, result);
-    return result;
+    emit Finished(this, result);
 }

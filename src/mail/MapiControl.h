@@ -3,7 +3,8 @@
 // compose window opens with it. The message is built as the Simple MAPI message it always was
 // (BuildMessage); on this system it reaches the mail client through xdg-email, started with an
 // argument list (never a shell), so every subject, body, address and file name stays one
-// argument that cannot become an option.
+// argument that cannot become an option. The hand-over runs beside the window: nothing waits
+// for xdg-email or the mail client it starts.
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -12,6 +13,8 @@
 inline constexpr int SUCCESS_SUCCESS = 0;
 inline constexpr int MAPI_USER_ABORT = 1;
 inline constexpr int MAPI_E_FAILURE = 2;
+// The desktop's mail handler cannot take attachments (a web browser, or none at all).
+inline constexpr int MAPI_E_NOT_SUPPORTED = 26;
 
 // Recipient classes and send flags.
 inline constexpr unsigned MAPI_ORIG = 0;
@@ -56,15 +59,23 @@ struct TMapiMessage {
 // per file with its full, absolute path.
 QStringList XdgEmailArguments(const TMapiMessage& message);
 
+// What the desktop's mailto handler (a desktop entry id such as "thunderbird.desktop") does with
+// attachments given through xdg-email.
+enum class TMailHandler {
+    None,        // no handler: xdg-email could only hand the message to a web browser
+    WebBrowser,  // a web browser: the mailto address it opens drops the attachments
+    Thunderbird, // started by xdg-email with its -compose option (thunderbird, icedove)
+    MailClient,  // any other program: takes the attachments of the mailto address
+};
+// The kind of the handler DesktopId, looked up in the applications folders of
+// XDG_DATA_HOME and XDG_DATA_DIRS (Categories WebBrowser makes a web browser).
+TMailHandler ClassifyMailHandler(const QString& desktopId);
+
 // xdg-email's exit code as a send result: 0 sent (0); 3, no mail client available, counts as a
 // cancel (1) like a missing mail system; 1, its syntax error, is a failure (MAPI_E_FAILURE) and
-// must not read as a cancel; any other code is passed on.
-int XdgEmailResult(int exitCode);
-
-// Hands Message to the mail client: runs xdg-email (looked up on PATH) and waits for it
-// without taking the user's input. A missing xdg-email, or one that cannot be started, is no
-// mail system: MAPI_USER_ABORT. One that crashes gives MAPI_E_FAILURE.
-int MAPISendMail(const TMapiMessage& message);
+// must not read as a cancel; any other code is passed on. With Handler Thunderbird, 4 is also
+// success: xdg-email answers 4 when the -compose it started came back with 0.
+int XdgEmailResult(int exitCode, TMailHandler handler = TMailHandler::MailClient);
 
 class TMapiControl : public QObject {
     Q_OBJECT
@@ -88,15 +99,30 @@ public:
     // The message Send hands over (fills DisplayFileName when there are attachments).
     TMapiMessage BuildMessage();
 
-    // Builds the message, hands it over with the normal pointer, then fires exactly one of
-    // OnSuccess, OnUserAbort or OnMapiError. Answers the result.
-    int Send();
+    // Builds the message and starts the hand-over, then comes back at once. With attachments
+    // and no MAILER set, the desktop's mailto handler is asked first (xdg-mime); one that cannot
+    // take attachments gives MAPI_E_NOT_SUPPORTED without xdg-email. Then xdg-email (looked up
+    // on PATH) runs; a missing xdg-email, or one that cannot be started, is no mail system
+    // (MAPI_USER_ABORT), one that crashes gives MAPI_E_FAILURE. When it has ended, always
+    // through the event loop, exactly one of OnSuccess, OnUserAbort or OnMapiError fires, then
+    // Finished. A Send while one runs is ignored.
+    void Send();
+    bool Running() const { return FRunning; }
+    // The result of the last hand-over that ended.
+    int Result() const { return FResult; }
 
 signals:
     void OnUserAbort(QObject* sender);
     void OnMapiError(QObject* sender, int errorCode);
     void OnSuccess(QObject* sender);
+    void Finished(QObject* sender, int result);
 
 private:
+    void StartXdgEmail(TMailHandler handler);
+    void End(int result);
+
     QStringList FDisplayFileName;
+    TMapiMessage FMessage;
+    bool FRunning = false;
+    int FResult = SUCCESS_SUCCESS;
 };

@@ -169,7 +169,9 @@ QSize DrawTextBox(const TBalloonShape& s, TRotateType rotate)
     const int lm = s.Lm(), tm = s.Tm(), rm = s.Rm();
     int p = 0, q = 0;
     switch (s.Type) {
-    case btTalk: q = Trunc(H - tm - FS - 5); p = Trunc(W - lm - rm - 2 * FS); break;
+    // The pointer's strip is off the body on whichever side it leaves, also at the bottom,
+    // so a text never reaches into a talk balloon's outline.
+    case btTalk: q = Trunc(H - tm - s.Bm() - FS - 5); p = Trunc(W - lm - rm - 2 * FS); break;
     case btThink: q = Trunc(H - tm - 2 * FS); p = Trunc(W - lm - rm - 2 * FS - 20); break;
     case btScreem: q = Trunc(H - 2 * FS); p = Trunc(W - 2 * FS); break;
     case btText: q = s.Height; p = s.Width - 2 * s.Fs(); break;
@@ -184,7 +186,7 @@ QSize FitTextBox(const TBalloonShape& s)
     const double W = s.Width, H = s.Height, FS = s.FocusSize;
     int p = 0, q = 0;
     switch (s.Type) {
-    case btTalk: q = Trunc(H - s.FocusTop - FS); p = Trunc(W - s.FocusLeft - s.FocusRight - 2 * FS); break;
+    case btTalk: q = Trunc(H - s.FocusTop - s.FocusBottom - FS); p = Trunc(W - s.FocusLeft - s.FocusRight - 2 * FS); break;
     case btThink: q = Trunc(H - s.FocusTop - 2 * FS); p = Trunc(W - s.FocusLeft - s.FocusRight - 2 * FS); break;
     case btScreem: q = Trunc(H - 2 * FS); p = Trunc(W - 2 * FS); break;
     case btText: q = s.Height; p = s.Width - Trunc(FS); break;

@@ -5,6 +5,7 @@
 #include <QPen>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -196,6 +197,38 @@ private:
 
 } // namespace
 
+double ShownScaleOf(const TBalloonShape& shape)
+{
+    const double k = shape.ScalePerc;
+    return k > 0.0 && std::isfinite(k) ? k : 1.0;
+}
+
+TBalloonShape ShownShapeOf(const TBalloonShape& shape)
+{
+    const double k = ShownScaleOf(shape);
+    if (k == 1.0)
+        return shape;
+    QRect unused;
+    const QSize size(shape.Width, shape.Height);
+    TBalloonShape shown = ScaleShapeForOutput(shape, QPoint(), size, 1.0 / k, 1.0 / k, size, unused);
+    shown.ScalePerc = 1.0;
+    return shown;
+}
+
+TFontFit ShownTextFit(const TBalloonShape& shape, const TBalloonLook& look)
+{
+    const QSize box = DrawTextBox(ShownShapeOf(shape), look.RotateType);
+    return FindFontSize(look.Text, look.Font, box.width(), box.height());
+}
+
+QFont DrawnBalloonFont(const QFont& base, int pointSize, double shownScale)
+{
+    QFont font = BalloonFontAt(base, pointSize);
+    if (shownScale != 1.0)
+        font.setPixelSize(std::max(1, int(std::lround(font.pixelSize() * shownScale))));
+    return font;
+}
+
 bool DrawBalloonText(QPainter& painter, const TBalloonData& data, TTextLayout& layout, const QRect& area)
 {
     if (layout.Busy)
@@ -213,8 +246,15 @@ bool DrawBalloonText(QPainter& painter, const TBalloonData& data, TTextLayout& l
     const bool stale = layout.Width != s.Width || layout.Height != s.Height || layout.Text != look.Text
         || layout.RotateType != rotate || layout.Font != look.Font || layout.Dirty;
     const bool relayout = stale || rotate != rtNone;
+    // Drawn larger or smaller than shown (into a saved photo): the text is laid out as the
+    // window shows it, the same lines at the same size against the object, and scaled.
+    const double k = ShownScaleOf(s);
     if (relayout) {
-        TFontFit fit = FindFontSize(look.Text, look.Font, p, q);
+        TFontFit fit = k == 1.0 ? FindFontSize(look.Text, look.Font, p, q) : ShownTextFit(s, look);
+        if (k != 1.0) {
+            const QFontMetrics scaled(DrawnBalloonFont(look.Font, DrawnPointSize(fit.FontSize), k));
+            fit.TotalHeight = fit.FontSize > 0 ? int(fit.Lines.size()) * scaled.height() : q;
+        }
         layout.FontSize = fit.FontSize;
         layout.TotalHeight = fit.TotalHeight;
         layout.LineCount = static_cast<int>(fit.Lines.size());
@@ -229,7 +269,7 @@ bool DrawBalloonText(QPainter& painter, const TBalloonData& data, TTextLayout& l
     layout.Font = look.Font;
     layout.RotateType = rotate;
 
-    const QFont font = BalloonFontAt(look.Font, DrawnPointSize(layout.FontSize));
+    const QFont font = DrawnBalloonFont(look.Font, DrawnPointSize(layout.FontSize), k);
     const QFontMetrics fm(font);
     const int lineCount = std::max(1, layout.LineCount);
     const int step = layout.TotalHeight / lineCount;
@@ -287,5 +327,5 @@ bool DrawBalloonText(QPainter& painter, const TBalloonData& data, TTextLayout& l
     }
     painter.restore();
     layout.Dirty = false;
-    return layout.FontSize >= MinReadableFontSize;
+    return layout.FontSize * k >= MinReadableFontSize;
 }

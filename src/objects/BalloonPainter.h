@@ -50,6 +50,15 @@ bool DrawTextFrame(QPainter& painter, const TBalloonData& data, TTextLayout& lay
 void DrawThoughtBubbles(QPainter& painter, const TBalloonData& data, const QRect& area);
 bool DrawBalloonText(QPainter& painter, const TBalloonData& data, TTextLayout& layout, const QRect& area);
 
+// A shape drawn into a saved photo carries in ScalePerc how many of its pixels one shown pixel
+// is. Its text is then laid out as the window shows it and scaled, so the saved photo shows
+// the window's lines, size and margins: ShownShapeOf gives the shape as shown, ShownTextFit
+// the shown layout (its FontSize in shown points), DrawnBalloonFont the font drawn.
+double ShownScaleOf(const TBalloonShape& shape);
+TBalloonShape ShownShapeOf(const TBalloonShape& shape);
+TFontFit ShownTextFit(const TBalloonShape& shape, const TBalloonLook& look);
+QFont DrawnBalloonFont(const QFont& base, int pointSize, double shownScale);
+
 // The talk balloon's outline: the rounded body joined with its pointer, so the pointer opens
 // into the body. Coordinates are pixel centres for an area whose origin has been moved by
 // the line width, kept inside Area.

@@ -2,6 +2,7 @@
 
 #include "canvas/ImageCard.h"
 
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -385,6 +386,13 @@ void TClientTextBalloon::mouseReleaseEvent(QMouseEvent* event)
     if (wasDown && OnClick && rect().contains(at))
         OnClick(this);
     event->accept();
+}
+
+void TClientTextBalloon::contextMenuEvent(QContextMenuEvent* event)
+{
+    event->accept();
+    if (event->reason() != QContextMenuEvent::Mouse && PopupMenu && !PopupMenu->isVisible())
+        PopupMenu->popup(mapToGlobal(event->pos()));
 }
 
 void TClientTextBalloon::keyPressEvent(QKeyEvent* event)

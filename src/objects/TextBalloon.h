@@ -119,6 +119,9 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // The object's own menu, never the window's behind it: the right-button press has shown
+    // it already; the menu key shows it at the object.
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
     // The object's own drawing, after the base has checked the paint lock.

@@ -191,10 +191,13 @@ void TFontChooser::UpdateSample()
 // --- the properties window ---
 
 TOptionsDialog::TOptionsDialog(QWidget* parent)
-    : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setWindowTitle(Res::Text("ObjectProperties"));
     setModal(false);
+    // Shown for a selected object it leaves the keyboard where it is (the arrow keys move the
+    // object); it takes the keyboard itself only for the text of a new object.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     setSizeGripEnabled(true);
     pcOptions = new QTabWidget(this);
     pcOptions->setObjectName("pcOptions");
@@ -487,6 +490,23 @@ void TOptionsDialog::SelectionChanged(TPhotoDocument* document, int objectId)
 {
     SetTarget(document, objectId);
     UpdateVisibility();
+    const TPhotoObject* o = Target();
+    if (!o || o->Kind != okBalloon || document->LastAddedObject() != objectId
+        || FNewObjectSeen.value(document, 0) == objectId)
+        return;
+    if (!FNewObjectSeen.contains(document))
+        connect(document, &QObject::destroyed, this, [this, document] { FNewObjectSeen.remove(document); });
+    FNewObjectSeen.insert(document, objectId);
+    if (isVisible())
+        TakeKeyboard();
+}
+
+void TOptionsDialog::TakeKeyboard()
+{
+    pcOptions->setCurrentIndex(pgText);
+    raise();
+    activateWindow();
+    mmBaloonText->setFocus(Qt::OtherFocusReason);
 }
 
 void TOptionsDialog::SetPrinting(bool on)
@@ -581,7 +601,10 @@ void TOptionsDialog::tbBaloonCornerChange(int position)
 {
     if (FFilling || !Target())
         return;
-    EditContinuing(CornerProperty, [position](TPhotoObject& o) { o.Shape.CornerDegree = position; });
+    // The slider is in shown pixels, as the new objects' corners are: photo pixels are the
+    // position times the photo pixels per shown pixel.
+    const int degree = int(std::lround(position * FDocument->ShownScale()));
+    EditContinuing(CornerProperty, [degree](TPhotoObject& o) { o.Shape.CornerDegree = degree; });
 }
 
 void TOptionsDialog::EditColor(QColor TBalloonLook::*which, const std::function<void(TPhotoObject&, QColor)>& apply)
@@ -676,9 +699,11 @@ void TOptionsDialog::sbScalePictureClick()
     const QSize picture = Target()->OrientedSource().size();
     QSize size(dialog.Width(), dialog.Height());
     bool fit = false;
+    bool keepOnPhoto = false;
     if (dialog.Mode() == TImageOptions::moScale) {
         size = QSize(Target()->Shape.Width, Target()->Shape.Height);
         if (dialog.ResizeToOriginal()) {
+            keepOnPhoto = true;
             bool tooLarge = false;
             const QSize original = OriginalPictureSize(picture, FDocument->PhotoSize(), &tooLarge);
             if (!original.isEmpty())
@@ -692,11 +717,18 @@ void TOptionsDialog::sbScalePictureClick()
     }
     if (!Target())
         return;
-    Edit([size, fit](TPhotoObject& t) {
+    const QSize photo = FDocument->PhotoSize();
+    Edit([size, fit, keepOnPhoto, photo](TPhotoObject& t) {
         t.Shape.Width = std::max(1, size.width());
         t.Shape.Height = std::max(1, size.height());
         if (fit)
             ObjectRules::FitToPicture(t);
+        // The picture at its own size (or fitted to the photo) stays on the photo: it moves
+        // in from the right and bottom edges as far as it must.
+        if (keepOnPhoto) {
+            t.Position.setX(std::max(0, std::min(t.Position.x(), photo.width() - t.Shape.Width)));
+            t.Position.setY(std::max(0, std::min(t.Position.y(), photo.height() - t.Shape.Height)));
+        }
     });
 }
 
@@ -710,20 +742,16 @@ void TOptionsDialog::sbAdvancedClick()
     dialog.SetPicture(o->OrientedSource());
     dialog.SetTolerance(o->Level);
     dialog.SetPickPoint(QPoint(o->PickX, o->PickY));
-    const bool confirmed = dialog.Execute();
-    if (!Target())
+    // Cancel (or Escape) leaves the picture as it was.
+    if (!dialog.Execute() || !Target())
         return;
     const int level = dialog.Tolerance();
     const QPoint pick = dialog.PickPoint();
     const bool transparent = dialog.Transparent();
-    // Also when cancelled the transparency follows the dialog's box, made again with the
-    // colour and tolerance the object then has.
     Edit([=](TPhotoObject& t) {
-        if (confirmed) {
-            t.Level = level;
-            t.PickX = pick.x();
-            t.PickY = pick.y();
-        }
+        t.Level = level;
+        t.PickX = pick.x();
+        t.PickY = pick.y();
         ObjectRules::SetTransparent(t, transparent);
     });
 }

@@ -1,6 +1,7 @@
 #pragma once
-// "Object properties": the one tool window, always on top, that shows and edits the selected
-// object of the active photo: its text and font, the direction of its pointer and its corner
+// "Object properties": the one tool window of the main window (above it, below the editor's
+// dialogs, never above other programs) that shows and edits the selected object of the active
+// photo: its text and font, the direction of its pointer and its corner
 // rounding, fill and line colours, border, transparency, rotation and the size of a picture.
 // It edits the document, never a control: every change is an operation of the document and
 // one undo step; typing in the text field and moving the corner slider are one step until
@@ -8,11 +9,13 @@
 //
 // The editor tells it what is selected (SelectionChanged) and when it must stay hidden
 // (SetPrinting, SetPhotoPageActive, DocumentClosed); the object pop-up menus open its pages
-// and buttons through the entry points.
+// and buttons through the entry points. When a new text object appears it takes the keyboard
+// with its text field, so the user types the text at once.
 #include "document/PhotoDocument.h"
 #include "document/PropertyEdit.h"
 
 #include <QDialog>
+#include <QHash>
 #include <QPointer>
 
 #include <array>
@@ -46,7 +49,9 @@ public:
     int ObjectId() const { return FObjectId; }
 
     // --- when it shows ---
-    // The photo window's selection: SetTarget, then shown for an object, hidden for none.
+    // The photo window's selection: SetTarget, then shown for an object, hidden for none. A
+    // text object the document has just added (its LastAddedObject, not yet seen here) makes
+    // the window active with the text field focused.
     void SelectionChanged(TPhotoDocument* document, int objectId);
     // Hidden while printing; shown again afterwards when it was showing an object.
     void SetPrinting(bool on);
@@ -114,6 +119,7 @@ private:
     // The colour dialog on one colour of the object's look; a chosen colour is applied as one step.
     void EditColor(QColor TBalloonLook::*which, const std::function<void(TPhotoObject&, QColor)>& apply);
     void DeleteSelected();
+    void TakeKeyboard();
 
     void mmBaloonTextChange();
     void sbFontClick();
@@ -137,6 +143,7 @@ private:
     bool FWasShownBeforePrinting = false;
     bool FPlaced = false;
     QMetaObject::Connection FChangedConnection;
+    QHash<const QObject*, int> FNewObjectSeen; // per document: the last added object already given the keyboard
     std::function<void()> FDeleteCommand;
 };
 

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -17,7 +18,7 @@ namespace {
 // The pieces of a picture object that decide the picture it shows.
 qint64 PictureKey(const TPhotoObject& o)
 {
-    // Unsigned: the mixing wraps around instead of overflowing.
+    // Unsigned, so the mixing wraps instead of overflowing.
     quint64 key = quint64(o.Source.cacheKey());
     for (qint64 v : {qint64(o.PictureMirrored), qint64(o.PictureTurns), qint64(o.BlackWhite), qint64(o.Transparent),
                      qint64(o.Level), qint64(o.PickX), qint64(o.PickY)})
@@ -181,12 +182,19 @@ void TPhotoView::ShowObjects()
     if (FShowing)
         return;
     FShowing = true;
+    // The document's lengths in shown pixels (the corner slider, a saved pointer's base)
+    // follow the scale the photo is shown at now.
+    if (!ShownPhoto().isEmpty())
+        FDocument->SetShownScale(PhotoPerShown());
     QSet<int> present;
+    int appeared = 0; // the newest object that has no control yet
     for (const TPhotoObject& o : FDocument->Objects()) {
         present.insert(o.Id);
         TClientTextBalloon* control = FControls.value(o.Id);
-        if (!control)
+        if (!control) {
             control = MakeControl(o);
+            appeared = std::max(appeared, o.Id);
+        }
         PlaceControl(control, o);
     }
     for (auto it = FControls.begin(); it != FControls.end();) {
@@ -207,8 +215,14 @@ void TPhotoView::ShowObjects()
         if (TClientTextBalloon* control = FControls.value(id))
             control->raise();
     FShowing = false;
+    const bool first = !FShownBefore;
+    FShownBefore = true;
 
-    if (FSelected && !present.contains(FSelected))
+    // An object that comes (back) after the view first showed the document, added or
+    // brought back by an undo, is the one selected.
+    if (appeared && !first && FControls.value(appeared))
+        SelectObject(appeared);
+    else if (FSelected && !present.contains(FSelected))
         SelectObject(0);
     else if (FSelected) {
         TClientTextBalloon* control = FControls.value(FSelected);
@@ -238,6 +252,8 @@ void TPhotoView::SelectObject(int id)
     if (!control)
         id = 0;
     const bool changed = id != FSelected;
+    if (changed)
+        FDocument->EndNudges(); // arrow presses on the next object are a step of their own
     FSelected = id;
     if (control) {
         if (FFrame->Target() != control)
@@ -330,32 +346,70 @@ void TPhotoView::ControlReleased(TClientTextBalloon* control, Qt::MouseButton bu
     emit ObjectReleased(id);
 }
 
+// Photo pixels that show at least Shown shown pixels (Shown / F rounded up), so that the
+// place or length shown again from the photo (truncated) is Shown.
+int TPhotoView::PhotoLength(int shown, bool vertical) const
+{
+    const QRect photo = ShownPhoto();
+    if (photo.isEmpty() || !FDocument->HasPhoto())
+        return shown;
+    const double f = vertical ? double(FDocument->PhotoSize().height()) / photo.height()
+                              : double(FDocument->PhotoSize().width()) / photo.width();
+    return int(std::ceil(shown * f - 1e-9));
+}
+
+QRect TPhotoView::PhotoBoundsAfter(const QRect& photo, const QRect& shownBefore, const QRect& shownAfter) const
+{
+    // Only the edges that moved on screen move on the photo; the others keep their photo
+    // pixels, so a handle changes only the sides it pulls.
+    const QPoint origin = ShownPhoto().topLeft();
+    int left = photo.x(), top = photo.y();
+    int right = photo.x() + photo.width(), bottom = photo.y() + photo.height();
+    if (shownAfter.x() != shownBefore.x())
+        left = PhotoLength(shownAfter.x() - origin.x(), false);
+    if (shownAfter.y() != shownBefore.y())
+        top = PhotoLength(shownAfter.y() - origin.y(), true);
+    if (shownAfter.x() + shownAfter.width() != shownBefore.x() + shownBefore.width())
+        right = left + PhotoLength(shownAfter.width(), false);
+    if (shownAfter.y() + shownAfter.height() != shownBefore.y() + shownBefore.height())
+        bottom = top + PhotoLength(shownAfter.height(), true);
+    return QRect(left, top, right - left, bottom - top);
+}
+
 void TPhotoView::FrameChanged(const QRect& bounds)
 {
-    if (!FSelected)
+    const TPhotoObject* object = FSelected ? FDocument->Object(FSelected) : nullptr;
+    TClientTextBalloon* control = FControls.value(FSelected);
+    if (!object || !control)
         return;
-    FDocument->SetObjectBounds(FSelected, PhotoRect(bounds));
+    FDocument->SetObjectBounds(FSelected, PhotoBoundsAfter(object->Bounds(), control->geometry(), bounds));
 }
 
 void TPhotoView::FrameMove(const QPoint& delta)
 {
     const TPhotoObject* object = FSelected ? FDocument->Object(FSelected) : nullptr;
-    if (!object)
+    TClientTextBalloon* control = FControls.value(FSelected);
+    if (!object || !control)
         return;
-    // One shown pixel is at least one photo pixel.
-    const double f = PhotoPerShown();
-    auto step = [f](int d) {
-        if (d == 0)
-            return 0;
-        const int v = int(std::lround(d * f));
-        return v != 0 ? v : (d > 0 ? 1 : -1);
-    };
-    FDocument->MoveObject(FSelected, object->Position + QPoint(step(delta.x()), step(delta.y())));
+    // The object goes to the first photo pixel that shows one shown pixel further: every
+    // press moves it on screen, by exactly one pixel (ten with Shift).
+    const QPoint origin = ShownPhoto().topLeft();
+    const QPoint to = control->pos() + delta - origin;
+    QPoint position = object->Position;
+    if (delta.x())
+        position.setX(PhotoLength(to.x(), false));
+    if (delta.y())
+        position.setY(PhotoLength(to.y(), true));
+    FDocument->NudgeObject(FSelected, position);
 }
 
 bool TPhotoView::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
+    // A press on the photo or around it, outside every object, leaves no object selected.
+    if ((type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) && FCard
+        && (watched == FCard->Image() || watched == FCard->InnerPanel() || watched == FCard))
+        SelectObject(0);
     if ((type == QEvent::Move || type == QEvent::Resize) && FCard &&
         (watched == FCard->Image() || watched == FCard->InnerPanel() || watched == FCard)) {
         ShowObjects();

@@ -36,6 +36,12 @@ public:
     QRect ShownRect(const QRect& photo) const;
     // Photo pixels per shown pixel.
     double PhotoPerShown() const;
+    // The photo pixels that show at least Shown pixels across (or down): Shown x the scale,
+    // rounded up.
+    int PhotoLength(int shown, bool vertical) const;
+    // An object's bounds on the photo after its shown bounds changed from Before to After:
+    // the edges that did not move on screen keep their photo pixels.
+    QRect PhotoBoundsAfter(const QRect& photo, const QRect& shownBefore, const QRect& shownAfter) const;
     // Fits the shown photo to the card's present size now (the card does it when it paints).
     void Refit();
 
@@ -88,6 +94,7 @@ private:
     QPoint FDragStart;     // its control's place at the press
     bool FBusy = false;
     bool FShowing = false;
+    bool FShownBefore = false; // the document's objects were shown once
     QPointer<QMenu> FTextMenu;
     QPointer<QMenu> FPictureMenu;
 };

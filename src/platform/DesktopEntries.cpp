@@ -1,8 +1,8 @@
 #include "platform/DesktopEntries.h"
+#include "platform/AtomicWrite.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QUrl>
 
 namespace DesktopEntries {
@@ -46,6 +46,12 @@ QString QuoteExecArgument(const QString& argument)
 QString ExecValue(const QStringList& arguments, const QString& fieldCodes)
 {
     QStringList parts;
+    // The desktop (GLib) looks the program up by the line's first word before it expands the
+    // field codes, so a program whose path holds a '%' (written "%%") is never found and the
+    // whole entry is refused: such a program is started through env, which gets its path with
+    // the '%' restored.
+    if (!arguments.isEmpty() && arguments.first().contains(u'%'))
+        parts << QuoteExecArgument(QStringLiteral("/usr/bin/env"));
     for (const QString& argument : arguments)
         parts << QuoteExecArgument(argument);
     if (!fieldCodes.isEmpty())
@@ -91,30 +97,9 @@ QString ShortcutText(const QString& name, const QString& target, const QString& 
 
 bool WriteEntry(const QString& path, const QString& text, bool executable, QString* error)
 {
-    QSaveFile file(path);
-    const QByteArray bytes = text.toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
-        if (error)
-            *error = QStringLiteral("%1: %2").arg(path, file.errorString());
-        file.cancelWriting();
-        return false;
-    }
-    QFileDevice::Permissions mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
-    if (executable)
-        mode |= QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
-    file.setPermissions(mode);
-    if (!file.commit()) {
-        if (error)
-            *error = QStringLiteral("%1: %2").arg(path, file.errorString());
-        return false;
-    }
-    // QSaveFile keeps an older file's mode; the new one must have exactly this one.
-    if (!QFile::setPermissions(path, mode)) {
-        if (error)
-            *error = QStringLiteral("%1: its mode cannot be set").arg(path);
-        return false;
-    }
-    return true;
+    // Exactly this mode, whatever an older file of the name had.
+    const int mode = executable ? 0755 : 0644;
+    return WriteFileAtomically(path, text.toUtf8(), error, {.Mode = mode});
 }
 
 } // namespace DesktopEntries

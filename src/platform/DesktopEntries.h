@@ -16,7 +16,8 @@ QString EscapeValue(const QString& value);
 QString QuoteExecArgument(const QString& argument);
 
 // The escaped Exec value for Arguments (the program first), each quoted, followed by the
-// field codes (e.g. "%f") when given.
+// field codes (e.g. "%f") when given. A program whose path holds a '%' is started through
+// /usr/bin/env: the desktop would look for it under its name with "%%" and refuse the entry.
 QString ExecValue(const QStringList& arguments, const QString& fieldCodes = QString());
 
 // True when Text holds a control character other than tab, line feed and carriage return,

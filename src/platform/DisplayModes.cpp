@@ -72,15 +72,24 @@ TDisplayMode Current(const QWidget* window)
     return {size.width(), size.height(), BitsPerPixelOfDepth(screen->depth())};
 }
 
+QString NotOfferedReason(const QString& platformName, const QString& display, const QString& waylandDisplay,
+                         const QString& sessionType, bool xrandrInstalled)
+{
+    if (platformName == QLatin1String("wayland") || !waylandDisplay.isEmpty() || sessionType == QLatin1String("wayland"))
+        return QStringLiteral("a Wayland session: its compositor owns the display modes");
+    if (display.isEmpty())
+        return QStringLiteral("no X display (DISPLAY is not set)");
+    if (!xrandrInstalled)
+        return QStringLiteral("xrandr is not installed");
+    return QString();
+}
+
 bool Offered(QString* reason)
 {
-    QString why;
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        why = QStringLiteral("no X display (DISPLAY is not set)");
-    else if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") || qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland"))
-        why = QStringLiteral("a Wayland session: its compositor owns the display modes");
-    else if (DesktopTools::Find(QStringLiteral("xrandr")).isEmpty())
-        why = QStringLiteral("xrandr is not installed");
+    const QString platform = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::platformName() : QString();
+    const QString why = NotOfferedReason(platform, qEnvironmentVariable("DISPLAY"), qEnvironmentVariable("WAYLAND_DISPLAY"),
+                                         qEnvironmentVariable("XDG_SESSION_TYPE"),
+                                         !DesktopTools::Find(QStringLiteral("xrandr")).isEmpty());
     if (reason)
         *reason = why;
     return why.isEmpty();
@@ -142,7 +151,18 @@ int Switch(const TDisplayMode& wanted, QString* reason)
                 *reason = run.Reason;
             return -1;
         }
-        return 0;
+        // Switched only when the output shows the size now.
+        QList<TXrandrOutput> after;
+        if (!Query(after, reason))
+            return -1;
+        const TXrandrOutput* now = PrimaryOutput(after);
+        for (const TXrandrMode& shown : now->Modes)
+            if (shown.Current && shown.Width == wanted.Width && shown.Height == wanted.Height)
+                return 0;
+        if (reason)
+            *reason = QStringLiteral("xrandr reported switching %1 to %2, but the output did not change")
+                          .arg(output->Name, mode.Name);
+        return -1;
     }
     if (reason)
         *reason = QStringLiteral("the display does not list %1 x %2").arg(wanted.Width).arg(wanted.Height);

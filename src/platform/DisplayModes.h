@@ -45,8 +45,14 @@ int BitsPerPixelOfDepth(int depth);
 // bits per pixel. All zero when there is no screen.
 TDisplayMode Current(const QWidget* window = nullptr);
 
-// Whether the modes can be listed and switched here: an X display (DISPLAY set, not a Wayland
-// session) with xrandr installed. Reason, when given, says why not.
+// Why the modes cannot be listed and switched, empty when they can: they can only on an X
+// display (DISPLAY set) with xrandr installed, never on Wayland (Qt's platform "wayland", a
+// WAYLAND_DISPLAY, a session of type wayland: its compositor owns the modes, and xrandr on its
+// X server changes nothing).
+QString NotOfferedReason(const QString& platformName, const QString& display, const QString& waylandDisplay,
+                         const QString& sessionType, bool xrandrInstalled);
+// Whether the modes can be listed and switched here (NotOfferedReason for this program and its
+// environment). Reason, when given, says why not.
 bool Offered(QString* reason = nullptr);
 
 // The primary output's modes, each at the screen's bits per pixel (X switches size and rate,
@@ -55,7 +61,9 @@ QList<TDisplayMode> Modes(QString* reason = nullptr);
 
 // Switches the primary output to the first mode of that size when the bits per pixel match:
 // -1 when no listed mode matches (nothing else happens), otherwise 0 when xrandr switched it
-// and -1 when it failed (Reason says why).
+// and -1 when it failed (Reason says why). Switched means the output shows that size
+// afterwards: xrandr's own success is not taken on trust (some drivers answer success and
+// keep the mode).
 int Switch(const TDisplayMode& mode, QString* reason = nullptr);
 
 } // namespace DisplayModes

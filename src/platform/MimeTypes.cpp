@@ -1,12 +1,12 @@
 #include "platform/MimeTypes.h"
 #include "platform/DesktopEntries.h"
+#include "platform/AtomicWrite.h"
 #include "platform/DesktopTools.h"
 #include "platform/UserDirs.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace MimeTypes {
 
@@ -40,13 +40,7 @@ bool WriteText(const QString& path, const QString& text, QString* error)
         *error = QStringLiteral("%1: the folder cannot be created").arg(QFileInfo(path).absolutePath());
         return false;
     }
-    QSaveFile file(path);
-    const QByteArray bytes = text.toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        *error = QStringLiteral("%1: %2").arg(path, file.errorString());
-        return false;
-    }
-    return true;
+    return WriteFileAtomically(path, text.toUtf8(), error);
 }
 
 void RunTool(TResult& result, const QString& tool, const QStringList& arguments)

@@ -1,9 +1,9 @@
 #include "platform/Registry.h"
+#include "platform/AtomicWrite.h"
 #include "platform/SystemLocations.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 #include <cctype>
 #include <fcntl.h>
@@ -231,11 +231,7 @@ THiveData Load(const QString& file)
 
 bool Store(const QString& file, const THiveData& data)
 {
-    QSaveFile f(file);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.write(Serialize(data));
-    return f.commit();
+    return WriteFileAtomically(file, Serialize(data));
 }
 
 template <typename Fn>

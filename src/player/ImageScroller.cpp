@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QMouseEvent>
 #include <QtConcurrent/QtConcurrentRun>
+#include <atomic>
 
 namespace {
 
@@ -47,9 +48,24 @@ void TSlideCard::SetBackground(unsigned color)
     SetColor(color);
     BuildInnerControls();
     InnerPanel()->SetColor(color);
+    // The card's short texts ("ERROR") in black or white, whichever stands out from the colour.
+    QPalette palette = InnerPanel()->palette();
+    palette.setColor(QPalette::WindowText, TextColorOn(color));
+    InnerPanel()->setPalette(palette);
+}
+
+QColor TextColorOn(unsigned color)
+{
+    const int r = int(color & 0xFF), g = int((color >> 8) & 0xFF), b = int((color >> 16) & 0xFF);
+    return 299 * r + 587 * g + 114 * b < 128 * 1000 ? QColor(Qt::white) : QColor(Qt::black);
 }
 
 void TSlideCard::ShowPicture(const QImage& picture, const QString& name)
+{
+    ShowPicture(picture, QImage(), QSize(), name);
+}
+
+void TSlideCard::ShowPicture(const QImage& picture, const QImage& display, QSize panel, const QString& name)
 {
     if (picture.isNull()) {
         ShowError(name, false);
@@ -60,7 +76,16 @@ void TSlideCard::ShowPicture(const QImage& picture, const QString& name)
     BuildInnerControls();
     InnerPanel()->SetText(QString());
     FullPicture = picture;
-    MakeDisplayCopy();
+    if (!display.isNull() && panel == InnerPanel()->size() && display.size() == SlideDisplaySize(picture.size(), panel))
+        Show(display, panel);
+    else
+        MakeDisplayCopy();
+}
+
+QSize TSlideCard::PanelSize()
+{
+    BuildInnerControls();
+    return InnerPanel()->size();
 }
 
 void TSlideCard::ShowError(const QString& name, bool tooLarge)
@@ -85,29 +110,65 @@ void TSlideCard::ClearPicture()
     FShownPanel = QSize();
 }
 
+QSize SlideDisplaySize(QSize picture, QSize panel)
+{
+    if (picture.isEmpty())
+        return QSize(1, 1);
+    if (panel.isEmpty() || (picture.width() < panel.width() && picture.height() < panel.height()))
+        return picture;
+    const QSize fitted = FitInBox(picture, qMax(1, panel.width() - 1), qMax(1, panel.height() - 1));
+    return fitted.expandedTo(QSize(1, 1));
+}
+
 void TSlideCard::MakeDisplayCopy()
 {
     if (FullPicture.isNull() || !InnerPanel())
         return;
     const QSize panel = InnerPanel()->size();
-    QSize size = FullPicture.size();
-    if (!panel.isEmpty() && (size.width() > panel.width() || size.height() > panel.height()))
-        size = FitInBox(size, panel.width(), panel.height());
-    if (size.isEmpty())
-        size = QSize(1, 1);
-    ReplaceImage(size);
-    SetDisplayPicture(size == FullPicture.size()
-            ? FullPicture
-            : FullPicture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    const QSize size = SlideDisplaySize(FullPicture.size(), panel);
+    Show(size == FullPicture.size() ? FullPicture : TClientImageCard::DisplayCopy(FullPicture, size), panel);
+}
+
+void TSlideCard::Show(const QImage& display, QSize panel)
+{
+    ReplaceImage(display.size());
+    // In the format a paint draws, so the paint only copies it to the screen.
+    Image()->SetPicture(display.format() == QImage::Format_RGB32 ? display : display.convertToFormat(QImage::Format_RGB32));
     FShownPanel = panel;
     FitImage();
+}
+
+void TSlideCard::FitImage()
+{
+    TCardImage* image = Image();
+    if (Broken() || !image || !InnerPanel() || image->Picture().isNull()) {
+        TClientImageCard::FitImage();
+        return;
+    }
+    const QSize panel = InnerPanel()->size();
+    const QSize picture = image->Picture().size();
+    // A copy made for another area (the area is changing) is fitted as any card fits it.
+    if (picture.width() >= panel.width() || picture.height() >= panel.height()) {
+        TClientImageCard::FitImage();
+        return;
+    }
+    image->setGeometry(
+        panel.width() / 2 - picture.width() / 2, panel.height() / 2 - picture.height() / 2, picture.width(), picture.height());
+    UpdateFrame();
 }
 
 void TSlideCard::resizeEvent(QResizeEvent* event)
 {
     TClientImageCard::resizeEvent(event);
-    if (HasPicture() && InnerPanel() && InnerPanel()->size() != FShownPanel)
+    if (!InnerPanel())
+        return;
+    const QSize panel = InnerPanel()->size();
+    if (HasPicture() && panel != FShownPanel)
         MakeDisplayCopy();
+    if (panel != FLastPanel) {
+        FLastPanel = panel;
+        emit PanelResized(panel);
+    }
 }
 
 // ---------------------------------------------------------------- TClientImageScroller
@@ -270,35 +331,55 @@ bool TClientImageScroller::eventFilter(QObject* watched, QEvent* event)
 
 // ---------------------------------------------------------------- TPictureListScroller
 
-TDecodedEntry DecodeContainerEntry(const QString& container, int record, const QString& folder)
+TPreparedPicture PrepareContainerEntry(const QString& container, int record, QSize panel, const QString& folder)
 {
-    TDecodedEntry decoded;
-    decoded.Container = container;
-    decoded.Record = record;
-    if (folder.isEmpty())
-        return decoded;
+    TPreparedPicture prepared;
+    prepared.Container = container;
+    prepared.Record = record;
+    prepared.Panel = panel;
     try {
-        const QByteArray data = TPictureList(container).ReadEntryData(record);
-        // A name of its own, so the picture being shown (extracted under its entry's name) is
-        // never touched.
-        QFile file(JoinPath(folder, QStringLiteral(".decoding-%1").arg(record)));
-        file.remove();
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(data) != data.size()) {
+        const TPictureList reader(container);
+        const QByteArray data = reader.ReadEntryData(record);
+        const int sound = reader.FindSoundOf(record);
+        prepared.Sound = sound >= 0 ? reader.ReadEntryData(sound + 1) : QByteArray();
+        prepared.Read = true;
+        if (data.size() >= 2 && uchar(data[0]) == 0xFF && uchar(data[1]) == 0xD8) {
+            prepared.Decoded = DecodeJpegData(data);
+        } else if (data.startsWith("BM") && !folder.isEmpty()) {
+            // A bitmap is read from a file: one of its own, so the picture being shown (extracted
+            // under its entry's name) is never touched.
+            static std::atomic_int serial = 0;
+            QFile file(JoinPath(folder, QStringLiteral(".decoding-%1-%2").arg(record).arg(++serial)));
             file.remove();
-            return decoded;
+            if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly) && file.write(data) == data.size() && file.flush()) {
+                file.close();
+                prepared.Decoded = DecodeImageFile(file.fileName());
+            }
+            file.remove();
         }
-        file.close();
-        decoded.Result = DecodeImageFile(file.fileName());
-        file.remove();
+        if (prepared.Decoded.Ok()) {
+            const QSize size = SlideDisplaySize(prepared.Decoded.Image.size(), panel);
+            prepared.Display = (size == prepared.Decoded.Image.size()
+                    ? prepared.Decoded.Image
+                    : TClientImageCard::DisplayCopy(prepared.Decoded.Image, size))
+                                   .convertToFormat(QImage::Format_RGB32);
+        }
     } catch (const TInOutError&) {
-        decoded.Result = TDecodeResult();
+        // A damaged entry: shown as on the spot, with the card's short text.
+        prepared.Read = false;
+        prepared.Sound.clear();
+    } catch (const std::bad_alloc&) {
+        // Nothing may leave a worker; what could not be had shows as a picture that failed.
+        prepared.Decoded = TDecodeResult();
+        prepared.Display = QImage();
     }
-    return decoded;
+    return prepared;
 }
 
 TPictureListScroller::TPictureListScroller(QWidget* parent)
     : TClientImageScroller(parent)
 {
+    connect(Card(), &TSlideCard::PanelResized, this, &TPictureListScroller::CardResized);
 }
 
 TPictureListScroller::~TPictureListScroller()
@@ -309,12 +390,27 @@ TPictureListScroller::~TPictureListScroller()
 void TPictureListScroller::WaitForPrefetch()
 {
     FPrefetch.waitForFinished();
+    for (QFuture<TPreparedPicture>& abandoned : FAbandoned)
+        abandoned.waitForFinished();
+    FAbandoned.clear();
+}
+
+bool TPictureListScroller::PrefetchReady() const
+{
+    return FPrefetchRecord != 0 && FPrefetch.isValid() && FPrefetch.isFinished() && FPrefetch.resultCount() > 0
+        && Card()->InnerPanel() && FPrefetchPanel == Card()->InnerPanel()->size();
+}
+
+QImage TPictureListScroller::PreparedDisplay() const
+{
+    return PrefetchReady() ? FPrefetch.result().Display : QImage();
 }
 
 void TPictureListScroller::SetReader(std::unique_ptr<TSoundPictureList> reader)
 {
     WaitForPrefetch();
     FPrefetchRecord = 0;
+    FPrefetch = {};
     FReader = std::move(reader);
     FImageIndex = -1;
     // Marked loadable again.
@@ -326,6 +422,7 @@ std::unique_ptr<TSoundPictureList> TPictureListScroller::TakeReader()
 {
     WaitForPrefetch();
     FPrefetchRecord = 0;
+    FPrefetch = {};
     SetFilenames({});
     FImageIndex = -1;
     return std::move(FReader);
@@ -350,6 +447,26 @@ void TPictureListScroller::ClearImage()
     TClientImageScroller::ClearImage();
 }
 
+bool TPictureListScroller::ShowPrepared(int record, const QString& name)
+{
+    if (FPrefetchRecord != record || !FPrefetch.isValid())
+        return false;
+    // Started earlier for this very picture: it is done, or nearly so when asked for early.
+    FPrefetch.waitForFinished();
+    if (FPrefetch.resultCount() == 0)
+        return false;
+    const TPreparedPicture prepared = FPrefetch.result();
+    if (prepared.Container != FReader->ContainerPath() || prepared.Record != record || !prepared.Read)
+        return false;
+    ++FPrefetchHits;
+    FReader->SetCurrentSound(prepared.Sound);
+    if (prepared.Decoded.Ok())
+        Card()->ShowPicture(prepared.Decoded.Image, prepared.Display, prepared.Panel, name);
+    else
+        Card()->ShowError(name, prepared.Decoded.Status == TDecodeStatus::TooLarge);
+    return true;
+}
+
 void TPictureListScroller::ShowImage(TScrollDirection)
 {
     QString name;
@@ -358,42 +475,28 @@ void TPictureListScroller::ShowImage(TScrollDirection)
     } catch (const TInOutError&) {
     }
     const int record = FReader->CurrentEntry();
-    const QString container = FReader->ContainerPath();
 
-    std::optional<TDecodeResult> ready;
-    if (FPrefetchRecord == record && !FPrefetch.isCanceled()) {
-        // Started earlier for this very picture: it is done or nearly so.
-        FPrefetch.waitForFinished();
-        if (FPrefetch.future().resultCount() > 0) {
-            const TDecodedEntry decoded = FPrefetch.result();
-            if (decoded.Container == container && decoded.Record == record && decoded.Result.Ok())
-                ready = decoded.Result;
+    if (!ShowPrepared(record, name)) {
+        try {
+            // Extracted just before it is shown; the picture's sound is read with it.
+            FReader->ExtractEntry(record);
+            const QString extracted = FReader->ExtractedFile();
+            const TDecodeResult picture = DecodeImageFile(extracted);
+            if (!extracted.isEmpty())
+                QFile::remove(extracted);
+            if (picture.Ok())
+                Card()->ShowPicture(picture.Image, name);
+            else
+                Card()->ShowError(name, picture.Status == TDecodeStatus::TooLarge);
+        } catch (const TInOutError&) {
+            // A damaged entry shows the card's short text; the show goes on with the next one.
+            Card()->ShowError(name, false);
         }
-    }
-
-    try {
-        // Extracted just before it is shown; the picture's sound is read with it.
-        FReader->ExtractEntry(record);
-        const QString extracted = FReader->ExtractedFile();
-        if (ready) {
-            ++FPrefetchHits;
-        } else {
-            ready = DecodeImageFile(extracted);
-        }
-        if (!extracted.isEmpty())
-            QFile::remove(extracted);
-        if (ready->Ok())
-            Card()->ShowPicture(ready->Image, name);
-        else
-            Card()->ShowError(name, ready->Status == TDecodeStatus::TooLarge);
-    } catch (const TInOutError&) {
-        // A damaged entry shows the card's short text; the show goes on with the next one.
-        Card()->ShowError(name, false);
     }
     Card()->SetBorderSize(BorderStyle());
     UpdateButtons();
 
-    // The next picture (the first after the last: a show may loop) is decoded meanwhile.
+    // The next picture (the first after the last: a show may loop) is made ready meanwhile.
     try {
         const int count = FReader->CountPictures();
         if (count > 1)
@@ -405,9 +508,26 @@ void TPictureListScroller::ShowImage(TScrollDirection)
 void TPictureListScroller::Prefetch(int pictureNumber)
 {
     const int record = RecordOfPicture(FReader->ReadEntries(), pictureNumber);
-    if (record == 0 || record == FPrefetchRecord)
+    if (record == 0 || (record == FPrefetchRecord && FPrefetchPanel == Card()->PanelSize()))
         return;
-    WaitForPrefetch();
+    StartPrefetch(record);
+}
+
+void TPictureListScroller::StartPrefetch(int record)
+{
+    // The work before is left to end on its own: waiting for it here would hold the window.
+    if (FPrefetch.isValid() && !FPrefetch.isFinished())
+        FAbandoned.append(FPrefetch);
+    FAbandoned.removeIf([](const QFuture<TPreparedPicture>& f) { return f.isFinished(); });
     FPrefetchRecord = record;
-    FPrefetch.setFuture(QtConcurrent::run(DecodeContainerEntry, FReader->ContainerPath(), record, FReader->TempFolder()));
+    FPrefetchPanel = Card()->PanelSize();
+    FPrefetch = QtConcurrent::run(
+        PrepareContainerEntry, FReader->ContainerPath(), record, FPrefetchPanel, FReader->TempFolder());
+}
+
+void TPictureListScroller::CardResized()
+{
+    // Made ready for the area the card had: again for the one it has now (going full screen).
+    if (FReader && FPrefetchRecord != 0 && FPrefetchPanel != Card()->PanelSize())
+        StartPrefetch(FPrefetchRecord);
 }

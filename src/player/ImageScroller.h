@@ -1,13 +1,14 @@
 #pragma once
 // The picture scroller: one picture of an indexed list of picture files on an image card, with
 // optional arrow buttons that step through the list. TPictureListScroller takes its pictures
-// from a slideshow container, extracting each one just before it is shown and decoding the
-// next one in the background, so a step never waits on the disk.
+// from a slideshow container: the next picture is made ready in the background (read, decoded
+// and fitted to the card), so the show's step to it only hands it over; any other picture is
+// extracted just before it is shown.
 #include "canvas/Codecs.h"
 #include "canvas/ImageCard.h"
 
 #include <QFrame>
-#include <QFutureWatcher>
+#include <QFuture>
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
@@ -24,18 +25,35 @@ public:
     explicit TSlideCard(QWidget* parent = nullptr);
     // Shows Picture (decoded from Name); an empty picture shows the load error instead.
     void ShowPicture(const QImage& picture, const QString& name);
+    // The same with its display copy made for an area of Panel (SlideDisplaySize): when that is
+    // the present area the copy is shown as it is, without scaling it again.
+    void ShowPicture(const QImage& picture, const QImage& display, QSize panel, const QString& name);
+    // The area a picture is fitted into.
+    QSize PanelSize();
     void ShowError(const QString& name, bool tooLarge);
     void ClearPicture();
     bool HasPicture() const { return !FullPicture.isNull() && !Broken(); }
     void SetBackground(unsigned color);
 
+    // Places the Image at the display copy's own size, centred, so a paint never scales it.
+    void FitImage() override;
+
+signals:
+    // The area a picture is fitted into changed size.
+    void PanelResized(QSize panel);
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void Show(const QImage& display, QSize panel);
     void MakeDisplayCopy();
     QSize FShownPanel;
+    QSize FLastPanel;
 };
+
+// The colour of text on a background of Color (0x00BBGGRR): white on dark ones, black on light.
+QColor TextColorOn(unsigned color);
 
 enum TScrollDirection { sdBackward, sdForward };
 
@@ -95,11 +113,16 @@ private:
     int FRepeatDelta = 0;
 };
 
-// A picture of a container decoded in the background.
-struct TDecodedEntry {
+// A picture of a container made ready in the background: read, decoded and fitted to the
+// card's area, with its sound, so that showing it is a hand-over.
+struct TPreparedPicture {
     QString Container;
     int Record = 0;
-    TDecodeResult Result;
+    QSize Panel;            // the card's area it was fitted to
+    bool Read = false;      // the entry's bytes (and its sound's) were read from the container
+    TDecodeResult Decoded;  // Image: the picture at its own size
+    QImage Display;         // the picture as the card shows it in Panel, 32-bit as a paint draws it (null when not decoded)
+    QByteArray Sound;       // the picture's sound, empty when it has none
 };
 
 class TPictureListScroller : public TClientImageScroller {
@@ -118,11 +141,15 @@ public:
     void SetImageIndex(int index) override;
     void ClearImage() override;
 
-    // Record of the picture decoded in the background (0 when none is wanted).
+    // Record of the picture being made ready in the background (0 when none is wanted).
     int PrefetchedRecord() const { return FPrefetchRecord; }
-    // Waits for the background decode (tests, and before the folder goes away).
+    // Whether that picture is ready: read, decoded and fitted to the card's present area.
+    bool PrefetchReady() const;
+    // Its display copy once ready (null before): what the card is handed when it is shown.
+    QImage PreparedDisplay() const;
+    // Waits for the background work (tests, and before the folder goes away).
     void WaitForPrefetch();
-    // How many pictures were taken from the background decode.
+    // How many pictures were shown as made ready in the background.
     int PrefetchHits() const { return FPrefetchHits; }
 
 protected:
@@ -130,12 +157,22 @@ protected:
 
 private:
     void Prefetch(int pictureNumber);
+    void StartPrefetch(int record);
+    void CardResized();
+    bool ShowPrepared(int record, const QString& name);
     std::unique_ptr<TSoundPictureList> FReader;
-    QFutureWatcher<TDecodedEntry> FPrefetch;
+    QFuture<TPreparedPicture> FPrefetch;
+    QList<QFuture<TPreparedPicture>> FAbandoned; // made for an area the card no longer has
     int FPrefetchRecord = 0;
+    QSize FPrefetchPanel;
     int FPrefetchHits = 0;
 };
 
-// Decodes entry Record of Container off the caller's thread: its bytes are written to a
-// file of its own in Folder, decoded and the file removed.
-TDecodedEntry DecodeContainerEntry(const QString& container, int record, const QString& folder);
+// Makes entry Record of Container ready off the caller's thread for a card area of Panel: its
+// bytes read, decoded (a JPEG from memory; a bitmap through a file of its own in Folder, removed
+// at once), fitted, and its sound read.
+TPreparedPicture PrepareContainerEntry(const QString& container, int record, QSize panel, const QString& folder);
+
+// The size a slide card shows a picture of Picture pixels at in an area of Panel: never
+// enlarged, fitted keeping its shape, at least one pixel inside the area each way.
+QSize SlideDisplaySize(QSize picture, QSize panel);

@@ -2,6 +2,10 @@
 
 #include "common/SysOrvan.h"
 #include "platform/SystemLocations.h"
+#include "platform/UserDirs.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 namespace PlayerSettings {
 
@@ -30,6 +34,32 @@ QString WithSeparator(QString folder)
     return folder;
 }
 } // namespace
+
+QString PlayerFolder(const QString& programFolder)
+{
+    // The package's launcher makes the same folder; both must agree on it.
+    if (!QFileInfo(JoinPath(programFolder, QStringLiteral("launch"))).isFile())
+        return programFolder;
+    QString data = UserDirs::DataHome();
+    if (!QDir::isAbsolutePath(data))
+        data = QDir::homePath() + QStringLiteral("/.local/share");
+    const QString folder = data + QStringLiteral("/glimmora/Reelvane");
+    QDir().mkpath(folder);
+    return folder;
+}
+
+QString HelpFile(const QString& programFolder, const QString& playerFolder)
+{
+    const QString name = QStringLiteral("DiaHelp.html");
+    const QStringList candidates { SystemLocations::ResolveCase(playerFolder, name),
+        SystemLocations::ResolveCase(programFolder, name),
+        QDir::cleanPath(programFolder + QStringLiteral("/../../share/glimmora/") + name) };
+    for (const QString& file : candidates) {
+        if (QFileInfo(file).isFile())
+            return file;
+    }
+    return candidates.first();
+}
 
 QString SettingsFile(const QString& folder)
 {

@@ -5,6 +5,16 @@
 
 namespace PlayerSettings {
 
+// The player's own folder, for its settings file and help, given the folder its program lies
+// in: that folder itself, unless it is the Debian package's (its launcher `launch` beside the
+// program, in a folder every user shares and none may write): then the user's own folder the
+// launcher gives the player, $XDG_DATA_HOME/glimmora/Reelvane (made when missing), also when
+// the player was started without the launcher (by the screensaver, by the desktop's file type).
+QString PlayerFolder(const QString& programFolder);
+// The help file the player opens: DiaHelp.html in its folder; else the one its program came
+// with (beside it, or the package's in <program folder>/../../share/glimmora).
+QString HelpFile(const QString& programFolder, const QString& playerFolder);
+
 inline constexpr int DefaultShowTime = 4;    // seconds, the show without a setting
 inline constexpr int DefaultOptionsTime = 6; // what the options dialog proposes
 inline constexpr int MinTime = 1;

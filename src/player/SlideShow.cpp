@@ -1,5 +1,7 @@
 #include "player/SlideShow.h"
 
+#include "slideshow/HostWindow.h"
+
 #include "common/ButtonPanel.h"
 #include "common/MessageDialog.h"
 #include "common/ResourceText.h"
@@ -13,7 +15,9 @@
 #include "platform/BusyCursor.h"
 #include "platform/Shell.h"
 #include "slideshow/Handshake.h"
+#include "slideshow/HostWindow.h"
 #include "slideshow/PictureList.h"
+#include "slideshow/SlideshowCheck.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -49,15 +53,16 @@ const char* const HomePage = "https://www.orvan-software.example/";
 
 enum TGlyph { gPlay, gPause, gStop, gFirst, gPrevious, gNext, gLast, gHide };
 
-// The pictures of the image buttons, drawn rather than shipped.
-QPixmap Glyph(TGlyph glyph)
+// The pictures of the image buttons, drawn rather than shipped: in the house's focus colour,
+// and a light grey for a button that is disabled.
+QPixmap Glyph(TGlyph glyph, bool enabled = true)
 {
     QPixmap pixmap(21, 21);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0x2E, 0x33, 0x72));
+    p.setBrush(enabled ? QColor(0x2E, 0x33, 0x72) : QColor(0xA0, 0xA0, 0xA0));
     const auto triangle = [&p](qreal left, qreal right) {
         QPainterPath path;
         path.moveTo(left, 4);
@@ -104,36 +109,29 @@ QPixmap Glyph(TGlyph glyph)
     return pixmap;
 }
 
+const char* const GlyphProperty = "glyph";
+const char* const GlyphEnabledProperty = "glyphEnabled";
+
+// Enables Button and gives it the picture of that state (drawn again only when it changes).
+void EnableButton(TImageButtonPanel* button, bool enabled)
+{
+    button->setEnabled(enabled);
+    if (button->property(GlyphEnabledProperty).toBool() == enabled)
+        return;
+    button->setProperty(GlyphEnabledProperty, enabled);
+    button->SetPicture(Glyph(TGlyph(button->property(GlyphProperty).toInt()), enabled));
+}
+
 TImageButtonPanel* MakeButton(QWidget* parent, TGlyph glyph, const char* hintId, int x, int y)
 {
     auto* button = new TImageButtonPanel(parent);
     button->setGeometry(x, y, ButtonSize, ButtonSize);
+    button->setProperty(GlyphProperty, int(glyph));
+    button->setProperty(GlyphEnabledProperty, true);
     button->SetPicture(Glyph(glyph));
     button->setToolTip(Res::Text(QString::fromLatin1(hintId)));
     button->setFocusPolicy(Qt::NoFocus);
     return button;
-}
-
-// A container the player can show: its directory reads, and when it lists entries at least one
-// of them is a picture whose bytes lie inside the file. Anything else (another kind of file, a
-// directory of garbage) throws TInOutError.
-void CheckSlideshow(const QString& path)
-{
-    const QFileInfo info(path);
-    if (!info.isFile())
-        throw TInOutError(QStringLiteral("%1: file not found").arg(path));
-    if (info.size() < Slide::DirectorySize)
-        throw TInOutError(QStringLiteral("%1: not a slideshow").arg(path));
-    TPictureList reader(path);
-    const QList<TSlideEntry> entries = reader.ReadEntries();
-    if (entries.isEmpty())
-        return;
-    for (const TSlideEntry& entry : entries) {
-        if (entry.IsPicture() && entry.StartBlock > 0 && entry.Size > 0
-            && qint64(entry.StartBlock) * Slide::BlockSize + entry.Size <= info.size())
-            return;
-    }
-    throw TInOutError(QStringLiteral("%1: damaged slideshow").arg(path));
 }
 
 } // namespace
@@ -143,6 +141,11 @@ TPlayerArguments ParsePlayerArguments(const QStringList& arguments)
     TPlayerArguments parsed;
     parsed.Slideshow = arguments.value(0);
     parsed.Screensaver = arguments.value(1) == QLatin1String("S");
+    if (parsed.Screensaver) {
+        const QString option = arguments.value(2);
+        if (option == QLatin1String("--window-id") || option == QLatin1String("-window-id"))
+            parsed.Window = ParseWindowId(arguments.value(3));
+    }
     return parsed;
 }
 
@@ -171,13 +174,15 @@ void TFSlideShow::FormCreate()
 
     tmrShow = new QTimer(this);
     tmrShow->setInterval(TimerPeriod);
+    // Beats on the millisecond, so twenty of them are a second and not a little more.
+    tmrShow->setTimerType(Qt::PreciseTimer);
     connect(tmrShow, &QTimer::timeout, this, &TFSlideShow::tmrShowTimerTimer);
 
     BuildBars();
     BuildMenus();
 
     // 1. Help and settings lie in the player's folder.
-    SetHelpFile(JoinPath(FFolder, QStringLiteral("DiaHelp.html")));
+    SetHelpFile(PlayerSettings::HelpFile(QCoreApplication::applicationDirPath(), FFolder));
     // 2.
     ReadSettings();
     FLastFolder = PlayerSettings::LastFolder(FFolder);
@@ -344,6 +349,7 @@ void TFSlideShow::Start(const TPlayerArguments& arguments)
     } else {
         // 7.
         FScreensaver = arguments.Screensaver;
+        FHosted = FScreensaver && arguments.Window != 0;
         try {
             OpenSlideshow(QFileInfo(arguments.Slideshow).absoluteFilePath());
             QTimer::singleShot(500, this, [this] {
@@ -352,9 +358,18 @@ void TFSlideShow::Start(const TPlayerArguments& arguments)
             });
         } catch (const TInOutError& error) {
             ClearPicture();
-            QMessageBox::critical(this, Res::Text(QStringLiteral("Reelvane")), QString::fromStdString(error.what()));
+            // Inside a host's window nobody could answer a message box: the caller sees that
+            // no slideshow is open and shows something else there.
+            if (FHosted)
+                qWarning("%s", error.what());
+            else
+                QMessageBox::critical(this, Res::Text(QStringLiteral("Reelvane")), QString::fromStdString(error.what()));
+            // A screensaver of its own with nothing to show ends after saying so, rather than
+            // leave an empty screen behind that only a key would end.
+            if (FScreensaver && !FHosted)
+                QTimer::singleShot(0, this, &QWidget::close);
         }
-        if (FScreensaver)
+        if (FScreensaver && !FSlideshowPath.isEmpty())
             SetPointerVisible(false);
     }
     // 8.
@@ -373,7 +388,7 @@ void TFSlideShow::OpenSlideshow(const QString& path)
     FSlideshowPath.clear();
     FPictureCount = 0;
     FScroller->SetReader(nullptr);
-    CheckSlideshow(path);
+    CheckPlayableSlideshow(path);
     auto reader = std::make_unique<TSoundPictureList>(path);
     reader->SetTempFolder(FTempFolder);
     reader->SetSoundOutput(std::make_unique<TWavOutput>());
@@ -456,6 +471,7 @@ void TFSlideShow::ShowPicture(int index)
 void TFSlideShow::ClearPicture()
 {
     FScroller->ClearImage();
+    emit PictureChanged(-1);
 }
 
 void TFSlideShow::GoFirst()
@@ -487,7 +503,7 @@ void TFSlideShow::GoLast()
     AfterNavigate();
 }
 
-void TFSlideShow::AfterNavigate()
+void TFSlideShow::AfterNavigate(bool restartClock, bool startSound)
 {
     if (PictureShown())
         lbPosition->setText(Res::FormatText(QStringLiteral("SlideOf"),
@@ -495,13 +511,22 @@ void TFSlideShow::AfterNavigate()
     else
         lbPosition->setText(Res::Text(QStringLiteral("NoSlides")));
     UpdateActions();
-    // A step starts the picture's time anew.
-    if (tmrShow->isActive())
+    // A step starts the picture's time anew; the show's own step keeps the clock's beat, so
+    // the time the step took is not added to the next picture's.
+    if (restartClock && tmrShow->isActive())
         tmrShow->start();
-    if (FPlaying && !FPaused) {
+    if (FPlaying && FPaused) {
+        // The paused sound was the picture's before: the one shown now starts when the show
+        // plays on.
         if (TSoundPictureList* reader = FScroller->Reader())
+            reader->StopSound();
+        FPictureChangedInPause = true;
+    }
+    if (FPlaying && !FPaused) {
+        if (TSoundPictureList* reader = FScroller->Reader(); reader && startSound)
             reader->PlayCurrentSound();
-        tmrShow->start();
+        if (restartClock || !tmrShow->isActive())
+            tmrShow->start();
     }
 }
 
@@ -520,46 +545,57 @@ void TFSlideShow::UpdateActions()
     Action("actPause")->setEnabled(FPlaying && !FPaused);
     Action("actStop")->setEnabled(FPlaying);
     // Top bar: Play, First, Previous, Next, Last.
-    FTopButtons[0]->setEnabled(open);
-    FTopButtons[1]->setEnabled(canBack);
-    FTopButtons[2]->setEnabled(canBack);
-    FTopButtons[3]->setEnabled(canForward);
-    FTopButtons[4]->setEnabled(canForward);
+    EnableButton(FTopButtons[0], open);
+    EnableButton(FTopButtons[1], canBack);
+    EnableButton(FTopButtons[2], canBack);
+    EnableButton(FTopButtons[3], canForward);
+    EnableButton(FTopButtons[4], canForward);
     // Play bar: Play, Pause, Stop, First, Previous, Next, Last, Hide.
-    FBarButtons[0]->setEnabled(Action("actPlay")->isEnabled());
-    FBarButtons[1]->setEnabled(FPlaying && !FPaused);
-    FBarButtons[2]->setEnabled(FPlaying);
-    FBarButtons[3]->setEnabled(canBack);
-    FBarButtons[4]->setEnabled(canBack);
-    FBarButtons[5]->setEnabled(canForward);
-    FBarButtons[6]->setEnabled(canForward);
+    EnableButton(FBarButtons[0], Action("actPlay")->isEnabled());
+    EnableButton(FBarButtons[1], FPlaying && !FPaused);
+    EnableButton(FBarButtons[2], FPlaying);
+    EnableButton(FBarButtons[3], canBack);
+    EnableButton(FBarButtons[4], canBack);
+    EnableButton(FBarButtons[5], canForward);
+    EnableButton(FBarButtons[6], canForward);
 }
 
 void TFSlideShow::Play()
 {
     if (FSlideshowPath.isEmpty())
         return;
-    if (!FPaused) {
+    const bool resuming = FPaused;
+    if (!resuming) {
         EnterPlayingState();
         ClearPicture();
-        ShowPicture(0);
     }
-    // Full screen: no border, bars, margins, menus or bevel.
+    // Full screen: no border, bars, margins, menus or bevel. Before the first picture comes, so
+    // that it is fitted once, to the screen, where the window system resizes at once.
     pnTop->hide();
     pnCentre->layout()->setContentsMargins(0, 0, 0, 0);
     mnuFile->menuAction()->setVisible(false);
     mnuNavigate->menuAction()->setVisible(false);
     mnuExtra->menuAction()->setVisible(false);
     FScroller->setFrameStyle(QFrame::NoFrame);
-    if (!isFullScreen())
+    if (!isFullScreen() && !FHosted)
         showFullScreen();
+    if (!resuming)
+        ShowPicture(0);
     if (FFloatingBar->isVisible())
         FFloatingBar->raise();
     FPaused = false;
     FElapsed = 0;
     FBlankTicks = 0;
     FMouseStart = CursorPosition();
-    AfterNavigate();
+    // Playing on after Pause: the picture's sound goes on where it was held (when it had not
+    // ended before); after a step in the pause the new picture's sound starts.
+    const bool soundGoesOn = resuming && !FPictureChangedInPause;
+    FPictureChangedInPause = false;
+    if (soundGoesOn) {
+        if (TSoundPictureList* reader = FScroller->Reader())
+            reader->ResumeSound();
+    }
+    AfterNavigate(true, !soundGoesOn);
     tmrShow->start();
 }
 
@@ -597,6 +633,8 @@ void TFSlideShow::Pause()
         return;
     FPaused = true;
     tmrShow->stop();
+    if (TSoundPictureList* reader = FScroller->Reader())
+        reader->PauseSound();
     UpdateActions();
 }
 
@@ -604,12 +642,25 @@ void TFSlideShow::Stop()
 {
     if (!FPlaying)
         return;
+    // The window keeps the picture the show stopped at, so the picture, the position and the
+    // navigation agree (the show's own end goes to the first picture instead).
+    EndShow(true);
+    AfterNavigate();
+}
+
+void TFSlideShow::EndShow(bool keepPicture)
+{
     LeaveFullScreen();
+    // A sound held by Pause ends with the show; one playing plays to its end.
+    if (TSoundPictureList* reader = FScroller->Reader(); reader && reader->IsSoundPaused())
+        reader->StopSound();
     FPlaying = false;
     FPaused = false;
+    FPictureChangedInPause = false;
     FBlankTicks = 0;
     tmrShow->stop();
-    ClearPicture();
+    if (!keepPicture)
+        ClearPicture();
     FFloatingBar->hide();
     SetPointerVisible(true);
     UpdateActions();
@@ -648,7 +699,7 @@ void TFSlideShow::tmrShowTimerTimer()
     // 1. and 2. The mouse: in screensaver mode a real movement ends it all.
     const QPoint now = CursorPosition();
     const bool moved = qAbs(now.x() - FMouseStart.x()) > MouseTolerance || qAbs(now.y() - FMouseStart.y()) > MouseTolerance;
-    if (FScreensaver && moved) {
+    if (FScreensaver && moved && !FHosted) {
         tmrShow->stop();
         close();
         return;
@@ -660,16 +711,18 @@ void TFSlideShow::tmrShowTimerTimer()
     if (FBlankTicks > 0) {
         if (--FBlankTicks == 0) {
             ShowPicture(FAfterBlank);
-            AfterNavigate();
+            AfterNavigate(false);
         }
         return;
     }
 
-    // 3.
+    // 3. The beat that completes the display time ends the picture, so it is shown for the
+    // display time itself.
     if (FElapsed < FDisplayTime * 1000) {
         FProgress->setValue(FProgress->value() - 1);
         FElapsed += TimerPeriod;
-        return;
+        if (FElapsed < FDisplayTime * 1000)
+            return;
     }
     const int index = PictureIndex();
     const bool last = index >= FPictureCount - 1;
@@ -684,7 +737,7 @@ void TFSlideShow::tmrShowTimerTimer()
     const int next = last ? 0 : index + 1;
     if (last && !FScreensaver) {
         // 5. A normal show ends in the window, on the first picture.
-        Stop();
+        EndShow(false);
         GoFirst();
         return;
     }
@@ -695,7 +748,7 @@ void TFSlideShow::tmrShowTimerTimer()
         return;
     }
     ShowPicture(next);
-    AfterNavigate();
+    AfterNavigate(false);
 }
 
 void TFSlideShow::SetPointerVisible(bool visible)
@@ -716,6 +769,11 @@ bool TFSlideShow::HandleKey(int key, const QString& text)
         return true;
     }
     if (FPlaying) {
+        // Escape leaves the full-screen show, as a user expects of any full-screen view.
+        if (key == Qt::Key_Escape) {
+            Stop();
+            return true;
+        }
         if (key == Qt::Key_Home || key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_End)
             return true;
         if (!text.isEmpty() && text.at(0).isPrint()) {
@@ -769,7 +827,29 @@ void TFSlideShow::UseAsScreensaver()
         return;
     if (MessageDialog().Execute(Res::Text(QStringLiteral("ActivateAsScreensaver")), mkInformation, dbYes | dbNo, 0) != drYes)
         return;
-    Handshake::UseSlideshowAsScreensaver(QCoreApplication::applicationFilePath(), FSlideshowPath);
+    // The slideshow's name is said when the settings cannot hold it.
+    const QString program = QCoreApplication::applicationFilePath();
+    if (!Handshake::StorableValue(FSlideshowPath) || !Handshake::StorableValue(program)) {
+        MessageDialog().Execute(Res::FormatText(QStringLiteral("SlideshowNameUnusable"),
+                                    Handshake::StorableValue(FSlideshowPath) ? program : FSlideshowPath),
+            mkError, dbOK, 3);
+        return;
+    }
+    QString reason;
+    ScreensaverHosts::TResult hosts;
+    if (!Handshake::UseSlideshowAsScreensaver(program, FSlideshowPath, &reason, &hosts)) {
+        MessageDialog().Execute(Res::FormatText("ScreensaverNotSaved", reason), mkError, dbOK, 0);
+        return;
+    }
+    QStringList names;
+    for (const ScreensaverHosts::THost host : hosts.Selected)
+        names.append(ScreensaverHosts::HostName(host));
+    if (!names.isEmpty())
+        MessageDialog().Execute(Res::FormatText("SlideshowIsScreensaver", names.join(QStringLiteral(", "))), mkInformation, dbOK, 0);
+    else if (!hosts.Problems.isEmpty())
+        MessageDialog().Execute(Res::FormatText("ScreensaverHostFailed", hosts.Problems.join(QLatin1Char('\n'))), mkError, dbOK, 0);
+    else
+        MessageDialog().Execute(Res::Text(QStringLiteral("ScreensaverNoHost")), mkInformation, dbOK, 0);
 }
 
 void TFSlideShow::ShowOptions()

@@ -15,10 +15,12 @@ class QTimer;
 class TImageButtonPanel;
 class TPictureListScroller;
 
-// The player's command line: Reelvane [container [S]].
+// The player's command line: Reelvane [container [S [--window-id <window>]]]. The window is a
+// screensaver host's, which the show is drawn into (the screensaver passes it on).
 struct TPlayerArguments {
     QString Slideshow;
     bool Screensaver = false;
+    quint64 Window = 0;
 };
 TPlayerArguments ParsePlayerArguments(const QStringList& arguments);
 
@@ -63,6 +65,8 @@ public:
     bool Playing() const { return FPlaying; }
     bool Paused() const { return FPaused; }
     bool ScreensaverMode() const { return FScreensaver; }
+    // Drawn inside a screensaver host's window: the host watches the input and ends the show.
+    bool Hosted() const { return FHosted; }
     int DisplayTime() const { return FDisplayTime; }
     int PictureIndex() const;
     int PictureCount() const { return FPictureCount; }
@@ -92,8 +96,12 @@ private:
     void BuildBars();
     void ReadSettings();
     void ShowPicture(int index);
-    void AfterNavigate();
+    // RestartClock: the show clock's beat starts anew (a step by the user). StartSound: while
+    // the show plays, the picture's sound starts from its beginning.
+    void AfterNavigate(bool restartClock = true, bool startSound = true);
     void EnterPlayingState();
+    // Back to the window, with the picture shown or the picture area empty.
+    void EndShow(bool keepPicture);
     void LeaveFullScreen();
     void ClearPicture();
     void SetPointerVisible(bool visible);
@@ -110,9 +118,11 @@ private:
     QString FSlideshowPath;
     QString FLastFolder;
     bool FScreensaver = false;
+    bool FHosted = false;
     bool FPlaying = false;
     bool FPaused = false;
     bool FBarMoved = false;
+    bool FPictureChangedInPause = false;
     int FDisplayTime = 4;
     int FElapsed = 0;
     int FBlankTicks = 0;

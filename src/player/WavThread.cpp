@@ -7,7 +7,6 @@
 #include <QEventLoop>
 #include <QMediaDevices>
 #include <QTimer>
-#include <limits>
 
 namespace {
 
@@ -33,9 +32,16 @@ QAudioFormat::SampleFormat SampleFormatOf(const TWavFormat& f)
 
 } // namespace
 
+QByteArray WavSamples(const QByteArray& wav, const TWavFormat& format)
+{
+    if (format.DataOffset < 0 || format.DataSize < 0 || format.DataOffset + format.DataSize > wav.size())
+        return {};
+    return QByteArray::fromRawData(wav.constData() + format.DataOffset, qsizetype(format.DataSize));
+}
+
 TWavThread::TWavThread(const QByteArray& wav, QObject* parent)
     : QThread(parent)
-    , FData(wav.constData(), wav.size())
+    , FData(wav)
     , FDevice(QMediaDevices::defaultAudioOutput()) // the audio service is set up on the caller's thread
 {
 }
@@ -51,6 +57,16 @@ void TWavThread::Stop()
     wait();
 }
 
+void TWavThread::Pause()
+{
+    FPaused = true;
+}
+
+void TWavThread::Resume()
+{
+    FPaused = false;
+}
+
 void TWavThread::run()
 {
     TWavFormat wav;
@@ -63,19 +79,24 @@ void TWavThread::run()
     if (format.sampleFormat() == QAudioFormat::Unknown || FDevice.isNull() || !FDevice.isFormatSupported(format))
         return;
 
-    QByteArray samples(FData.constData() + wav.DataOffset, wav.DataSize);
+    // Read where they lie: the sound is held once, by the reader and this thread together.
+    QByteArray samples = WavSamples(FData, wav);
     QBuffer buffer(&samples);
     buffer.open(QIODevice::ReadOnly);
     QAudioSink sink(FDevice, format);
     const qint64 bytesPerSecond = qint64(wav.SampleRate) * wav.Channels * format.bytesPerSample();
     const qint64 soundMillis = wav.DataSize * 1000 / bytesPerSecond;
     QEventLoop loop;
+    // The time the sound has been playing, its pauses left out.
     QElapsedTimer clock;
+    QElapsedTimer pausedSince;
+    qint64 pausedMillis = 0;
+    const auto played = [&] { return clock.elapsed() - pausedMillis - (pausedSince.isValid() ? pausedSince.elapsed() : 0); };
     // The sink turns idle once it has taken the last bytes, while the audio service still holds
     // its buffer to play: stopping then would cut off the sound's end. So the sound is let run
     // to its own length and the service's latency before the sink stops.
     bool allTaken = false;
-    const auto heardToTheEnd = [&] { return allTaken && clock.elapsed() >= soundMillis + PlayoutMillis; };
+    const auto heardToTheEnd = [&] { return allTaken && played() >= soundMillis + PlayoutMillis; };
     QObject::connect(&sink, &QAudioSink::stateChanged, &loop, [&](QAudio::State state) {
         if (state == QAudio::StoppedState)
             loop.quit();
@@ -87,14 +108,24 @@ void TWavThread::run()
     });
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (isInterruptionRequested() || heardToTheEnd())
+        if (isInterruptionRequested()) {
+            loop.quit();
+            return;
+        }
+        if (FPaused && !pausedSince.isValid()) {
+            sink.suspend();
+            pausedSince.start();
+        } else if (!FPaused && pausedSince.isValid()) {
+            pausedMillis += pausedSince.elapsed();
+            pausedSince.invalidate();
+            sink.resume();
+        }
+        // A device that stops reporting must not keep the thread alive: it gives up a little
+        // after the sound's own length (a pause does not count).
+        if (heardToTheEnd() || played() > soundMillis + PlayoutMillis + 2000)
             loop.quit();
     });
     poll.start(20);
-    // A device that stops reporting must not keep the thread alive: give up a little after
-    // the sound's own length.
-    QTimer::singleShot(int(qMin<qint64>(soundMillis + PlayoutMillis + 2000, std::numeric_limits<int>::max())), &loop,
-        &QEventLoop::quit);
     clock.start();
     sink.start(&buffer);
     if (sink.error() == QAudio::NoError && sink.state() != QAudio::StoppedState)
@@ -123,4 +154,21 @@ void TWavOutput::Stop()
 bool TWavOutput::IsPlaying() const
 {
     return FThread && FThread->isRunning();
+}
+
+void TWavOutput::Pause()
+{
+    if (IsPlaying())
+        FThread->Pause();
+}
+
+void TWavOutput::Resume()
+{
+    if (FThread)
+        FThread->Resume();
+}
+
+bool TWavOutput::IsPaused() const
+{
+    return IsPlaying() && FThread->IsPaused();
 }

@@ -47,6 +47,17 @@ QPrinter& CurrentPrinter()
     return *ThePrinter;
 }
 
+QRect PageTarget(QSize printable, QSize page)
+{
+    const QRect area(200, 200, printable.width() - 400, printable.height() - 400);
+    if (!area.isValid() || page.isEmpty())
+        return area;
+    // The page keeps its shape: as large as the area allows, centred in it.
+    const QSize fitted = page.scaled(area.size(), Qt::KeepAspectRatio);
+    return QRect(area.left() + (area.width() - fitted.width()) / 2, area.top() + (area.height() - fitted.height()) / 2,
+                 fitted.width(), fitted.height());
+}
+
 bool PrinterLandscape(const QPrinter& printer)
 {
     return printer.pageLayout().orientation() == QPageLayout::Landscape;
@@ -66,7 +77,7 @@ void PrintPageBitmaps(QPrinter& printer, int count, const std::function<QImage(i
                 throw TSheetError(Res::FormatText("PrintFailed", PrinterLabel(printer)).toStdString());
             const QImage bitmap = page(k);
             const QRect device = printer.pageLayout().paintRectPixels(printer.resolution());
-            const QRect target(200, 200, device.width() - 400, device.height() - 400);
+            const QRect target = PageTarget(device.size(), bitmap.size());
             if (!bitmap.isNull() && target.isValid())
                 DrawBitmapStretched(painter, target, bitmap);
         }

@@ -19,9 +19,14 @@ QPrinter& CurrentPrinter();
 // True when Printer is set to landscape.
 bool PrinterLandscape(const QPrinter& printer);
 
-// Draws Count page bitmaps onto Printer, one sheet of paper each, stretched into the device
-// rectangle (200, 200, page width - 200, page height - 200). Page (k) is asked for each page
-// from 1 just before it is drawn. Throws TSheetError when the job cannot be started or fails.
+// Where a page bitmap of size Page goes on paper whose printable area is Printable (device
+// units, relative to that area): fitted into (200, 200, width - 200, height - 200) keeping the
+// page's shape, centred.
+QRect PageTarget(QSize printable, QSize page);
+
+// Draws Count page bitmaps onto Printer, one sheet of paper each, each at its PageTarget in the
+// printable area. Page (k) is asked for each page from 1 just before it is drawn. Throws
+// TSheetError when the job cannot be started or fails.
 void PrintPageBitmaps(QPrinter& printer, int count, const std::function<QImage(int)>& page);
 
 // One rendered page.

@@ -298,7 +298,7 @@ void TReport::BtnSaveClick()
         return;
     const QImage page = document->Page;
     TSavePageRequest request;
-    request.Extension = QStringLiteral(".BMP");
+    request.Extension = QStringLiteral(".jpg"); // the name the page is written under
     request.AlbumPath = VimoSettings::Album();
     request.Prompt = Res::Text("EnterPagePreviewFileName");
     const QString name = SavePageDialog(this, request);

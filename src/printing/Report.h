@@ -18,7 +18,7 @@ class TPageImage;
 
 // What the save-photo dialog is asked for when a page is saved.
 struct TSavePageRequest {
-    QString Extension;  // ".BMP"
+    QString Extension;  // ".jpg", that of the file the page is written to
     QString AlbumPath;  // the current album of the settings file, as stored (no default)
     QString Prompt;
 };

@@ -1,13 +1,31 @@
 #include "screensaver/SaverArguments.h"
 
-quint64 ParseWindowId(const QString& text)
+namespace {
+
+// XScreenSaver and its family write their switches with one dash or two ("-root", "--root"),
+// and a value either as the next argument or after "=". The index of the switch, -1 if absent;
+// Value gets what follows it.
+int FindSwitch(const QStringList& arguments, const QString& name, QString* value = nullptr)
 {
-    const QString t = text.trimmed();
-    bool ok = false;
-    const quint64 id = t.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) ? t.mid(2).toULongLong(&ok, 16)
-                                                                              : t.toULongLong(&ok, 10);
-    return ok ? id : 0;
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString& a = arguments.at(i);
+        for (const QString& spelling : {QLatin1Char('-') + name, QLatin1String("--") + name}) {
+            if (a == spelling) {
+                if (value)
+                    *value = arguments.value(i + 1);
+                return i;
+            }
+            if (a.startsWith(spelling + QLatin1Char('='))) {
+                if (value)
+                    *value = a.mid(spelling.size() + 1);
+                return i;
+            }
+        }
+    }
+    return -1;
 }
+
+} // namespace
 
 TSaverArguments ParseSaverArguments(const QStringList& arguments, const QString& xscreensaverWindow)
 {
@@ -19,10 +37,10 @@ TSaverArguments ParseSaverArguments(const QStringList& arguments, const QString&
         parsed.Window = ParseWindowId(arguments.value(1));
         // A preview without a window to draw into has nowhere to go: configure instead.
         parsed.Mode = parsed.Window != 0 ? smPreview : smConfig;
-    } else if (arguments.contains(QLatin1String("-window-id"))) {
-        parsed.Window = ParseWindowId(arguments.value(arguments.indexOf(QLatin1String("-window-id")) + 1));
+    } else if (QString id; FindSwitch(arguments, QStringLiteral("window-id"), &id) >= 0) {
+        parsed.Window = ParseWindowId(id);
         parsed.Mode = parsed.Window != 0 ? smXWindow : smConfig;
-    } else if (arguments.contains(QLatin1String("-root"))) {
+    } else if (FindSwitch(arguments, QStringLiteral("root")) >= 0) {
         parsed.Mode = smXRoot;
         parsed.Window = ParseWindowId(xscreensaverWindow);
     }

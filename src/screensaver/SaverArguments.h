@@ -1,6 +1,8 @@
 #pragma once
 // The screensaver's command line. The system's switches ("/S", "/P <window>", anything else
 // configures) and XScreenSaver's display-mode switches ("-root", "-window-id <window>").
+#include "slideshow/HostWindow.h"
+
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -20,5 +22,3 @@ struct TSaverArguments {
 
 // Environment: the value of $XSCREENSAVER_WINDOW (decimal or 0x hexadecimal), empty when unset.
 TSaverArguments ParseSaverArguments(const QStringList& arguments, const QString& xscreensaverWindow = QString());
-// A window number as the system (decimal) or X (0x hexadecimal) writes it; 0 when it is none.
-quint64 ParseWindowId(const QString& text);

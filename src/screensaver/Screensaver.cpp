@@ -6,74 +6,19 @@
 #include "screensaver/ConfigForm.h"
 #include "screensaver/ScreenForm.h"
 #include "slideshow/Handshake.h"
+#include "slideshow/SlideshowCheck.h"
+
+#include "slideshow/QuitSignals.h"
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QProcess>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
+#include <csignal>
 #include <memory>
-
-#ifdef GLIM_HAVE_XCB
-#include <QGuiApplication>
-#include <cstdlib>
-#include <xcb/xcb.h>
-#endif
-
-namespace {
-
-// Another program's X window as the server sees it now.
-struct TForeignState {
-    bool Exists = false;
-    bool Viewable = false;
-    QSize Size;
-};
-
-TForeignState ForeignState(quint64 id)
-{
-    TForeignState state;
-#ifdef GLIM_HAVE_XCB
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
-    if (!connection)
-        return state;
-    const auto window = xcb_window_t(id);
-    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
-    xcb_get_window_attributes_reply_t* attributes
-        = xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr);
-    if (geometry && attributes) {
-        state.Exists = true;
-        state.Size = QSize(geometry->width, geometry->height);
-        state.Viewable = attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-    }
-    std::free(geometry);
-    std::free(attributes);
-#else
-    Q_UNUSED(id);
-#endif
-    return state;
-}
-
-// Keeps Widget filling the other window, and ends the program once that window has been seen
-// and is no longer on the screen (hidden or gone).
-void FollowForeignWindow(QWidget* widget, quint64 id)
-{
-    auto* watch = new QTimer(widget);
-    auto seen = std::make_shared<bool>(false);
-    QObject::connect(watch, &QTimer::timeout, widget, [widget, id, seen] {
-        const TForeignState state = ForeignState(id);
-        if (state.Viewable) {
-            *seen = true;
-            if (!state.Size.isEmpty() && state.Size != widget->size())
-                widget->resize(state.Size);
-        } else if (*seen || !state.Exists) {
-            QApplication::exit(0);
-        }
-    });
-    watch->start(200);
-}
-
-} // namespace
+#include <sys/prctl.h>
 
 TSaverStep DecideSaverStep(TPlayerStart* start)
 {
@@ -81,33 +26,15 @@ TSaverStep DecideSaverStep(TPlayerStart* start)
         return ssEnd;
     const QString program = Handshake::SaverProgram();
     const QString slideshow = Handshake::SaverSlideshow();
-    if (program.isEmpty() || slideshow.isEmpty() || !QFileInfo(program).isFile() || !QFileInfo(slideshow).isFile())
+    // A slideshow the player could not show would leave an error and an empty screen: the
+    // photo show runs instead, as for one that is missing.
+    if (program.isEmpty() || slideshow.isEmpty() || !QFileInfo(program).isFile() || !IsPlayableSlideshow(slideshow))
         return ssPhotoShow;
     if (TInstanceGuard::Running(QString::fromLatin1(PlayerGuard)))
         return ssPlayerRuns;
     if (start)
         *start = {program, {slideshow, QStringLiteral("S")}, FolderOfPath(program)};
     return ssStartPlayer;
-}
-
-bool EmbedInto(QWidget* widget, quint64 id)
-{
-    QWindow* foreign = QWindow::fromWinId(WId(id));
-    if (!foreign)
-        return false;
-    widget->setParent(nullptr);
-    widget->setWindowFlags(Qt::FramelessWindowHint);
-    widget->winId();
-    widget->windowHandle()->setParent(foreign);
-    QSize size = ForeignState(id).Size;
-    if (size.isEmpty())
-        size = foreign->geometry().size();
-    if (size.isEmpty())
-        size = QSize(320, 240);
-    widget->setGeometry(0, 0, size.width(), size.height());
-    // Follows the other window's size (xscreensaver's preview pane is resized with its dialog).
-    FollowForeignWindow(widget, id);
-    return true;
 }
 
 namespace {
@@ -144,6 +71,64 @@ int RunPreview(quint64 window)
     return QApplication::exec();
 }
 
+// The chosen slideshow, played by the player in screensaver mode inside Window (full screen
+// without one), as a child that ends with this program: when the host ends the hack (SIGTERM)
+// or the window goes, the player is ended too and its private folder goes with it. False when
+// the player could not be started or could not open the slideshow, so that the photo show
+// takes its place.
+bool RunHostedPlayer(const TPlayerStart& start, quint64 window, int* result)
+{
+    QStringList arguments = start.Arguments;
+    if (window != 0)
+        arguments << QStringLiteral("--window-id") << QStringLiteral("0x%1").arg(window, 0, 16);
+    QProcess player;
+    player.setProgram(start.Program);
+    player.setArguments(arguments);
+    player.setWorkingDirectory(start.WorkDir);
+    player.setProcessChannelMode(QProcess::ForwardedChannels);
+    // Even when this program is killed outright, the player does not outlive it.
+    player.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    QObject::connect(&player, &QProcess::finished, qApp, [](int code, QProcess::ExitStatus status) {
+        QApplication::exit(status == QProcess::NormalExit ? code : 1);
+    });
+    player.start();
+    if (!player.waitForStarted(10000))
+        return false;
+    const int code = TerminationRequested() ? 0 : QApplication::exec();
+    if (player.state() != QProcess::NotRunning) {
+        // Ended from outside: the player gets the same request and a moment to clean up.
+        player.terminate();
+        if (!player.waitForFinished(800)) {
+            player.kill();
+            player.waitForFinished(200);
+        }
+        *result = 0;
+        return true;
+    }
+    if (code == HostedSlideshowUnreadable)
+        return false;
+    *result = code;
+    return true;
+}
+
+// A host's display mode (XScreenSaver's "-root" or "-window-id", or its family's): what the
+// user chose, as "/S" would show it: the chosen slideshow through the player, else the photo
+// show of the editor's list (which shows the logo when the list is empty).
+int RunHostedSaver(quint64 window)
+{
+    const QString program = Handshake::SaverProgram();
+    const QString slideshow = Handshake::SaverSlideshow();
+    if (!program.isEmpty() && !slideshow.isEmpty() && QFileInfo(program).isExecutable() && QFileInfo(slideshow).isFile()) {
+        const TPlayerStart start {program, {slideshow, QStringLiteral("S")}, FolderOfPath(program)};
+        int result = 0;
+        if (RunHostedPlayer(start, window, &result))
+            return result;
+        if (TerminationRequested())
+            return 0;
+    }
+    return RunPhotoShow(window);
+}
+
 int RunConfiguration()
 {
     TCfgFrm config;
@@ -174,9 +159,8 @@ int RunScreensaver(const TSaverArguments& arguments, const TProcessStarter& star
         return 0;
     }
     case smXRoot:
-        return RunPhotoShow(arguments.Window);
     case smXWindow:
-        return RunPhotoShow(arguments.Window);
+        return RunHostedSaver(arguments.Window);
     case smPreview:
         return RunPreview(arguments.Window);
     case smConfig:

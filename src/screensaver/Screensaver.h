@@ -2,6 +2,7 @@
 // What the screensaver does in each mode, and its start: the player on the chosen slideshow,
 // the photo show, the preview, the configuration window.
 #include "screensaver/SaverArguments.h"
+#include "slideshow/HostWindow.h"
 
 #include <QString>
 #include <QStringList>
@@ -20,7 +21,7 @@ enum TSaverStep {
     ssEnd,         // a photo show runs already
     ssStartPlayer, // the player plays the chosen slideshow (Start holds how)
     ssPlayerRuns,  // the chosen slideshow, but a player runs already: nothing more to do
-    ssPhotoShow,   // no usable slideshow: the photo show
+    ssPhotoShow,   // no usable slideshow (none set, missing, or one the player cannot show): the photo show
 };
 
 // The decision of "/S", from the guards of the running programs and QUILMERE.INI.
@@ -30,10 +31,6 @@ using TProcessStarter = std::function<bool(const QString& program, const QString
 
 // Runs the mode to its end and answers the exit code; Start starts the player (detached).
 int RunScreensaver(const TSaverArguments& arguments, const TProcessStarter& start);
-
-// Puts Widget's window inside the other program's window Id, filling it; false when there is
-// no such window.
-bool EmbedInto(QWidget* widget, quint64 id);
 
 // The guard names the screensaver's searches use.
 inline const char* const PhotoShowGuard = "Quilme";

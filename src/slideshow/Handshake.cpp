@@ -58,7 +58,12 @@ bool WriteSaverSlideshow(const QString& program, const QString& container)
 
 bool WritePhotoList(const QString& list) { return WriteIniValue(HandshakeFile(), SectionConfig, KeyFiles, list); }
 
-bool UseSlideshowAsScreensaver(const QString& program, const QString& container, QString* reason)
+bool StorableValue(const QString& path)
+{
+    return !path.contains(u'\n') && !path.contains(u'\r') && !path.contains(QChar(0));
+}
+
+bool UseSlideshowAsScreensaver(const QString& program, const QString& container, QString* reason, ScreensaverHosts::TResult* hosts)
 {
     const QString folder = SystemLocations::WindowsDir();
     if (!QDir().mkpath(folder)) {
@@ -71,7 +76,7 @@ bool UseSlideshowAsScreensaver(const QString& program, const QString& container,
             *reason = QStringLiteral("cannot write %1").arg(HandshakeFile());
         return false;
     }
-    return SetScreensaver(ScreensaverFile(), reason);
+    return SetScreensaver(ScreensaverFile(), reason, hosts);
 }
 
 } // namespace Handshake

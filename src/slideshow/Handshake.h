@@ -1,6 +1,8 @@
 #pragma once
 // The screensaver hand-over shared by the editor, the player and the screensaver: QUILMERE.INI
 // in the system folder, and the installed screensaver file the system settings name.
+#include "platform/ScreensaverHosts.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -25,8 +27,14 @@ bool WriteSaverSlideshow(const QString& program, const QString& container);
 // Writes [config] files, a photo list as ScreensaverPhotoList makes it; false when the write failed.
 bool WritePhotoList(const QString& list);
 
+// Whether Path can be a value of the hand-over file: the classic settings format has no way
+// to hold a line break (or a NUL) in a value.
+bool StorableValue(const QString& path);
+
 // Makes Container, played by Program, the screensaver: both values written, then the system's
-// screensaver set to ScreensaverFile(). False (with the reason) when a write failed.
-bool UseSlideshowAsScreensaver(const QString& program, const QString& container, QString* reason = nullptr);
+// screensaver set to ScreensaverFile() (and the desktop's screensaver host, see SetScreensaver).
+// False (with the reason) when a write failed.
+bool UseSlideshowAsScreensaver(const QString& program, const QString& container, QString* reason = nullptr,
+    ScreensaverHosts::TResult* hosts = nullptr);
 
 } // namespace Handshake

@@ -2,13 +2,12 @@
 
 #include "albums/StoredNames.h"
 #include "common/SysOrvan.h"
+#include "platform/AtomicWrite.h"
 #include "platform/SystemLocations.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
-#include <QSaveFile>
 #include <limits>
 #include <optional>
 #include <cerrno>
@@ -40,11 +39,12 @@ struct TDirectory {
             throw TInOutError(QStringLiteral("%1: read beyond end of file").arg(Path));
         return DecodeSlideEntry(Bytes.constData() + qsizetype(r) * Slide::RecordSize);
     }
-    // Where the entry's bytes lie; throws when they are not all inside the file.
+    // Where the entry's bytes lie; throws when they are not all inside the file, or are more
+    // than any photo or sound (Slide::MaxEntrySize: a sparse file may claim gigabytes).
     qint64 DataOffset(const TSlideEntry& entry) const
     {
         const qint64 offset = qint64(entry.StartBlock) * Slide::BlockSize;
-        if (entry.StartBlock <= 0 || entry.Size < 0 || offset + entry.Size > FileSize)
+        if (entry.StartBlock <= 0 || entry.Size < 0 || entry.Size > Slide::MaxEntrySize || offset + entry.Size > FileSize)
             throw TInOutError(QStringLiteral("%1: damaged slideshow").arg(Path));
         return offset;
     }
@@ -136,171 +136,34 @@ bool WriteAllAt(int fd, const char* data, qint64 size, qint64 offset)
     return true;
 }
 
-// A hidden name in Folder nobody uses yet (probed by Make, which answers false with errno
-// EEXIST when the name is taken).
-template <typename F>
-bool WithHiddenName(const QString& folder, QByteArray& chosen, F make)
-{
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        chosen = QFile::encodeName(folder) + "/.shw-"
-            + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
-        if (make(chosen))
-            return true;
-        if (errno != EEXIST)
-            return false;
-    }
-    return false;
-}
-
-// A new container written beside its name and given the name only when whole. Until Commit
-// it is a file without a name (or, where the file system has no such files, under a hidden
-// name in the same folder that every failure removes): a failure or a cancel leaves the name
-// as it was. Replacing an older container of the name, the data is flushed to the disk before
-// the name moves, so a power loss right after cannot leave a damaged file where the complete
-// old one was; a new name is given without that wait (a power loss can then only leave no file
-// or a short one, which readers refuse, and nothing older is lost). Only the replacement starts
-// the writing out to the disk as the file grows, leaving that flush little to wait for.
+// A new container, written as every file of the suite is (TAtomicFile): without a name until
+// it is whole, so a failure, a cancel or a kill leaves the name as it was. Replacing an older
+// container of the name, the data is flushed to the disk before the name moves, so a power
+// loss right after cannot leave a damaged file where the complete old one was; a new name is
+// given without that wait (a power loss can then only leave no file or a short one, which
+// readers refuse, and nothing older is lost). Only the replacement starts the writing out to
+// the disk as the file grows, leaving that flush little to wait for.
 class TContainerOut {
 public:
     explicit TContainerOut(const QString& path)
-        : FPath(path)
+        : FFile(AtomicWrite::NativePath(path),
+              {.Sync = TAtomicFile::TSync::WhenReplacing, .SyncCall = ContainerSync})
     {
     }
-    ~TContainerOut() { Discard(); }
-    TContainerOut(const TContainerOut&) = delete;
-    TContainerOut& operator=(const TContainerOut&) = delete;
 
     // Empty when opened, or why not.
-    QString Open()
-    {
-        // A link to a container is written through, as the file it names.
-        const QFileInfo info(FPath);
-        if (info.isSymLink())
-            FPath = info.symLinkTarget();
-        FFolder = QFileInfo(FPath).absolutePath();
-        struct stat old;
-        const QByteArray target = QFile::encodeName(FPath);
-        FReplacing = ::stat(target.constData(), &old) == 0;
-        if (FReplacing && ::access(target.constData(), W_OK) != 0)
-            return QStringLiteral("Existing file %1 is not writable").arg(FPath);
-        FFd = ::open(QFile::encodeName(FFolder).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-        if (FFd < 0) {
-            // File systems without unnamed files: a hidden name beside the target.
-            const bool made = WithHiddenName(FFolder, FTempName, [&](const QByteArray& name) {
-                FFd = ::open(name.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
-                return FFd >= 0;
-            });
-            if (!made) {
-                FTempName.clear();
-                return ErrnoText(errno);
-            }
-        }
-        // The replacement keeps the access rights of the container it replaces.
-        if (FReplacing)
-            ::fchmod(FFd, old.st_mode & 07777);
-        return {};
-    }
-    int Handle() const { return FFd; }
-    bool Replacing() const { return FReplacing; }
-
-    // Starts writing out what lies before End once a few megabytes have gathered (replacing
-    // only; without waiting).
-    void Written(qint64 end)
-    {
-        constexpr qint64 Step = 4 * 1024 * 1024;
-        if (!FReplacing || end - FStarted < Step)
-            return;
-        // Only a hint: a file system that cannot do it still gets the flush before the rename.
-        ::sync_file_range(FFd, FStarted, end - FStarted, SYNC_FILE_RANGE_WRITE);
-        FStarted = end;
-    }
-
+    QString Open() { return FFile.Open() ? QString() : ErrnoText(FFile.Error()); }
+    int Handle() const { return FFile.Handle(); }
+    bool Replacing() const { return FFile.Replacing(); }
+    // Starts writing out what lies before End once a few megabytes have gathered.
+    void Written(qint64 end) { FFile.Written(off_t(end)); }
     // Gives the file its name; empty when done, or why not (the name then as it was).
-    QString Commit()
-    {
-        const QByteArray target = QFile::encodeName(FPath);
-        if (FTempName.isEmpty()) {
-            const QByteArray self = "/proc/self/fd/" + QByteArray::number(FFd);
-            // A new name: the unnamed file simply gets it, which fails when the name is taken.
-            if (!Exists(target)) {
-                if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, target.constData(), AT_SYMLINK_FOLLOW) == 0)
-                    return Close();
-                if (errno != EEXIST)
-                    return Fail(errno);
-            }
-            if (!Flush())
-                return Fail(errno);
-            // A name of its own first, moved over the old container in one step.
-            if (!WithHiddenName(FFolder, FTempName, [&](const QByteArray& name) {
-                    return ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0;
-                })) {
-                const int error = errno;
-                FTempName.clear();
-                return Fail(error);
-            }
-        } else {
-            if (!Exists(target)) {
-                if (::renameat2(AT_FDCWD, FTempName.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0) {
-                    FTempName.clear();
-                    return Close();
-                }
-                // Taken after all, or a file system that cannot refuse: done as a replacement.
-                if (errno != EEXIST && errno != EINVAL)
-                    return Fail(errno);
-            }
-            if (!Flush())
-                return Fail(errno);
-        }
-        if (::rename(FTempName.constData(), target.constData()) != 0)
-            return Fail(errno);
-        FTempName.clear();
-        return Close();
-    }
-
+    QString Commit() { return FFile.Commit() ? QString() : ErrnoText(FFile.Error()); }
     // Drops the file: nothing of it stays.
-    void Discard()
-    {
-        if (!FTempName.isEmpty())
-            ::unlink(FTempName.constData());
-        FTempName.clear();
-        if (FFd >= 0)
-            ::close(FFd);
-        FFd = -1;
-    }
+    void Discard() { FFile.Discard(); }
 
 private:
-    static bool Exists(const QByteArray& path)
-    {
-        struct stat st;
-        return ::lstat(path.constData(), &st) == 0;
-    }
-    bool Flush()
-    {
-        int r;
-        do
-            r = ContainerSync(FFd);
-        while (r != 0 && errno == EINTR);
-        return r == 0;
-    }
-    QString Fail(int error)
-    {
-        Discard();
-        return ErrnoText(error);
-    }
-    // Named now: nothing is left to undo.
-    QString Close()
-    {
-        ::close(FFd);
-        FFd = -1;
-        return {};
-    }
-
-    QString FPath;
-    QString FFolder;
-    QByteArray FTempName;
-    int FFd = -1;
-    bool FReplacing = false;
-    qint64 FStarted = 0;
+    TAtomicFile FFile;
 };
 
 // The name as it reads back from a record, so a lookup finds names that were cut.
@@ -375,7 +238,8 @@ bool CreateSlideshow(const QString& path, const QList<TSlideSource>& sources, co
         // An entry of size 0 would end the list every reader sees: the files after it would be lost.
         if (size == 0)
             throw TInOutError(QStringLiteral("%1: the file is empty").arg(p.Source));
-        if (size > std::numeric_limits<qint32>::max())
+        // Readers refuse an entry larger than any photo or sound as damage: never write one.
+        if (size > Slide::MaxEntrySize)
             throw TInOutError(QStringLiteral("%1: file too large for a slideshow").arg(p.Source));
         const qint64 startBlock = (end + Slide::BlockSize - 1) / Slide::BlockSize;
         if (startBlock > std::numeric_limits<qint32>::max())
@@ -498,60 +362,119 @@ QString TPictureList::TempFolder() const
 
 int TPictureList::AppendPicture(const QString& sourcePath)
 {
-    QFile source(sourcePath);
-    if (!source.open(QIODevice::ReadOnly))
-        throw TInOutError(QStringLiteral("%1: %2").arg(sourcePath, source.errorString()));
-    const qint64 size = source.size();
-    if (size > std::numeric_limits<qint32>::max())
-        throw TInOutError(QStringLiteral("%1: file too large for a slideshow").arg(sourcePath));
+    return AppendFiles(sourcePath, {});
+}
 
-    if (!QFileInfo::exists(FContainerPath)) {
-        // A new container appears whole or not at all.
-        QSaveFile fresh(FContainerPath);
-        if (!fresh.open(QIODevice::WriteOnly)
-            || fresh.write(QByteArray(Slide::DirectorySize, '\0')) != Slide::DirectorySize || !fresh.commit())
-            throw TInOutError(QStringLiteral("%1: %2").arg(FContainerPath, fresh.errorString()));
+int TPictureList::AppendFiles(const QString& firstPath, const QString& soundPath)
+{
+    struct TAdded {
+        QString Path;
+        std::unique_ptr<QFile> Source;
+        TSlideEntry Entry;
+    };
+    QList<TAdded*> added;
+    TAdded first {firstPath, std::make_unique<QFile>(firstPath), {}};
+    TAdded sound {soundPath, std::make_unique<QFile>(soundPath), {}};
+    added << &first;
+    if (!soundPath.isEmpty())
+        added << &sound;
+    for (TAdded* a : added) {
+        if (!a->Source->open(QIODevice::ReadOnly))
+            throw TInOutError(QStringLiteral("%1: %2").arg(a->Path, a->Source->errorString()));
+        if (a->Source->size() > Slide::MaxEntrySize)
+            throw TInOutError(QStringLiteral("%1: file too large for a slideshow").arg(a->Path));
     }
 
+    // A new container is written whole, without a name until complete.
+    const bool fresh = !QFileInfo::exists(FContainerPath);
     QFile container(FContainerPath);
-    if (!container.open(QIODevice::ReadWrite))
-        throw TInOutError(QStringLiteral("%1: %2").arg(FContainerPath, container.errorString()));
-    const QByteArray directory = container.read(Slide::DirectorySize);
-    if (directory.size() != Slide::DirectorySize)
-        throw TInOutError(QStringLiteral("%1: read beyond end of file").arg(FContainerPath));
+    QByteArray directory(Slide::DirectorySize, '\0');
+    qint64 oldSize = Slide::DirectorySize;
+    if (!fresh) {
+        if (!container.open(QIODevice::ReadWrite))
+            throw TInOutError(QStringLiteral("%1: %2").arg(FContainerPath, container.errorString()));
+        directory = container.read(Slide::DirectorySize);
+        if (directory.size() != Slide::DirectorySize)
+            throw TInOutError(QStringLiteral("%1: read beyond end of file").arg(FContainerPath));
+        oldSize = container.size();
+    }
 
     // The free record is found before anything is written: a full container stays as it was.
+    // Readers stop at the first free record, so the ones after it are free as well.
     int record = 0;
     for (int r = 1; r <= Slide::MaxRecord && record == 0; ++r) {
         if (DecodeSlideEntry(directory.constData() + r * Slide::RecordSize).StartBlock == 0)
             record = r;
     }
-    if (record == 0)
+    if (record == 0 || record + added.size() - 1 > Slide::MaxRecord)
         throw TInOutError(QStringLiteral("%1: the slideshow is full").arg(FContainerPath));
 
-    const qint64 oldSize = container.size();
-    const qint64 padding = (Slide::BlockSize - oldSize % Slide::BlockSize) % Slide::BlockSize;
-    const qint64 startBlock = (oldSize + padding) / Slide::BlockSize;
-    if (startBlock > std::numeric_limits<qint32>::max())
-        throw TInOutError(QStringLiteral("%1: the slideshow is too large").arg(FContainerPath));
+    // Where each file goes: after the container's end, each from a block of its own.
+    qint64 end = oldSize;
+    QByteArray records(Slide::RecordSize * added.size(), '\0');
+    for (int i = 0; i < added.size(); ++i) {
+        TAdded& a = *added[i];
+        const qint64 startBlock = (end + Slide::BlockSize - 1) / Slide::BlockSize;
+        if (startBlock > std::numeric_limits<qint32>::max())
+            throw TInOutError(QStringLiteral("%1: the slideshow is too large").arg(FContainerPath));
+        a.Entry.StartBlock = qint32(startBlock);
+        a.Entry.Size = qint32(a.Source->size());
+        a.Entry.FileName = FileNameOfPath(a.Path);
+        // The sound is bound to the record of its picture, also when an earlier entry has the
+        // same name.
+        a.Entry.SoundOf = i == 0 ? -1 : record;
+        char* bytes = records.data() + i * Slide::RecordSize;
+        std::copy_n(directory.constData() + (record + i) * Slide::RecordSize, Slide::RecordSize, bytes);
+        EncodeSlideEntry(a.Entry, bytes);
+        end = startBlock * Slide::BlockSize + a.Entry.Size;
+    }
 
-    QByteArray recordBytes = directory.mid(record * Slide::RecordSize, Slide::RecordSize);
-    TSlideEntry entry;
-    entry.StartBlock = qint32(startBlock);
-    entry.Size = qint32(size);
-    entry.FileName = FileNameOfPath(sourcePath);
-    entry.SoundOf = FSoundLink;
-    EncodeSlideEntry(entry, recordBytes.data());
+    if (fresh) {
+        TAtomicFile out(AtomicWrite::NativePath(FContainerPath),
+            {.Sync = TAtomicFile::TSync::WhenReplacing, .SyncCall = ContainerSync});
+        directory.replace(record * Slide::RecordSize, records.size(), records);
+        bool written = out.Open() && out.Write(directory.constData(), size_t(directory.size()));
+        for (TAdded* a : added) {
+            const QByteArray padding(qint64(a->Entry.StartBlock) * Slide::BlockSize - out.Size(), Slide::PadByte);
+            written = written && out.Write(padding.constData(), size_t(padding.size()));
+            QByteArray buffer(int(qMin<qint64>(qMax<qint64>(a->Entry.Size, 1), CopyChunk)), Qt::Uninitialized);
+            for (qint64 left = a->Entry.Size; written && left > 0;) {
+                const qint64 got = a->Source->read(buffer.data(), qMin<qint64>(left, buffer.size()));
+                if (got <= 0) {
+                    out.Fail(EIO);
+                    throw TInOutError(QStringLiteral("%1: %2").arg(a->Path, a->Source->errorString().isEmpty()
+                        ? QStringLiteral("the file became shorter while it was stored") : a->Source->errorString()));
+                }
+                written = out.Write(buffer.constData(), size_t(got));
+                left -= got;
+            }
+        }
+        if (!written || !out.Commit())
+            throw TInOutError(AtomicWrite::ErrorText(FContainerPath, out));
+        return record;
+    }
 
-    // Data first, record last: the record never points at bytes that are not there. Any
-    // failure cuts the file back to where it was.
-    const bool written = container.seek(oldSize) && container.write(QByteArray(padding, Slide::PadByte)) == padding
-        && CopyBytes(source, container, size) && container.flush() && container.seek(qint64(record) * Slide::RecordSize)
-        && container.write(recordBytes) == Slide::RecordSize && container.flush();
+    // Data first, records last: a record never points at bytes that are not there. Of the
+    // records, the picture's comes last: readers stop at the first free record, so its sound
+    // becomes visible with it and never before. Any failure cuts the file back to where it was.
+    bool written = container.seek(oldSize);
+    for (TAdded* a : added) {
+        const qint64 padding = qint64(a->Entry.StartBlock) * Slide::BlockSize - container.pos();
+        written = written && container.write(QByteArray(padding, Slide::PadByte)) == padding
+            && CopyBytes(*a->Source, container, a->Entry.Size);
+    }
+    written = written && container.flush();
+    for (int i = int(added.size()) - 1; written && i >= 0; --i)
+        written = container.seek(qint64(record + i) * Slide::RecordSize)
+            && container.write(records.constData() + i * Slide::RecordSize, Slide::RecordSize) == Slide::RecordSize
+            && container.flush();
     if (!written) {
-        const QString reason = container.errorString().isEmpty() ? source.errorString() : container.errorString();
+        QString reason = container.errorString();
+        for (TAdded* a : added)
+            if (reason.isEmpty())
+                reason = a->Source->errorString();
         container.seek(qint64(record) * Slide::RecordSize);
-        container.write(directory.constData() + record * Slide::RecordSize, Slide::RecordSize);
+        container.write(directory.constData() + record * Slide::RecordSize, Slide::RecordSize * added.size());
         container.flush();
         container.resize(oldSize);
         throw TInOutError(QStringLiteral("%1: %2").arg(FContainerPath, reason));
@@ -680,15 +603,30 @@ void TPictureList::ExtractEntry(int record)
     QFile in(FContainerPath);
     if (!in.open(QIODevice::ReadOnly) || !in.seek(offset))
         throw TInOutError(QStringLiteral("%1: %2").arg(FContainerPath, in.errorString()));
-    // Whatever was there (a link, too) is replaced, never written through.
-    QFile::remove(FExtractedFile);
-    QFile out(FExtractedFile);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        throw TInOutError(QStringLiteral("%1: %2").arg(FExtractedFile, out.errorString()));
-    if (!CopyBytes(in, out, entry.Size) || !out.flush()) {
-        const QString reason = out.errorString();
-        out.remove();
-        throw TInOutError(QStringLiteral("%1: %2").arg(FExtractedFile, reason));
+    // Whatever was there (a link, too) is replaced, never written through, or kept when the
+    // caller says so; until the file is whole it has no name, so a kill leaves nothing.
+    TAtomicFile out(AtomicWrite::NativePath(FExtractedFile),
+        {.Sync = FExtractOptions.Flush ? TAtomicFile::TSync::Always : TAtomicFile::TSync::Never,
+            .ThroughLink = false,
+            .Replace = FExtractOptions.ReplaceExisting});
+    if (!out.Open()) {
+        if (out.Error() == EEXIST)
+            throw TInOutError(QStringLiteral("%1: exists already").arg(FExtractedFile));
+        throw TInOutError(AtomicWrite::ErrorText(FExtractedFile, out));
+    }
+    QByteArray buffer(int(qMin<qint64>(qMax<qint64>(entry.Size, 1), CopyChunk)), Qt::Uninitialized);
+    for (qint64 left = entry.Size; left > 0;) {
+        const qint64 got = in.read(buffer.data(), qMin<qint64>(left, buffer.size()));
+        if (got <= 0)
+            throw TInOutError(QStringLiteral("%1: %2").arg(FContainerPath, in.errorString()));
+        if (!out.Write(buffer.constData(), size_t(got)))
+            throw TInOutError(AtomicWrite::ErrorText(FExtractedFile, out));
+        left -= got;
+    }
+    if (!out.Commit()) {
+        if (out.Error() == EEXIST)
+            throw TInOutError(QStringLiteral("%1: exists already").arg(FExtractedFile));
+        throw TInOutError(AtomicWrite::ErrorText(FExtractedFile, out));
     }
 }
 
@@ -727,18 +665,8 @@ void TSoundPictureList::SetSoundOutput(std::unique_ptr<TSoundOutput> output)
 
 void TSoundPictureList::AppendPictureWithSound(const QString& picturePath, const QString& soundPath)
 {
-    const int picture = AppendPicture(picturePath);
-    if (soundPath.isEmpty())
-        return;
-    // Bound to the record just written, also when an earlier entry has the same name.
-    FSoundLink = picture;
-    try {
-        AppendPicture(soundPath);
-    } catch (...) {
-        FSoundLink = -1;
-        throw;
-    }
-    FSoundLink = -1;
+    // One append: the picture and its sound appear in the container together or not at all.
+    AppendFiles(picturePath, soundPath);
 }
 
 void TSoundPictureList::ExtractEntry(int record)
@@ -763,4 +691,27 @@ void TSoundPictureList::PlayCurrentSound()
 bool TSoundPictureList::IsSoundPlaying() const
 {
     return FSoundOutput && FSoundOutput->IsPlaying();
+}
+
+void TSoundPictureList::PauseSound()
+{
+    if (FSoundOutput)
+        FSoundOutput->Pause();
+}
+
+void TSoundPictureList::ResumeSound()
+{
+    if (FSoundOutput)
+        FSoundOutput->Resume();
+}
+
+void TSoundPictureList::StopSound()
+{
+    if (FSoundOutput)
+        FSoundOutput->Stop();
+}
+
+bool TSoundPictureList::IsSoundPaused() const
+{
+    return FSoundOutput && FSoundOutput->IsPaused();
 }

@@ -64,6 +64,14 @@ public:
     QString TempFolder() const;
     void SetTempFolder(const QString& folder) { FTempFolder = folder; }
     QString ExtractedFile() const { return FExtractedFile; }
+    // How ExtractEntry writes its file. By default as a temporary copy: whatever has the name
+    // (a link too) is replaced, and nothing waits for the disk. A copy the user keeps is
+    // flushed to the disk, and an existing file may be kept (ExtractEntry then throws).
+    struct TExtractOptions {
+        bool ReplaceExisting = true;
+        bool Flush = false;
+    };
+    void SetExtractOptions(TExtractOptions options) { FExtractOptions = options; }
     int CurrentEntry() const { return FCurrentEntry; }
 
     // Writer side. Appends the file's bytes and its record; answers the record number.
@@ -86,12 +94,15 @@ public:
     QByteArray ReadEntryData(int record) const;
 
 protected:
-    qint32 FSoundLink = -1;
+    // Appends the file (and SoundPath, when given, as its sound) in one step: both records
+    // become visible together. Answers the first file's record.
+    int AppendFiles(const QString& firstPath, const QString& soundPath);
 
 private:
     QString FContainerPath;
     QString FTempFolder;
     QString FExtractedFile;
+    TExtractOptions FExtractOptions;
     int FCurrentEntry = 0;
     QStringList FNames;
 };
@@ -106,6 +117,8 @@ public:
     // Also loads the picture's sound into memory, or drops the one held.
     void ExtractEntry(int record) override;
     QByteArray SoundData() const { return FSoundData; }
+    // The current picture's sound when the caller read it ahead with the picture (empty: none).
+    void SetCurrentSound(const QByteArray& wav) { FSoundData = wav; }
     // Where the sounds go; none set (or null): nothing is played. A sound of the output
     // replaced is stopped first.
     void SetSoundOutput(std::unique_ptr<TSoundOutput> output);
@@ -113,7 +126,13 @@ public:
     // Hands the sound held in memory to the output, which plays it once; a sound still
     // playing stops.
     void PlayCurrentSound();
+    // True while a sound plays, also while it is paused.
     bool IsSoundPlaying() const;
+    // The sound playing holds where it is, and plays on from there; StopSound ends it.
+    void PauseSound();
+    void ResumeSound();
+    void StopSound();
+    bool IsSoundPaused() const;
 
 private:
     QByteArray FSoundData;

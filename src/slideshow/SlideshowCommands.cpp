@@ -67,8 +67,8 @@ TPhotoPick NewSlideshowPick(QWidget* parent)
     pick.OnConfirm = [parent](const QString& selectionText, QString& name) {
         // The questions belong to the overview, which is modal above the caller's window.
         QWidget* owner = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : parent;
-        SaveSlideshowSelection(owner, selectionText, name);
-        return false;
+        // Only a saved strip counts as unchanged; after a failure it stays for another try.
+        return SaveSlideshowSelection(owner, selectionText, name);
     };
     return pick;
 }
@@ -86,6 +86,14 @@ TPhotoPick NewScreensaverPick()
     pick.PhotoTools = false;
     pick.CloseOnOK = true;
     pick.HelpTopic = QStringLiteral("07");
+    // A photo the screensaver's settings cannot name is said while the strip can still change.
+    pick.OnConfirm = [](const QString& selectionText, QString&) {
+        const QString unusable = UnusableScreensaverPhoto(SplitSelectionText(selectionText));
+        if (unusable.isEmpty())
+            return true;
+        MessageDialog().Execute(EditorFormat("PhotoNameUnusable", unusable), mkError, dbOK, 3);
+        return false;
+    };
     return pick;
 }
 
@@ -101,6 +109,13 @@ bool SaveSlideshow(QWidget* parent, const QStringList& photos, QString& lastName
 {
     if (photos.isEmpty()) {
         MessageDialog().Execute(EditorText("SelectOnePhotoOrMore"), mkInformation, dbOK, 3);
+        return false;
+    }
+    // Said before the name is asked: such a slideshow could never be written.
+    if (photos.size() > Slide::MaxRecord) {
+        MessageDialog().Execute(
+            Res::Format(EditorText("SlideshowTooManyPhotos"), { QString::number(Slide::MaxRecord), QString::number(photos.size()) }),
+            mkError, dbOK, 3);
         return false;
     }
     const QString folder = SlideshowFolder();
@@ -137,17 +152,26 @@ bool SaveSlideshowSelection(QWidget* parent, const QString& selectionText, QStri
 
 bool ActivateScreensaver(QWidget* /*parent*/, const QStringList& photos)
 {
-    QString failed;
+    QString failed, unusable;
     bool done = false;
+    ScreensaverHosts::TResult hosts;
     {
         TBusyCursor busy;
-        done = ActivatePhotoScreensaver(photos, &failed);
+        done = ActivatePhotoScreensaver(photos, &failed, &hosts, &unusable);
     }
     if (!done) {
-        MessageDialog().Execute(EditorFormat("UnableToWrite", failed), mkError, dbOK, 3);
+        MessageDialog().Execute(unusable.isEmpty() ? EditorFormat("UnableToWrite", failed)
+                                                   : EditorFormat("PhotoNameUnusable", unusable),
+            mkError, dbOK, 3);
         return false;
     }
-    MessageDialog().Execute(EditorText("ScreensaverActivated"), mkMessage, dbOK, 3);
+    // "Activated" only where a screensaver of this desktop really took it.
+    if (!hosts.Selected.isEmpty())
+        MessageDialog().Execute(EditorText("ScreensaverActivated"), mkMessage, dbOK, 3);
+    else if (!hosts.Problems.isEmpty())
+        MessageDialog().Execute(EditorFormat("ScreensaverHostFailed", hosts.Problems.join(QLatin1Char('\n'))), mkError, dbOK, 3);
+    else
+        MessageDialog().Execute(EditorText("ScreensaverNoHost"), mkInformation, dbOK, 3);
     return true;
 }
 

@@ -46,13 +46,28 @@ QString ScreensaverPhotoList(const QStringList& photos)
     return JoinSelectionText(photos);
 }
 
-bool ActivatePhotoScreensaver(const QStringList& photos, QString* failedFile)
+QString UnusableScreensaverPhoto(const QStringList& photos)
+{
+    for (const QString& photo : photos) {
+        if (photo.contains(u'\n') || photo.contains(u'\r') || photo.contains(QChar(0)))
+            return photo;
+    }
+    return {};
+}
+
+bool ActivatePhotoScreensaver(
+    const QStringList& photos, QString* failedFile, ScreensaverHosts::TResult* hosts, QString* unusablePhoto)
 {
     const auto fail = [failedFile](const QString& file) {
         if (failedFile)
             *failedFile = file;
         return false;
     };
+    if (const QString unusable = UnusableScreensaverPhoto(photos); !unusable.isEmpty()) {
+        if (unusablePhoto)
+            *unusablePhoto = unusable;
+        return fail(QString());
+    }
     // The system folder always exists where the settings were designed; here it may not yet.
     const QString windows = SystemLocations::WindowsDir();
     if (!QFileInfo(windows).isDir() && !QDir().mkpath(windows))
@@ -60,7 +75,7 @@ bool ActivatePhotoScreensaver(const QStringList& photos, QString* failedFile)
     const QString settings = ScreensaverSettingsFile();
     if (!Handshake::WritePhotoList(ScreensaverPhotoList(photos)))
         return fail(settings);
-    if (!SetScreensaver(ScreensaverProgramFile()))
+    if (!SetScreensaver(ScreensaverProgramFile(), nullptr, hosts))
         return fail(SystemLocations::ResolveCase(windows, QStringLiteral("System.Ini")));
     if (!Handshake::WriteSaverSlideshow(QString(), QString()))
         return fail(settings);

@@ -1,5 +1,7 @@
 #pragma once
 // The editor's slideshow files and the photo screensaver's settings, without any window.
+#include "platform/ScreensaverHosts.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -22,10 +24,17 @@ QString ScreensaverProgramFile();
 // screensaver puts them back before it splits the list.)
 QString ScreensaverPhotoList(const QStringList& photos);
 
+// The first photo whose path the screensaver's settings file cannot hold (a line break or a
+// NUL would end the settings line), or empty.
+QString UnusableScreensaverPhoto(const QStringList& photos);
+
 // Makes Photos the screensaver: [config] files = the photo list in QUILMERE.INI, the system's
 // screensaver set to the screensaver program, then [Screensaver] Program and Filename emptied
-// so that no slideshow is played instead. Stops at the first file that cannot be written and
-// answers false with that file's path in FailedFile; the steps before it stay done.
-bool ActivatePhotoScreensaver(const QStringList& photos, QString* failedFile = nullptr);
+// so that no slideshow is played instead. A photo the list cannot hold stops it before anything
+// is written (false, that photo in UnusablePhoto). Otherwise it stops at the first file that
+// cannot be written and answers false with that file's path in FailedFile; the steps before it
+// stay done.
+bool ActivatePhotoScreensaver(const QStringList& photos, QString* failedFile = nullptr,
+    ScreensaverHosts::TResult* hosts = nullptr, QString* unusablePhoto = nullptr);
 
 } // namespace Slideshows

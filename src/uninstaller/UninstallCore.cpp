@@ -3,7 +3,13 @@
 #include "common/ResourceText.h"
 #include "common/SysOrvan.h"
 #include "common/SystemSettings.h"
+#include "platform/ScreensaverHosts.h"
+#include "platform/DesktopTools.h"
+#include "platform/MimeTypes.h"
+#include "platform/Registry.h"
+#include "platform/Shell.h"
 #include "platform/SystemLocations.h"
+#include "platform/UserDirs.h"
 #include "uninstaller/InstallList.h"
 
 #include <QDir>
@@ -281,9 +287,10 @@ bool IsProductInstallation(const QString& folder, const QString& keyName, QStrin
     return true;
 }
 
-TUninstaller::TUninstaller(const QString& keyName)
+TUninstaller::TUninstaller(const QString& keyName, const QString& startedFrom)
     : FReceived(keyName)
     , FKeyName(keyName)
+    , FStartedFrom(startedFrom)
 {
     FInstallPath = ReadInstallPath(FKeyName);
     if (FInstallPath.trimmed().isEmpty()) {
@@ -307,7 +314,26 @@ bool TUninstaller::CanRemove(QString* reason) const
             *reason = refused;
         return false;
     }
-    return IsProductInstallation(FInstallPath, FKeyName, reason);
+    if (!IsProductInstallation(FInstallPath, FKeyName, reason))
+        return false;
+    // Only the installation the user started the removal from: a copy of it elsewhere that the
+    // product key was pointed at, or a folder made to look like one, is not touched.
+    struct stat registered, origin;
+    const QString from = FStartedFrom.trimmed();
+    if (from.isEmpty() || !from.startsWith(PathDelim) ||
+        ::stat(QFile::encodeName(WithoutTrailingDelims(from)).constData(), &origin) != 0) {
+        if (reason)
+            *reason = QStringLiteral("the folder the uninstaller was started from is not known");
+        return false;
+    }
+    if (!LStat(FInstallPath.trimmed(), registered) || registered.st_dev != origin.st_dev ||
+        registered.st_ino != origin.st_ino) {
+        if (reason)
+            *reason = QStringLiteral("the registered folder %1 is not the folder %2 the uninstaller was started from")
+                          .arg(FInstallPath.trimmed(), from);
+        return false;
+    }
+    return true;
 }
 
 QStringList MediumFileNames(const QString& product)
@@ -643,7 +669,78 @@ void Remove(int root, dev_t device, const TRemovalPlan& plan, const std::functio
     }
 }
 
+// Whether Program lies in Folder or below it.
+bool IsInFolder(const QString& program, const QString& folder)
+{
+    const QString base = WithoutTrailingDelims(QDir::cleanPath(folder));
+    return !program.isEmpty() && QDir::cleanPath(program).startsWith(base + PathDelim);
+}
+
+// The program a registered command or a desktop entry's Exec starts.
+QString CommandProgram(const QString& command)
+{
+    return Shell::SplitCommand(command.trimmed(), QString()).value(0);
+}
+
+QString EntryExec(const QString& entryFile)
+{
+    QFile file(entryFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray& line : file.read(1 << 20).split('\n'))
+        if (line.startsWith("Exec="))
+            return QString::fromUtf8(line.mid(5));
+    return {};
+}
+
 } // namespace
+
+void RemoveFileTypesOf(const QString& folder)
+{
+    const QString extension = QStringLiteral(".SHW");
+    const THive root = THive::ClassesRoot;
+    const QString progId = Registry::ReadString(root, extension, QString()).value_or(QString()).trimmed();
+    const QString command =
+        progId.isEmpty() || !Registry::IsValidKeyPath(progId)
+            ? QString()
+            : Registry::ReadString(root, progId + QStringLiteral("\\Shell\\Open\\Command"), QString()).value_or(QString());
+    const QString registered = CommandProgram(command);
+    bool removed = false;
+    if (IsInFolder(registered, folder)) {
+        Registry::DeleteKey(root, extension);
+        Registry::DeleteKey(root, progId);
+        removed = true;
+    }
+    // The desktop's mirror: the program's entry, when it starts a program of Folder, and with it
+    // the type's definition.
+    QStringList programs{registered};
+    const QString ini = SystemLocations::ResolveCase(folder, QStringLiteral("Uninstall.ini"));
+    if (const QString own = ReadIniValue(ini, QStringLiteral("Uninstall"), QStringLiteral("Program")).trimmed();
+        !own.isEmpty() && !own.contains(PathDelim))
+        programs << JoinPath(WithoutTrailingDelims(folder), own) << JoinPath(WithoutTrailingDelims(folder), WithoutExtension(own));
+    for (const QString& program : std::as_const(programs)) {
+        if (program.isEmpty())
+            continue;
+        const QString entry = MimeTypes::ProgramEntryFile(program);
+        if (!IsRealFile(entry) || !IsInFolder(CommandProgram(EntryExec(entry)), folder))
+            continue;
+        if (MimeTypes::EntryMimeTypes(entry).contains(MimeTypes::MimeTypeForExtension(extension)))
+            removed = true;
+        QFile::remove(entry);
+    }
+    if (!removed)
+        return;
+    QFile::remove(MimeTypes::PackageFile(extension));
+    const auto update = [](const QString& tool, const QString& data) {
+        if (!DesktopTools::Find(tool).isEmpty()) {
+            const DesktopTools::TRun run = DesktopTools::Run(tool, {data});
+            if (!run.Ok)
+                qWarning("Uninstall: %s: %s", qUtf8Printable(tool), qUtf8Printable(run.Reason));
+        }
+    };
+    update(QStringLiteral("update-mime-database"), UserDirs::DataHome() + QStringLiteral("/mime"));
+    update(QStringLiteral("update-desktop-database"), UserDirs::DataHome() + QStringLiteral("/applications"));
+}
 
 QString TUninstaller::ProductName() const
 {
@@ -691,6 +788,8 @@ bool TUninstaller::DoUninstall(QString* reason)
         OnMax(CountFiles(folder));
     if (OnCaption)
         OnCaption(Res::FormatText("RemoveCaption", FReceived));
+    // Before the files go: the folder's Uninstall.ini names its program.
+    RemoveFileTypesOf(folder);
     DeleteTree(folder);
     // The maker folder goes when no other product of the maker is left in it.
     const QString maker = QStringLiteral("ORVAN SOFTWARE");
@@ -704,6 +803,9 @@ bool TUninstaller::DoUninstall(QString* reason)
     DeleteShortcut(JoinPath(FInstallPath.trimmed(), FKeyName), spProgramGroup);
     DeleteUninstallEntry(FKeyName);
     DeleteProductKey(FKeyName);
+    // The screensaver went with the editor's folder: the hosts no longer list it.
+    if (FKeyName.compare(QLatin1String("Glimmora"), Qt::CaseInsensitive) == 0)
+        ScreensaverHosts::Unregister();
     return true;
 }
 

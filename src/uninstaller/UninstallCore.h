@@ -40,15 +40,23 @@ bool IsProductInstallation(const QString& folder, const QString& keyName, QStrin
 // made before the installer kept its list (InstallList.h).
 QStringList MediumFileNames(const QString& product);
 
+// The slideshow file type (.SHW) when its registered program lies in Folder: its keys, and
+// the desktop's mirror the installation made (the program's Desktop Entry and the type's
+// shared-mime-info file), with the desktop's databases brought up to date. A type another
+// installation's program opens stays.
+void RemoveFileTypesOf(const QString& folder);
+
 class TUninstaller {
 public:
     // N as received; the install path is read from its product key, or from N + "!" (an older
-    // form of the key name) when that is empty.
-    explicit TUninstaller(const QString& keyName);
+    // form of the key name) when that is empty. StartedFrom: the folder the first stage ran
+    // from, the only folder this uninstaller removes.
+    TUninstaller(const QString& keyName, const QString& startedFrom);
 
     QString ReceivedName() const { return FReceived; }
     QString KeyName() const { return FKeyName; }
     QString InstallPath() const { return FInstallPath; }
+    QString StartedFrom() const { return FStartedFrom; }
     // The player has no albums.
     bool IsPlayer() const;
     // The key name without the "!" of the older form.
@@ -56,7 +64,9 @@ public:
 
     bool AlsoDeleteAlbums = true;
 
-    // Whether the install path may be removed; when not, Reason says why.
+    // Whether the install path may be removed: among the other checks, it must be the very folder
+    // the first stage was started from (the same folder, not a copy of it). When not, Reason says
+    // why.
     bool CanRemove(QString* reason = nullptr) const;
 
     // Progress of the removal: the gauge's maximum, each deleted (or failed) file, the caption.
@@ -81,13 +91,15 @@ public:
     int CountFiles(const QString& folder) const;
     void DeleteTree(const QString& folder);
 
-    // The whole removal. False (nothing removed) when CanRemove refuses.
+    // The whole removal, the file types of the folder's programs too (RemoveFileTypesOf). False
+    // (nothing removed) when CanRemove refuses.
     bool DoUninstall(QString* reason = nullptr);
 
 private:
     QString FReceived;
     QString FKeyName;
     QString FInstallPath;
+    QString FStartedFrom;
 };
 
 } // namespace Uninstall

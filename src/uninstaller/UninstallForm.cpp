@@ -14,16 +14,16 @@
 
 static void InitUninstallerResources() { Q_INIT_RESOURCE(uninstaller); }
 
-TForm1::TForm1(const QString& keyName, QWidget* parent)
+TForm1::TForm1(const QString& keyName, const QString& startedFrom, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     InitUninstallerResources();
-    FormCreate(keyName);
+    FormCreate(keyName, startedFrom);
 }
 
 TForm1::~TForm1() = default;
 
-void TForm1::FormCreate(const QString& keyName)
+void TForm1::FormCreate(const QString& keyName, const QString& startedFrom)
 {
     setFixedSize(420, 243);
     Image2 = new QLabel(this);
@@ -64,7 +64,7 @@ void TForm1::FormCreate(const QString& keyName)
     connect(btnStart, &QPushButton::clicked, this, &TForm1::btnStartClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    FUninstaller = std::make_unique<Uninstall::TUninstaller>(keyName);
+    FUninstaller = std::make_unique<Uninstall::TUninstaller>(keyName, startedFrom);
     setWindowTitle(Res::FormatText("RemoveCaption", keyName));
     QString shown = keyName;
     const int dot = shown.lastIndexOf('.');

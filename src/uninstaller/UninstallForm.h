@@ -14,8 +14,9 @@ class QPushButton;
 class TForm1 : public QDialog {
     Q_OBJECT
 public:
-    // KeyName: the product's key name N, the first argument of the second stage.
-    explicit TForm1(const QString& keyName, QWidget* parent = nullptr);
+    // KeyName: the product's key name N, the first argument of the second stage; StartedFrom:
+    // the folder the first stage ran from, its second argument.
+    TForm1(const QString& keyName, const QString& startedFrom, QWidget* parent = nullptr);
     ~TForm1() override;
 
     const Uninstall::TUninstaller& Uninstaller() const { return *FUninstaller; }
@@ -29,7 +30,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void FormCreate(const QString& keyName);
+    void FormCreate(const QString& keyName, const QString& startedFrom);
     void DoUninstall();
 
     std::unique_ptr<Uninstall::TUninstaller> FUninstaller;

@@ -1,6 +1,10 @@
 #include "canvas/Codecs.h"
 #include "TestFiles.h"
+#include "support/ChildHelper.h"
 #include "support/Sandbox.h"
+
+#include <QCoreApplication>
+#include <QProcess>
 
 #include <QFile>
 #include <QFileInfo>
@@ -139,14 +143,104 @@ TEST(Codecs, ScaledDecodeRoundsSizesUp)
     }
 }
 
-TEST(Codecs, PixelLimitAppliesToTheDecodedSize)
+TEST(Codecs, PixelLimitAppliesToThePicturesOwnSize)
 {
+    // Whatever the reduction: a photo above the limit is refused by its own size.
     const QByteArray jpeg = TestJpeg(80, 80);
+    const TSandbox box;
+    const QString bmp = WriteFile(box.Path("limit.bmp"), TestBmp(80, 80));
+    for (int denom : {1, 2, 4, 8}) {
+        TDecodeOptions options;
+        options.ScaleDenom = denom;
+        options.MaxPixels = 80 * 80 - 1;
+        const TDecodeResult refused = DecodeJpegData(jpeg, options);
+        EXPECT_EQ(refused.Status, TDecodeStatus::TooLarge) << denom;
+        EXPECT_TRUE(refused.Image.isNull()) << denom;
+        EXPECT_EQ(refused.FullSize, QSize(80, 80)) << denom;
+        options.MaxPixels = 80 * 80;
+        EXPECT_TRUE(DecodeJpegData(jpeg, options).Ok()) << denom;
+    }
+    EXPECT_EQ(DecodeBmpFile(bmp, 80 * 80 - 1).Status, TDecodeStatus::TooLarge);
+    EXPECT_TRUE(DecodeBmpFile(bmp, 80 * 80).Ok());
+}
+
+// A few hundred bytes claiming a huge picture, baseline and progressive, at every reduction and
+// both qualities: refused from the header alone, under the suite's limit and under a small one
+// that the reduced output would fit.
+TEST(Codecs, ClaimedHugePictureIsRefusedAtEveryScale)
+{
+    const struct {
+        QSize Claim;
+        qint64 Limit;
+    } claims[] = {
+        {{32000, 32000}, DefaultMaxPixels},
+        {{65500, 65500}, DefaultMaxPixels},
+        {{12500, 12001}, DefaultMaxPixels}, // one row above the limit
+        {{4000, 4000}, 1'000'000},          // even 1/8 of it (250,000 pixels) would fit
+    };
+    for (const bool progressive : {false, true}) {
+        for (const auto& c : claims) {
+            const QByteArray jpeg = ClaimingJpeg(progressive, c.Claim.width(), c.Claim.height());
+            ASSERT_LT(jpeg.size(), 1000);
+            for (int denom : {1, 2, 4, 8}) {
+                for (const bool fast : {false, true}) {
+                    TDecodeOptions options;
+                    options.ScaleDenom = denom;
+                    options.Fast = fast;
+                    options.MaxPixels = c.Limit;
+                    const TDecodeResult r = DecodeJpegData(jpeg, options);
+                    const std::string what = (progressive ? "progressive " : "baseline ") +
+                        std::to_string(c.Claim.width()) + "x" + std::to_string(c.Claim.height()) + " 1/" +
+                        std::to_string(denom) + (fast ? " fast" : "");
+                    EXPECT_EQ(r.Status, TDecodeStatus::TooLarge) << what;
+                    EXPECT_TRUE(r.Image.isNull()) << what;
+                    EXPECT_EQ(r.FullSize, c.Claim) << what;
+                }
+            }
+        }
+    }
+    // The same claim one pixel within the limit is decoded (reduced, with its damage noted).
     TDecodeOptions options;
-    options.MaxPixels = 80 * 80 - 1;
-    EXPECT_EQ(DecodeJpegData(jpeg, options).Status, TDecodeStatus::TooLarge);
-    options.ScaleDenom = 2;
-    EXPECT_TRUE(DecodeJpegData(jpeg, options).Ok());
+    options.ScaleDenom = 8;
+    options.MaxPixels = 4000 * 4000;
+    const TDecodeResult within = DecodeJpegData(ClaimingJpeg(true, 4000, 4000), options);
+    ASSERT_TRUE(within.Ok());
+    EXPECT_EQ(within.Image.size(), QSize(500, 500));
+}
+
+// The refusal comes before the decoder takes any memory for the picture: a process decoding the
+// hostile files at every scale grows by a few MB at most (a progressive 32000 x 32000 decode
+// would zero some 6 GB of coefficients; a baseline 1/8 one holds a 48 MB picture).
+GLIM_CHILD_HELPER(DecodeClaimedHugePictures)
+{
+    rusage before {};
+    getrusage(RUSAGE_SELF, &before);
+    for (const bool progressive : {false, true}) {
+        const QByteArray jpeg = ClaimingJpeg(progressive, 32000, 32000);
+        for (int denom : {1, 2, 4, 8}) {
+            TDecodeOptions options;
+            options.ScaleDenom = denom;
+            if (DecodeJpegData(jpeg, options).Status != TDecodeStatus::TooLarge)
+                return 2;
+        }
+    }
+    rusage after {};
+    getrusage(RUSAGE_SELF, &after);
+    const long grownKb = after.ru_maxrss - before.ru_maxrss;
+    std::fprintf(stderr, "peak grew by %ld KB\n", grownKb);
+    return grownKb < 16 * 1024 ? 0 : 3;
+}
+
+TEST(Codecs, ClaimedHugePictureTakesNoMemory)
+{
+    QProcess child;
+    child.setProgram(QCoreApplication::applicationFilePath());
+    child.setProcessEnvironment(ChildHelper::Environment("DecodeClaimedHugePictures"));
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start();
+    ASSERT_TRUE(child.waitForFinished(120000));
+    ASSERT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << "2: decoded, 3: took memory";
 }
 
 TEST(Codecs, ColourRoundTripStaysClose)

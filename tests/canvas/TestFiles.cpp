@@ -73,7 +73,8 @@ QByteArray BmpHeader(int width, int height)
 
 namespace {
 
-QByteArray EncodeRaw(int width, int height, int components, J_COLOR_SPACE space, const std::vector<uchar>& pixel)
+QByteArray EncodeRaw(int width, int height, int components, J_COLOR_SPACE space, const std::vector<uchar>& pixel,
+    bool progressive = false)
 {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr err;
@@ -88,6 +89,8 @@ QByteArray EncodeRaw(int width, int height, int components, J_COLOR_SPACE space,
     cinfo.in_color_space = space;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, 95, TRUE);
+    if (progressive)
+        jpeg_simple_progression(&cinfo);
     jpeg_start_compress(&cinfo, TRUE);
     std::vector<uchar> row(size_t(width) * size_t(components));
     for (int x = 0; x < width; ++x)
@@ -109,6 +112,11 @@ QByteArray EncodeRaw(int width, int height, int components, J_COLOR_SPACE space,
 QByteArray GreyJpeg(int width, int height, int level)
 {
     return EncodeRaw(width, height, 1, JCS_GRAYSCALE, {uchar(level)});
+}
+
+QByteArray ClaimingJpeg(bool progressive, int width, int height)
+{
+    return JpegWithSize(EncodeRaw(16, 16, 3, JCS_RGB, {200, 120, 40}, progressive), width, height);
 }
 
 QByteArray AdobeCmykJpeg(int width, int height, int c, int m, int y, int k)

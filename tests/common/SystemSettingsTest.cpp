@@ -176,7 +176,7 @@ TEST(Shortcuts, DesktopEntriesInTheFourPlaces)
     const TName names[] = {
         {"Orvan Software/Glimmora/Glimmora", "Glimmora.desktop", "Glimmora", "\"%1/Orvan Software/Glimmora/Glimmora\""},
         {"a \"q\" $HOME `id` 100%/Pro gram.exe", "Pro gram.desktop", "Pro gram",
-         "\"%1/a \\\\\"q\\\\\" \\\\$HOME \\\\`id\\\\` 100%%/Pro gram.exe\""},
+         "\"/usr/bin/env\" \"%1/a \\\\\"q\\\\\" \\\\$HOME \\\\`id\\\\` 100%%/Pro gram.exe\""},
         {"new\nline/x\nExec=evil", "x\nExec=evil.desktop", "x\\nExec=evil", "\"%1/new\\nline/x\\nExec=evil\""},
         {"back\\slash/ lead", " lead.desktop", "\\slead", "\"%1/back\\\\\\\\slash/ lead\""},
     };
@@ -351,10 +351,13 @@ TEST(DisplayModes, ListedAndSwitchedThroughXrandr)
         EXPECT_EQ(DisplayModeAvailable(c.Width, c.Height, c.Bits), c.Listed);
         EXPECT_EQ(tools.Log(), "xrandr [--query]\n");
         tools.ClearLog();
-        EXPECT_EQ(SetDisplayMode(c.Width, c.Height, c.Bits), c.Listed ? 0 : -1);
+        // A switch counts once the output shows the mode; this fake's answer never changes, so
+        // only the mode it shows already does (platform's DisplayModesTest has one that switches).
+        const bool shown = c.Width == 800 && c.Height == 600;
+        EXPECT_EQ(SetDisplayMode(c.Width, c.Height, c.Bits), c.Listed && shown ? 0 : -1);
         const QString mode = QString::number(c.Width) + "x" + QString::number(c.Height);
         EXPECT_EQ(tools.Log().toStdString(),
-                  ("xrandr [--query]\n" + (c.Listed ? "xrandr [--output] [VGA-1] [--mode] [" + mode + "]\n" : QString())).toStdString());
+                  ("xrandr [--query]\n" + (c.Listed ? "xrandr [--output] [VGA-1] [--mode] [" + mode + "]\nxrandr [--query]\n" : QString())).toStdString());
     }
 }
 

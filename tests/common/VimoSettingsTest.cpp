@@ -92,7 +92,7 @@ TEST(VimoSettingsTest, ReadsFilesWrittenByOthers)
     EXPECT_EQ(o.Orientation, 0);
     EXPECT_EQ(o.ImagesPerPage, -2);
     EXPECT_EQ(o.UsedImagesPerPage(), 1);
-    EXPECT_TRUE(o.Stretch);
+    EXPECT_FALSE(o.Stretch); // a switch is on only when it is exactly 1
     EXPECT_FALSE(o.Scale);
     EXPECT_EQ(SavedScreenMode(), (TDisplayMode {800, 600, 0}));
     EXPECT_EQ(ExploreDirectory(), "/x");

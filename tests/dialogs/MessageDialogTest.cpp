@@ -70,14 +70,79 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TAnswerCase{"OkClicked", dbOK, 3, "OK", 0, drOK},
                       TAnswerCase{"OkEscape", dbOK, 3, nullptr, Qt::Key_Escape, drNone},
                       TAnswerCase{"OkEnterPressesDefault", dbOK, 3, nullptr, Qt::Key_Return, drOK},
-                      TAnswerCase{"YesNoEnterWithNoDefault", dbYes | dbNo, 1, nullptr, Qt::Key_Return, drYes},
-                      TAnswerCase{"YesNoKeypadEnter", dbYes | dbNo, 1, nullptr, Qt::Key_Enter, drYes},
+                      TAnswerCase{"YesNoEnterWithNoDefault", dbYes | dbNo, 1, nullptr, Qt::Key_Return, drNo},
+                      TAnswerCase{"YesNoKeypadEnter", dbYes | dbNo, 1, nullptr, Qt::Key_Enter, drNo},
+                      TAnswerCase{"YesNoEnterWithYesDefault", dbYes | dbNo, 0, nullptr, Qt::Key_Return, drYes},
                       TAnswerCase{"YesNoNoClicked", dbYes | dbNo, 0, "No", 0, drNo},
                       TAnswerCase{"YesNoEscape", dbYes | dbNo, 0, nullptr, Qt::Key_Escape, drNone},
                       TAnswerCase{"YesNoCancelCancel", dbYes | dbNo | dbCancel, 2, "Cancel", 0, drCancel},
-                      TAnswerCase{"YesNoCancelEnterOnCancel", dbYes | dbNo | dbCancel, 2, nullptr, Qt::Key_Return, drYes},
+                      TAnswerCase{"YesNoCancelEnterOnCancel", dbYes | dbNo | dbCancel, 2, nullptr, Qt::Key_Return, drCancel},
                       TAnswerCase{"NoButtonsEscape", 0, 0, nullptr, Qt::Key_Escape, drNone}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+// Enter answers what the window shows: the focused button, else the default one, else nothing
+// (the question stays until Escape). Every button set in use, the focus on each of its buttons
+// or on none, and each default button of the set or none (index 4 is never offered).
+TEST_F(MessageDialogTest, EnterPressesTheFocusedButtonElseTheDefault)
+{
+    const unsigned sets[] = {dbOK, dbYes | dbNo, dbYes | dbNo | dbCancel, dbYes | dbNo | dbCustom, dbOK | dbCustom};
+    constexpr int results[] = {drYes, drNo, drCancel, drOK, drNone, drCustom};
+    for (unsigned set : sets)
+        for (int focus = -1; focus < 6; ++focus)
+            for (int def = 0; def < 6; ++def) {
+                if ((focus >= 0 && !(set & (1u << focus))) || (def != 4 && !(set & (1u << def))))
+                    continue;
+                for (int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
+                    const int expected = focus >= 0 ? results[focus] : results[def];
+                    bool stayedOpen = false;
+                    DialogDriver::InspectNext([&](QWidget* w) {
+                        auto* dialog = static_cast<TMessageDialog*>(w);
+                        if (focus >= 0) {
+                            for (TDlgButton* b : dialog->Buttons())
+                                if (b->Index() == focus)
+                                    b->setFocus(Qt::TabFocusReason);
+                        } else {
+                            w->setFocus(Qt::OtherFocusReason);
+                        }
+                        QTest::keyClick(w->focusWidget(), Qt::Key(key));
+                        stayedOpen = w->isVisible();
+                        if (stayedOpen)
+                            QTest::keyClick(w->focusWidget(), Qt::Key_Escape);
+                    });
+                    MessageDialog().CustomCaption = "Show";
+                    const int answer = MessageDialog().Execute("Overwrite?", mkAttention, set, def);
+                    const QString row = QString("set %1, focus %2, default %3, key %4").arg(set).arg(focus).arg(def).arg(key);
+                    EXPECT_EQ(answer, expected) << row.toStdString();
+                    EXPECT_EQ(stayedOpen, expected == drNone) << row.toStdString();
+                }
+            }
+}
+
+// Tab moves the focus as the user sees it, and Enter then presses the button Tab reached.
+TEST_F(MessageDialogTest, TabThenEnterAnswersTheButtonTabReached)
+{
+    struct {
+        unsigned Buttons;
+        int DefaultButton;
+        int Tabs;
+        int Expected;
+    } cases[] = {{dbYes | dbNo, 0, 1, drNo},
+                 {dbYes | dbNo, 1, 1, drYes},
+                 {dbYes | dbNo | dbCancel, 0, 2, drCancel},
+                 {dbYes | dbNo | dbCancel, 2, 1, drYes}};
+    for (const auto& c : cases) {
+        QString focused;
+        DialogDriver::InspectNext([&](QWidget* w) {
+            for (int i = 0; i < c.Tabs; ++i)
+                QTest::keyClick(w->focusWidget(), Qt::Key_Tab);
+            focused = qobject_cast<QPushButton*>(w->focusWidget()) ? static_cast<QPushButton*>(w->focusWidget())->text()
+                                                                   : QString();
+            QTest::keyClick(w->focusWidget(), Qt::Key_Return);
+        });
+        EXPECT_EQ(MessageDialog().Execute("Overwrite?", mkAttention, c.Buttons, c.DefaultButton), c.Expected)
+            << c.Buttons << " default " << c.DefaultButton << " tabs " << c.Tabs << " focus " << focused.toStdString();
+    }
+}
 
 TEST_F(MessageDialogTest, KindsSetCaptionAndPicture)
 {

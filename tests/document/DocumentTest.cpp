@@ -170,6 +170,62 @@ TEST_F(DocumentTest, TurnsAndFlipsMovePixelsAndKeepTheColourPhotoInStep)
     }
 }
 
+// An object stays on the spot of the photo it was put on when the photo turns or is mirrored:
+// a red mark under its middle is under its middle afterwards; its shape stays upright, and the
+// turn's undo gives every object its own pixel back.
+TEST(DocumentTurns, ObjectsKeepTheirPlaceOnThePhotosContent)
+{
+    const struct {
+        const char* Name;
+        std::function<bool(TPhotoDocument&)> Turn;
+    } turns[] = {
+        {"90", [](TPhotoDocument& d) { return d.RotatePhoto(90); }},
+        {"180", [](TPhotoDocument& d) { return d.RotatePhoto(180); }},
+        {"270", [](TPhotoDocument& d) { return d.RotatePhoto(270); }},
+        {"mirror", [](TPhotoDocument& d) { return d.FlipPhoto('H'); }},
+        {"upside down", [](TPhotoDocument& d) { return d.FlipPhoto('V'); }},
+    };
+    for (const auto& t : turns) {
+        SCOPED_TRACE(t.Name);
+        QImage photo = SolidPicture(64, 48, Qt::gray);
+        // A 4 x 4 mark around (20, 12), the middle of a 20 x 12 object at (10, 6).
+        for (int y = 10; y < 14; ++y)
+            for (int x = 18; x < 22; ++x)
+                photo.setPixel(x, y, qRgb(255, 0, 0));
+        TPhotoDocument doc;
+        ASSERT_TRUE(doc.SetPhoto(photo));
+        TPhotoObject o = NewBalloonObject(btTalk);
+        o.SetBounds(QRect(10, 6, 20, 12));
+        const int even = doc.AddObject(o);
+        o.SetBounds(QRect(3, 5, 21, 13)); // a middle between pixels
+        const int odd = doc.AddObject(o);
+        const QRect evenBefore = doc.Object(even)->Bounds(), oddBefore = doc.Object(odd)->Bounds();
+        const TBalloonShape shape = doc.Object(even)->Shape;
+        const int steps = doc.UndoStack()->count();
+        ASSERT_TRUE(t.Turn(doc));
+        EXPECT_EQ(doc.UndoStack()->count(), steps + 1);
+        // Where the mark went, in half pixels: twice its middle.
+        QRect mark;
+        for (int y = 0; y < doc.Photo().height(); ++y)
+            for (int x = 0; x < doc.Photo().width(); ++x)
+                if (doc.Photo().pixel(x, y) == qRgb(255, 0, 0))
+                    mark |= QRect(x, y, 1, 1);
+        ASSERT_EQ(mark.size(), QSize(4, 4));
+        const QRect now = doc.Object(even)->Bounds();
+        EXPECT_EQ(2 * now.x() + now.width(), 2 * mark.x() + mark.width());
+        EXPECT_EQ(2 * now.y() + now.height(), 2 * mark.y() + mark.height());
+        EXPECT_EQ(now.size(), evenBefore.size());
+        EXPECT_EQ(doc.Object(even)->Shape.Focus, shape.Focus);
+        EXPECT_TRUE(QRect(QPoint(0, 0), doc.PhotoSize()).contains(doc.Object(odd)->Bounds()));
+        doc.UndoStack()->undo();
+        EXPECT_EQ(doc.Photo(), photo);
+        EXPECT_EQ(doc.Object(even)->Bounds(), evenBefore);
+        EXPECT_EQ(doc.Object(odd)->Bounds(), oddBefore);
+        doc.UndoStack()->redo();
+        EXPECT_EQ(doc.Object(even)->Bounds(), now);
+    }
+}
+
 TEST_F(DocumentTest, BlackAndWhiteOffGivesTheColourPhotoAtThePresentSize)
 {
     const QImage colour = Doc.Photo();
@@ -457,6 +513,76 @@ TEST_F(DocumentTest, ADragIsOneStep)
     Doc.MoveObject(Picture, QPoint(0, 0));
     Doc.EndGesture();
     EXPECT_EQ(Doc.UndoStack()->count(), steps + 4);
+}
+
+TEST_F(DocumentTest, LastAddedObjectIsTheNewestMadeNotOneShownAgain)
+{
+    EXPECT_EQ(Doc.LastAddedObject(), Picture);
+    // Known to whoever hears of the change (a view selects the new object there).
+    int heard = 0;
+    const auto connection = QObject::connect(&Doc, &TPhotoDocument::Changed, [&] { heard = Doc.LastAddedObject(); });
+    const int think = Doc.AddObject(NewBalloonObject(btThink));
+    QObject::disconnect(connection);
+    EXPECT_EQ(heard, think);
+    EXPECT_EQ(Doc.LastAddedObject(), think);
+    Doc.UndoStack()->undo();
+    Doc.UndoStack()->redo();
+    ASSERT_TRUE(Doc.DeleteObject(Talk));
+    Doc.UndoStack()->undo(); // the talk balloon back: not new
+    EXPECT_EQ(Doc.LastAddedObject(), think);
+    // A scene's objects keep their stacking and are not made by the user.
+    TPhotoObject read = NewBalloonObject(btTalk);
+    Doc.AddObjectKeepingSequence(read);
+    EXPECT_EQ(Doc.LastAddedObject(), think);
+}
+
+TEST_F(DocumentTest, ARunOfArrowPressesOnOneObjectIsOneStep)
+{
+    const QPoint start = Doc.Object(Talk)->Position;
+    const int steps = Doc.UndoStack()->count();
+    // Held for a while: far more presses than the history has room for, one step.
+    for (int i = 1; i <= 2 * TPhotoDocument::UndoStepLimit; ++i)
+        ASSERT_TRUE(Doc.NudgeObject(Talk, start + QPoint(i, 0)));
+    EXPECT_EQ(Doc.UndoStack()->count(), steps + 1);
+    EXPECT_EQ(Doc.Object(Talk)->Position, start + QPoint(200, 0));
+    Doc.UndoStack()->undo();
+    EXPECT_EQ(Doc.Object(Talk)->Position, start);
+    EXPECT_EQ(Doc.UndoStack()->count(), steps + 1); // the older steps are all still there
+    Doc.UndoStack()->redo();
+    EXPECT_EQ(Doc.Object(Talk)->Position, start + QPoint(200, 0));
+
+    // What ends a run: each case starts a fresh run, nudges once, does its thing, nudges again.
+    const struct {
+        const char* Name;
+        std::function<void(TPhotoDocument&, int talk, int picture)> Between;
+        int NewSteps; // after the second nudge, counting the thing's own step
+    } cases[] = {
+        {"nothing", [](TPhotoDocument&, int, int) {}, 1},
+        {"the other object nudged", [](TPhotoDocument& d, int, int p) { d.NudgeObject(p, d.Object(p)->Position + QPoint(0, 1)); }, 3},
+        {"EndNudges", [](TPhotoDocument& d, int, int) { d.EndNudges(); }, 2},
+        {"another step", [](TPhotoDocument& d, int t, int) { d.BringObjectToFront(t); }, 3},
+        {"undo and redo", [](TPhotoDocument& d, int, int) { d.UndoStack()->undo(); d.UndoStack()->redo(); }, 2},
+        {"a save", [](TPhotoDocument& d, int, int) { d.SetUnmodified(); }, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Doc.EndNudges();
+        const int before = Doc.UndoStack()->count();
+        const QPoint at = Doc.Object(Talk)->Position;
+        ASSERT_TRUE(Doc.NudgeObject(Talk, at + QPoint(0, 1)));
+        c.Between(Doc, Talk, Picture);
+        ASSERT_TRUE(Doc.NudgeObject(Talk, Doc.Object(Talk)->Position + QPoint(0, 1)));
+        EXPECT_EQ(Doc.UndoStack()->count(), before + c.NewSteps);
+        EXPECT_EQ(Doc.Object(Talk)->Position, at + QPoint(0, 2));
+    }
+
+    // A run that comes back to where it began leaves no step.
+    Doc.EndNudges();
+    const int before = Doc.UndoStack()->count();
+    const QPoint at = Doc.Object(Talk)->Position;
+    Doc.NudgeObject(Talk, at + QPoint(-1, 0));
+    Doc.NudgeObject(Talk, at);
+    EXPECT_EQ(Doc.UndoStack()->count(), before);
 }
 
 // A turn step holds the turn alone, whatever the photo's size; a 2-megapixel photo keeps the

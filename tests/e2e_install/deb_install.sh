@@ -6,6 +6,8 @@
 #     icons, and every dependency it names is satisfied on this system (apt-get --simulate);
 #   - installed, the launcher makes the user's own folder (settings, the album Example, the
 #     product key in the user's registry) and the editor starts and keeps running;
+#   - the player, started through the launcher and directly, keeps its settings in the user's
+#     folder, never in the package's, and finds its help there;
 #   - removed, nothing of the package is left in the root, and the user's folder stays.
 # A missing tool or a failed check fails the test.
 set -uo pipefail
@@ -58,7 +60,13 @@ for path in ./usr/lib/glimmora/Glimmora ./usr/lib/glimmora/installer ./usr/lib/g
 done
 if [ -x "$build/apps/Reelvane/Reelvane" ]; then
   for path in ./usr/lib/glimmora/Reelvane ./usr/bin/reelvane ./usr/share/applications/reelvane.desktop \
-    ./usr/share/mime/packages/glimmora-shw.xml; do
+    ./usr/share/mime/packages/glimmora-shw.xml ./usr/share/glimmora/DiaHelp.html; do
+    grep -q " $path\( \|$\)" "$work/contents.log" || fail "the package lacks $path"
+  done
+fi
+if [ -x "$build/apps/Quilme/Quilme" ]; then
+  for path in ./usr/bin/quilme ./usr/libexec/xscreensaver/quilme ./usr/share/xscreensaver/config/quilme.xml \
+    ./usr/share/applications/screensavers/glimmora-quilme.desktop; do
     grep -q " $path\( \|$\)" "$work/contents.log" || fail "the package lacks $path"
   done
 fi
@@ -111,6 +119,33 @@ ls "$folder"/Albums/*/*.jpg >/dev/null 2>&1 || fail "the album Example has no ph
 # A photo of the user's own, which must survive the removal.
 cp "$(ls "$folder"/Albums/*/*.jpg | head -n 1)" "$folder/Albums/My own photo.jpg"
 pass
+
+# ---- the player keeps its settings in the user's folder, started by the launcher or, as the
+# screensaver and the desktop's file type start it, directly; its help is there
+if [ -x "$root/usr/lib/glimmora/Reelvane" ]; then
+  phase="player settings"
+  player_folder=$home/.local/share/glimmora/Reelvane
+  for start in "$root/usr/bin/reelvane" "$root/usr/lib/glimmora/Reelvane"; do
+    rm -f "$XDG_DATA_HOME/applications/orvan-Reelvane.desktop" "$player_folder/DiaVimo.ini"
+    "$start" >"$work/player.log" 2>&1 &
+    app_pid=$!
+    # Started without a slideshow, it registers the .SHW type once its window is up.
+    for _ in $(seq 1 100); do
+      [ -f "$XDG_DATA_HOME/applications/orvan-Reelvane.desktop" ] && break
+      kill -0 "$app_pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -0 "$app_pid" 2>/dev/null || fail "the player ended at once ($start)"
+    # Ended as the session ends it: the window closes and writes its settings.
+    kill -TERM "$app_pid"
+    wait "$app_pid" 2>/dev/null
+    app_pid=
+    [ -f "$player_folder/DiaVimo.ini" ] || fail "the player kept no settings in the user's folder ($start)"
+    [ -e "$root/usr/lib/glimmora/DiaVimo.ini" ] && fail "the player wrote its settings into the package's folder ($start)"
+  done
+  [ -L "$player_folder/DiaHelp.html" ] && [ -f "$player_folder/DiaHelp.html" ] || fail "the player's help is not linked into the user's folder"
+  pass
+fi
 
 # ---- removed and purged
 phase="remove"

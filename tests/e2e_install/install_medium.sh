@@ -59,6 +59,8 @@ phase="install"
 start_installer() { # log name
   start_app "$medium" "$1" installer
 }
+# The user's XScreenSaver settings, which the installation lists the screensaver in.
+printf 'mode:\t\trandom\nprograms:\t\\\n\t\tmaze -root \\n\\\n\n' >"$HOME/.xscreensaver"
 start_installer installer
 wait_until 30 has_window "Installation Glimmora" || fail "the background window did not appear"
 wait_until 30 has_window "Installation" || fail "the directory page did not appear"
@@ -109,6 +111,14 @@ if [ -x "$medium/DATA/PLAYER/Reelvane" ]; then
   grep -qF "@=\"\\\"$player/Reelvane\\\" \\\"%1\\\"\"" "$ORVAN_ROOT/registry/HKEY_CLASSES_ROOT.reg" ||
     fail "the slideshow type does not open with the player"
   [ -f "$HOME/.local/share/applications/Orvan software/Reelvane/Reelvane.desktop" ] || fail "no player entry in the menu"
+fi
+if [ -x "$medium/DATA/DATA/Quilme" ] && command -v xscreensaver >/dev/null; then
+  hack=$XDG_DATA_HOME/glimmora/quilme
+  [ "$(readlink "$hack")" = "$("$cli" productkey read Glimmora 2>/dev/null)Quilme" ] ||
+    fail "the screensaver's link points at '$(readlink "$hack")'"
+  grep -qF "\"Quilme\"  $hack --root" "$HOME/.xscreensaver" || fail "XScreenSaver does not list the screensaver: $(cat "$HOME/.xscreensaver")"
+  grep -q $'^mode:\t\trandom$' "$HOME/.xscreensaver" || fail "the installation changed the user's XScreenSaver mode"
+  grep -q 'maze -root' "$HOME/.xscreensaver" || fail "the installation dropped the user's hacks"
 fi
 pass
 
@@ -201,6 +211,9 @@ ls "$dir"/Albums/*/*.jpg >/dev/null 2>&1 || fail "the albums were not kept"
 [ -e "$menu" ] && fail "the menu group is left"
 "$cli" productkey read Glimmora >/dev/null 2>&1 && fail "the product key is left"
 grep -qF "Uninstall Glimmora" "$ORVAN_ROOT/registry/HKEY_LOCAL_MACHINE.reg" && fail "the uninstall entry is left"
+grep -q 'Quilme' "$HOME/.xscreensaver" && fail "XScreenSaver still lists the removed screensaver"
+grep -q 'maze -root' "$HOME/.xscreensaver" || fail "the removal dropped the user's hacks"
+[ -L "$XDG_DATA_HOME/glimmora/quilme" ] && fail "the screensaver's link is left"
 pass
 
 # ---- 6. removing the player: it has no albums to ask about

@@ -11,7 +11,8 @@
 #   5. The screensaver with "/S" and a slideshow chosen starts the player in screensaver mode,
 #      full screen; a key ends it.
 #   6. Without a slideshow, "/S" shows the photo list full screen; a second "/S" ends at once;
-#      a key ends the show.
+#      a key ends the show. With a slideshow the player could not show, the photo list too, and
+#      a mouse movement ends it.
 #   7. The screensaver with "-window-id" of another program's window draws into that window.
 #   8. The preview ("/P <window>") draws the logo into the window until it is hidden.
 # Every phase must pass; a missing tool is a failure, never a skip. Every wait is bounded.
@@ -211,6 +212,26 @@ has_window "ScreenForm" || fail "the photo show went away"
 focus_window "$saver" || fail "the photo show does not get the keyboard"
 xdotool key --clearmodifiers x
 wait_until 20 sh -c "! kill -0 $app_pid 2>/dev/null" || fail "a key did not end the photo show"
+wait "$app_pid"
+app_pid=
+pass
+
+# ---- 6b. A slideshow chosen that the player could not show: the photo show runs instead (no
+# player, no error on an empty screen), and a mouse movement ends it as any input does.
+phase="screensaver with an unreadable slideshow"
+printf 'not a slideshow' >"$work/shows/broken.SHW"
+printf '[Screensaver]\nProgram=%s\nFilename=%s\n[config]\nfiles="%s"\n' "$prog/Reelvane" "$work/shows/broken.SHW" \
+  "$work/shows/yellow.jpg" >"$ORVAN_ROOT/Windows/QUILMERE.INI"
+xdotool mousemove 400 300
+(cd "$prog" && exec ./Quilme /S) >"$work/quilme-broken.log" 2>&1 &
+app_pid=$!
+wait_until 40 has_window "ScreenForm" || fail "the photo show did not appear instead"
+saver=$(visible_window "ScreenForm")
+wait_until 20 centre_is "$saver" 224 192 32 || fail "the photo is not shown"
+running Reelvane && fail "the player was started on a slideshow it cannot show"
+shot broken-slideshow || fail "no screenshot"
+xdotool mousemove 480 380
+wait_until 20 sh -c "! kill -0 $app_pid 2>/dev/null" || fail "a mouse movement did not end the photo show"
 wait "$app_pid"
 app_pid=
 pass

@@ -1,18 +1,22 @@
+#include "albums/AlbumImport.h"
 #include "albums/AlbumIndex.h"
 #include "albums/AlbumManager.h"
 #include "albums/PhotoOverview.h"
 #include "albums/ThumbnailArea.h"
 #include "canvas/ImageCard.h"
 #include "common/MessageDialog.h"
+#include "common/ProgressDialog.h"
 #include "common/ResourceText.h"
 #include "common/SysOrvan.h"
 #include "common/SystemSettings.h"
+#include "document/PhotoDocument.h"
 #include "editor/AlbumPage.h"
 #include "editor/ImageEditor.h"
 #include "editor/MainWindow.h"
 #include "editor/ReopenList.h"
 #include "editor/Splash.h"
 #include "common/DisplayModeOffer.h"
+#include "objects/BalloonTypes.h"
 #include "photoview/TipDialog.h"
 #include "common/VimoSettings.h"
 #include "platform/Registry.h"
@@ -20,6 +24,7 @@
 #include "support/Sandbox.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -30,6 +35,10 @@
 #include <QMenuBar>
 #include <QSet>
 #include <QTest>
+#include <QTimer>
+#include <QUndoGroup>
+#include <QUndoStack>
+#include <QPointer>
 #include <QToolButton>
 #include <QToolBar>
 #include <QCheckBox>
@@ -169,6 +178,14 @@ TEST_F(MainWindowTest, CountQuestionAbove20Photos)
 
 TEST_F(MainWindowTest, PhotoAlreadyOpenedQuestion)
 {
+    // The Window menu checks exactly the entry of the page shown, whatever was answered.
+    const auto checkedEntries = [](TFMain& m) {
+        QList<TDocumentForm*> checked;
+        for (TFormMenuItem* item : m.WindowMenuItems())
+            if (item->isChecked())
+                checked << item->Form;
+        return checked;
+    };
     TFMain main;
     main.OpenPhotoFiles({Photos[0], Photos[1]});
     ASSERT_EQ(main.PageCount(), 2);
@@ -176,12 +193,20 @@ TEST_F(MainWindowTest, PhotoAlreadyOpenedQuestion)
     main.OpenPhotoFiles({"\"" + Photos[0] + "\""});
     EXPECT_EQ(main.PageCount(), 2);
     EXPECT_EQ(main.ActivePage(), main.Page(0));
+    EXPECT_EQ(checkedEntries(main), QList<TDocumentForm*>{main.Page(0)->Form});
     DialogDriver::AnswerNext("Cancel");
     main.OpenPhotoFiles({Photos[0]});
     EXPECT_EQ(main.PageCount(), 2);
+    EXPECT_EQ(checkedEntries(main), QList<TDocumentForm*>{main.ActiveDocument()});
+    // Opened from an album page's selection: the same.
+    DialogDriver::AnswerNext("No");
+    main.DoOpenPhoto("\"" + Photos[1] + "\"");
+    EXPECT_EQ(main.ActivePage(), main.Page(1));
+    EXPECT_EQ(checkedEntries(main), QList<TDocumentForm*>{main.Page(1)->Form});
     DialogDriver::AnswerNext("Yes");
     main.OpenPhotoFiles({Photos[0]});
     EXPECT_EQ(main.PageCount(), 3);
+    EXPECT_EQ(checkedEntries(main), QList<TDocumentForm*>{main.Page(2)->Form});
     EXPECT_EQ(main.FindDocumentByFileName(Photos[0]), main.Page(2)->Form);
     EXPECT_EQ(main.FindDocumentByFileName(Photos[0].toUpper()), nullptr);
 }
@@ -210,6 +235,32 @@ TEST_F(MainWindowTest, ClosingActivatesTheNeighbourAndFeedsTheReopenList)
     EXPECT_EQ(main.ReopenList().Entries().first(), Photos[0]);
     EXPECT_EQ(main.ReopenMenu()->actions().size(), 4);
     EXPECT_EQ(main.ReopenMenu()->actions().first()->text(), "p0  -  [Album: ]");
+}
+
+// Close all stopped by a changed page (Cancel to its question): that page is the one shown,
+// active, and the only one checked in the Window menu.
+TEST_F(MainWindowTest, ACloseAllThatStopsLeavesTheShownPageActive)
+{
+    TFMain main;
+    main.resize(800, 600);
+    main.show();
+    main.OpenPhotoFiles({Photos[0], Photos[1], Photos[2]});
+    main.ActivateDocument(main.Page(1)->Form);
+    auto* changed = qobject_cast<TFImageEditor*>(main.Page(1)->Form);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return changed->PhotoLoaded(); }));
+    ASSERT_NE(changed->AddBalloon(btTalk), 0);
+    main.ActivateDocument(main.Page(2)->Form);
+    DialogDriver::AnswerNext("Cancel"); // "You have changed the photo p1. Save changes?"
+    main.CloseAll();
+    ASSERT_EQ(main.PageCount(), 2);
+    EXPECT_EQ(main.ActiveDocument(), changed);
+    QList<TDocumentForm*> checked;
+    for (TFormMenuItem* item : main.WindowMenuItems())
+        if (item->isChecked())
+            checked << item->Form;
+    EXPECT_EQ(checked, QList<TDocumentForm*>{changed});
+    EXPECT_EQ(main.ActivePhotoForm(), changed);
+    EXPECT_EQ(main.UndoGroup()->activeStack(), changed->Document()->UndoStack());
 }
 
 TEST_F(MainWindowTest, ProgramEndWritesReopenListAndTip)
@@ -337,6 +388,72 @@ TEST_F(MainWindowTest, StartupTipFollowsTheDisplayModeOffer)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !main.isVisible(); }));
     EXPECT_TRUE(DialogDriver::LastDialogText().contains("is not properly installed"));
     EXPECT_EQ(main.StartupTip(), nullptr);
+}
+
+// A switch the user keeps starts the editor again with the photos it was started with (as
+// photos, whatever their names), and this one opens none of them.
+TEST_F(MainWindowTest, TheRestartAfterASwitchKeepsTheStartPhotos)
+{
+    class TSwitchingDisplay : public TDisplayModeProvider {
+    public:
+        TDisplayMode Mode{800, 600, 32};
+        TDisplayMode Current(const QWidget*) const override { return Mode; }
+        bool Available(const TDisplayMode&) const override { return true; }
+        int Set(const TDisplayMode& mode) override { return Mode = mode, 0; }
+    } display;
+    const QString dashed = MakeTestPhoto(Box.Path("photos/-dash.jpg"), 40, 30);
+    TFMain main;
+    main.SetDisplayModeProvider(&display);
+    QStringList restartedWith;
+    bool restarted = false;
+    main.DisplayModeOffer().Restart = [&](const QStringList& arguments) {
+        restartedWith = arguments;
+        return restarted = true;
+    };
+    main.DisplayModeOffer().Quit = [] {};
+    main.SetStartPhotos({Photos[0], dashed});
+    DialogDriver::AnswerNext("Yes"); // the better mode
+    DialogDriver::AnswerNext("Yes"); // kept
+    main.resize(800, 600);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main.Activated() && restarted; }));
+    EXPECT_EQ(restartedWith, QStringList({"--", Photos[0], dashed}));
+    EXPECT_EQ(TFMain::PhotosFromArguments(restartedWith, "/elsewhere"), QStringList({Photos[0], dashed}));
+    EXPECT_EQ(main.PageCount(), 0);
+    VimoSettings::ClearSavedScreenMode();
+}
+
+// A window restored from maximised keeps its frame, title bar included, inside the screen's
+// available area: moved in, and made smaller when it does not fit.
+TEST_F(MainWindowTest, ARestoredWindowFitsTheAvailableArea)
+{
+    const QRect area(0, 0, 1280, 1000);
+    const QMargins frame(1, 20, 1, 5); // left, title bar, right, bottom
+    const struct {
+        const char* Name;
+        QRect Geometry;
+        QRect Fitted;
+    } cases[] = {
+        {"the whole area (as set at start)", {0, 0, 1280, 1000}, {1, 20, 1278, 975}},
+        {"inside already", {100, 100, 800, 600}, {100, 100, 800, 600}},
+        {"title bar above the screen", {100, 10, 800, 600}, {100, 20, 800, 600}},
+        {"over the right and bottom edges", {700, 600, 800, 600}, {479, 395, 800, 600}},
+        {"larger than the area and off to the left", {-300, -40, 2000, 1400}, {1, 20, 1278, 975}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TFMain::FitFrameInto(c.Geometry, frame, area), c.Fitted) << c.Name;
+    EXPECT_EQ(TFMain::FitFrameInto({5, 5, 10, 10}, frame, QRect()), QRect(5, 5, 10, 10)) << "no screen";
+
+    // The window itself: restored from maximised to a normal geometry off the area, it comes back in.
+    TFMain main;
+    const QRect available = main.screen()->availableGeometry();
+    main.setGeometry(available.translated(-200, -150));
+    main.showMaximized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main.isMaximized(); }));
+    main.showNormal();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !main.isMaximized(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return available.contains(main.frameGeometry()); }))
+        << "restored to " << main.frameGeometry().x() << "," << main.frameGeometry().y();
 }
 
 TEST_F(MainWindowTest, ReopenListKeepsNineAndIgnoresDuplicates)
@@ -886,7 +1003,8 @@ TEST_F(CommandTest, EveryCommandCanBeTriggered)
         {"actPrint", {"Cancel", unchanged}},
         {"actSendCurrentPicture", {{}, [this, unchanged](TFMain& m) {
              unchanged(m);
-             EXPECT_TRUE(QFileInfo::exists(Box.Path("mail-args"))) << "the mail program was not called";
+             EXPECT_TRUE(QTest::qWaitFor([this] { return QFileInfo::exists(Box.Path("mail-args")); }))
+                 << "the mail program was not called";
          }, [this] {
              // A stand-in for the desktop's mail hand-over that records its call.
              const QString bin = Box.Path("bin");
@@ -897,6 +1015,7 @@ TEST_F(CommandTest, EveryCommandCanBeTriggered)
              tool.close();
              tool.setPermissions(tool.permissions() | QFileDevice::ExeOwner);
              qputenv("PATH", (bin + ":" + qEnvironmentVariable("PATH")).toUtf8());
+             qputenv("MAILER", "stand-in"); // the user's own mail program, not the desktop's handler
          }}},
         {"actViewSlideShow", {"Cancel", noPage}},
         {"actNewSlideshow", {"Cancel", noPage}},
@@ -998,6 +1117,182 @@ TEST_F(CommandTest, EveryCommandCanBeTriggered)
     main->actExit->trigger();
     EXPECT_FALSE(main->isVisible());
     EXPECT_EQ(main->PageCount(), 0);
+}
+
+// Work under the progress window lets the event loop run so that its Cancel is seen, and with
+// it the main window's own input: a close, Exit or another command given then must not take away
+// what the work uses. Each row acts once while the work runs (after it has made some progress);
+// the work then ends as if nothing had been asked, and the program closes normally afterwards.
+class WorkTest : public CommandTest {
+protected:
+    // Runs Act once, at the first turn of the event loop at which a progress window is open and
+    // Ready holds; Acted tells whether it ran.
+    void DuringWork(std::function<bool()> ready, std::function<void()> act)
+    {
+        Acted = false;
+        auto* timer = new QTimer(qApp);
+        timer->setInterval(0);
+        QObject::connect(timer, &QTimer::timeout, timer, [this, timer, ready, act] {
+            bool progress = false;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                progress = progress || qobject_cast<TProgressDialog*>(w);
+            if (!progress || !ready())
+                return;
+            timer->deleteLater();
+            timer->stop();
+            Acted = true;
+            act();
+        });
+        timer->start();
+        Timer = timer;
+    }
+    void TearDown() override
+    {
+        delete Timer.data();
+        DialogDriver::CancelPending();
+        CommandTest::TearDown();
+    }
+
+    // The ways a user asks for the page or the program to go, or for more work.
+    struct TRequest {
+        const char* Name;
+        std::function<void(TFMain&)> Ask;
+    };
+    std::vector<TRequest> Requests()
+    {
+        return {
+            {"Close on the tool bar", [](TFMain& m) {
+                 auto* button = m.findChild<QToolBar*>("ToolBar2")->widgetForAction(m.actClose);
+                 ASSERT_NE(button, nullptr);
+                 QTest::mouseClick(button, Qt::LeftButton);
+             }},
+            {"the page's close button", [](TFMain& m) { m.CloseButton()->click(); }},
+            {"Ctrl+W", [](TFMain& m) { m.actClose->trigger(); }},
+            {"Close all", [](TFMain& m) { m.actCloseAll->trigger(); }},
+            {"Exit", [](TFMain& m) { m.actExit->trigger(); }},
+            {"the window's close box", [](TFMain& m) { m.close(); }},
+            {"Album management", [](TFMain& m) { m.actAlbumMaintain->trigger(); }},
+        };
+    }
+
+    QPointer<QTimer> Timer;
+    bool Acted = false;
+};
+
+TEST_F(WorkTest, NothingTheInsertionUsesGoesWhileItRuns)
+{
+    QStringList pictures;
+    for (int i = 0; i < 6; ++i)
+        pictures << MakeTestPhoto(Box.Path(QString("insert/%1.jpg").arg(i)), 40 + i, 30);
+    for (const TRequest& request : Requests()) {
+        SCOPED_TRACE(request.Name);
+        auto main = MakeMain(esPhotoPage);
+        QPointer<TPhotoForm> photo = main->ActivePhotoForm();
+        ASSERT_NE(photo, nullptr);
+        // Had the page gone, its close question would be answered No (the changes dropped).
+        DialogDriver::AnswerNext("No");
+        DuringWork([&] { return photo && !photo->Document()->Objects().isEmpty(); },
+                   [&] { request.Ask(*main); });
+        const int added = photo->InsertPictures(pictures);
+        ASSERT_TRUE(Acted) << "the request came after the work";
+        DialogDriver::CancelPending();
+        ASSERT_FALSE(photo.isNull()) << "the page went while pictures were added to it";
+        EXPECT_EQ(added, 6);
+        EXPECT_EQ(photo->Document()->Objects().size(), 6);
+        EXPECT_EQ(main->PageCount(), 1);
+        EXPECT_TRUE(main->isVisible());
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        // Once the work has ended the commands are back: the page closes (its changes dropped).
+        main->UpdateActions();
+        EXPECT_TRUE(main->actClose->isEnabled());
+        DialogDriver::AnswerNext("No");
+        main->actClose->trigger();
+        EXPECT_EQ(main->PageCount(), 0);
+    }
+}
+
+TEST_F(WorkTest, OpeningManyPhotosOpensThemAllWhateverIsAskedMeanwhile)
+{
+    QStringList photos;
+    for (int i = 0; i < 8; ++i)
+        photos << MakeTestPhoto(Box.Path(QString("many/%1.jpg").arg(i)), 40 + i, 30);
+    for (const TRequest& request : Requests()) {
+        SCOPED_TRACE(request.Name);
+        auto main = MakeMain(esNoPage);
+        DuringWork([&] { return main->PageCount() >= 2; }, [&] { request.Ask(*main); });
+        main->OpenPhotoFiles(photos);
+        ASSERT_TRUE(Acted) << "the request came after the work";
+        DialogDriver::CancelPending();
+        EXPECT_EQ(main->PageCount(), 8);
+        EXPECT_TRUE(main->isVisible());
+        EXPECT_EQ(main->ActivePhotoForm() ? main->ActivePhotoForm()->FileName() : QString(), photos.last());
+        // The window menu checks the active page's entry.
+        int checked = 0;
+        for (TFormMenuItem* item : main->WindowMenuItems())
+            checked += item->isChecked() && item->Form == main->ActiveDocument();
+        EXPECT_EQ(checked, 1);
+    }
+}
+
+// Whatever work a progress window stands for (a slideshow written, contact sheets made, pictures
+// inserted), no command but Help runs while it is open: none opens a window, adds or closes a
+// page or changes the photo; once it has gone they are back.
+TEST_F(WorkTest, NoCommandButHelpRunsWhileAProgressWindowIsOpen)
+{
+    auto main = MakeMain(esSelectedObject);
+    TPhotoForm* photo = main->ActivePhotoForm();
+    ASSERT_NE(photo, nullptr);
+    const int objects = int(photo->Document()->Objects().size());
+    const int steps = photo->Document()->UndoStack()->count();
+    {
+        TProgressDialog progress(main.get());
+        progress.Start();
+        QStringList opened;
+        QList<QAction*> commands = main->Actions();
+        commands << main->actExit;
+        for (QAction* action : commands) {
+            if (action == main->actHelp)
+                continue;
+            SCOPED_TRACE(action->objectName().toStdString());
+            DialogDriver::InspectNext([&opened, action](QWidget* w) {
+                opened << action->objectName();
+                w->close();
+            });
+            action->trigger();
+            QApplication::processEvents();
+            DialogDriver::CancelPending();
+            EXPECT_EQ(main->PageCount(), 1);
+            EXPECT_EQ(main->ActivePhotoForm(), photo);
+            EXPECT_EQ(int(photo->Document()->Objects().size()), objects);
+            EXPECT_EQ(photo->Document()->UndoStack()->count(), steps);
+            EXPECT_TRUE(main->isVisible());
+        }
+        EXPECT_TRUE(opened.isEmpty()) << opened.join(", ").toStdString();
+        main->UpdateActions();
+        for (QAction* action : commands)
+            EXPECT_EQ(action->isEnabled(), action == main->actHelp) << action->objectName().toStdString();
+    }
+    main->UpdateActions();
+    EXPECT_TRUE(main->actClose->isEnabled());
+    EXPECT_TRUE(main->actExit->isEnabled());
+    EXPECT_TRUE(main->actDeleteObject->isEnabled());
+}
+
+TEST_F(WorkTest, TheAlbumPageStaysWhileAnImportRuns)
+{
+    auto main = MakeMain(esSelectedAlbum);
+    ASSERT_NE(main->AlbumPage(), nullptr);
+    QPointer<TFAlbumPage> page = main->AlbumPage();
+    QStringList selection;
+    for (int i = 0; i < 4; ++i)
+        selection << "\"" + MakeTestPhoto(Box.Path(QString("import/%1.jpg").arg(i)), 40 + i, 30) + "\"";
+    DuringWork([] { return true; }, [&] { main->actClose->trigger(); });
+    DialogDriver::AnswerNext("OK"); // "4 photos succesfully imported"
+    ImportPhotosIntoAlbum(selection.join(','), AlbumFolderPath(HolidayFolder));
+    ASSERT_TRUE(Acted);
+    EXPECT_FALSE(page.isNull()) << "the album page went while photos were imported into its album";
+    EXPECT_EQ(main->PageCount(), 1);
+    EXPECT_TRUE(QFileInfo::exists(AlbumFolderPath(HolidayFolder) + "3.jpg"));
 }
 
 } // namespace

@@ -18,6 +18,8 @@
 #include "support/Sandbox.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QLineEdit>
@@ -71,6 +73,58 @@ protected:
 QRect ExpectedShown(TPhotoForm* form, int id)
 {
     return form->View()->ShownRect(form->Document()->Object(id)->Bounds());
+}
+
+// A photo that cannot be edited says why in the photo window, in the words of the photo
+// cards: above the pixel limit (by its real size, read from its header) "Too large", anything
+// else "ERROR", each with its hint.
+TEST_F(PhotoWindowTest, APhotoThatCannotBeOpenedSaysWhy)
+{
+    // A small JPEG whose header claims Width x Height.
+    const auto claiming = [](int width, int height) {
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        QImage(16, 16, QImage::Format_RGB888).save(&buffer, "JPG");
+        for (int i = 2; i + 8 < jpeg.size(); ++i)
+            if (uchar(jpeg[i]) == 0xFF && uchar(jpeg[i + 1]) == 0xC0) {
+                jpeg[i + 5] = char(height >> 8);
+                jpeg[i + 6] = char(height & 0xFF);
+                jpeg[i + 7] = char(width >> 8);
+                jpeg[i + 8] = char(width & 0xFF);
+                return jpeg;
+            }
+        return QByteArray();
+    };
+    const struct {
+        const char* File;
+        QByteArray Bytes;
+        const char* Text;
+        const char* Hint;
+    } cases[] = {
+        {"huge.jpg", claiming(20000, 20000), "Too large", "HUGE.JPG too large to edit"},
+        {"broken.jpg", QByteArray("not a photo"), "ERROR", "can not be opened"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File);
+        ASSERT_FALSE(c.Bytes.isEmpty());
+        QFile file(Box.Path(c.File));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.Bytes);
+        file.close();
+        FMain->OpenPhotoFiles({file.fileName()});
+        auto* editor = qobject_cast<TFImageEditor*>(FMain->ActiveDocument());
+        ASSERT_NE(editor, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return editor->PhotoLoaded(); }));
+        EXPECT_TRUE(editor->LoadFailed());
+        EXPECT_EQ(editor->ImageCard()->ImageText(), c.Text);
+        EXPECT_TRUE(editor->ImageCard()->PanelHint().contains(c.Hint)) << editor->ImageCard()->PanelHint().toStdString();
+        // Both words come from the string table.
+        QStringList values;
+        for (const QString& value : Res::CommonStringTable())
+            values << value;
+        EXPECT_TRUE(values.contains(editor->ImageCard()->ImageText()));
+    }
 }
 
 TEST_F(PhotoWindowTest, ANewTalkBalloonOnANewPhoto)

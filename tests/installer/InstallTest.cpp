@@ -15,11 +15,15 @@
 #include "uninstaller/InstallList.h"
 #include "uninstaller/UninstallCore.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -328,12 +332,12 @@ TEST_F(InstallTest, InstalledThenRemovedKeepingTheAlbums)
     ASSERT_TRUE(inst.Run());
     const QString dir = inst.InstallDir;
     Res::InstallStringTable(&Res::UninstallerStringTable());
-    Uninstall::TUninstaller editor("Glimmora");
+    Uninstall::TUninstaller editor("Glimmora", dir);
     editor.AlsoDeleteAlbums = false;
     ASSERT_TRUE(editor.DoUninstall());
     EXPECT_EQ(Join(Tree(dir)), Join({"Album.avq", "Albums", "Albums/Album1", "Albums/Album1/Cat.jpg"}))
         << "the index that names the kept albums stays with them";
-    Uninstall::TUninstaller player("Reelvane");
+    Uninstall::TUninstaller player("Reelvane", ReadInstallPath("Reelvane"));
     ASSERT_TRUE(player.DoUninstall());
     EXPECT_FALSE(QFileInfo::exists(FolderOfPath(dir) + "Reelvane"));
     EXPECT_TRUE(QFileInfo::exists(FolderOfPath(dir))) << "the maker folder holds the albums still";
@@ -378,7 +382,7 @@ TEST_F(InstallTest, RemovingAnInstallationLeavesTheUsersFilesInItsFolder)
 
         Res::InstallStringTable(&Res::UninstallerStringTable());
         for (const char* product : {"Glimmora", "Reelvane"}) {
-            Uninstall::TUninstaller u(product);
+            Uninstall::TUninstaller u(product, ReadInstallPath(product));
             u.AlsoDeleteAlbums = c.AlsoDeleteAlbums;
             QString reason;
             ASSERT_TRUE(u.DoUninstall(&reason)) << c.What << ": " << reason.toStdString();
@@ -485,7 +489,7 @@ TEST_F(InstallTest, AReinstallListsTheAlbumsThatWereKept)
         if (c.RemovedFirst) {
             Res::InstallStringTable(&Res::UninstallerStringTable());
             for (const char* product : {"Glimmora", "Reelvane"}) {
-                Uninstall::TUninstaller u(product);
+                Uninstall::TUninstaller u(product, ReadInstallPath(product));
                 u.AlsoDeleteAlbums = false;
                 ASSERT_TRUE(u.DoUninstall()) << c.What;
             }
@@ -584,6 +588,190 @@ TEST_F(InstallTest, NotInstalledGoesStraightToTheDirectoryPage)
     background.FirstActivation(0);
     EXPECT_EQ(title, "Installation");
     EXPECT_EQ(DialogDriver::LastDialogText(), "Confirm\nWould you like to abort installation?");
+}
+
+// Answers the installer's windows as they come up, one scripted step for each new one, and
+// notes each by its kind; the progress window runs by itself.
+class TPageDriver {
+public:
+    QStringList Seen;
+    QList<std::function<void(QWidget*)>> Steps;
+
+    TPageDriver() { Next(); }
+
+private:
+    void Next()
+    {
+        QTimer::singleShot(20, &FContext, [this] {
+            Next();
+            Tick();
+        });
+    }
+    void Tick()
+    {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w || !w->isVisible() || w == FLast)
+            return;
+        FLast = w;
+        const QString kind = qobject_cast<TFInstalDir*>(w)            ? "directory"
+                             : qobject_cast<TFProductInfo*>(w)         ? "product"
+                             : qobject_cast<TFInstallProgress*>(w)     ? "progress"
+                             : qobject_cast<TFStartProgramDialog*>(w)  ? "end"
+                             : qobject_cast<TMessageDialog*>(w)        ? "message"
+                             : qobject_cast<QMessageBox*>(w)           ? "question"
+                                                                       : w->metaObject()->className();
+        if (kind == "progress")
+            return;
+        Seen << kind;
+        // A step may open a window of its own: the next look answers it meanwhile.
+        if (Steps.isEmpty()) {
+            ADD_FAILURE() << "no step left for " << kind.toStdString();
+            if (auto* d = qobject_cast<QDialog*>(w))
+                d->reject();
+        } else {
+            Steps.takeFirst()(w);
+        }
+    }
+    QObject FContext;
+    QWidget* FLast = nullptr;
+};
+
+void Click(QWidget* window, const char* name)
+{
+    auto* button = window->findChild<QPushButton*>(name);
+    ASSERT_NE(button, nullptr) << name;
+    button->click();
+}
+
+void ClickText(QWidget* window, const QString& text)
+{
+    for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
+        if (b->isVisible() && b->text().remove('&') == text) {
+            b->click();
+            return;
+        }
+    ADD_FAILURE() << "no button " << text.toStdString();
+}
+
+TEST_F(InstallTest, ThePagesGoForwardAndBack)
+{
+    TSandbox box;
+    MakeMedium(box.Path("medium"));
+    CreateMessageDialog();
+    const QString home = QDir::homePath();
+    // A folder below a file cannot be made: the installation fails.
+    WriteFile(box.Path("a file"), "x");
+    const QString failing = box.Path("a file/Glimmora/");
+    const QString good = box.Path("Programs/Glimmora/");
+    QStringList messages;
+    const auto type = [](const QString& text) {
+        return [text](QWidget* w) {
+            static_cast<TFInstalDir*>(w)->DirEdit()->setText(text);
+            Click(w, "btnNext");
+        };
+    };
+    const auto answer = [&messages](const QString& button) {
+        return [&messages, button](QWidget* w) {
+            QStringList texts;
+            for (QLabel* l : w->findChildren<QLabel*>())
+                if (!l->text().trimmed().isEmpty())
+                    texts << l->text().trimmed();
+            messages << texts.join(' ');
+            ClickText(w, button);
+        };
+    };
+    QString shownAgain;
+    {
+        TInstallerState state;
+        state.Installation.Load(box.Path("medium"));
+        TFMain_Inst background(state);
+        background.show();
+        TPageDriver driver;
+        driver.Steps = {
+            type(home),                                          // refused: the page stays
+            answer("OK"),
+            [&](QWidget* w) {                                   // the same page, still open
+                shownAgain = static_cast<TFInstalDir*>(w)->DirEdit()->text();
+                type(failing)(w);
+            },
+            [](QWidget* w) { Click(w, "btnBack"); },            // back to the directory page
+            type(failing),
+            [](QWidget* w) { Click(w, "btnInstall"); },         // the installation fails
+            answer("OK"),
+            [](QWidget* w) { Click(w, "btnBack"); },            // the product page again, then back
+            type(good),
+            [](QWidget* w) { Click(w, "btnInstall"); },
+            [](QWidget* w) { Click(w, "btnClose"); },           // the end page
+        };
+        background.FirstActivation(0);
+        EXPECT_EQ(driver.Seen.join(", ").toStdString(),
+                  "directory, message, directory, product, directory, product, message, product, directory, "
+                  "product, end");
+        EXPECT_TRUE(driver.Steps.isEmpty());
+    }
+    EXPECT_EQ(shownAgain, home);
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_TRUE(messages[0].contains("can't be used as the installation folder")) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains("home folder")) << messages[0].toStdString();
+    EXPECT_TRUE(messages[1].contains("Can't create directory")) << messages[1].toStdString();
+    EXPECT_TRUE(QFileInfo(good + "Glimmora").isFile());
+    EXPECT_EQ(ReadInstallPath("Glimmora"), good);
+    // Cancel on the directory page, confirmed, ends the installer.
+    {
+        TInstallerState state;
+        state.Installation.Load(box.Path("medium"));
+        TPageDriver driver;
+        driver.Steps = {[](QWidget* w) { Click(w, "btnCancel"); }, [](QWidget* w) { ClickText(w, "Yes"); }};
+        RunInstallerPages(state, nullptr);
+        EXPECT_EQ(driver.Seen.join(", ").toStdString(), "directory, question");
+    }
+    DestroyMessageDialog();
+}
+
+TEST_F(InstallTest, AFolderTheUninstallerWouldRefuseIsNoDestination)
+{
+    TSandbox box;
+    MakeMedium(box.Path("medium"));
+    const QString home = QDir::homePath();
+    const struct {
+        QString Folder;
+        bool Refused;
+    } cases[] = {
+        {home, true},
+        {home + "/", true},
+        {home + "/Programs/..", true},
+        {FolderOfPath(home).chopped(1), true}, // above the home folder
+        {"/", true},
+        {"/usr", true},
+        {"/usr/local/Glimmora", true},
+        {"/etc", true},
+        {"Programs/Glimmora", true},
+        {"", true},
+        {home + "/Programs/Glimmora", false},
+        {home + "/.local/opt/Orvan Software/Glimmora/", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Folder.toStdString());
+        EXPECT_EQ(!Install::DestinationRefusedReason(c.Folder).isEmpty(), c.Refused);
+        Install::TInstallation inst;
+        inst.Load(box.Path("medium"));
+        inst.InstallDir = c.Folder;
+        QStringList errors;
+        inst.OnError = [&errors](const QString& text) { errors << text; };
+        const QStringList before = Tree(home);
+        const bool done = inst.Run();
+        EXPECT_EQ(done, !c.Refused) << errors.join('|').toStdString();
+        if (c.Refused) {
+            ASSERT_EQ(errors.size(), 1);
+            EXPECT_TRUE(errors[0].contains("can't be used as the installation folder")) << errors[0].toStdString();
+            EXPECT_EQ(Tree(home), before) << "nothing is copied";
+            EXPECT_FALSE(ProductKeyExists("Glimmora"));
+        }
+        QDir(home + "/Programs").removeRecursively();
+        QDir(home + "/.local/opt").removeRecursively();
+        DeleteProductKey("Glimmora");
+        DeleteProductKey("Reelvane");
+    }
 }
 
 TEST_F(InstallTest, DashSHidesStartProgram)

@@ -2,12 +2,25 @@
 // codes, with a fake xdg-email first on PATH.
 #include "FakeXdgEmail.h"
 #include "mail/MapiControl.h"
+#include "support/Files.h"
 
+#include <QLineEdit>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// Sends and lets the event loop run until the hand-over has ended; its result.
+int SendAndWait(TMapiControl& mapi)
+{
+    QSignalSpy finished(&mapi, &TMapiControl::Finished);
+    mapi.Send();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return finished.count() > 0; }, 60000)) << "the hand-over never ended";
+    EXPECT_EQ(finished.count(), 1);
+    return mapi.Result();
+}
 
 TEST(MapiMessage, FilledAsTheSimpleMapiMessage)
 {
@@ -100,7 +113,7 @@ TEST_P(MapiSendExit, FiresTheEventOfTheResult)
     QSignalSpy abort(&mapi, &TMapiControl::OnUserAbort);
     QSignalSpy error(&mapi, &TMapiControl::OnMapiError);
     EXPECT_EQ(XdgEmailResult(c.ExitCode), c.Result);
-    EXPECT_EQ(mapi.Send(), c.Result);
+    EXPECT_EQ(SendAndWait(mapi), c.Result);
     EXPECT_EQ(fake.Arguments(), (QStringList{"--utf8", "--subject", "Photos"}));
     const std::string event = c.Event;
     EXPECT_EQ(success.count(), event == "success" ? 1 : 0);
@@ -125,7 +138,7 @@ TEST(MapiSend, MissingXdgEmailIsNoMailSystem)
     TMapiControl mapi;
     QSignalSpy abort(&mapi, &TMapiControl::OnUserAbort);
     QSignalSpy error(&mapi, &TMapiControl::OnMapiError);
-    EXPECT_EQ(mapi.Send(), MAPI_USER_ABORT);
+    EXPECT_EQ(SendAndWait(mapi), MAPI_USER_ABORT);
     EXPECT_EQ(abort.count(), 1);
     EXPECT_EQ(error.count(), 0);
     EXPECT_FALSE(none.Called());
@@ -141,8 +154,67 @@ TEST(MapiSend, CrashingXdgEmailIsAFailure)
     script.close();
     TMapiControl mapi;
     QSignalSpy error(&mapi, &TMapiControl::OnMapiError);
-    EXPECT_EQ(mapi.Send(), MAPI_E_FAILURE);
+    EXPECT_EQ(SendAndWait(mapi), MAPI_E_FAILURE);
     EXPECT_EQ(error.count(), 1);
+}
+
+// The mail program xdg-email starts may stay until its window is closed: the program goes on
+// taking input meanwhile, and hears of the result when it has ended.
+TEST(MapiSend, TheWindowTakesInputWhileTheMailProgramRuns)
+{
+    TSandbox box;
+    TFakeXdgEmail fake(box, 0);
+    const QByteArray started = QFile::encodeName(box.Path("started"));
+    const QByteArray release = QFile::encodeName(box.Path("release"));
+    QFile script(box.Path("mail-bin/xdg-email"));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    // Waits for the test to let it go (at most about 30 s, so a blocked test ends).
+    script.write("#!/bin/sh\n: > '" + started + "'\nn=0\nwhile [ ! -e '" + release +
+                 "' ] && [ $n -lt 300 ]; do /bin/sleep 0.1; n=$((n+1)); done\nexit 0\n");
+    script.close();
+    QLineEdit field;
+    field.show();
+    TMapiControl mapi;
+    QSignalSpy finished(&mapi, &TMapiControl::Finished);
+    mapi.Send();
+    EXPECT_TRUE(mapi.Running());
+    EXPECT_FALSE(QFile::exists(box.Path("release")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(box.Path("started")); }, 20000));
+    QTest::keyClicks(&field, "typed");
+    EXPECT_EQ(field.text(), "typed") << "the window took no input while the mail program ran";
+    EXPECT_EQ(finished.count(), 0);
+    WriteFile(box.Path("release"), "");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, 20000));
+    EXPECT_EQ(mapi.Result(), SUCCESS_SUCCESS);
+    EXPECT_FALSE(mapi.Running());
+}
+
+// The desktop's mailto handler: a web browser or none cannot take attachments; the -compose
+// way of xdg-email is known by the program's name.
+TEST(MailHandler, KnownByItsDesktopEntry)
+{
+    TSandbox box;
+    const QString apps = qEnvironmentVariable("XDG_DATA_HOME") + "/applications/";
+    WriteFile(apps + "browser.desktop", "[Desktop Entry]\nType=Application\nExec=browser %u\nCategories=Network;WebBrowser;\n");
+    WriteFile(apps + "mailer.desktop", "[Desktop Entry]\nType=Application\nExec=mailer %u\nCategories=Network;Email;\n");
+    WriteFile(apps + "vendor/tb.desktop", "[Desktop Entry]\nExec=/opt/thunderbird/thunderbird %u\nCategories=Email;\n");
+    WriteFile(apps + "other.desktop", "[Desktop Entry]\nExec=mailer\n[Desktop Action x]\nCategories=WebBrowser;\n");
+    const struct {
+        const char* Id;
+        TMailHandler Kind;
+    } cases[] = {
+        {"", TMailHandler::None},
+        {"browser.desktop", TMailHandler::WebBrowser},
+        {"mailer.desktop", TMailHandler::MailClient},
+        {"vendor-tb.desktop", TMailHandler::Thunderbird},
+        {"thunderbird.desktop", TMailHandler::Thunderbird},
+        {"other.desktop", TMailHandler::MailClient},
+        {"missing.desktop", TMailHandler::MailClient},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ClassifyMailHandler(c.Id), c.Kind) << c.Id;
+    EXPECT_EQ(XdgEmailResult(4, TMailHandler::Thunderbird), SUCCESS_SUCCESS);
+    EXPECT_EQ(XdgEmailResult(4, TMailHandler::MailClient), 4);
 }
 
 } // namespace

@@ -134,6 +134,12 @@ TEST(BalloonGeometry, TextBoxes)
     EXPECT_EQ(DrawTextBox(talk, rtNone), QSize(160, 75));
     EXPECT_EQ(DrawTextBox(talk, rt90), QSize(75, 160));
     EXPECT_EQ(FitTextBox(talk), QSize(160, 80));
+    // The same body with its pointer at the bottom or the top has the same text box.
+    for (TBalloonFocus focus : {bfBottom, bfTop}) {
+        TBalloonShape down = focus == bfBottom ? Shape(200, 120, bfBottom, 0, 0, 0, 20) : Shape(200, 120, bfTop, 0, 20, 0, 0);
+        EXPECT_EQ(DrawTextBox(down, rtNone), QSize(160, 75)) << focus;
+        EXPECT_EQ(FitTextBox(down), QSize(160, 80)) << focus;
+    }
     TBalloonShape think = Shape(200, 120, bfBottomRight, 0, 0, 20, 20);
     think.Type = btThink;
     EXPECT_EQ(DrawTextBox(think, rtNone), QSize(120, 80));

@@ -3,7 +3,10 @@
 #include "ObjectTestSupport.h"
 #include "objects/TextBalloon.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -243,12 +246,29 @@ TEST_F(TextBalloonTest, RightButtonShowsThePopupMenu)
         EXPECT_EQ(button, Qt::RightButton);
         ++released;
     };
+    // The window behind the object has a menu of its own, which must not come up over it.
+    Card.setContextMenuPolicy(Qt::CustomContextMenu);
+    QSignalSpy windowMenu(&Card, &QWidget::customContextMenuRequested);
     QTest::mousePress(o, Qt::RightButton, {}, QPoint(20, 20));
     EXPECT_EQ(released, 1);
     EXPECT_FALSE(o->MouseIsDown());
     EXPECT_TRUE(menu.isVisible());
+    // The window system follows the press with a context-menu event to the same widget.
+    QContextMenuEvent byMouse(QContextMenuEvent::Mouse, QPoint(20, 20), o->mapToGlobal(QPoint(20, 20)));
+    QApplication::sendEvent(o, &byMouse);
+    EXPECT_TRUE(byMouse.isAccepted());
+    EXPECT_EQ(windowMenu.count(), 0);
+    EXPECT_TRUE(menu.isVisible());
     menu.hide();
     QTest::mouseRelease(o, Qt::RightButton, {}, QPoint(20, 20));
+
+    // The menu key shows the object's menu, again without the window's.
+    QContextMenuEvent byKey(QContextMenuEvent::Keyboard, QPoint(5, 5), o->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(o, &byKey);
+    EXPECT_TRUE(byKey.isAccepted());
+    EXPECT_EQ(windowMenu.count(), 0);
+    EXPECT_TRUE(menu.isVisible());
+    menu.hide();
     delete o;
 }
 

@@ -365,7 +365,18 @@ TEST_F(OptionsDialogTest, APictureLargerThanThePhotoIsFittedWithTheMessage)
     });
     Dialog->sbScalePicture->click();
     EXPECT_TRUE(DialogDriver::LastDialogText().contains("The original size is too large"));
-    EXPECT_EQ(Obj(id).Bounds().size(), QSize(400, 100));
+    EXPECT_EQ(Obj(id).Bounds(), QRect(0, 10, 400, 100)); // kept on the photo
+    // One that fits, near the corner: moved in as far as needed to lie on the photo.
+    const int small = AddPicture(Doc, TwoColourPicture(100, 50));
+    ASSERT_TRUE(Doc.SetObjectBounds(small, QRect(350, 280, 20, 10)));
+    Dialog->SelectionChanged(&Doc, small);
+    WithNext<TImageOptions>([](TImageOptions* d) {
+        d->rbScale->click();
+        d->cbResizeToOriginal->setChecked(true);
+        d->btnOK->click();
+    });
+    Dialog->sbScalePicture->click();
+    EXPECT_EQ(Obj(small).Bounds(), QRect(300, 250, 100, 50));
     const struct {
         QSize Picture, Photo, Result;
         bool TooLarge;
@@ -395,7 +406,8 @@ TEST_F(OptionsDialogTest, TransparencyDialogSetsTheColourAndTolerance)
     EXPECT_EQ(QPoint(Obj(id).PickX, Obj(id).PickY), QPoint(5, 15));
     EXPECT_TRUE(Obj(id).Transparent);
     EXPECT_TRUE(Dialog->cbTransparent->isChecked());
-    // Cancelled: the values stay, the transparency follows the box.
+    // Cancelled: nothing changes, whatever the dialog showed.
+    int steps = Steps();
     WithNext<TTransparentDialog>([](TTransparentDialog* d) {
         d->SetTolerance(99);
         d->cbTransparent->setChecked(false);
@@ -403,7 +415,46 @@ TEST_F(OptionsDialogTest, TransparencyDialogSetsTheColourAndTolerance)
     });
     Dialog->sbAdvanced->click();
     EXPECT_EQ(Obj(id).Level, 7);
-    EXPECT_FALSE(Obj(id).Transparent);
+    EXPECT_TRUE(Obj(id).Transparent);
+    EXPECT_EQ(Steps(), steps);
+}
+
+// Cancel and Escape in the transparency dialog leave an opaque picture opaque (the dialog's box
+// is ticked when it opens) and add no undo step; OK with the box ticked makes it transparent.
+TEST_F(OptionsDialogTest, CancelledTransparencyDialogChangesNothing)
+{
+    const struct {
+        const char* Name;
+        std::function<void(TTransparentDialog*)> Answer;
+        bool Transparent;
+    } cases[] = {
+        {"Cancel", [](TTransparentDialog* d) { d->btnCancel->click(); }, false},
+        {"Escape", [](TTransparentDialog* d) { QTest::keyClick(d, Qt::Key_Escape); }, false},
+        {"Cancel after a pick", [](TTransparentDialog* d) { d->SetPickPoint(QPoint(3, 3)); d->SetTolerance(60);
+                                                              d->btnCancel->click(); }, false},
+        {"OK", [](TTransparentDialog* d) { d->btnOK->click(); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const int id = AddPicture(Doc, TwoColourPicture(40, 20));
+        Dialog->SelectionChanged(&Doc, id);
+        ASSERT_FALSE(Obj(id).Transparent);
+        const TPhotoObject before = Obj(id);
+        const int steps = Steps();
+        bool boxTicked = false;
+        WithNext<TTransparentDialog>([&](TTransparentDialog* d) {
+            boxTicked = d->cbTransparent->isChecked();
+            c.Answer(d);
+        });
+        Dialog->sbAdvanced->click();
+        EXPECT_TRUE(boxTicked);
+        EXPECT_EQ(Obj(id).Transparent, c.Transparent);
+        if (!c.Transparent) {
+            EXPECT_EQ(Steps(), steps);
+            EXPECT_EQ(Obj(id).Level, before.Level);
+            EXPECT_EQ(QPoint(Obj(id).PickX, Obj(id).PickY), QPoint(before.PickX, before.PickY));
+        }
+    }
 }
 
 TEST_F(OptionsDialogTest, ShowsForASelectionAndHidesWhilePrintingOrOnAnotherPage)
@@ -451,7 +502,8 @@ TEST_F(OptionsDialogTest, ItStandsAtTheRightEdgeOfTheScreen50PixelsAboveTheBotto
     const QRect frame = Dialog->frameGeometry();
     EXPECT_EQ(frame.right(), screen.right());
     EXPECT_EQ(frame.bottom(), screen.bottom() - 50);
-    EXPECT_TRUE(Dialog->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    // A tool window of its main window, never above other programs.
+    EXPECT_FALSE(Dialog->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(Dialog->windowFlags().testFlag(Qt::Tool));
     EXPECT_EQ(Dialog->windowTitle(), "Object properties");
 }

@@ -39,7 +39,7 @@ TEST(DesktopEntries, ExecArgumentsAreQuotedByTheExecRules)
         {"/a b/Glim mora", "\"/a b/Glim mora\"", "\"/a b/Glim mora\""},
         {"/x/\"q\"", "\"/x/\\\"q\\\"\"", "\"/x/\\\\\"q\\\\\"\""},
         {"/x/$(id)`id`", "\"/x/\\$(id)\\`id\\`\"", "\"/x/\\\\$(id)\\\\`id\\\\`\""},
-        {"/x/100%f", "\"/x/100%%f\"", "\"/x/100%%f\""},
+        {"/x/100%f", "\"/x/100%%f\"", "\"/usr/bin/env\" \"/x/100%%f\""},
         {"/x/back\\slash", "\"/x/back\\\\slash\"", "\"/x/back\\\\\\\\slash\""},
         {"/x/new\nline", "\"/x/new\nline\"", "\"/x/new\\nline\""},
     };

@@ -10,10 +10,13 @@
 #include "player/PrivateFolder.h"
 #include "player/SlideShow.h"
 #include "platform/SystemLocations.h"
+#include "platform/UserDirs.h"
+#include "slideshow/SoundOutput.h"
 #include "support/DialogDriver.h"
 #include "support/Files.h"
 #include "support/Sandbox.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QLabel>
 #include <QListWidget>
@@ -86,6 +89,7 @@ TEST(PlayerArguments, Table)
         QStringList Arguments;
         QString Slideshow;
         bool Screensaver;
+        quint64 Window = 0;
     };
     const TCase cases[] = {
         {{}, "", false},
@@ -94,11 +98,17 @@ TEST(PlayerArguments, Table)
         {{"/a/b.SHW", "s"}, "/a/b.SHW", false},
         {{"/a/b.SHW", "SS"}, "/a/b.SHW", false},
         {{"/a/b.SHW", "S", "x"}, "/a/b.SHW", true},
+        // A screensaver host's window, passed on by the screensaver.
+        {{"/a/b.SHW", "S", "--window-id", "0x400001"}, "/a/b.SHW", true, 0x400001},
+        {{"/a/b.SHW", "S", "-window-id", "77"}, "/a/b.SHW", true, 77},
+        {{"/a/b.SHW", "S", "--window-id", "none"}, "/a/b.SHW", true, 0},
+        {{"/a/b.SHW", "--window-id", "77"}, "/a/b.SHW", false, 0},
     };
     for (const TCase& c : cases) {
         const TPlayerArguments parsed = ParsePlayerArguments(c.Arguments);
         EXPECT_EQ(parsed.Slideshow, c.Slideshow) << c.Arguments.join(' ').toStdString();
         EXPECT_EQ(parsed.Screensaver, c.Screensaver) << c.Arguments.join(' ').toStdString();
+        EXPECT_EQ(parsed.Window, c.Window) << c.Arguments.join(' ').toStdString();
     }
 }
 
@@ -168,8 +178,8 @@ TEST(Player, OnePictureKeepsNextAndLastDisabledAndAShowEndsInTheWindow)
     w.Play();
     EXPECT_TRUE(w.Playing());
     EXPECT_TRUE(w.isFullScreen());
-    // With no settings file the show uses 4 seconds: 80 beats of 50 ms.
-    p.Beats(80);
+    // With no settings file the show uses 4 seconds: 80 beats of 50 ms, the 80th ends it.
+    p.Beats(79);
     EXPECT_TRUE(w.Playing());
     p.Beats(1);
     EXPECT_FALSE(w.Playing());
@@ -193,9 +203,10 @@ TEST(Player, DisplayTimeStepsThePicturesAndPauseHoldsThem)
     EXPECT_FALSE(p.Enabled("actPlay"));
     EXPECT_TRUE(p.Enabled("actPause"));
     EXPECT_TRUE(p.Enabled("actStop"));
-    p.Beats(20);
+    // A picture is shown for the display time: the 20th beat of 50 ms brings the next.
+    p.Beats(19);
     EXPECT_EQ(w.PictureIndex(), 0);
-    EXPECT_EQ(w.ProgressBar()->value(), 0);
+    EXPECT_EQ(w.ProgressBar()->value(), 1);
     p.Beats(1);
     EXPECT_EQ(w.PictureIndex(), 1);
     EXPECT_EQ(w.ProgressBar()->value(), 20);
@@ -215,14 +226,120 @@ TEST(Player, DisplayTimeStepsThePicturesAndPauseHoldsThem)
     w.Play();
     EXPECT_FALSE(w.Paused());
     EXPECT_EQ(w.PictureIndex(), 1);
-    p.Beats(21);
+    p.Beats(20);
     EXPECT_EQ(w.PictureIndex(), 2);
 
     w.Stop();
     EXPECT_FALSE(w.Playing());
     EXPECT_FALSE(w.isFullScreen());
     EXPECT_FALSE(w.FloatingBar()->isVisible());
-    EXPECT_FALSE(w.Scroller()->Card()->HasPicture()) << "Stop clears the picture";
+    // The window shows where the show stopped: the picture, its position and the navigation agree.
+    EXPECT_TRUE(w.Scroller()->Card()->HasPicture());
+    EXPECT_EQ(w.PictureIndex(), 2);
+    EXPECT_EQ(p.Shown(), PictureSize(2));
+    EXPECT_EQ(w.PositionText().toStdString(), "Slide 3 out of 3");
+    EXPECT_TRUE(p.Enabled("actPrior"));
+    EXPECT_FALSE(p.Enabled("actNext"));
+}
+
+// Escape leaves the full-screen show for the window, as Stop does.
+TEST(Player, EscapeLeavesTheFullScreenShow)
+{
+    TPlayer p;
+    TFSlideShow& w = p.Start(MakeSlideshow(p.Box.Path("escape.SHW"), 2));
+    w.Play();
+    ASSERT_TRUE(w.isFullScreen());
+    QTest::keyClick(&w, Qt::Key_Escape);
+    EXPECT_FALSE(w.Playing());
+    EXPECT_FALSE(w.isFullScreen());
+    EXPECT_FALSE(w.FloatingBar()->isVisible());
+    EXPECT_EQ(w.PositionText().toStdString(), "Slide 1 out of 2");
+    EXPECT_TRUE(w.Scroller()->Card()->HasPicture());
+}
+
+// The most frequent colour of Image's pixels that are not Background (and not see-through).
+QColor MainColour(const QImage& image, QColor background = QColor())
+{
+    QHash<QRgb, int> count;
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < argb.height(); ++y)
+        for (int x = 0; x < argb.width(); ++x) {
+            const QRgb c = argb.pixel(x, y);
+            if (qAlpha(c) == 255 && (!background.isValid() || QColor(c) != background))
+                ++count[c];
+        }
+    QRgb best = 0;
+    int most = 0;
+    for (auto it = count.begin(); it != count.end(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            best = it.key();
+        }
+    return most > 0 ? QColor(best) : QColor();
+}
+
+// "ERROR" for a picture that cannot be shown stands out from every background colour.
+TEST(Player, TheErrorTextIsVisibleOnEveryBackground)
+{
+    for (int index : {0, 4, 7, 8, 11, 15}) {
+        SCOPED_TRACE(index);
+        TPlayer p;
+        PlayerSettings::SetBackgroundIndex(p.Box.ProgramFolder(), index);
+        const QString folder = p.Box.Path("sources");
+        const QString container = p.Box.Path("damaged.SHW");
+        ASSERT_TRUE(CreateSlideshow(container, {{WriteFile(folder + "/broken.jpg", "\xFF\xD8 not really a picture"), {}},
+                                                   {MakeTestPhoto(folder + "/b.jpg", 40, 30), {}}}));
+        TFSlideShow& w = p.Start(container);
+        TSlideCard* card = w.Scroller()->Card();
+        ASSERT_EQ(card->ImageText().toStdString(), "ERROR");
+        const QColor background = QColor::fromRgb(PlayerSettings::BackgroundColor(index) & 0xFF,
+            (PlayerSettings::BackgroundColor(index) >> 8) & 0xFF, (PlayerSettings::BackgroundColor(index) >> 16) & 0xFF);
+        const QImage shown = card->InnerPanel()->grab().toImage();
+        const QColor text = MainColour(shown, background);
+        ASSERT_TRUE(text.isValid()) << "nothing but the background is drawn";
+        // Far from the background in lightness, whatever the colour.
+        EXPECT_GT(std::abs(text.lightness() - background.lightness()), 100)
+            << text.name().toStdString() << " on " << background.name().toStdString();
+    }
+}
+
+// A disabled image button looks disabled: its picture is grey, an enabled one's is not.
+TEST(Player, DisabledImageButtonsLookDisabled)
+{
+    TPlayer p;
+    TFSlideShow& w = p.Start(MakeSlideshow(p.Box.Path("buttons.SHW"), 3));
+    const auto looksEnabled = [&](const char* name) {
+        auto* button = w.findChild<TImageButtonPanel*>(name);
+        EXPECT_NE(button, nullptr) << name;
+        if (!button)
+            return false;
+        const QColor c = MainColour(button->Picture().toImage());
+        EXPECT_TRUE(c.isValid()) << name;
+        return c.saturation() > 60; // grey has none
+    };
+    struct TCase {
+        std::function<void()> Do;
+        bool Back, Forward;
+    };
+    const TCase cases[] = {
+        {[&] { w.GoFirst(); }, false, true},
+        {[&] { w.GoNext(); }, true, true},
+        {[&] { w.GoLast(); }, true, false},
+        {[&] { w.GoFirst(); }, false, true},
+    };
+    for (const TCase& c : cases) {
+        c.Do();
+        w.UpdateActions();
+        for (const char* name : {"btnFirstTop", "btnPreviousTop"}) {
+            EXPECT_EQ(w.findChild<QWidget*>(name)->isEnabled(), c.Back) << name;
+            EXPECT_EQ(looksEnabled(name), c.Back) << name << " at " << w.PictureIndex();
+        }
+        for (const char* name : {"btnNextTop", "btnLastTop"}) {
+            EXPECT_EQ(w.findChild<QWidget*>(name)->isEnabled(), c.Forward) << name;
+            EXPECT_EQ(looksEnabled(name), c.Forward) << name << " at " << w.PictureIndex();
+        }
+        EXPECT_TRUE(looksEnabled("btnPlayTop"));
+    }
 }
 
 TEST(Player, ShowWaitsForThePicturesSoundToEnd)
@@ -233,7 +350,7 @@ TEST(Player, ShowWaitsForThePicturesSoundToEnd)
     w.Play();
     ASSERT_FALSE(w.Scroller()->Reader()->SoundData().isEmpty());
     // Whether a sound plays depends on the machine's audio; while one does, the next picture waits.
-    p.Beats(21);
+    p.Beats(20);
     if (w.Scroller()->Reader()->IsSoundPlaying()) {
         EXPECT_EQ(w.PictureIndex(), 0);
     } else {
@@ -242,6 +359,93 @@ TEST(Player, ShowWaitsForThePicturesSoundToEnd)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !w.Scroller()->Reader()->IsSoundPlaying(); }, 10000));
     p.Beats(1);
     EXPECT_EQ(w.PictureIndex(), 1);
+}
+
+// What the player asks of its sound output.
+struct TSoundLog {
+    QList<QByteArray> Played;
+    int Pauses = 0, Resumes = 0, Stops = 0;
+    bool Playing = false, Paused = false;
+};
+
+class TRecordingOutput : public TSoundOutput {
+public:
+    explicit TRecordingOutput(TSoundLog& log)
+        : FLog(log)
+    {
+    }
+    void Play(const QByteArray& wav) override
+    {
+        FLog.Played.append(wav);
+        FLog.Playing = true;
+        FLog.Paused = false;
+    }
+    void Stop() override
+    {
+        ++FLog.Stops;
+        FLog.Playing = FLog.Paused = false;
+    }
+    bool IsPlaying() const override { return FLog.Playing; }
+    void Pause() override
+    {
+        ++FLog.Pauses;
+        FLog.Paused = FLog.Playing;
+    }
+    void Resume() override
+    {
+        ++FLog.Resumes;
+        FLog.Paused = false;
+    }
+    bool IsPaused() const override { return FLog.Paused; }
+
+private:
+    TSoundLog& FLog;
+};
+
+// Pause holds the picture's sound and Play lets it go on from there, never from its start; a
+// step during the pause drops the held sound and the new picture's starts with the show; a
+// sound held when the show stops ends with it.
+TEST(Player, PauseHoldsThePicturesSoundAndPlayGoesOnWithIt)
+{
+    TPlayer p;
+    const QString folder = p.Box.Path("sources");
+    const QByteArray first = MakeWavBytes(300), second = MakeWavBytes(500);
+    const QString container = p.Box.Path("held.SHW");
+    ASSERT_TRUE(CreateSlideshow(container,
+        {{MakeTestPhoto(folder + "/a.jpg", 40, 30), WriteFile(folder + "/a.wav", first)},
+            {MakeTestPhoto(folder + "/b.jpg", 50, 34), WriteFile(folder + "/b.wav", second)}}));
+    TFSlideShow& w = p.Start(container);
+    TSoundLog log;
+    w.Scroller()->Reader()->SetSoundOutput(std::make_unique<TRecordingOutput>(log));
+    w.Play();
+    ASSERT_EQ(log.Played, QList<QByteArray>({first}));
+    EXPECT_TRUE(log.Playing);
+
+    w.Pause();
+    EXPECT_TRUE(log.Paused) << "the sound is held with the show";
+    w.Play();
+    EXPECT_FALSE(log.Paused);
+    EXPECT_EQ(log.Resumes, 1);
+    EXPECT_EQ(log.Played, QList<QByteArray>({first})) << "Play goes on with the sound, not from its start";
+    EXPECT_EQ(w.PictureIndex(), 0);
+
+    // A step while paused: the held sound goes, the new picture's starts when the show plays on.
+    w.Pause();
+    const int stops = log.Stops;
+    w.GoNext();
+    EXPECT_EQ(w.PictureIndex(), 1);
+    EXPECT_GT(log.Stops, stops);
+    EXPECT_FALSE(log.Playing);
+    EXPECT_EQ(log.Played.size(), 1) << "nothing plays during the pause";
+    w.Play();
+    EXPECT_EQ(log.Played, QList<QByteArray>({first, second}));
+
+    // Held when the show stops: it ends there.
+    w.Pause();
+    EXPECT_TRUE(log.Paused);
+    w.Stop();
+    EXPECT_FALSE(log.Playing);
+    EXPECT_FALSE(log.Paused);
 }
 
 TEST(Player, ScreensaverShowLoopsWithAnEmptyPauseBetweenPictures)
@@ -258,7 +462,7 @@ TEST(Player, ScreensaverShowLoopsWithAnEmptyPauseBetweenPictures)
     for (int round = 0; round < 2; ++round) {
         for (int picture : {0, 1}) {
             EXPECT_EQ(w.PictureIndex(), picture) << "round " << round;
-            p.Beats(21);
+            p.Beats(20);
             EXPECT_TRUE(w.Blanking());
             EXPECT_FALSE(w.Scroller()->Card()->HasPicture());
             p.Beats(9);
@@ -268,6 +472,28 @@ TEST(Player, ScreensaverShowLoopsWithAnEmptyPauseBetweenPictures)
         }
     }
     EXPECT_TRUE(w.Playing()) << "the screensaver show never stops on its own";
+}
+
+// A slideshow that cannot be shown, given as the screensaver's: after the error the player
+// ends, the pointer shown again; outside screensaver mode the window stays.
+TEST(Player, AScreensaverSlideshowThatCannotBeShownEndsThePlayerAfterTheError)
+{
+    for (bool screensaver : {true, false}) {
+        SCOPED_TRACE(screensaver);
+        TPlayer p;
+        const QString broken = WriteFile(p.Box.Path("broken.SHW"), "not a slideshow");
+        DialogDriver::AnswerNext("OK");
+        TFSlideShow& w = p.Start(broken, screensaver);
+        EXPECT_TRUE(DialogDriver::LastDialogText().contains(broken)) << DialogDriver::LastDialogText().toStdString();
+        EXPECT_FALSE(w.PointerHidden());
+        if (screensaver) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !w.isVisible(); }, 5000)) << "the empty screensaver stayed";
+        } else {
+            QTest::qWait(0);
+            EXPECT_TRUE(w.isVisible());
+            EXPECT_EQ(w.PositionText().toStdString(), "");
+        }
+    }
 }
 
 TEST(Player, ScreensaverEndsOnAKeyAndOnAMouseMovementBeyond50Pixels)
@@ -456,6 +682,33 @@ TEST(Player, OptionsProposeSixWhileTheShowUsesFourAndOkWritesTheChoice)
     EXPECT_EQ(w.DisplayTime(), 9);
 }
 
+// The player's folder: where its program lies; for the Debian package's program (its launcher
+// beside it) the user's own folder the launcher makes, whoever started the player. The help is
+// the folder's, else the one the program came with.
+TEST(PlayerSettings, ThePackagedPlayerKeepsItsFolderInTheUsersOwn)
+{
+    TSandbox box;
+    const QString installed = box.Path("opt/Reelvane");
+    const QString packaged = box.Path("usr/lib/glimmora");
+    QDir().mkpath(installed);
+    WriteFile(packaged + "/launch", "#!/bin/sh\n");
+    const QString users = UserDirs::DataHome() + "/glimmora/Reelvane";
+    EXPECT_EQ(PlayerSettings::PlayerFolder(installed), installed);
+    QDir(users).removeRecursively();
+    EXPECT_EQ(PlayerSettings::PlayerFolder(packaged), users);
+    EXPECT_TRUE(QFileInfo(users).isDir()) << "made for the first start";
+    EXPECT_FALSE(users.startsWith(packaged));
+
+    // Help: the folder's own, else beside the program, else the package's shared copy.
+    EXPECT_EQ(PlayerSettings::HelpFile(installed, installed), installed + "/DiaHelp.html");
+    const QString shared = WriteFile(box.Path("usr/share/glimmora/DiaHelp.html"), "<html/>");
+    EXPECT_EQ(PlayerSettings::HelpFile(packaged, users), shared);
+    const QString beside = WriteFile(packaged + "/DiaHelp.html", "<html/>");
+    EXPECT_EQ(PlayerSettings::HelpFile(packaged, users), beside);
+    const QString own = WriteFile(users + "/DiaHelp.html", "<html/>");
+    EXPECT_EQ(PlayerSettings::HelpFile(packaged, users), own);
+}
+
 TEST(PlayerSettings, DefaultsAndUnusableValues)
 {
     TSandbox box;
@@ -494,14 +747,86 @@ TEST(Player, UseSlideshowAsScreensaverWritesTheHandshake)
     DialogDriver::AnswerNext("No");
     w.UseAsScreensaver();
     EXPECT_FALSE(QFile::exists(SystemLocations::WindowsDir() + "/QUILMERE.INI"));
+    // The desktop's screensaver hosts are what PATH holds: XScreenSaver and the suite's
+    // screensaver program, as stand-ins.
+    const QString bin = p.Box.Path("bin");
+    QDir().mkpath(bin);
+    for (const char* program : {"xscreensaver", "quilme"}) {
+        QFile stub(bin + "/" + program);
+        ASSERT_TRUE(stub.open(QIODevice::WriteOnly));
+        stub.write("#!/bin/sh\n");
+        stub.close();
+        stub.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin));
     DialogDriver::AnswerNext("Yes");
+    DialogDriver::AnswerNext("OK");
     w.UseAsScreensaver();
-    EXPECT_TRUE(DialogDriver::LastDialogText().contains("Activate this slideshow as screensaver?"));
+    EXPECT_TRUE(DialogDriver::LastDialogText().contains("The slideshow is now the screensaver of XScreenSaver."))
+        << DialogDriver::LastDialogText().toStdString();
+    EXPECT_TRUE(QFileInfo(QDir::homePath() + "/.xscreensaver").isFile());
+    // Without a host the player says so instead.
+    QFile::remove(bin + "/xscreensaver");
+    DialogDriver::AnswerNext("Yes");
+    DialogDriver::AnswerNext("OK");
+    w.UseAsScreensaver();
+    EXPECT_TRUE(DialogDriver::LastDialogText().contains("runs no screensaver that Reelvane can set"))
+        << DialogDriver::LastDialogText().toStdString();
+    qputenv("PATH", path);
     const QString ini = SystemLocations::WindowsDir() + "/QUILMERE.INI";
     EXPECT_EQ(ReadIniValue(ini, "Screensaver", "Program"), QCoreApplication::applicationFilePath());
     EXPECT_EQ(ReadIniValue(ini, "Screensaver", "Filename"), show);
     EXPECT_EQ(ReadIniValue(SystemLocations::WindowsDir() + "/System.Ini", "boot", "SCRNSAVE.EXE"),
         SystemLocations::WindowsDir() + "/Quilme~1.scr");
+}
+
+// A settings file that cannot be written, or a slideshow name it cannot hold, is said: the
+// message names the file, or the slideshow.
+TEST(Player, UseSlideshowAsScreensaverSaysWhatFailed)
+{
+    struct TCase {
+        const char* Name;
+        const char* Blocked; // made a folder, so it cannot be written as a file
+        const char* Show;
+        QString Said; // %1: the Windows folder, %2: the slideshow
+    };
+    const TCase cases[] = {
+        {"handshake blocked", "QUILMERE.INI", "saver.SHW", "The slideshow could not be made the screensaver: cannot write %1/QUILMERE.INI"},
+        {"system settings blocked", "System.Ini", "saver.SHW", "%1/System.Ini"},
+        {"line break", nullptr, "two\nlines.SHW",
+            "The name of the slideshow %2 holds a line break, which the screensaver settings can not store. Please "
+            "rename the slideshow first"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TPlayer p;
+        const QString windows = SystemLocations::WindowsDir();
+        QDir(windows).removeRecursively();
+        if (c.Blocked) {
+            ASSERT_TRUE(QDir().mkpath(windows + "/" + c.Blocked));
+        }
+        // Made under a plain name (the writer refuses others), then given the case's name.
+        const QString show = p.Box.Path(c.Show);
+        ASSERT_TRUE(QFile::rename(MakeSlideshow(p.Box.Path("made.SHW"), 1), show));
+        TFSlideShow& w = p.Start(show);
+        bool said = false;
+        DialogDriver::InspectNext([&](QWidget* question) {
+            DialogDriver::InspectNext([&](QWidget*) {
+                said = true;
+                DialogDriver::AnswerNext("OK");
+            });
+            for (QAbstractButton* b : question->findChildren<QAbstractButton*>())
+                if (b->isVisible() && b->text().remove('&') == "Yes")
+                    b->click();
+        });
+        w.UseAsScreensaver();
+        EXPECT_TRUE(said);
+        const QString expected = QString(c.Said).replace("%1", windows).replace("%2", show);
+        EXPECT_TRUE(DialogDriver::LastDialogText().contains(expected)) << DialogDriver::LastDialogText().toStdString();
+        EXPECT_FALSE(DialogDriver::LastDialogText().contains("is now the screensaver"));
+        DialogDriver::CancelPending();
+    }
 }
 
 TEST(PrivateFolder, EmptiedOnCloseAndAbandonedOnesGoAtTheNextStart)

@@ -4,6 +4,7 @@
 #include "player/ImageScroller.h"
 #include "player/PrivateFolder.h"
 #include "slideshow/PictureList.h"
+#include "support/Files.h"
 #include "support/Sandbox.h"
 
 #include <QDir>
@@ -208,4 +209,92 @@ TEST(PictureListScroller, TheNextPictureIsDecodedBeforeItIsAskedFor)
     scroller.SetImageIndex(1);
     EXPECT_EQ(scroller.PrefetchHits(), 2);
     EXPECT_EQ(scroller.Card()->FullPicture.size(), PictureSize(1));
+}
+
+// The next picture is made ready in the background for the card's area: read, decoded, fitted
+// and its sound read. Its turn only hands it over: nothing is written (the private folder may
+// even be gone by then), the card shows the very copy made ready, at its own size so that no
+// paint scales it, and the sound is the one read with it. An area that changes meanwhile
+// (going full screen) has it made ready again for the new area.
+TEST(PictureListScroller, TheNextPictureIsReadyBeforeItsTurnAndOnlyHandedOver)
+{
+    TSandbox box;
+    TPlayerTexts texts;
+    const QSize sizes[] = {{900, 700}, {1000, 500}, {600, 900}};
+    const QByteArray wav = MakeWavBytes(100);
+    QList<TSlideSource> sources;
+    for (int i = 0; i < 3; ++i)
+        sources.append({MakeTestPhoto(box.Path(QString("big/p%1.jpg").arg(i)), sizes[i].width(), sizes[i].height()),
+            i == 1 ? WriteFile(box.Path("big/s1.wav"), wav) : QString()});
+    const QString container = box.Path("big.SHW");
+    ASSERT_TRUE(CreateSlideshow(container, sources));
+    TPrivateFolder folder("ScrollerTest");
+    ASSERT_FALSE(folder.Path().isEmpty());
+
+    TPictureListScroller scroller;
+    scroller.resize(400, 300);
+    scroller.show();
+    auto reader = std::make_unique<TSoundPictureList>(container);
+    reader->SetTempFolder(folder.Path());
+    scroller.SetReader(std::move(reader));
+    scroller.SetImageIndex(0);
+    EXPECT_EQ(scroller.PrefetchedRecord(), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scroller.PrefetchReady(); }, 20000));
+    const QSize smallPanel = scroller.Card()->InnerPanel()->size();
+    EXPECT_EQ(scroller.PreparedDisplay().size(), SlideDisplaySize(sizes[1], smallPanel));
+
+    scroller.resize(640, 480);
+    const QSize panel = scroller.Card()->InnerPanel()->size();
+    ASSERT_NE(panel, smallPanel);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scroller.PrefetchReady(); }, 20000));
+    const QImage prepared = scroller.PreparedDisplay();
+    ASSERT_EQ(prepared.size(), SlideDisplaySize(sizes[1], panel));
+    ASSERT_LT(prepared.width(), panel.width());
+    ASSERT_LT(prepared.height(), panel.height());
+
+    // Nowhere to write to at the turn.
+    ASSERT_TRUE(QDir(folder.Path()).removeRecursively());
+    scroller.SetImageIndex(1);
+    TSlideCard* card = scroller.Card();
+    EXPECT_EQ(scroller.PrefetchHits(), 1);
+    EXPECT_TRUE(card->HasPicture());
+    EXPECT_TRUE(card->ImageText().isEmpty()) << card->ImageText().toStdString();
+    EXPECT_EQ(card->FullPicture.size(), sizes[1]);
+    EXPECT_EQ(card->DisplayPicture().cacheKey(), prepared.cacheKey()) << "shown as made ready, not scaled again";
+    ASSERT_NE(card->Image(), nullptr);
+    EXPECT_EQ(card->Image()->size(), prepared.size()) << "a paint draws it as it is";
+    EXPECT_EQ(scroller.Reader()->SoundData(), wav);
+
+    // A jump elsewhere is extracted and fitted on the spot, to the same rule.
+    ASSERT_TRUE(QDir().mkpath(folder.Path()));
+    scroller.WaitForPrefetch();
+    scroller.SetImageIndex(0);
+    EXPECT_EQ(scroller.PrefetchHits(), 1);
+    EXPECT_EQ(card->FullPicture.size(), sizes[0]);
+    EXPECT_EQ(card->DisplayPicture().size(), SlideDisplaySize(sizes[0], panel));
+    EXPECT_EQ(card->Image()->size(), card->DisplayPicture().size());
+    EXPECT_TRUE(scroller.Reader()->SoundData().isEmpty());
+    scroller.WaitForPrefetch();
+    EXPECT_EQ(FilesIn(folder.Path()), QStringList());
+}
+
+TEST(SlideDisplaySize, FittedInsideTheAreaNeverEnlarged)
+{
+    struct TCase {
+        QSize Picture, Panel, Expected;
+    };
+    const TCase cases[] = {
+        {{100, 50}, {400, 300}, {100, 50}},    // smaller: its own size
+        {{399, 299}, {400, 300}, {399, 299}},  // one pixel inside each way
+        {{400, 300}, {400, 300}, {399, 299}},  // as large: one pixel inside
+        {{4000, 3000}, {1920, 1080}, {1439, 1079}},
+        {{3000, 4000}, {1920, 1080}, {809, 1079}},
+        {{4000, 1000}, {1920, 1080}, {1919, 480}},
+    };
+    for (const TCase& c : cases) {
+        const QSize size = SlideDisplaySize(c.Picture, c.Panel);
+        EXPECT_EQ(size, c.Expected) << c.Picture.width() << "x" << c.Picture.height();
+        EXPECT_LT(size.width(), c.Panel.width());
+        EXPECT_LT(size.height(), c.Panel.height());
+    }
 }

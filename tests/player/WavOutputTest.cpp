@@ -29,3 +29,28 @@ TEST(WavOutput, SoundEndsOnItsOwnAndStops)
 }
 
 } // namespace
+
+namespace {
+
+// The sound is held once: the thread plays the bytes it was given where they lie, and its
+// samples are the data chunk of those same bytes.
+TEST(WavOutput, PlaysTheSoundWithoutCopyingIt)
+{
+    const QByteArray wav = MakeToneWav(400, 440, 8000);
+    TWavOutput output;
+    output.Play(wav);
+    ASSERT_NE(output.Thread(), nullptr);
+    EXPECT_EQ(output.Thread()->Data().constData(), wav.constData());
+    output.Stop();
+
+    TWavFormat format;
+    ASSERT_TRUE(ParseWavHeader(wav, format));
+    const QByteArray samples = WavSamples(wav, format);
+    EXPECT_EQ(samples.constData(), wav.constData() + format.DataOffset);
+    EXPECT_EQ(samples.size(), format.DataSize);
+    // A format naming bytes beyond the sound gives nothing rather than reading past it.
+    format.DataSize = wav.size();
+    EXPECT_TRUE(WavSamples(wav, format).isEmpty());
+}
+
+} // namespace

@@ -337,6 +337,26 @@ TEST_F(SheetCompose, ACellGetsAReducedDecodeNeverTheWholePhoto)
     EXPECT_EQ(DecodeForCell(bmp, {40, 30}).size(), QSize(320, 240));
 }
 
+// A few hundred bytes claiming 32000 x 32000: a cell of any size refuses it by its own size
+// (even 1/8 of it would be 4000 x 4000), and the page says which photo.
+TEST_F(SheetCompose, APhotoClaimingAHugeSizeIsRefusedForEveryCell)
+{
+    QImage small(16, 16, QImage::Format_RGB888);
+    small.fill(Colors[1]);
+    QByteArray jpeg = EncodeJpegData(small, 90);
+    const qsizetype sof = jpeg.indexOf("\xFF\xC0");
+    ASSERT_GT(sof, 0);
+    for (const int at : {5, 7}) {
+        jpeg[sof + at] = char(32000 >> 8);
+        jpeg[sof + at + 1] = char(32000 & 0xFF);
+    }
+    const QString file = WriteFile(Box.Path("Album/claims.jpg"), jpeg);
+    for (const QSize need : {QSize(40, 30), QSize(4000, 4000)})
+        EXPECT_THROW(DecodeForCell(file, need), TSheetError) << need.width();
+    TSheetOptions o;
+    EXPECT_THROW(ComposeSheetPage({file}, 1, o, false), TSheetError);
+}
+
 TEST_F(SheetCompose, APageSavedAsAPhotoHasAWhiteBorderAndLeavesABmpOfTheSameName)
 {
     QImage page(200, 150, QImage::Format_RGB888);

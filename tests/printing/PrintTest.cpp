@@ -11,6 +11,7 @@
 #include "common/ResourceText.h"
 #include "common/SystemSettings.h"
 #include "common/VimoSettings.h"
+#include "editor/SaveFotoDialog.h"
 #include "platform/SystemLocations.h"
 #include "printing/ImagePrinter.h"
 #include "printing/Printing.h"
@@ -27,6 +28,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -39,6 +41,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -78,6 +81,7 @@ public:
     std::function<void(TReport*)> InPreview;
     std::function<void(TReportOptions*)> InOptions; // before OK
     std::function<void(QPrintDialog*)> InPrintDialog;
+    std::function<void(QWidget*)> InOther; // any other window (left open when it leaves it so)
     QStringList Messages;
     int OptionsShown = 0;
     int PreviewsShown = 0;
@@ -129,6 +133,8 @@ private:
                 InPrintDialog(print);
             if (print->isVisible())
                 print->reject();
+        } else if (InOther) {
+            InOther(w);
         }
         FHandling.remove(w);
     }
@@ -158,14 +164,14 @@ TPdfInfo PdfInfo(const QString& pdf)
     return info;
 }
 
-// The PDF's pages as pictures at 40 dots per inch, also left in the artifacts folder as
+// The PDF's pages as pictures at Dpi dots per inch, also left in the artifacts folder as
 // <Name>-<page>.png for a person to look at.
-QList<QImage> Rasterise(const QString& pdf, int pages, const QString& name)
+QList<QImage> Rasterise(const QString& pdf, int pages, const QString& name, int dpi = 40)
 {
     QTemporaryDir dir;
     bool ok = false;
     QString error;
-    RunTool("pdftoppm", {"-r", "40", pdf, dir.filePath("page")}, ok, &error);
+    RunTool("pdftoppm", {"-r", QString::number(dpi), pdf, dir.filePath("page")}, ok, &error);
     EXPECT_TRUE(ok) << error.toStdString() << " (Debian package poppler-utils)";
     QList<QImage> images;
     const QStringList files = QDir(dir.path()).entryList({"page-*.ppm"}, QDir::Files, QDir::Name);
@@ -177,15 +183,29 @@ QList<QImage> Rasterise(const QString& pdf, int pages, const QString& name)
     return images;
 }
 
-// Where a point of the sheet (page units) lies on the rasterised paper.
+// Where a point of the sheet (page units) lies on the rasterised paper: the sheet as large as
+// fits into the printable area less 200 device units on each side, its shape kept, centred.
 QPoint OnPaper(const QPrinter& printer, const QImage& paper, QSize sheet, QPoint at)
 {
     const int res = printer.resolution();
     const QRect full = printer.pageLayout().fullRectPixels(res);
     const QRect paint = printer.pageLayout().paintRectPixels(res);
-    const double x = paint.left() + 200 + double(at.x()) * (paint.width() - 400) / sheet.width();
-    const double y = paint.top() + 200 + double(at.y()) * (paint.height() - 400) / sheet.height();
+    const double width = paint.width() - 400, height = paint.height() - 400;
+    const double scale = std::min(width / sheet.width(), height / sheet.height());
+    const double x = paint.left() + 200 + (width - sheet.width() * scale) / 2 + at.x() * scale;
+    const double y = paint.top() + 200 + (height - sheet.height() * scale) / 2 + at.y() * scale;
     return QPoint(int(x * paper.width() / full.width()), int(y * paper.height() / full.height()));
+}
+
+// The smallest rectangle holding every pixel of Paper near Color.
+QRect Extent(const QImage& paper, QColor color)
+{
+    QRect box;
+    for (int y = 0; y < paper.height(); ++y)
+        for (int x = 0; x < paper.width(); ++x)
+            if (Near(paper.pixel(x, y), color, 40))
+                box |= QRect(x, y, 1, 1);
+    return box;
 }
 
 QPoint CellCentre(QSize sheet, int perPage, int k)
@@ -290,6 +310,54 @@ TEST_F(Printing, ContactSheetsPrintTheCurrentPageAndAllPages)
     }
 }
 
+TEST_F(Printing, PrintedPhotosKeepTheirShape)
+{
+    // Without margins, and on a printer that cannot print near the edges.
+    const QString margins = "margins";
+    QString error;
+    ASSERT_TRUE(TCupsEnvironment::Cups->AddQueue(margins, false, error, true)) << error.toStdString();
+    const auto removeMargins = qScopeGuard([&] { TCupsEnvironment::Cups->RemoveQueue(margins, error); });
+    // A wide and a tall photo, each as large as its cell allows.
+    const QSize sizes[] = {{800, 450}, {300, 600}};
+    QStringList photos;
+    for (int k = 0; k < 2; ++k)
+        photos << WriteSolidPhoto(Box.Path(QString("Albums/album1/shape%1.jpg").arg(k + 1)), sizes[k].width(),
+                                  sizes[k].height(), Colors[k]);
+    const struct {
+        QString Queue;
+        int Orientation;
+    } runs[] = {{QueueName, 1}, {QueueName, 2}, {margins, 1}, {margins, 2}};
+    for (const auto& run : runs) {
+        const QString name = QString("shape-%1-%2").arg(run.Queue).arg(run.Orientation == 1 ? "landscape" : "portrait");
+        SCOPED_TRACE(name.toStdString());
+        VimoSettings::TPrinterOptions stored;
+        stored.Orientation = run.Orientation;
+        stored.ImagesPerPage = 2;
+        stored.Scale = true;
+        ASSERT_TRUE(VimoSettings::SetPrinterOptions(stored));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setPrinterName(run.Queue);
+        TPrintRunDriver driver;
+        driver.InPreview = [](TReport* report) { report->BtnPrintClick(); };
+        const int before = int(TCupsEnvironment::Cups->Finished(run.Queue).size());
+        PrintPhotoList(nullptr, JoinSelectionText(photos), {}, &printer);
+        EXPECT_TRUE(driver.Messages.isEmpty()) << driver.Messages.join('|').toStdString();
+        ASSERT_TRUE(TCupsEnvironment::Cups->WaitForJobs(before + 1, run.Queue)) << TCupsEnvironment::Cups->ErrorLog().toStdString();
+        const QList<QImage> paper = Rasterise(TCupsEnvironment::Cups->Finished(run.Queue).last(), 1, name, 100);
+        ASSERT_EQ(paper.size(), 1);
+        for (int k = 0; k < 2; ++k) {
+            const QRect printed = Extent(paper[0], Colors[k]);
+            ASSERT_GT(printed.width(), 50) << "photo " << k + 1;
+            ASSERT_GT(printed.height(), 50) << "photo " << k + 1;
+            const double shape = double(printed.width()) / printed.height();
+            const double photo = double(sizes[k].width()) / sizes[k].height();
+            // Within a pixel or two of each edge's rasterising.
+            EXPECT_NEAR(shape / photo, 1.0, 0.02) << "photo " << k + 1 << " printed " << printed.width() << " x "
+                                                  << printed.height();
+        }
+    }
+}
+
 TEST_F(Printing, ASinglePhotoPrintsFromAPrivateTemporaryFile)
 {
     // A photo of the same name in the program folder is the user's: it must survive.
@@ -367,11 +435,77 @@ TEST_F(Printing, SavingAPageGoesThroughTheGivenDialog)
     driver.InPreview = [](TReport* report) { report->BtnSaveClick(); };
     QPrinter printer(QPrinter::HighResolution);
     PrintPhotoList(nullptr, JoinSelectionText({photo}), dialog, &printer);
-    EXPECT_EQ(asked.Extension, ".BMP");
+    EXPECT_EQ(asked.Extension, ".jpg");
     EXPECT_EQ(asked.AlbumPath, Box.Path("Albums/album1/"));
     EXPECT_EQ(asked.Prompt, Res::Text("EnterPagePreviewFileName"));
     EXPECT_TRUE(QFileInfo::exists(Box.Path("Albums/album1/Sheet.jpg")));
     EXPECT_FALSE(QFileInfo::exists(Box.Path("Albums/album1/Sheet.BMP")));
+}
+
+TEST_F(Printing, SavingAPageAsksBeforeReplacingThePhotoItWouldWrite)
+{
+    // The user's photo in the album, and the name typed for the page.
+    ReadAlbumIndex(); // makes the index with its first album
+    const QString folder = CreateAlbum("Holiday");
+    ASSERT_FALSE(folder.isEmpty());
+    const QString album = Box.Path("Albums/" + folder + "/");
+    ASSERT_EQ(FindAlbumName(folder), "Holiday") << album.toStdString();
+    const QString photo = WriteSolidPhoto(album + "Beach.jpg", 64, 48, Colors[2]);
+    const QByteArray userBytes = ReadFile(photo);
+    VimoSettings::SetAlbum(album);
+    // The editor's save-photo dialog, as the editor gives it to the preview.
+    const TSavePageDialog dialog = [](QWidget* parent, const TSavePageRequest& request) {
+        TSaveFotoDialog save(parent);
+        save.SetExtension(request.Extension);
+        save.SetFolder(request.AlbumPath);
+        save.SetPrompt(request.Prompt);
+        return save.Execute() ? save.Name() : QString();
+    };
+    struct TCase {
+        const char* Typed;
+        bool Asked;      // whether to replace the photo, before anything is written
+        QString Written;       // the page's file, empty when nothing is written
+    };
+    const TCase cases[] = {
+        {"Beach", true, {}},
+        {"Beach.BMP", true, {}},
+        {"Sheet", false, album + "Sheet.jpg"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Typed);
+        TPrintRunDriver driver;
+        QStringList others;
+        driver.InOther = [&](QWidget* w) {
+            auto* save = qobject_cast<TSaveFotoDialog*>(w);
+            if (!save) {
+                // Nothing else is expected: noted, and closed.
+                if (auto* box = qobject_cast<QMessageBox*>(w))
+                    others << box->text();
+                else
+                    others << w->metaObject()->className();
+                if (auto* d = qobject_cast<QDialog*>(w))
+                    d->reject();
+                return;
+            }
+            save->NameField()->setText(c.Typed);
+            save->OKButton()->click(); // the question, if any, is closed without Yes
+            if (save->isVisible())
+                save->reject();
+        };
+        driver.InPreview = [](TReport* report) { report->BtnSaveClick(); };
+        QPrinter printer(QPrinter::HighResolution);
+        PrintPhotoList(nullptr, JoinSelectionText({photo}), dialog, &printer);
+        EXPECT_TRUE(others.isEmpty()) << others.join('|').toStdString();
+        ASSERT_EQ(driver.Messages.size(), c.Asked ? 1 : 0) << driver.Messages.join('|').toStdString();
+        if (c.Asked)
+            EXPECT_TRUE(driver.Messages[0].contains("BEACH already exists")) << driver.Messages[0].toStdString();
+        EXPECT_EQ(ReadFile(photo), userBytes) << "the user's photo is replaced";
+        QStringList written = QDir(album).entryList(QDir::Files);
+        written.removeAll("Beach.jpg");
+        EXPECT_EQ(written, c.Written.isEmpty() ? QStringList() : QStringList{QFileInfo(c.Written).fileName()});
+        if (!c.Written.isEmpty())
+            QFile::remove(c.Written);
+    }
 }
 
 TEST_F(Printing, ThePreviewNavigatesAndStartsOverWithNewOptions)

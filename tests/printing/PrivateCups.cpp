@@ -75,6 +75,16 @@ const char* const Ppd = R"PPD(*PPD-Adobe: "4.3"
 *PaperDimension Letter/Letter: "612 792"
 )PPD";
 
+// The same printer with margins it cannot print in: 0.25" left and right, 0.5" top and bottom.
+QByteArray MarginsPpd()
+{
+    QByteArray ppd(Ppd);
+    ppd.replace("*ImageableArea A4/A4: \"0 0 595 842\"", "*ImageableArea A4/A4: \"18 36 577 806\"");
+    ppd.replace("*ImageableArea Letter/Letter: \"0 0 612 792\"", "*ImageableArea Letter/Letter: \"18 36 594 756\"");
+    ppd.replace("PDFOUT.PPD", "PDFMARG.PPD");
+    return ppd;
+}
+
 QString FindTool(const QString& name)
 {
     QString path = QStandardPaths::findExecutable(name);
@@ -178,7 +188,7 @@ bool TPrivateCups::Start(QString& error)
                                 .arg(p)
                                 .toLocal8Bit();
     if (!Write(root.filePath("cups-files.conf"), files) || !Write(root.filePath("cupsd.conf"), conf)
-        || !Write(root.filePath("pdfout.ppd"), Ppd)) {
+        || !Write(root.filePath("pdfout.ppd"), Ppd) || !Write(root.filePath("pdfout-margins.ppd"), MarginsPpd())) {
         error = "cannot write the configuration";
         return false;
     }
@@ -222,14 +232,14 @@ bool TPrivateCups::Run(const QString& program, const QStringList& args, QString&
     return ok;
 }
 
-bool TPrivateCups::AddQueue(const QString& name, bool makeDefault, QString& error)
+bool TPrivateCups::AddQueue(const QString& name, bool makeDefault, QString& error, bool withMargins)
 {
     if (!QDir().mkpath(OutputDir(name))) {
         error = "cannot make " + OutputDir(name);
         return false;
     }
     if (!Run("lpadmin", {"-h", Socket(), "-p", name, "-E", "-v", "pdfout:" + OutputDir(name), "-P",
-                            FDir->filePath("pdfout.ppd")}, error))
+                            FDir->filePath(withMargins ? "pdfout-margins.ppd" : "pdfout.ppd")}, error))
         return false;
     return !makeDefault || Run("lpadmin", {"-h", Socket(), "-d", name}, error);
 }

@@ -22,7 +22,9 @@ public:
     // Points this process (CUPS_SERVER) at the scheduler; PRINTER and LPDEST are unset.
     void Use() const;
     // A PDF queue (A4 and Letter, A4 by default); Default makes it the default printer.
-    bool AddQueue(const QString& name, bool makeDefault, QString& error);
+    // WithMargins: the printer cannot print within 0.25" of the left and right edges and 0.5"
+    // of the top and bottom ones.
+    bool AddQueue(const QString& name, bool makeDefault, QString& error, bool withMargins = false);
     bool RemoveQueue(const QString& name, QString& error);
     QString Socket() const;
     // Where Queue's PDFs arrive (every queue's folder lies below OutputDir()).

@@ -70,6 +70,29 @@ TEST_F(ReportOptions, StoredValuesAreLoaded)
     }
 }
 
+// The switches of [printer] as another program (or a hand) may have written them: only 1 is on.
+TEST_F(ReportOptions, ASwitchIsOnOnlyWhenItIsExactlyOne)
+{
+    const struct {
+        const char* Stored;
+        bool On;
+    } cases[] = {{"1", true}, {" 1 ", true}, {"0", false}, {"2", false}, {"-1", false}, {"5", false},
+                 {"yes", false}, {"", false}, {"1.0", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Stored);
+        WriteFile(VimoSettings::FileName(), QByteArray("[printer]\nstretch=") + c.Stored + "\nscale=" + c.Stored +
+                                                "\ndrawimagename=" + c.Stored + "\ndrawframe=" + c.Stored + "\n");
+        const VimoSettings::TPrinterOptions o = VimoSettings::PrinterOptions();
+        EXPECT_EQ(o.Stretch, c.On);
+        EXPECT_EQ(o.Scale, c.On);
+        EXPECT_EQ(o.DrawImageName, c.On);
+        EXPECT_EQ(o.DrawFrame, c.On);
+        TReportOptions dialog(nullptr, &Printer);
+        EXPECT_EQ(dialog.Options().Stretch, c.On);
+        EXPECT_EQ(dialog.Options().DrawFrame, c.On);
+    }
+}
+
 TEST_F(ReportOptions, FullPageDisablesScale)
 {
     TReportOptions dialog(nullptr, &Printer);

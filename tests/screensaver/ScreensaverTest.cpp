@@ -8,6 +8,7 @@
 #include "screensaver/ScreenForm.h"
 #include "screensaver/Screensaver.h"
 #include "slideshow/Handshake.h"
+#include "slideshow/PictureList.h"
 #include "support/Files.h"
 #include "support/Sandbox.h"
 
@@ -70,6 +71,16 @@ TEST(SaverArguments, Table)
         {{"-window-id", "0x400001"}, "", smXWindow, 0x400001},
         {{"-window-id", "4194305"}, "", smXWindow, 4194305},
         {{"-window-id"}, "", smConfig, 0},
+        // XScreenSaver 6 and its settings window's preview spell the switches with two dashes.
+        {{"--root"}, "", smXRoot, 0},
+        {{"--root"}, "0x2c00007", smXRoot, 0x2c00007},
+        {{"--root"}, "46137351", smXRoot, 46137351},
+        {{"--root", "--window-id", "0x400001"}, "", smXWindow, 0x400001},
+        {{"--window-id", "4194305"}, "0x2c00007", smXWindow, 4194305},
+        {{"--window-id=0x400001"}, "", smXWindow, 0x400001},
+        {{"-window-id=77"}, "", smXWindow, 77},
+        {{"--window-id"}, "", smConfig, 0},
+        {{"---root"}, "", smConfig, 0},
         {{"-window-id", "none"}, "", smConfig, 0},
     };
     for (const TCase& c : cases) {
@@ -84,7 +95,12 @@ TEST(Screensaver, StartsThePlayerOnTheChosenSlideshowOnlyWhenNoneRuns)
     TSandbox box;
     ClearHandshake();
     const QString player = WriteFile(box.Path("opt/Reelvane"), "program");
-    const QString show = WriteFile(box.Path("shows/My show.SHW"), "container");
+    const QString show = box.Path("shows/My show.SHW");
+    QDir().mkpath(box.Path("shows"));
+    ASSERT_TRUE(CreateSlideshow(show, {{MakeTestPhoto(box.Path("photos/a.jpg"), 40, 30), {}}}));
+    // Files the player could not show: it would say so and leave an empty screen.
+    const QString notAShow = WriteFile(box.Path("shows/notes.SHW"), "not a slideshow");
+    const QString damaged = WriteFile(box.Path("shows/damaged.SHW"), ReadFile(show).left(Slide::DirectorySize + 10));
 
     struct TCase {
         const char* Name;
@@ -100,6 +116,8 @@ TEST(Screensaver, StartsThePlayerOnTheChosenSlideshowOnlyWhenNoneRuns)
         {"program missing", box.Path("opt/gone"), show, nullptr, ssPhotoShow},
         {"slideshow missing", player, box.Path("gone.SHW"), nullptr, ssPhotoShow},
         {"slideshow a folder", player, box.Path("shows"), nullptr, ssPhotoShow},
+        {"slideshow unreadable", player, notAShow, nullptr, ssPhotoShow},
+        {"slideshow damaged", player, damaged, nullptr, ssPhotoShow},
     };
     for (const TCase& c : cases) {
         ASSERT_TRUE(WriteIniValue(Ini(), "Screensaver", "Program", c.Program));

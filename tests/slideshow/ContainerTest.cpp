@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QtEndian>
 #include <csignal>
+#include <functional>
 #include "support/Files.h"
 
 #include <gtest/gtest.h>
@@ -282,6 +283,65 @@ TEST_F(Container, DamagedRecordsAreIoErrors)
         EXPECT_FALSE(QFileInfo::exists(Box.Path("tmp/a.jpg")));
         EXPECT_EQ(list.ListEntryNames(), QStringList { "a.jpg" });
     }
+}
+
+// A sparse container (a few KB on disk) whose records claim entries larger than any photo or
+// sound: refused as damaged before a byte is read into memory or written out, while the
+// entries within the bound still read.
+TEST_F(Container, EntriesBeyondAnyPhotoOrSoundAreDamaged)
+{
+    const qint32 over = qint32(Slide::MaxEntrySize + 1);
+    const qint32 hugeStart = 200; // after the small entries
+    WriteFile(Shw, RawContainer({ { 122, 1000, "a.jpg" }, { 124, over, "a.wav", 1 }, { 124, 1000, "b.jpg" },
+                                  { hugeStart, over, "c.jpg" } }, 2000));
+    {
+        QFile sparse(Shw);
+        ASSERT_TRUE(sparse.resize(qint64(hugeStart) * 500 + over + 1000));
+    }
+    QDir().mkpath(Box.Path("tmp"));
+    TSoundPictureList list(Shw);
+    list.SetTempFolder(Box.Path("tmp"));
+    EXPECT_EQ(list.ListEntryNames(), (QStringList { "a.jpg", "a.wav", "b.jpg", "c.jpg" }));
+    const auto damaged = [](const std::function<void()>& call) {
+        try {
+            call();
+        } catch (const TInOutError& e) {
+            return QString::fromStdString(e.what()).endsWith("damaged slideshow");
+        }
+        return false;
+    };
+    // The picture's sound is too large: the picture is not shown with a sound it cannot have.
+    EXPECT_TRUE(damaged([&] { list.ExtractEntry(1); }));
+    EXPECT_TRUE(list.SoundData().isEmpty());
+    EXPECT_TRUE(damaged([&] { list.ReadEntryData(2); }));
+    EXPECT_TRUE(damaged([&] { list.ExtractEntry(4); }));
+    EXPECT_FALSE(QFileInfo::exists(Box.Path("tmp/c.jpg")));
+    // The entry of ordinary size beside them reads.
+    EXPECT_EQ(list.ReadEntryData(3).size(), 1000);
+    list.ExtractEntry(3);
+    EXPECT_EQ(QFileInfo(Box.Path("tmp/b.jpg")).size(), 1000);
+}
+
+// What readers would refuse is never written: a (sparse) file above the bound stays out, and
+// the slideshow is left as it was.
+TEST_F(Container, AFileLargerThanAnyPhotoOrSoundIsNotWritten)
+{
+    TPictureList list(Shw);
+    list.AppendPicture(Src("a.jpg", Pattern(10, 0)));
+    const QByteArray before = ReadFile(Shw);
+    const QString huge = Box.Path("huge.jpg");
+    {
+        QFile sparse(huge);
+        ASSERT_TRUE(sparse.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(sparse.resize(Slide::MaxEntrySize + 1));
+    }
+    try {
+        list.AppendPicture(huge);
+        ADD_FAILURE() << "a file above the bound was taken";
+    } catch (const TInOutError& e) {
+        EXPECT_TRUE(QString::fromStdString(e.what()).endsWith("file too large for a slideshow")) << e.what();
+    }
+    EXPECT_EQ(ReadFile(Shw), before);
 }
 
 TEST_F(Container, TruncatedDirectory)

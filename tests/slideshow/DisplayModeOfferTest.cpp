@@ -2,14 +2,23 @@
 // against a fake display: which mode is offered, what the answers do to the display and to
 // [screenmode], and when the program starts again.
 #include "common/DisplayModeOffer.h"
+#include "common/MessageDialog.h"
 #include "common/SysOrvan.h"
 #include "common/VimoSettings.h"
+#include "support/ChildHelper.h"
 #include "support/DialogDriver.h"
 #include "support/Sandbox.h"
 
+#include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QTimer>
+#include <QApplication>
 #include <QWidget>
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace {
 
@@ -40,16 +49,29 @@ protected:
     int Restarts = 0;
     int Quits = 0;
     bool RestartWorks = true;
+    QStringList RestartArguments;
 
     void SetUp() override
     {
-        Offer.Restart = [this] {
+        Offer.Restart = [this](const QStringList& arguments) {
             ++Restarts;
+            RestartArguments = arguments;
             return RestartWorks;
         };
         Offer.Quit = [this] { ++Quits; };
     }
     QString Key(const char* key) const { return ReadIniValue(VimoSettings::FileName(), "screenmode", key); }
+    // Answers the next question Yes, keeping its text.
+    static void AnswerYesReading(QString& text)
+    {
+        DialogDriver::InspectNext([&text](QWidget* dialog) {
+            for (QLabel* label : dialog->findChildren<QLabel*>())
+                text += label->text() + "\n";
+            for (TDlgButton* button : static_cast<TMessageDialog*>(dialog)->Buttons())
+                if (button->Index() == 0)
+                    button->click();
+        });
+    }
 };
 
 TEST_F(DisplayModeOfferTest, ScreensThatNeedNoBetterModeAreNotAsked)
@@ -90,17 +112,20 @@ TEST_F(DisplayModeOfferTest, TheFirstListedCandidateIsOffered)
         { { { 800, 600, 16 }, { 1280, 1024, 32 } }, "800 * 600", { 800, 600, 16 } },
     };
     for (const TCase& c : cases) {
+        VimoSettings::ClearSavedScreenMode(); // each case a first start
         TFakeDisplay display;
         display.Mode = { 640, 480, 32 };
         display.Listed = c.Listed;
         TDisplayModeOffer offer(&display);
-        offer.Restart = [] { return true; };
+        offer.Restart = [](const QStringList&) { return true; };
         offer.Quit = [] {};
-        DialogDriver::AnswerNext("Yes");
+        QString question;
+        AnswerYesReading(question);
+        DialogDriver::AnswerNext("Yes"); // keep it
         EXPECT_EQ(offer.ChangeDisplayMode(&Window), doRestarting);
-        EXPECT_TRUE(DialogDriver::LastDialogText().contains(
+        EXPECT_TRUE(question.contains(
             "This software works best with a screen resolution of " + c.Offered + " and over 256 colors."))
-            << DialogDriver::LastDialogText().toStdString();
+            << question.toStdString();
         EXPECT_EQ(display.SetCalls, (QList<TDisplayMode> { c.Set }));
     }
 }
@@ -132,6 +157,7 @@ TEST_F(DisplayModeOfferTest, ASwitchRestartsAndTheEndBringsTheUsersModeBack)
     Display.Mode = { 800, 600, 32 };
     Display.Listed = { { 1024, 768, 32 } };
     DialogDriver::AnswerNext("Yes");
+    DialogDriver::AnswerNext("Yes"); // keep it
     EXPECT_EQ(Offer.ChangeDisplayMode(&Window), doRestarting);
     EXPECT_EQ(Display.Mode, (TDisplayMode { 1024, 768, 32 }));
     EXPECT_EQ(VimoSettings::SavedScreenMode(), (TDisplayMode { 800, 600, 32 }));
@@ -140,7 +166,7 @@ TEST_F(DisplayModeOfferTest, ASwitchRestartsAndTheEndBringsTheUsersModeBack)
 
     // The restarted editor runs in the new mode and is not asked again; its end restores.
     TDisplayModeOffer restarted(&Display);
-    restarted.Restart = [this] { return ++Restarts, true; };
+    restarted.Restart = [this](const QStringList&) { return ++Restarts, true; };
     EXPECT_EQ(restarted.ChangeDisplayMode(&Window), doNotNeeded);
     Display.SetCalls.clear();
     EXPECT_TRUE(restarted.RestoreDisplayMode(&Window));
@@ -153,6 +179,128 @@ TEST_F(DisplayModeOfferTest, ASwitchRestartsAndTheEndBringsTheUsersModeBack)
     EXPECT_FALSE(restarted.RestoreDisplayMode(&Window));
     EXPECT_TRUE(Display.SetCalls.isEmpty());
     EXPECT_EQ(Restarts, 1);
+}
+
+// After a switch the user is asked whether to keep the mode: Yes starts the program again with
+// the photos it was started with; No, or no answer at all (the new mode may not show on the
+// monitor), brings the start mode back and the program goes on in it.
+TEST_F(DisplayModeOfferTest, ANewModeIsKeptOnlyWhenTheUserSaysSo)
+{
+    const QStringList arguments = {"--", "/photos/a b.jpg", "/photos/-c.jpg"};
+    const struct {
+        const char* Name;
+        const char* Answer; // to the keep question; none: no answer
+        TDisplayOfferResult Result;
+    } cases[] = {
+        {"Yes", "Yes", doRestarting},
+        {"No", "No", doReverted},
+        {"no answer", nullptr, doReverted},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Restarts = Quits = 0;
+        RestartArguments.clear();
+        Display.Mode = {800, 600, 32};
+        Display.Listed = {{1024, 768, 32}};
+        Display.SetCalls.clear();
+        Offer.KeepSeconds = 1;
+        DialogDriver::AnswerNext("Yes");
+        QString keep;
+        if (c.Answer)
+            DialogDriver::AnswerNext(c.Answer);
+        else
+            DialogDriver::InspectNext([&keep](QWidget* dialog) {
+                for (QLabel* label : dialog->findChildren<QLabel*>())
+                    keep += label->text();
+            });
+        EXPECT_EQ(Offer.ChangeDisplayMode(&Window, arguments), c.Result);
+        if (c.Answer)
+            keep = DialogDriver::LastDialogText();
+        EXPECT_TRUE(keep.contains("Keep this screen resolution?") && keep.contains("1 seconds")) << keep.toStdString();
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        if (c.Result == doRestarting) {
+            EXPECT_EQ(Display.SetCalls, (QList<TDisplayMode>{{1024, 768, 32}}));
+            EXPECT_EQ(RestartArguments, arguments);
+            EXPECT_EQ(Quits, 1);
+            EXPECT_EQ(VimoSettings::SavedScreenMode(), (TDisplayMode{800, 600, 32}));
+        } else {
+            EXPECT_EQ(Display.SetCalls, (QList<TDisplayMode>{{1024, 768, 32}, {800, 600, 32}}));
+            EXPECT_EQ(Display.Mode, (TDisplayMode{800, 600, 32}));
+            EXPECT_EQ(Restarts, 0);
+            EXPECT_EQ(Quits, 0);
+            EXPECT_EQ(VimoSettings::SavedScreenMode(), TDisplayMode());
+        }
+        VimoSettings::ClearSavedScreenMode();
+    }
+}
+
+// A program running in a switched mode that is ended by a signal: the fake display's switches
+// go to a file, the signal named by GLIM_TEST_SIGNAL is raised once the event loop runs.
+GLIM_CHILD_HELPER(EndedBySignal)
+{
+    class TRecordingDisplay : public TFakeDisplay {
+    public:
+        int Set(const TDisplayMode& mode) override
+        {
+            QFile record(qEnvironmentVariable("GLIM_TEST_RECORD"));
+            if (record.open(QIODevice::Append))
+                record.write(QByteArray::number(mode.Width) + "x" + QByteArray::number(mode.Height) + "\n");
+            return TFakeDisplay::Set(mode);
+        }
+    } display;
+    ProgramDir = QDir::currentPath(); // the parent's program folder, where Vimo.ini lies
+    display.Mode = {1024, 768, 32}; // switched by the instance before: [screenmode] holds 800 x 600
+    TDisplayModeOffer offer(&display);
+    QWidget window;
+    if (offer.ChangeDisplayMode(&window) != doNotNeeded)
+        return 3;
+    const int signal = qEnvironmentVariableIntValue("GLIM_TEST_SIGNAL");
+    QTimer::singleShot(0, [signal] { ::raise(signal); });
+    QTimer::singleShot(20000, [] { QCoreApplication::exit(4); }); // the signal did not end it
+    return QCoreApplication::exec();
+}
+
+TEST_F(DisplayModeOfferTest, ASignalEndsTheProgramInTheUsersMode)
+{
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        VimoSettings::SetSavedScreenMode({800, 600, 32});
+        const QString record = Box.Path(QString("switches-%1").arg(signal));
+        QProcess child;
+        QProcessEnvironment env = ChildHelper::Environment("EndedBySignal");
+        env.insert("GLIM_TEST_SIGNAL", QString::number(signal));
+        env.insert("GLIM_TEST_RECORD", record);
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {});
+        ASSERT_TRUE(child.waitForFinished(60000));
+        // Ended by the signal itself, as it would have been without the mode to give back.
+        EXPECT_EQ(child.exitStatus(), QProcess::CrashExit) << "exit code " << child.exitCode();
+        QFile switches(record);
+        ASSERT_TRUE(switches.open(QIODevice::ReadOnly)) << "the user's mode was not given back";
+        EXPECT_EQ(switches.readAll(), "800x600\n");
+        EXPECT_EQ(VimoSettings::SavedScreenMode(), TDisplayMode());
+    }
+}
+
+// Started again after a switch that did not hold (the screen shows the mode it was switched
+// away from, though the switch reported success): no question, so no endless restarts; the
+// next start asks again.
+TEST_F(DisplayModeOfferTest, ASwitchThatDidNotHoldIsNotOfferedAgainAtOnce)
+{
+    Display.Mode = {800, 600, 32};
+    Display.Listed = {{1024, 768, 32}};
+    VimoSettings::SetSavedScreenMode({800, 600, 32});
+    DialogDriver::AnswerNext("Yes"); // would switch, were a question shown
+    EXPECT_EQ(Offer.ChangeDisplayMode(&Window, {"--", "/p.jpg"}), doSwitchLost);
+    DialogDriver::CancelPending();
+    EXPECT_TRUE(Display.SetCalls.isEmpty());
+    EXPECT_EQ(Restarts, 0);
+    EXPECT_EQ(VimoSettings::SavedScreenMode(), TDisplayMode());
+    // The next start offers again.
+    TDisplayModeOffer next(&Display);
+    next.Restart = [](const QStringList&) { return false; };
+    DialogDriver::AnswerNext("No");
+    EXPECT_EQ(next.ChangeDisplayMode(&Window), doDeclined);
 }
 
 TEST_F(DisplayModeOfferTest, AModeThatNeedsASystemRestartIsNotRemembered)
@@ -191,6 +339,7 @@ TEST_F(DisplayModeOfferTest, AFailedRestartKeepsThisInstanceRunning)
     Display.Mode = { 800, 600, 32 };
     Display.Listed = { { 1024, 768, 32 } };
     DialogDriver::AnswerNext("Yes");
+    DialogDriver::AnswerNext("Yes"); // keep it
     EXPECT_EQ(Offer.ChangeDisplayMode(&Window), doRestartFailed);
     EXPECT_EQ(Restarts, 1);
     EXPECT_EQ(Quits, 0);

@@ -7,6 +7,7 @@
 #include "canvas/ImageCard.h"
 #include "common/MessageDialog.h"
 #include "common/ProgressDialog.h"
+#include "common/ResourceText.h"
 #include "common/SysOrvan.h"
 #include "platform/Registry.h"
 #include "platform/SystemLocations.h"
@@ -421,6 +422,113 @@ TEST_F(SlideshowWindowsTest, NewSlideshowSavesTheStripAndAsksOnlyAboutUnsavedCha
     }
 }
 
+// A save that fails (a photo gone, a full disk) keeps the strip: closing asks again, Yes that
+// fails again keeps the window open, and only a save that works or No lets it go.
+TEST_F(SlideshowWindowsTest, AFailedSaveKeepsTheStripUntilSavedOrDiscarded)
+{
+    const QString album = Box.Path("Albums/album1/");
+    enum TFailure { PhotoGone, FullDisk };
+    for (TFailure failure : { PhotoGone, FullDisk }) {
+        for (const char* last : { "Yes", "No" }) {
+            SCOPED_TRACE(testing::Message() << "failure " << failure << " then " << last);
+            QFile::remove(Folder + "/Show.SHW");
+            const QString a = MakeTestPhoto(album + "a.jpg", 64, 48);
+            const QString b = MakeTestPhoto(album + "b.jpg", 48, 64);
+            TFImageOverview overview(&Parent);
+            overview.Settings = Slideshows::NewSlideshowPick(&Parent);
+            Open(overview, album);
+            Click(overview, a);
+            Click(overview, b);
+            std::optional<TFileSizeLimit> full;
+            if (failure == PhotoGone)
+                ASSERT_TRUE(QFile::remove(b));
+            else
+                full.emplace(Slide::DirectorySize + 100); // the directory, not the photos
+
+            GMessages.clear();
+            AnswerName("Show", [] { AnswerMessage("OK"); });
+            overview.btnOKClick();
+            ASSERT_EQ(GMessages.size(), 1);
+            EXPECT_FALSE(GMessages[0].startsWith("Slideshow saved")) << GMessages[0].toStdString();
+            EXPECT_TRUE(overview.isVisible());
+            EXPECT_TRUE(overview.StripChanged()) << "a failed save leaves the strip unsaved";
+            EXPECT_EQ(overview.StripFiles(), (QStringList { a, b }));
+
+            // Closing asks; Yes saves, fails again, and the window stays with its strip.
+            GMessages.clear();
+            AnswerMessage("Yes");
+            AnswerName("Show", [] { AnswerMessage("OK"); });
+            overview.reject();
+            ASSERT_EQ(GMessages.size(), 2);
+            EXPECT_EQ(GMessages[0], "Slideshow has been changed. Save changes?");
+            EXPECT_FALSE(GMessages[1].startsWith("Slideshow saved")) << GMessages[1].toStdString();
+            EXPECT_TRUE(overview.isVisible());
+            EXPECT_EQ(overview.StripFiles(), (QStringList { a, b }));
+            EXPECT_EQ(FolderEntries(), QStringList());
+
+            full.reset();
+            if (failure == PhotoGone)
+                MakeTestPhoto(b, 48, 64);
+            GMessages.clear();
+            AnswerMessage(last);
+            if (QString(last) == "Yes")
+                AnswerName("Show", [] { AnswerMessage("OK"); });
+            overview.reject();
+            EXPECT_FALSE(overview.isVisible());
+            if (QString(last) == "Yes") {
+                EXPECT_EQ(GMessages,
+                    (QStringList { "Slideshow has been changed. Save changes?", "Slideshow saved as Show.SHW" }));
+                EXPECT_EQ(ReadFile(Folder + "/Show.SHW"), Expected({ a, b }));
+            } else {
+                EXPECT_EQ(GMessages, QStringList { "Slideshow has been changed. Save changes?" });
+                EXPECT_EQ(FolderEntries(), QStringList());
+            }
+        }
+    }
+}
+
+// A slideshow holds 199 photos: with more the limit is said at once, before any name is asked.
+TEST_F(SlideshowWindowsTest, MoreThan199PhotosAreSaidBeforeTheNameIsAsked)
+{
+    const QString a = Photo("a.jpg", 100);
+    struct TCase {
+        int Photos;
+        bool Saved;
+    } cases[] = { { 199, true }, { 200, false }, { 300, false } };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Photos);
+        QFile::remove(Folder + "/Many.SHW");
+        GMessages.clear();
+        bool asked = false;
+        if (c.Saved) {
+            AnswerName("Many", [&] {
+                asked = true;
+                AnswerMessage("OK");
+            });
+        } else {
+            WhenShown<TSlideshowNameDialog>([&](TSlideshowNameDialog* d) {
+                asked = true;
+                d->reject();
+            });
+            AnswerMessage("OK");
+        }
+        QString last;
+        EXPECT_EQ(Slideshows::SaveSlideshow(&Parent, QStringList(c.Photos, a), last), c.Saved);
+        EXPECT_EQ(asked, c.Saved);
+        if (c.Saved) {
+            EXPECT_EQ(GMessages, QStringList { "Slideshow saved as Many.SHW" });
+            EXPECT_EQ(TPictureList(Folder + "/Many.SHW").CountPictures(), 199);
+        } else {
+            EXPECT_EQ(GMessages,
+                QStringList { QString("A slideshow can hold at most 199 photos and %1 are selected. Please remove "
+                                      "photos from the selected photos first")
+                                  .arg(c.Photos) });
+            EXPECT_EQ(FolderEntries(), QStringList());
+        }
+        ++GGeneration; // the name question that was not asked is not waited for
+    }
+}
+
 TEST_F(SlideshowWindowsTest, NewScreensaverTakesTheStripInItsOrder)
 {
     const QString album = Box.Path("Albums/album1/");
@@ -599,10 +707,66 @@ QString Windows()
     return SystemLocations::WindowsDir();
 }
 
+// PATH holds only the named programs (empty scripts) while it lives, so that the desktop's
+// screensaver hosts the machine happens to have do not decide what a test sees.
+class TOnlyPrograms {
+public:
+    TOnlyPrograms(const QString& folder, const QStringList& programs)
+        : FOld(qgetenv("PATH"))
+    {
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        for (const QString& program : programs) {
+            WriteFile(folder + "/" + program, "#!/bin/sh\nexit 0\n");
+            QFile::setPermissions(folder + "/" + program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        qputenv("PATH", QFile::encodeName(folder));
+    }
+    ~TOnlyPrograms() { qputenv("PATH", FOld); }
+
+private:
+    QByteArray FOld;
+};
+
+TEST_F(SlideshowWindowsTest, TheScreensaverIsActivatedOnlyWhereAHostTookIt)
+{
+    const QString a = Photo("a.jpg", 100);
+    struct TCase {
+        const char* What;
+        QStringList Programs;
+        QString Message;
+        bool Listed; // ~/.xscreensaver chooses the hack
+    };
+    const TCase cases[] = {
+        {"XScreenSaver and the suite's screensaver", {"xscreensaver", "quilme"}, "Screensaver activated", true},
+        {"no screensaver host", {"quilme"}, "", false},
+        {"a host, but no screensaver program", {"xscreensaver"}, "The screensaver could not be set:", false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        QFile::remove(QDir::homePath() + "/.xscreensaver");
+        TOnlyPrograms only(Box.Path("bin"), c.Programs);
+        GMessages.clear();
+        AnswerMessage("OK");
+        ASSERT_TRUE(Slideshows::ActivateScreensaver(&Parent, {a}));
+        ASSERT_EQ(GMessages.size(), 1);
+        if (QString(c.Message).isEmpty())
+            EXPECT_TRUE(GMessages.first().contains("runs no screensaver that Glimmora can set")) << GMessages.first().toStdString();
+        else
+            EXPECT_TRUE(GMessages.first().startsWith(c.Message)) << GMessages.first().toStdString();
+        const QString settings = Slurp(QDir::homePath() + "/.xscreensaver");
+        EXPECT_EQ(settings.contains(Box.Path("bin") + "/quilme --root") && settings.contains("mode:\t\tone\n"), c.Listed)
+            << settings.toStdString();
+        // The suite's own settings are written whatever the desktop.
+        EXPECT_EQ(Handshake::PhotoList(), QStringList {a});
+    }
+}
+
 TEST_F(SlideshowWindowsTest, TheScreensaverSettingsFilesByteForByte)
 {
     const QString a = Photo("a.jpg", 100);
     const QString b = Photo("with, comma.jpg", 100);
+    TOnlyPrograms host(Box.Path("bin"), {"xscreensaver", "quilme"});
     QDir(Windows()).removeRecursively();
     for (bool playerBefore : { false, true }) {
         SCOPED_TRACE(playerBefore);
@@ -627,6 +791,38 @@ TEST_F(SlideshowWindowsTest, TheScreensaverSettingsFilesByteForByte)
         EXPECT_EQ(Handshake::PhotoList(), (QStringList { a, b }));
         EXPECT_EQ(Handshake::SaverProgram(), QString());
         EXPECT_EQ(Handshake::SaverSlideshow(), QString());
+    }
+}
+
+// A photo whose name holds a line break cannot be in the screensaver's list: the message names
+// the photo (not the settings file), nothing is written, and the picker stays open for the strip.
+TEST_F(SlideshowWindowsTest, APhotoNameTheSettingsCannotHoldIsNamedAsTheCause)
+{
+    const QString a = Photo("a.jpg", 100);
+    for (const QString& odd : { Photo("two\nlines.jpg", 100), Photo("carriage\rreturn.jpg", 100) }) {
+        SCOPED_TRACE(odd.toStdString());
+        QDir(Windows()).removeRecursively();
+        // As the message shows it: a carriage return breaks the line there too.
+        const std::string expected = Res::Display("The name of the photo " + odd
+            + " holds a line break, which the screensaver settings can not store. Please rename the photo or "
+              "remove it from the selected photos")
+                                         .toStdString();
+        GMessages.clear();
+        AnswerMessage("OK");
+        EXPECT_FALSE(Slideshows::ActivateScreensaver(&Parent, { a, odd }));
+        EXPECT_EQ(GMessages.join('|').toStdString(), expected);
+        EXPECT_FALSE(QFile::exists(Windows() + "/QUILMERE.INI"));
+        EXPECT_FALSE(QFile::exists(Windows() + "/System.Ini"));
+
+        // The picker's confirm: said there, and the picker does not close.
+        const TPhotoPick pick = Slideshows::NewScreensaverPick();
+        ASSERT_TRUE(bool(pick.OnConfirm));
+        QString name;
+        GMessages.clear();
+        AnswerMessage("OK");
+        EXPECT_FALSE(pick.OnConfirm(JoinSelectionText({ a, odd }), name));
+        EXPECT_EQ(GMessages.join('|').toStdString(), expected);
+        EXPECT_TRUE(pick.OnConfirm(JoinSelectionText({ a }), name));
     }
 }
 

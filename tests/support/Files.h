@@ -2,6 +2,7 @@
 // Small file helpers for tests.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -23,3 +24,17 @@ private:
     rlimit FOld {};
     void (*FOldHandler)(int) = nullptr;
 };
+
+// A full disk for this process and the processes it starts: every write into a file fails
+// ("File too large"), however small, as a write on a full disk fails with "No space left";
+// making, naming and removing files still works, as it does on a full disk.
+class TFullDisk : public TFileSizeLimit {
+public:
+    TFullDisk()
+        : TFileSizeLimit(0)
+    {
+    }
+};
+
+// The names in Folder, hidden ones included ("." and ".." not), sorted.
+QStringList FolderNames(const QString& folder);

@@ -2,6 +2,7 @@
 #include "common/ResourceText.h"
 #include "common/SysOrvan.h"
 #include "common/SystemSettings.h"
+#include "platform/MimeTypes.h"
 #include "platform/Registry.h"
 #include "platform/SystemLocations.h"
 #include "support/ChildHelper.h"
@@ -120,7 +121,7 @@ TEST_F(UninstallTest, AlbumsAreKeptAtAnyDepthAndLetterCaseOrDeletedOnRequest)
                                                      "data/deep/ALBUMS/Dog.jpg", "data/albums/x.jpg",
                                                      "data/other/y.txt", "Help/Index.html", "Album.avq",
                                                      "data/deep/album.AVQ", "data/other/Album.avq"});
-        Uninstall::TUninstaller u("Glimmora");
+        Uninstall::TUninstaller u("Glimmora", dir);
         ASSERT_EQ(u.InstallPath(), dir + "/");
         u.AlsoDeleteAlbums = c.AlsoDeleteAlbums;
         int steps = 0;
@@ -217,7 +218,7 @@ TEST_F(UninstallTest, OnlyWhatTheInstallationAndTheProgramsMadeIsRemoved)
             ASSERT_TRUE(QDir(dir + "/Help").removeRecursively());
         }
         c.Setup(dir);
-        Uninstall::TUninstaller u("Glimmora");
+        Uninstall::TUninstaller u("Glimmora", dir);
         u.AlsoDeleteAlbums = c.AlsoDeleteAlbums;
         QString reason;
         ASSERT_TRUE(u.DoUninstall(&reason)) << c.What << ": " << reason.toStdString();
@@ -286,16 +287,54 @@ TEST_F(UninstallTest, TheMakerFolderStaysWhileAnotherProductIsInIt)
     TSandbox box;
     const QString editor = Install("Glimmora");
     const QString player = Install("Reelvane");
-    Uninstall::TUninstaller first("Glimmora");
+    Uninstall::TUninstaller first("Glimmora", editor);
     ASSERT_TRUE(first.DoUninstall());
     EXPECT_FALSE(Exists(editor));
     EXPECT_TRUE(Exists(player + "/Reelvane"));
     EXPECT_TRUE(Exists(ShortcutFolder(spProgramGroup, "Reelvane") + "/Reelvane.desktop"));
-    Uninstall::TUninstaller second("Reelvane");
+    Uninstall::TUninstaller second("Reelvane", player);
     ASSERT_TRUE(second.DoUninstall());
     EXPECT_FALSE(Exists(Maker()));
     EXPECT_FALSE(Exists(FolderOfPath(ShortcutFolder(spProgramGroup, "Reelvane").chopped(1))))
         << "the maker's menu folder goes when empty";
+}
+
+// The player's slideshow type, registered as the installer and the player register it, goes
+// with the player; a type another installation's player opens stays.
+TEST_F(UninstallTest, TheSlideshowTypeGoesWithThePlayerThatOpensIt)
+{
+    TSandbox box;
+    const QString typeFile = MimeTypes::PackageFile(".SHW");
+    for (bool another : {false, true}) {
+        SCOPED_TRACE(another ? "registered for another player" : "registered for this player");
+        const QString player = Install("Reelvane");
+        const QString elsewhere = box.Path("Elsewhere/Reelvane");
+        if (another)
+            WriteFile(elsewhere + "/Reelvane", "\x7f" "ELF program");
+        QString reason;
+        ASSERT_TRUE(RegisterSlideshowFileType(another ? elsewhere : player, "Reelvane", &reason)) << reason.toStdString();
+        const QString entry = MimeTypes::ProgramEntryFile((another ? elsewhere : player) + "/Reelvane");
+        ASSERT_TRUE(Exists(typeFile));
+        ASSERT_TRUE(Exists(entry));
+        ASSERT_TRUE(Registry::KeyExists(THive::ClassesRoot, ".SHW"));
+        Uninstall::TUninstaller u("Reelvane", player);
+        ASSERT_TRUE(u.DoUninstall(&reason)) << reason.toStdString();
+        EXPECT_FALSE(Exists(player));
+        EXPECT_EQ(Exists(typeFile), another);
+        EXPECT_EQ(Exists(entry), another);
+        EXPECT_EQ(Registry::KeyExists(THive::ClassesRoot, ".SHW"), another);
+        EXPECT_EQ(Registry::KeyExists(THive::ClassesRoot, "SHW_auto_file"), another);
+        // The desktop no longer knows the type when nothing opens it.
+        const QString mimeCache = qEnvironmentVariable("XDG_DATA_HOME") + "/mime/globs2";
+        if (!another && Exists(mimeCache))
+            EXPECT_FALSE(ReadFile(mimeCache).contains("x-orvan-shw"));
+        Registry::DeleteKey(THive::ClassesRoot, ".SHW");
+        Registry::DeleteKey(THive::ClassesRoot, "SHW_auto_file");
+        QFile::remove(typeFile);
+        QFile::remove(entry);
+        QDir(box.Path("Elsewhere")).removeRecursively();
+        QDir(Maker()).removeRecursively();
+    }
 }
 
 TEST_F(UninstallTest, TheOlderKeyNameWithAnExclamationMarkIsFound)
@@ -304,7 +343,7 @@ TEST_F(UninstallTest, TheOlderKeyNameWithAnExclamationMarkIsFound)
     const QString dir = Install("Glimmora");
     DeleteProductKey("Glimmora");
     WriteProductKey("Glimmora!", dir + "/");
-    Uninstall::TUninstaller u("Glimmora");
+    Uninstall::TUninstaller u("Glimmora", dir);
     EXPECT_EQ(u.KeyName(), "Glimmora!");
     EXPECT_EQ(u.InstallPath(), dir + "/");
     ASSERT_TRUE(u.DoUninstall());
@@ -364,7 +403,7 @@ TEST_F(UninstallTest, ARefusedPathRemovesNothingAndSaysSo)
         WriteProductKey("Glimmora", c.Registered);
         WriteFile(home + "/Pictures/Holiday.jpg", "photo");
         const QStringList before = Tree(c.Folder);
-        Uninstall::TUninstaller u("Glimmora");
+        Uninstall::TUninstaller u("Glimmora", c.Folder);
         QString reason;
         EXPECT_FALSE(u.DoUninstall(&reason)) << c.Registered.toStdString();
         EXPECT_FALSE(reason.isEmpty());
@@ -373,6 +412,70 @@ TEST_F(UninstallTest, ARefusedPathRemovesNothingAndSaysSo)
         EXPECT_TRUE(Registry::KeyExists(THive::LocalMachine, UninstallList + "Glimmora"));
         for (const char* name : {"Glimmora", "Uninstall", "Uninstall.ini", "PhotoHelp.html", "Uninstall.lst"})
             QFile::remove(c.Folder + "/" + name);
+    }
+}
+
+TEST_F(UninstallTest, OnlyTheFolderTheUninstallerWasStartedFromIsRemoved)
+{
+    TSandbox box;
+    const QString home = QDir::homePath();
+    struct TCase {
+        const char* What;
+        QString Registered;            // the folder the product key names
+        std::function<void()> Prepare; // makes it
+        bool Removed;                  // the registered folder is removed
+        std::function<QString(const QString&)> StartedFrom; // from the real installation's folder
+    };
+    const auto same = [](const QString& dir) { return dir; };
+    const TCase cases[] = {
+        {"a backup copy of the installation", home + "/Backup/Glimmora",
+         [&] {
+             Install("Glimmora", home + "/Backup/Glimmora", {"Albums/Album1/Cat.jpg"});
+             WriteFile(home + "/Backup/Glimmora/Album.avq", AlbumEntry("Example", "Album1"));
+         },
+         false, same},
+        {"a folder of the user's made to look like one, without a list", home + "/Documents",
+         [&] {
+             WriteFile(home + "/Documents/Uninstall.ini", "[Uninstall]\nProgram=Glimmora\n");
+             WriteFile(home + "/Documents/Glimmora", "planted");
+             WriteFile(home + "/Documents/Glimmora.png", "the user's photo");
+             WriteFile(home + "/Documents/Album.avq", AlbumEntry("Mine", "Mine"));
+             WriteFile(home + "/Documents/Albums/Mine/Beach.jpg", "the user's photo");
+         },
+         false, same},
+        {"not known where it was started", home + "/Backup/Glimmora",
+         [&] { Install("Glimmora", home + "/Backup/Glimmora"); }, false, [](const QString&) { return QString(); }},
+        {"the installation itself, reached through a link", Maker() + "/Glimmora", [] {}, true,
+         [&](const QString&) {
+             QFile::link(Maker(), box.Path("maker-link"));
+             return box.Path("maker-link") + "/Glimmora/";
+         }},
+    };
+    for (const TCase& c : cases) {
+        const QString real = Install("Glimmora", {}, {"Albums/Album1/Cat.jpg"});
+        WriteFile(real + "/Album.avq", AlbumEntry("Example", "Album1"));
+        c.Prepare();
+        WriteProductKey("Glimmora", c.Registered + "/");
+        const QStringList registered = Tree(c.Registered);
+        const QStringList installed = Tree(real);
+        Uninstall::TUninstaller u("Glimmora", c.StartedFrom(real));
+        u.AlsoDeleteAlbums = true;
+        QString reason;
+        EXPECT_EQ(u.DoUninstall(&reason), c.Removed) << c.What << ": " << reason.toStdString();
+        if (c.Removed) {
+            EXPECT_FALSE(Exists(real)) << c.What;
+        } else {
+            EXPECT_FALSE(reason.isEmpty()) << c.What;
+            EXPECT_EQ(Tree(c.Registered), registered) << c.What;
+            EXPECT_EQ(Tree(real), installed) << c.What;
+            EXPECT_TRUE(ProductKeyExists("Glimmora")) << c.What;
+            EXPECT_TRUE(Exists(ShortcutFolder(spDesktop, "") + "/Glimmora.desktop")) << c.What;
+            EXPECT_TRUE(Registry::KeyExists(THive::LocalMachine, UninstallList + "Glimmora")) << c.What;
+        }
+        QDir(Maker()).removeRecursively();
+        QDir(home + "/Backup").removeRecursively();
+        QDir(home + "/Documents").removeRecursively();
+        QFile::remove(box.Path("maker-link"));
     }
 }
 
@@ -401,7 +504,7 @@ TEST_F(UninstallTest, OnlyAFolderThatIsTheProductsInstallationIsRemoved)
         WriteFile(dir + "/Albums/a/Cat.jpg", "photo");
         c.Spoil();
         const QStringList before = Tree(dir);
-        Uninstall::TUninstaller u("Glimmora");
+        Uninstall::TUninstaller u("Glimmora", dir);
         QString reason;
         EXPECT_FALSE(u.DoUninstall(&reason)) << c.What;
         EXPECT_EQ(Tree(dir), before) << c.What;
@@ -421,7 +524,7 @@ TEST_F(UninstallTest, ARegisteredPathThatIsALinkIsRefused)
     QDir().mkpath(Maker());
     ASSERT_TRUE(QFile::link(real, Maker() + "/Glimmora"));
     WriteProductKey("Glimmora", Maker() + "/Glimmora/");
-    Uninstall::TUninstaller u("Glimmora");
+    Uninstall::TUninstaller u("Glimmora", Maker() + "/Glimmora");
     EXPECT_FALSE(u.DoUninstall());
     EXPECT_TRUE(Exists(real + "/Glimmora"));
     EXPECT_TRUE(Exists(Maker() + "/Glimmora"));
@@ -461,7 +564,7 @@ TEST_F(UninstallTest, ListEntriesReachNothingOutsideTheInstallation)
         ASSERT_TRUE(list.open(QIODevice::Append));
         list.write(c.Entry.toUtf8() + "\n");
         list.close();
-        Uninstall::TUninstaller u("Glimmora");
+        Uninstall::TUninstaller u("Glimmora", dir);
         u.AlsoDeleteAlbums = true;
         QString reason;
         ASSERT_TRUE(u.DoUninstall(&reason)) << c.What << ": " << reason.toStdString();
@@ -488,7 +591,7 @@ GLIM_CHILD_HELPER(UninstallAsOwner)
             return 4;
     }
     Res::InstallStringTable(&Res::UninstallerStringTable());
-    Uninstall::TUninstaller u("Glimmora");
+    Uninstall::TUninstaller u("Glimmora", dir);
     return u.DoUninstall() ? 0 : 5;
 }
 
@@ -592,11 +695,11 @@ TEST_F(UninstallTest, ThePlayerNeverOffersToDeleteAlbums)
 {
     TSandbox box;
     for (const char* name : {"Reelvane", "reelvane", "REELVANE!", "MyReelvane2"}) {
-        TForm1 form(name);
+        TForm1 form(name, QString());
         EXPECT_FALSE(form.AlbumsCheckBox()->isChecked()) << name;
         EXPECT_TRUE(form.AlbumsCheckBox()->isHidden()) << name;
     }
-    TForm1 editor("Glimmora");
+    TForm1 editor("Glimmora", QString());
     EXPECT_TRUE(editor.AlbumsCheckBox()->isChecked());
     EXPECT_FALSE(editor.AlbumsCheckBox()->isHidden());
     EXPECT_EQ(editor.windowTitle(), "Remove Glimmora");
@@ -609,7 +712,7 @@ TEST_F(UninstallTest, AnsweringNoKeepsTheAlbumsAndCancelRemovesNothing)
     WriteFile(dir + "/Albums/album1/Cat.jpg", "photo");
     WriteFile(dir + "/Album.avq", "index");
     {
-        TForm1 form("Glimmora");
+        TForm1 form("Glimmora", dir);
         form.show();
         DialogDriver::AnswerNext("Cancel");
         form.btnStartClick();
@@ -619,7 +722,7 @@ TEST_F(UninstallTest, AnsweringNoKeepsTheAlbumsAndCancelRemovesNothing)
         EXPECT_TRUE(form.StartButton()->isEnabled());
     }
     {
-        TForm1 form("Glimmora");
+        TForm1 form("Glimmora", dir);
         form.show();
         DialogDriver::AnswerNext("No");
         DialogDriver::AnswerNext("OK");
@@ -635,7 +738,7 @@ TEST_F(UninstallTest, AProductWithoutItsKeyIsNamedAndNothingIsDeleted)
     TSandbox box;
     const QString dir = Install("Glimmora");
     DeleteProductKey("Glimmora");
-    TForm1 form("Glimmora");
+    TForm1 form("Glimmora", dir);
     form.show();
     DialogDriver::AnswerNext("Yes");
     DialogDriver::AnswerNext("OK");

@@ -19,6 +19,7 @@
 #include <QProcess>
 #include <QTest>
 #include <QtEndian>
+#include <algorithm>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/prctl.h>
@@ -142,6 +143,59 @@ TSoundFound Analyse(const QByteArray& raw)
     return found;
 }
 
+// The recording in windows of 10 ms: which of them hold sound.
+struct TSoundWindows {
+    static constexpr int WindowSamples = RecordRate / 100;
+    std::vector<bool> Voiced;
+    int VoicedMillis() const { return 10 * int(std::count(Voiced.begin(), Voiced.end(), true)); }
+    // Runs of sound apart by at least 100 ms of silence, and the longest silence between two.
+    int Parts(int* longestGapMillis = nullptr) const
+    {
+        int parts = 0, gap = 0, longest = 0;
+        bool seen = false;
+        for (bool v : Voiced) {
+            if (v) {
+                if (!seen || gap >= 10)
+                    ++parts;
+                if (seen)
+                    longest = std::max(longest, gap);
+                seen = true;
+                gap = 0;
+            } else {
+                ++gap;
+            }
+        }
+        if (longestGapMillis)
+            *longestGapMillis = 10 * longest;
+        return parts;
+    }
+    // Silence after the last sound, in ms (0 while it sounds; -1 before any sound).
+    int TrailingSilenceMillis() const
+    {
+        const auto last = std::find(Voiced.rbegin(), Voiced.rend(), true);
+        return last == Voiced.rend() ? -1 : 10 * int(last - Voiced.rbegin());
+    }
+};
+
+TSoundWindows Windows(const QByteArray& raw)
+{
+    TSoundWindows w;
+    const qint64 n = raw.size() / 2;
+    for (qint64 start = 0; start + TSoundWindows::WindowSamples <= n; start += TSoundWindows::WindowSamples) {
+        int peak = 0;
+        for (qint64 i = start; i < start + TSoundWindows::WindowSamples; ++i)
+            peak = std::max(peak, std::abs(int(qFromLittleEndian<qint16>(raw.constData() + 2 * i))));
+        w.Voiced.push_back(peak > 1000);
+    }
+    return w;
+}
+
+QByteArray ReadAll(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 TEST(PlayerAudio, PictureSoundIsHeardOnTheAudioOutput)
 {
     TSandbox box;
@@ -206,6 +260,74 @@ TEST(PlayerAudio, PictureSoundIsHeardOnTheAudioOutput)
     // A copy to listen to: 16-bit mono raw at 44.1 kHz.
     QFile::remove(ArtifactsDir() + "/player-sound.raw");
     QFile::copy(recording, ArtifactsDir() + "/player-sound.raw");
+}
+
+} // namespace
+
+namespace {
+
+// Pause holds the picture's sound and Play goes on with it where it was: the audio output gets
+// the tone once, whole, with silence while the show is paused, never its start again.
+// (A test of its own: ctest runs it in a process of its own, whose audio service connects to
+// this test's server.)
+TEST(PlayerAudio, PauseHoldsTheSoundAndPlayGoesOnWhereItWas)
+{
+    TSandbox box;
+    TPrivatePulse pulse(box.Path("pa"));
+    const QString problem = pulse.WaitReady();
+    ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
+    qputenv("PULSE_SERVER", pulse.Server().toLocal8Bit());
+    qputenv("PULSE_CLIENTCONFIG", pulse.ClientConfig().toLocal8Bit());
+    QProcess recorder;
+    const QString recording = box.Path("pa/recording.raw");
+    recorder.setStandardOutputFile(recording);
+    recorder.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    recorder.start("parec", {"--server=" + pulse.Server(), "--device=rec.monitor", "--raw", "--format=s16le",
+                                "--rate=" + QString::number(RecordRate), "--channels=1", "--latency-msec=20"});
+    ASSERT_TRUE(recorder.waitForStarted(10000)) << "parec: " << recorder.errorString().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(recording).size() > 4096; }, 10000));
+
+    const QString folder = box.Path("sources");
+    QDir().mkpath(folder);
+    const QString container = box.Path("tone.SHW");
+    CreateSlideshow(container, {{MakeTestPhoto(folder + "/a.jpg", 64, 48), WriteFile(folder + "/tone.wav", MakeToneWav(ToneMillis, ToneHertz, 22050))},
+                                   {MakeTestPhoto(folder + "/b.jpg", 64, 48), {}}});
+    Res::InstallStringTable(&Res::PlayerStringTable());
+    CreateMessageDialog();
+    TPrivateFolder privateFolder("Reelvane");
+    {
+        TFSlideShow w(box.ProgramFolder(), privateFolder.Path());
+        w.resize(640, 480);
+        w.show();
+        w.Start({container, false});
+        w.Play();
+        // A third of the tone heard, then the show paused.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Windows(ReadAll(recording)).VoicedMillis() >= 300; }, 10000))
+            << "the tone did not reach the audio output\n" << pulse.Log().toStdString();
+        w.Pause();
+        EXPECT_TRUE(w.Scroller()->Reader()->IsSoundPaused());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Windows(ReadAll(recording)).TrailingSilenceMillis() >= 700; }, 10000))
+            << "the tone went on while the show was paused";
+        const int heardBeforePlay = Windows(ReadAll(recording)).VoicedMillis();
+        EXPECT_LT(heardBeforePlay, ToneMillis - 200) << "the tone went on while the show was paused";
+        w.Play();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !w.Scroller()->Reader()->IsSoundPlaying(); }, 15000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Windows(ReadAll(recording)).TrailingSilenceMillis() >= 300; }, 10000));
+        w.Stop();
+    }
+    DestroyMessageDialog();
+    Res::InstallStringTable(&Res::EditorStringTable());
+    recorder.terminate();
+    ASSERT_TRUE(recorder.waitForFinished(5000));
+
+    const QByteArray raw = ReadAll(recording);
+    const TSoundWindows heard = Windows(raw);
+    int gap = 0;
+    EXPECT_EQ(heard.Parts(&gap), 2) << "the tone in two parts: before the pause and after it";
+    EXPECT_GE(gap, 600) << "silence while paused";
+    EXPECT_NEAR(heard.VoicedMillis(), ToneMillis, 60) << "the tone heard once in all, not its start again";
+    QFile::remove(ArtifactsDir() + "/player-sound-paused.raw");
+    QFile::copy(recording, ArtifactsDir() + "/player-sound-paused.raw");
 }
 
 } // namespace
