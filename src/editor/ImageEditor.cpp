@@ -56,6 +56,7 @@ void TFImageEditor::FormActivate()
         } else if (opened.Lookup == TComicLookup::Found && RestoreComicState(*FDocument, opened.State)) {
             // The objects kept when it was saved, editable again; the saved photo one click away.
             FDocument->SetFileName(file);
+            FKeptShownScale = opened.State.ShownScale;
             FFlatPhoto = std::make_shared<TDecodeResult>(std::move(opened.Decoded));
             ShowNotice(Res::Text("ComicReopened"), Res::Text("OpenFlatPhoto"), [this] { OpenFlatPhoto(); });
         } else if (!FDocument->Open(opened.Decoded, file)) {
@@ -87,6 +88,7 @@ void TFImageEditor::OpenProject(const ComicPage::TOpened& opened)
     // A project is no photo file: the page has no name, so Save asks where the photo goes.
     FFileName.clear();
     if (opened.Lookup == TComicLookup::Found && RestoreComicState(*FDocument, opened.State)) {
+        FKeptShownScale = opened.State.ShownScale;
         ShowNotice(Res::Text("ProjectOpened"));
         return;
     }
@@ -105,6 +107,7 @@ void TFImageEditor::OpenFlatPhoto()
         return;
     const std::shared_ptr<TDecodeResult> flat = std::exchange(FFlatPhoto, nullptr);
     HideNotice();
+    FKeptShownScale = 0.0;
     FView->SelectObject(0);
     if (FDocument->Open(*flat, FFileName))
         FDocument->SetFileName(FFileName);

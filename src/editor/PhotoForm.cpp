@@ -233,7 +233,7 @@ void TPhotoForm::EndBusy()
 bool TPhotoForm::WritePhoto(const QString& name)
 {
     BeginBusy();
-    FDocument->SetShownScale(FView->PhotoPerShown());
+    FDocument->SetShownScale(FKeptShownScale > 0.0 ? FKeptShownScale : FView->PhotoPerShown());
     const bool saved = FDocument->Save(name);
     EndBusy();
     if (saved) {

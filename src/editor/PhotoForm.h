@@ -100,4 +100,7 @@ protected:
     QString FFileName;
     int FBusy = 0;
     QWidget* FNotice = nullptr;
+    // Photo pixels per shown pixel of the save a kept state came from (0: none): a page opened
+    // from one saves at that scale, so saving again gives the same pixels at any window size.
+    double FKeptShownScale = 0.0;
 };
