@@ -13,6 +13,9 @@ namespace Fuzz {
 // suite's, set low so that a header claiming a large picture costs milliseconds, not seconds.
 inline constexpr qint64 MaxPixels = 2'000'000;
 
+// Between the files of an input that stands for a folder of several files (fuzz_comicstate).
+inline constexpr char PartSeparator[] = "\n--8<-- next file --8<--\n";
+
 // A fresh folder of this process below QDir::tempPath() (scripts/fuzz points TMPDIR at its own
 // temporary folder); removed at exit. Sub is created below it when given.
 QString WorkDir(const QString& sub = {});

@@ -10,6 +10,8 @@
 #include "canvas/PhotoMetadata.h"
 #include "canvas/ThumbnailCache.h"
 #include "common/SysOrvan.h"
+#include "document/ComicProject.h"
+#include "document/ComicStore.h"
 #include "platform/InstanceGuard.h"
 #include "platform/Registry.h"
 #include "slideshow/PictureList.h"
@@ -21,11 +23,14 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QStringList>
+#include <QTimeZone>
 #include <QtEndian>
 
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
+#include <tuple>
 #include <vector>
 
 #include <QColorSpace>
@@ -508,6 +513,64 @@ void SceneSeeds()
     Put("scene", "refused.ini", "[object1]\ntype=talk\ntext=fine\n\n[object2]\ntype=cloud\n");
 }
 
+// ---- kept working states ----
+
+// The files of a state folder joined as fuzz_comicstate reads them.
+QByteArray PackState(const QString& folder, int pictures)
+{
+    QList<QByteArray> files{Fuzz::ReadFile(folder + "/state.ini"), Fuzz::ReadFile(folder + "/scene.ini"),
+                            Fuzz::ReadFile(folder + "/photo.png")};
+    for (int i = 1; i <= pictures; ++i)
+        files << Fuzz::ReadFile(folder + QStringLiteral("/scene-picture%1.png").arg(i));
+    return files.join(QByteArray(Fuzz::PartSeparator));
+}
+
+void ComicStateSeeds(const QString& scratch)
+{
+    QImage photo(24, 18, QImage::Format_RGB888);
+    for (int y = 0; y < photo.height(); ++y)
+        for (int x = 0; x < photo.width(); ++x)
+            photo.setPixelColor(x, y, QColor(x * 10, y * 14, 90));
+    TComicState state;
+    state.Photo = photo;
+    state.SavedPath = QStringLiteral("/home/user/Albums/album1/comic strip.jpg");
+    state.SavedSize = 1234;
+    state.SavedHash = QByteArray(64, 'a');
+    state.SavedAt = QDateTime(QDate(2026, 5, 1), QTime(10, 30), QTimeZone::utc());
+    state.ShownScale = 1.25;
+    TPhotoObject talk = NewBalloonObject(btTalk);
+    talk.Look.Text = QStringLiteral("Hi|there\nyou");
+    ObjectRules::SetBalloonColor(talk, QColor(255, 255, 192));
+    TPhotoObject text = NewBalloonObject(btText);
+    text.Position = QPoint(3, 4);
+    text.Look.Text = QStringLiteral("caption");
+    ObjectRules::SetRotateType(text, rt90);
+    TPhotoObject picture = NewPictureObject(photo.scaled(8, 6), QStringLiteral("/home/user/stamp.bmp"));
+    ObjectRules::FlipPicture(picture, 'V');
+    for (const auto& [name, objects, pictures] :
+         {std::tuple{"balloons.state", QList<TPhotoObject>{talk, text}, 0},
+          std::tuple{"picture.state", QList<TPhotoObject>{talk, picture}, 2},
+          std::tuple{"no-objects.state", QList<TPhotoObject>{}, 0}}) {
+        const QString folder = scratch + "/state-" + name;
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        TComicState s = state;
+        s.Objects = objects;
+        const QString error = TComicStore::WriteState(folder, s);
+        if (!error.isEmpty())
+            throw std::runtime_error(error.toStdString());
+        Put("comicstate", name, PackState(folder, pictures));
+    }
+    // A project file holds the same files in records.
+    TComicState project = state;
+    project.Objects = {talk, picture};
+    const QString file = scratch + "/comic.glimproj";
+    const QString error = ComicProject::Write(file, project);
+    if (!error.isEmpty())
+        throw std::runtime_error(error.toStdString());
+    Copy("comicstate", "comic.glimproj", file);
+}
+
 // ---- registry hives ----
 
 void RegistrySeeds(const QString& scratch)
@@ -561,6 +624,7 @@ int main(int argc, char** argv)
         AlbumSeeds(scratch);
         IniSeeds(scratch);
         SceneSeeds();
+        ComicStateSeeds(scratch);
         RegistrySeeds(scratch);
         InstallListSeeds();
     } catch (const std::exception& e) {

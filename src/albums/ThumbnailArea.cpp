@@ -5,10 +5,43 @@
 #include "albums/PhotoFileOps.h"
 #include "canvas/ImageCard.h"
 #include "canvas/ThumbnailCard.h"
+#include "common/ResourceText.h"
 #include "common/SysOrvan.h"
+#include "common/VimoSettings.h"
+#include "document/ComicStore.h"
 
+#include <QFutureWatcher>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QtConcurrent>
+
+namespace {
+
+// A small speech balloon on a yellow disc.
+QPixmap EditableBadge()
+{
+    QPixmap badge(18, 18);
+    badge.fill(Qt::transparent);
+    QPainter p(&badge);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(90, 70, 0), 1));
+    p.setBrush(QColor(255, 214, 0));
+    p.drawEllipse(QRectF(0.5, 0.5, 17, 17));
+    QPainterPath balloon;
+    balloon.addRoundedRect(QRectF(4, 4.5, 10, 6.5), 2.5, 2.5);
+    balloon.moveTo(6, 10.5);
+    balloon.lineTo(5, 14);
+    balloon.lineTo(9, 10.5);
+    p.setPen(QPen(Qt::black, 1));
+    p.setBrush(Qt::white);
+    p.drawPath(balloon.simplified());
+    return badge;
+}
+
+} // namespace
 
 TThumbnailArea::TThumbnailArea(QWidget* parent)
     : QScrollArea(parent)
@@ -49,6 +82,7 @@ int TThumbnailArea::AreaWidth() const
 
 void TThumbnailArea::Clear()
 {
+    ++FLoadNumber;
     FList.ClearAndFree();
     FContent->resize(0, 0);
 }
@@ -58,7 +92,8 @@ void TThumbnailArea::Load(const QString& folder)
     FFolder = folder;
     FContent->hide();
     FList.ClearAndFree();
-    for (const QString& photo : ListPhotoFiles(folder)) {
+    const QStringList photos = ListPhotoFiles(folder);
+    for (const QString& photo : photos) {
         auto* card = new TThumbnailCard(FContent);
         // The card decodes a reduced picture in the background, so a camera photo of any
         // common size gets its thumbnail; only pictures beyond the decoder's limit are refused.
@@ -72,8 +107,40 @@ void TThumbnailArea::Load(const QString& folder)
     FContent->show();
     verticalScrollBar()->setValue(0);
     RequestVisibleFirst();
+    LookUpEditableAgain(photos);
     if (FList.PicturesPending() == 0)
         emit PicturesDone();
+}
+
+void TThumbnailArea::LookUpEditableAgain(const QStringList& files)
+{
+    const int number = ++FLoadNumber;
+    if (files.isEmpty() || !VimoSettings::KeepComicStates())
+        return;
+    auto* watcher = new QFutureWatcher<QStringList>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, number] {
+        watcher->deleteLater();
+        if (number == FLoadNumber)
+            MarkEditableAgain(watcher->result());
+    });
+    watcher->setFuture(QtConcurrent::run([files] { return TComicStore().EditableAgain(files); }));
+}
+
+void TThumbnailArea::MarkEditableAgain(const QStringList& files)
+{
+    static const QPixmap badge = EditableBadge();
+    for (const QString& file : files) {
+        TImageCard* card = CardOf(file);
+        if (!card || card->findChild<QLabel*>(QStringLiteral("EditableBadge")))
+            continue;
+        auto* label = new QLabel(card);
+        label->setObjectName(QStringLiteral("EditableBadge"));
+        label->setPixmap(badge);
+        label->setToolTip(Res::Text("EditableAgain"));
+        label->resize(badge.size());
+        label->move(TThumbnailGrid::CardSize - badge.width() - 4, 4);
+        label->show();
+    }
 }
 
 TImageCard* TThumbnailArea::CardOf(const QString& file) const

@@ -52,6 +52,10 @@ protected:
 
 private:
     void PictureDelivered(TImageCard* card);
+    // Puts the badge of photos whose objects can be changed again (a state kept for them,
+    // document/ComicStore.h) on their cards: looked up on a worker after each Load.
+    void LookUpEditableAgain(const QStringList& files);
+    void MarkEditableAgain(const QStringList& files);
     void RequestVisibleFirst();
     int AreaWidth() const;
 
@@ -60,4 +64,5 @@ private:
     QString FFolder;
     QTimer FRelayout;
     QTimer FScrolled;
+    int FLoadNumber = 0; // a look-up for an earlier Load is dropped
 };

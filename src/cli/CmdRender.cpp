@@ -6,6 +6,7 @@
 #include "canvas/ImageCard.h"
 #include "canvas/PlainPixels.h"
 #include "cli/CliCommand.h"
+#include "document/ComicProject.h"
 #include "document/PhotoDocument.h"
 #include "document/SceneFile.h"
 
@@ -26,7 +27,34 @@ const char* const Usage = "  render INPUT OUTPUT [--screen WxH] [--rotate 90|180
                           "      answers the question whether to save larger when text would become too small (default\n"
                           "      no). The saved photo is cut to the save limit (about 1.9 megapixels) unless --full-size\n"
                           "      keeps the photo's own size. A damaged INPUT is refused and nothing is written, unless\n"
-                          "      --allow-damaged saves what could be read";
+                          "      --allow-damaged saves what could be read\n"
+                          "  render --project PROJECT OUTPUT [--enlarge yes|no]\n"
+                          "      saves a project file's photo with its objects drawn in, as the editor saves it";
+
+// render --project: the project's state as a document, saved as the editor saves it.
+int RenderProject(TCliContext& c, const QString& project, const QStringList& positional, bool enlarge, bool more)
+{
+    if (positional.size() != 1 || more)
+        throw TCliError { QStringLiteral("usage:\n") + Usage, 2 };
+    const QString output = positional.first();
+    if (!QFileInfo(project).isFile())
+        throw TCliError { "cannot open " + project + ": no such file" };
+    TComicState state;
+    QString reason;
+    const TComicLookup read = ComicProject::Read(project, state, &reason);
+    if (read == TComicLookup::None)
+        throw TCliError { project + " is not a project file" };
+    if (read != TComicLookup::Found)
+        throw TCliError { project + " can not be read: " + reason };
+    TPhotoDocument doc;
+    if (!RestoreComicState(doc, state))
+        throw TCliError { project + ": the photo can not be taken" };
+    doc.AskEnlarge = [&] { return enlarge; };
+    if (!doc.Save(output))
+        throw TCliError { "cannot save: " + doc.LastError() };
+    *c.Out << "rendered " << project << " (" << doc.Objects().size() << " object(s)) as " << output << "\n";
+    return 0;
+}
 
 QSize ParseSize(const QString& text, const QString& what)
 {
@@ -158,7 +186,7 @@ int Run(TCliContext& c)
     std::vector<TOperation> operations;
     QSize screen(1024, 768);
     bool enlarge = false, allowDamaged = false, fullSize = false;
-    QString scene;
+    QString scene, project;
     for (int i = 0; i < c.Args.size(); ++i) {
         const QString arg = c.Args.at(i);
         if (!arg.startsWith("--")) {
@@ -188,12 +216,16 @@ int Run(TCliContext& c)
             enlarge = value == "yes";
         } else if (arg == "--scene")
             scene = value;
+        else if (arg == "--project")
+            project = value;
         else if (arg == "--rotate" || arg == "--flip" || arg == "--bw" || arg == "--resize") {
             operations.push_back({ arg.mid(2), value });
             Validate(operations.back());
         } else
             throw TCliError { "unknown option " + arg, 2 };
     }
+    if (!project.isEmpty())
+        return RenderProject(c, project, positional, enlarge, !scene.isEmpty() || !operations.empty());
     if (positional.size() != 2)
         throw TCliError { QStringLiteral("usage:\n") + Usage, 2 };
     const QString input = positional.at(0), output = positional.at(1);
@@ -280,7 +312,8 @@ int Run(TCliContext& c)
 // plain pixel work.
 TCliNeeds NeedsFor(const QStringList& args)
 {
-    return args.contains(QStringLiteral("--scene")) ? TCliNeeds::Paint : TCliNeeds::Core;
+    return args.contains(QStringLiteral("--scene")) || args.contains(QStringLiteral("--project")) ? TCliNeeds::Paint
+                                                                                                  : TCliNeeds::Core;
 }
 
 const TCliCommand command("render", Usage, Run, NeedsFor);

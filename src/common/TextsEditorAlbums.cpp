@@ -6,6 +6,7 @@ namespace Res {
 TStringTable EditorAlbumsTexts()
 {
     return TStringTable{
+        {"EditableAgain", "Saved with objects: they can be changed again"},
     };
 }
 

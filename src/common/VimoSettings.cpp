@@ -12,6 +12,8 @@ constexpr char StartupSection[] = "Startup";
 constexpr char ShowTipKey[] = "ShowTip";
 constexpr char SaveSection[] = "Save";
 constexpr char FullSizeKey[] = "FullSize";
+constexpr char ComicsSection[] = "Comics";
+constexpr char KeepStatesKey[] = "KeepStates";
 constexpr char ReopenSection[] = "Reopen";
 constexpr char ReopenKeyStem[] = "Filename";
 constexpr char AlbumsSection[] = "Albums";
@@ -77,6 +79,14 @@ void SetShowTip(bool on) { WriteBool(StartupSection, ShowTipKey, on); }
 bool SaveFullSize() { return ReadInt(SaveSection, FullSizeKey) != 0; }
 
 bool SetSaveFullSize(bool on) { return WriteBool(SaveSection, FullSizeKey, on); }
+bool KeepComicStates()
+{
+    bool ok = false;
+    const int n = Read(ComicsSection, KeepStatesKey).trimmed().toInt(&ok);
+    return !ok || n != 0;
+}
+
+bool SetKeepComicStates(bool on) { return WriteBool(ComicsSection, KeepStatesKey, on); }
 
 QString ReopenFile(int n)
 {

@@ -29,6 +29,11 @@ void SetShowTip(bool on);
 // (the answer "Always full" to the size question); no when missing.
 bool SaveFullSize();
 bool SetSaveFullSize(bool on);
+// [Comics] KeepStates: each saved photo's working state (the photo before its objects were
+// drawn in, and the objects) is kept so that reopening it gives editable objects; yes when
+// missing.
+bool KeepComicStates();
+bool SetKeepComicStates(bool on);
 
 // [Reopen] Filename0 .. Filename9: the reopen list in its order; empty when missing.
 inline constexpr int ReopenCount = 10;

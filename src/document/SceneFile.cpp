@@ -4,8 +4,17 @@
 #include "common/SysOrvan.h"
 #include "objects/PictureRules.h"
 
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QStringDecoder>
 #include <QFileInfo>
+#include <QImageReader>
+#include <QImageWriter>
 #include <QRegularExpression>
+#include <QSaveFile>
+#include <QUrl>
 
 #include <algorithm>
 #include <cmath>
@@ -17,15 +26,64 @@ struct TSceneError {
     QString Message;
 };
 
+// The scene file read once: per section (by name without case) its keys (without case), the
+// first value of each, as ReadIniValue answers them (one pair of enclosing quotes removed).
+class TSceneIni {
+public:
+    explicit TSceneIni(const QString& file)
+    {
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly))
+            return;
+        const QByteArray bytes = f.readAll();
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        QString text = utf8(bytes);
+        if (utf8.hasError())
+            text = QString::fromLatin1(bytes);
+        text.remove(u'\r');
+        QHash<QString, QString>* keys = nullptr;
+        for (const QStringView line : QStringView(text).split(u'\n')) {
+            const QStringView trimmed = line.trimmed();
+            if (trimmed.startsWith(u'[')) {
+                const qsizetype close = trimmed.indexOf(u']');
+                if (close >= 0) {
+                    keys = &FSections[trimmed.mid(1, close - 1).trimmed().toString().toLower()];
+                    continue;
+                }
+            }
+            if (!keys || trimmed.isEmpty() || trimmed.startsWith(u';'))
+                continue;
+            const qsizetype eq = line.indexOf(u'=');
+            if (eq < 0)
+                continue;
+            const QString key = line.left(eq).trimmed().toString().toLower();
+            if (keys->contains(key))
+                continue;
+            QString value = line.mid(eq + 1).trimmed().toString();
+            if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"'))
+                value = value.mid(1, value.size() - 2);
+            keys->insert(key, value);
+        }
+    }
+    QString Value(const QString& section, const QString& key) const
+    {
+        const auto s = FSections.constFind(section.toLower());
+        return s == FSections.cend() ? QString() : s->value(key.toLower());
+    }
+
+private:
+    QHash<QString, QHash<QString, QString>> FSections;
+};
+
 class TSceneReader {
 public:
-    TSceneReader(QString file, QString section)
-        : FFile(std::move(file))
+    TSceneReader(const TSceneIni& ini, QString section)
+        : FIni(ini)
         , FSection(std::move(section))
     {
     }
 
-    QString Raw(const QString& key) const { return ReadIniValue(FFile, FSection, key).trimmed(); }
+    QString Raw(const QString& key) const { return FIni.Value(FSection, key).trimmed(); }
     bool Has(const QString& key) const { return !Raw(key).isEmpty(); }
 
     [[noreturn]] void Fail(const QString& key, const QString& what) const
@@ -69,7 +127,7 @@ public:
     const QString& Section() const { return FSection; }
 
 private:
-    QString FFile;
+    const TSceneIni& FIni;
     QString FSection;
 };
 
@@ -144,6 +202,42 @@ void ReadTip(const TSceneReader& r, TPhotoObject& o)
     ObjectRules::SetFreeTip(o, tip);
 }
 
+QString Decoded(const QString& encoded) { return QString::fromUtf8(QByteArray::fromPercentEncoding(encoded.toLatin1())); }
+
+// The exact keys: each overrides its own property when present.
+void ReadExact(const TSceneReader& r, TPhotoObject& o)
+{
+    if (r.Has(QStringLiteral("textcode")))
+        o.Look.Text = Decoded(r.Raw(QStringLiteral("textcode")));
+    if (r.Has(QStringLiteral("fontspec"))) {
+        QFont font;
+        if (!font.fromString(Decoded(r.Raw(QStringLiteral("fontspec")))))
+            r.Fail(QStringLiteral("fontspec"), QStringLiteral("not a font description"));
+        o.Look.Font = font;
+    }
+    if (r.Has(QStringLiteral("balloon")))
+        o.Look.BalloonColor = r.Color(QStringLiteral("balloon"));
+    o.Look.ColorSet = r.Flag(QStringLiteral("filled"), o.Look.ColorSet);
+    o.Look.LineColorSet = r.Flag(QStringLiteral("linecolorset"), o.Look.LineColorSet);
+    o.BalloonFocusVisible = r.Flag(QStringLiteral("focusvisible"), o.BalloonFocusVisible);
+    o.Transparent = r.Flag(QStringLiteral("transparent"), o.Transparent);
+    const auto length = [&r](const char* key, double& value) {
+        const QString k = QString::fromLatin1(key);
+        if (!r.Has(k))
+            return;
+        value = r.Number(k, value);
+        if (value < 0)
+            r.Fail(k, QStringLiteral("must not be negative"));
+    };
+    length("focuslength", o.Shape.FocusSize);
+    length("focusleft", o.Shape.FocusLeft);
+    length("focustop", o.Shape.FocusTop);
+    length("focusright", o.Shape.FocusRight);
+    length("focusbottom", o.Shape.FocusBottom);
+    if (r.Has(QStringLiteral("focusleft")) && r.Has(QStringLiteral("focus")))
+        o.Shape.Focus = ParseFocus(r);
+}
+
 TPhotoObject ReadText(const TSceneReader& r, TBalloonType type, const TSceneScale& s, int index)
 {
     // As a balloon control is when just made, then typed without the window's pointer.
@@ -190,7 +284,32 @@ TPhotoObject ReadText(const TSceneReader& r, TBalloonType type, const TSceneScal
     if (r.Has(QStringLiteral("fontcolor")))
         o.Look.FontColor = r.Color(QStringLiteral("fontcolor"));
     o.Look.Text = r.Raw(QStringLiteral("text")).replace(u'|', u'\n');
+    ReadExact(r, o);
     ReadTip(r, o);
+    return o;
+}
+
+// A picture written with the object: taken as it is.
+TPhotoObject ReadKeptPictureObject(const TSceneReader& r, const QString& path, const TSceneTarget& target, int index)
+{
+    const QImage source = ReadKeptPicture(path, target.MaxPixels);
+    if (source.isNull())
+        r.Fail(QStringLiteral("file"), QStringLiteral("the picture \"%1\" can not be opened").arg(r.Raw(QStringLiteral("file"))));
+    TPhotoObject o = NewPictureObject(source, Decoded(r.Raw(QStringLiteral("picturefile"))));
+    ObjectRules::SetBorderVisible(o, r.Flag(QStringLiteral("border"), false));
+    o.Position = QPoint();
+    ReadBounds(r, o);
+    ReadCommon(r, o, index);
+    o.Level = static_cast<int>(r.Number(QStringLiteral("level"), o.Level));
+    o.PickX = static_cast<int>(r.Number(QStringLiteral("pickx"), o.PickX));
+    o.PickY = static_cast<int>(r.Number(QStringLiteral("picky"), o.PickY));
+    o.BlackWhite = r.Flag(QStringLiteral("blackwhite"), false);
+    o.PictureMirrored = r.Flag(QStringLiteral("mirrored"), false);
+    const int turns = static_cast<int>(r.Number(QStringLiteral("turns"), 0));
+    if (turns < 0 || turns > 3)
+        r.Fail(QStringLiteral("turns"), QStringLiteral("must be 0 to 3"));
+    o.PictureTurns = turns;
+    ReadExact(r, o);
     return o;
 }
 
@@ -201,6 +320,8 @@ TPhotoObject ReadPicture(const TSceneReader& r, const TSceneTarget& target, cons
     if (name.isEmpty())
         r.Fail(QStringLiteral("file"), QStringLiteral("no picture file given"));
     const QString path = QFileInfo(name).isAbsolute() ? name : JoinPath(folder, name);
+    if (r.Flag(QStringLiteral("kept"), false))
+        return ReadKeptPictureObject(r, path, target, index);
     const TDecodeResult decoded = DecodeImageFile(path);
     if (!decoded.Ok() || decoded.Image.isNull())
         r.Fail(QStringLiteral("file"), QStringLiteral("the picture \"%1\" can not be opened").arg(name));
@@ -246,10 +367,11 @@ QString ReadSceneObjects(const QString& sceneFile, const TSceneTarget& target, Q
     scale.Py = double(t.Photo.height()) / t.Shown.height();
     const QString folder = QFileInfo(sceneFile).absolutePath();
 
+    const TSceneIni ini(sceneFile);
     QList<TPhotoObject> read;
     try {
         for (int i = 1;; ++i) {
-            const TSceneReader r(sceneFile, QStringLiteral("object%1").arg(i));
+            const TSceneReader r(ini, QStringLiteral("object%1").arg(i));
             const QString type = r.Raw(QStringLiteral("type")).toLower();
             if (type.isEmpty())
                 break;
@@ -269,5 +391,162 @@ QString ReadSceneObjects(const QString& sceneFile, const TSceneTarget& target, Q
         return e.Message;
     }
     objects = std::move(read);
+    return QString();
+}
+
+// ---------------------------------------------------------------- writing
+
+namespace {
+
+QString Encoded(const QString& text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); }
+QString Hex(const QColor& c) { return c.name(QColor::HexRgb); }
+QString Bit(bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); }
+QString Num(double v) { return QString::number(v, 'g', 17); }
+
+const char* FocusName(TBalloonFocus f)
+{
+    static const char* names[] = {"none", "topleft", "top", "topright", "left", "right", "bottomleft", "bottom", "bottomright"};
+    const int i = static_cast<int>(f);
+    return i >= 0 && i < 9 ? names[i] : "none";
+}
+
+const char* TypeName(const TPhotoObject& o)
+{
+    if (o.Kind == okPicture)
+        return "picture";
+    switch (o.Shape.Type) {
+    case btThink: return "think";
+    case btScreem: return "stress";
+    case btText: return "text";
+    default: return "talk";
+    }
+}
+
+const char* RotateName(TRotateType t)
+{
+    // Clockwise degrees, as the reader takes them.
+    switch (t) {
+    case rt270: return "90";
+    case rt180: return "180";
+    case rt90: return "270";
+    default: return "0";
+    }
+}
+
+bool WriteWhole(const QString& file, const QByteArray& bytes, QString* error)
+{
+    QSaveFile f(file);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || f.write(bytes) != bytes.size() || !f.commit()) {
+        if (error)
+            *error = QStringLiteral("\"%1\" can not be written: %2").arg(file, f.errorString());
+        f.cancelWriting();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool WriteKeptPicture(const QImage& image, const QString& file, QString* error)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    writer.setCompression(1); // fast; the size gained by more is small for photos
+    if (image.isNull() || !writer.write(image)) {
+        if (error)
+            *error = QStringLiteral("\"%1\" can not be encoded: %2").arg(file, writer.errorString());
+        return false;
+    }
+    return WriteWhole(file, bytes, error);
+}
+
+QImage ReadKeptPicture(const QString& file, qint64 maxPixels, QImage::Format format)
+{
+    QImageReader reader(file);
+    reader.setDecideFormatFromContent(true);
+    const QByteArray kind = reader.format();
+    if (kind != "png" && kind != "bmp")
+        return {};
+    const QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty() || qint64(size.width()) * size.height() > maxPixels)
+        return {};
+    QImage image;
+    if (!reader.read(&image) || image.size() != size)
+        return {};
+    return image.convertToFormat(format);
+}
+
+QString WriteSceneObjects(const QString& sceneFile, const QList<TPhotoObject>& objects)
+{
+    const QFileInfo info(sceneFile);
+    const QString stem = info.completeBaseName();
+    QString text;
+    int n = 0;
+    for (const TPhotoObject& o : objects) {
+        ++n;
+        QStringList lines;
+        const auto key = [&lines](const char* k, const QString& v) { lines << QString::fromLatin1(k) + u'=' + v; };
+        lines << QStringLiteral("[object%1]").arg(n);
+        key("type", QString::fromLatin1(TypeName(o)));
+        key("left", QString::number(o.Position.x()));
+        key("top", QString::number(o.Position.y()));
+        key("width", QString::number(o.Shape.Width));
+        key("height", QString::number(o.Shape.Height));
+        key("linewidth", QString::number(std::max(1, o.Shape.LineWidth)));
+        key("sequence", QString::number(o.Sequence));
+        key("border", Bit(o.Look.BorderVisible));
+        key("line", Hex(o.Look.LineColor));
+        key("linecolorset", Bit(o.Look.LineColorSet));
+        key("balloon", Hex(o.Look.BalloonColor));
+        key("filled", Bit(o.Look.ColorSet));
+        key("transparent", Bit(o.Transparent));
+        key("focusvisible", Bit(o.BalloonFocusVisible));
+        key("focus", QString::fromLatin1(FocusName(o.Shape.Focus)));
+        key("focussize", QString::number(std::max(0, o.Shape.Fs())));
+        key("focuslength", Num(o.Shape.FocusSize));
+        key("focusleft", Num(o.Shape.FocusLeft));
+        key("focustop", Num(o.Shape.FocusTop));
+        key("focusright", Num(o.Shape.FocusRight));
+        key("focusbottom", Num(o.Shape.FocusBottom));
+        // A dragged pointer's point, in photo pixels as the reader takes it.
+        if (o.Shape.FreeTip) {
+            key("tipx", QString::number(o.Position.x() + o.Shape.Tip.x()));
+            key("tipy", QString::number(o.Position.y() + o.Shape.Tip.y()));
+        }
+        key("corner", QString::number(std::max(0, o.Shape.CornerDegree)));
+        key("rotate", QString::fromLatin1(RotateName(o.Look.RotateType)));
+        key("fontcolor", Hex(o.Look.FontColor));
+        key("fontspec", Encoded(o.Look.Font.toString()));
+        if (o.Kind == okPicture) {
+            const QString picture = QStringLiteral("%1-picture%2.png").arg(stem).arg(n);
+            QString error;
+            if (!WriteKeptPicture(o.Source, JoinPath(info.absolutePath(), picture), &error))
+                return error;
+            key("file", picture);
+            key("kept", QStringLiteral("1"));
+            key("picturefile", Encoded(o.PictureFile));
+            key("level", QString::number(o.Level));
+            key("pickx", QString::number(o.PickX));
+            key("picky", QString::number(o.PickY));
+            key("blackwhite", Bit(o.BlackWhite));
+            key("mirrored", Bit(o.PictureMirrored));
+            key("turns", QString::number(((o.PictureTurns % 4) + 4) % 4));
+        } else {
+            // The readable text for people; textcode is what is read back.
+            QString plain = o.Look.Text;
+            plain.replace(u'\r', u' ').replace(u'\n', u'|');
+            key("text", plain.contains(QChar(0)) ? QString() : plain);
+            key("textcode", Encoded(o.Look.Text));
+            key("font", o.Look.Font.family().contains(u'\n') ? QString() : o.Look.Font.family());
+            key("bold", Bit(o.Look.Font.bold()));
+            key("italic", Bit(o.Look.Font.italic()));
+        }
+        text += lines.join(u'\n') + QStringLiteral("\n\n");
+    }
+    QString error;
+    if (!WriteWhole(sceneFile, text.toUtf8(), &error))
+        return error;
     return QString();
 }

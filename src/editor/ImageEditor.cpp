@@ -5,7 +5,10 @@
 #include "canvas/ImageCard.h"
 #include "common/ResourceText.h"
 #include "common/SysOrvan.h"
+#include "common/MessageDialog.h"
 #include "document/PhotoDocument.h"
+#include "editor/ComicPage.h"
+#include "photoview/PhotoView.h"
 
 #include <QFileInfo>
 #include <QFutureWatcher>
@@ -43,17 +46,25 @@ void TFImageEditor::FormActivate()
     FImageCard->SetDoubleBuffer(true);
     FPhotoFolder = FolderOfPath(FFileName);
     const QString file = FFileName;
-    auto* watcher = new QFutureWatcher<TDecodeResult>(this);
+    auto* watcher = new QFutureWatcher<ComicPage::TOpened>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, file] {
         watcher->deleteLater();
-        const TDecodeResult decoded = watcher->result();
+        ComicPage::TOpened opened = watcher->result();
         FLoaded = true;
-        if (!FDocument->Open(decoded, file)) {
+        if (opened.Project) {
+            OpenProject(opened);
+        } else if (opened.Lookup == TComicLookup::Found && RestoreComicState(*FDocument, opened.State)) {
+            // The objects kept when it was saved, editable again; the saved photo one click away.
+            FDocument->SetFileName(file);
+            FKeptShownScale = opened.State.ShownScale;
+            FFlatPhoto = std::make_shared<TDecodeResult>(std::move(opened.Decoded));
+            ShowNotice(Res::Text("ComicReopened"), Res::Text("OpenFlatPhoto"), [this] { OpenFlatPhoto(); });
+        } else if (!FDocument->Open(opened.Decoded, file)) {
             // As the photo cards say it: a photo above the pixel limit is "Too large", any other
             // failure "ERROR", each with its hint.
             FLoadFailed = true;
             FImageCard->BuildInnerControls();
-            const bool tooLarge = decoded.Status == TDecodeStatus::TooLarge;
+            const bool tooLarge = opened.Decoded.Status == TDecodeStatus::TooLarge;
             const QString name = FileNameOfPath(file).toUpper();
             FImageCard->SetImageText(tooLarge ? CanvasText::TooLarge() : CanvasText::LoadError());
             if (TInnerPanel* panel = FImageCard->InnerPanel())
@@ -61,13 +72,47 @@ void TFImageEditor::FormActivate()
         } else {
             FDocument->SetFileName(file);
             ShowLoadNotice();
+            if (opened.Lookup == TComicLookup::Damaged)
+                ShowNotice(Res::FormatText("ComicStateDamaged", opened.Reason));
         }
         emit StateChanged();
         emit PhotoLoadFinished();
     });
     // The display copy is made from the rows as the decoder hands them out, on the same worker.
     const QSize screen = TClientImageCard::ScreenSize();
-    watcher->setFuture(QtConcurrent::run([file, screen] { return DecodeForEditing(file, screen); }));
+    const bool lookUp = ComicPage::Enabled();
+    watcher->setFuture(QtConcurrent::run([file, screen, lookUp] { return ComicPage::DecodeAndLookUp(file, screen, lookUp); }));
+}
+
+void TFImageEditor::OpenProject(const ComicPage::TOpened& opened)
+{
+    // A project is no photo file: the page has no name, so Save asks where the photo goes.
+    FFileName.clear();
+    if (opened.Lookup == TComicLookup::Found && RestoreComicState(*FDocument, opened.State)) {
+        FKeptShownScale = opened.State.ShownScale;
+        ShowNotice(Res::Text("ProjectOpened"));
+        return;
+    }
+    FLoadFailed = true;
+    FImageCard->BuildInnerControls();
+    FImageCard->SetImageText(CanvasText::LoadError());
+    ShowNotice(Res::FormatText("ProjectDamaged", opened.Reason));
+}
+
+void TFImageEditor::OpenFlatPhoto()
+{
+    if (!FFlatPhoto)
+        return;
+    if (FDocument->IsModified()
+        && MessageDialog().Execute(Res::Text("DiscardChangesForFlat"), mkAttention, dbYes | dbNo, 0) != drYes)
+        return;
+    const std::shared_ptr<TDecodeResult> flat = std::exchange(FFlatPhoto, nullptr);
+    HideNotice();
+    FKeptShownScale = 0.0;
+    FView->SelectObject(0);
+    if (FDocument->Open(*flat, FFileName))
+        FDocument->SetFileName(FFileName);
+    emit StateChanged();
 }
 
 QString TFImageEditor::SaveExtension() const

@@ -5,6 +5,13 @@
 
 #include <QPointer>
 
+#include <memory>
+
+struct TDecodeResult;
+namespace ComicPage {
+struct TOpened;
+}
+
 class TFImageEditor : public TPhotoForm {
     Q_OBJECT
 public:
@@ -32,9 +39,14 @@ protected:
 
 private:
     void FormActivate();
+    void OpenProject(const ComicPage::TOpened& opened);
+    // Gives up the objects kept with the photo and opens the saved photo itself.
+    void OpenFlatPhoto();
 
     QString FPhotoFolder;
     bool FFirstShow = false;
     bool FLoaded = false;
     bool FLoadFailed = false;
+    // The saved photo as decoded, while the page shows its kept objects instead.
+    std::shared_ptr<TDecodeResult> FFlatPhoto;
 };

@@ -22,6 +22,7 @@
 #include "editor/SaveFotoDialog.h"
 #include "editor/ReopenList.h"
 #include "common/VimoSettings.h"
+#include "editor/ComicPage.h"
 
 #include <QAbstractButton>
 #include <QAbstractEventDispatcher>
@@ -151,6 +152,7 @@ static const TCommandEntry GCommands[] = {
     {&TFMain::actSave, "actSave", Res::TextId("ActSave"), Res::TextId("ActSaveHint"), erPhotoWithFileName, &TFMain::actSaveExecute, "document-save"},
     {&TFMain::actSaveAs, "actSaveAs", Res::TextId("ActSaveAs"), Res::TextId("ActSaveAsHint"), erPhotoWindow, &TFMain::actSaveAsExecute, "document-save-as"},
     {&TFMain::actSaveCopy, "actSaveCopy", Res::TextId("ActSaveCopy"), Res::TextId("ActSaveCopyHint"), erPhotoWindow, &TFMain::actSaveCopyExecute, nullptr},
+    {&TFMain::actSaveProject, "actSaveProject", Res::TextId("ActSaveProject"), Res::TextId("ActSaveProjectHint"), erPhotoWindow, &TFMain::actSaveProjectExecute, nullptr},
     {&TFMain::actSaveAsBackground, "actSaveAsBackground", Res::TextId("ActSaveAsBackground"), nullptr, erPhotoWindow, &TFMain::actSaveAsBackgroundExecute, "preferences-desktop-wallpaper"},
     {&TFMain::actClose, "actClose", Res::TextId("ActClose"), Res::TextId("ActCloseHint"), erAnyPage, &TFMain::actCloseExecute, "window-close"},
     {&TFMain::actCloseAll, "actCloseAll", Res::TextId("ActCloseAll"), nullptr, erAnyPage, &TFMain::actCloseAllExecute, nullptr},
@@ -312,7 +314,24 @@ void TFMain::CreateMenus()
     file->addAction(actSave);
     file->addAction(actSaveAs);
     file->addAction(actSaveCopy);
+    file->addAction(actSaveProject);
     file->addAction(actSaveAsBackground);
+    // The store of working states: on or off, and emptied.
+    QAction* keepComics = file->addAction(Res::Text("ActKeepComics"));
+    keepComics->setObjectName("actKeepComics");
+    keepComics->setCheckable(true);
+    keepComics->setChecked(ComicPage::Enabled());
+    connect(file, &QMenu::aboutToShow, keepComics, [keepComics] { keepComics->setChecked(ComicPage::Enabled()); });
+    connect(keepComics, &QAction::triggered, this, [](bool on) { VimoSettings::SetKeepComicStates(on); });
+    QAction* clearComics = file->addAction(Res::Text("ActClearComics"));
+    clearComics->setObjectName("actClearComics");
+    connect(clearComics, &QAction::triggered, this, [this] {
+        if (ComicPage::ClearStore())
+            ShowStatus(2, Res::Text("ComicsCleared"));
+        else
+            PlatformBox(this, QMessageBox::Warning, Res::FormatText("CannotBeProcessed", TComicStore::DefaultFolder()),
+                        QMessageBox::Ok);
+    });
     file->addAction(actClose);
     file->addAction(actCloseAll);
     file->addSeparator();
@@ -1187,6 +1206,12 @@ void TFMain::actSaveAsExecute()
     SetPageFileName(PageOf(photo), photo->FileName());
 }
 
+void TFMain::actSaveProjectExecute()
+{
+    if (TPhotoForm* photo = ActivePhotoForm())
+        ComicPage::SaveProject(*photo);
+}
+
 void TFMain::actDeleteObjectExecute()
 {
     if (TPhotoForm* photo = ActivePhotoForm())
@@ -1313,6 +1338,8 @@ void TFMain::closeEvent(QCloseEvent* event)
         FDisplayModeOffer->RestoreDisplayMode(this);
         FReopenList->Save();
         SaveWindowPlace();
+        // The working states of the last saves are written before the program ends.
+        ComicPage::WaitForKept();
         event->accept();
     }
     VimoSettings::SetShowTip(FShowTip);

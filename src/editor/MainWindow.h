@@ -66,6 +66,7 @@ public:
     QAction* actSaveAs = nullptr;
     QAction* actSaveCopy = nullptr;     // File > Save a copy...: any folder, any format
     QAction* actSaveAsBackground = nullptr;
+    QAction* actSaveProject = nullptr;
     QAction* actClose = nullptr;
     QAction* actCloseAll = nullptr;
     QAction* actPrint = nullptr;
@@ -211,6 +212,7 @@ public:
     void actAddPictureExecute();
     void actCloseExecute();
     void actSaveAsBackgroundExecute();
+    void actSaveProjectExecute();
     void actCloseAllExecute();
     void actHelpExecute();
 

@@ -10,6 +10,7 @@
 #include "common/SystemSettings.h"
 #include "common/VimoSettings.h"
 #include "document/PhotoDocument.h"
+#include "editor/ComicPage.h"
 #include "objects/BalloonTypes.h"
 #include "platform/BusyCursor.h"
 #include "photoview/EditOptionsStrip.h"
@@ -39,13 +40,6 @@ TPhotoForm::TPhotoForm(QWidget* parent)
     auto* column = new QVBoxLayout;
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    FNotice = new QLabel(this);
-    FNotice->setObjectName("LoadNotice");
-    FNotice->setWordWrap(true);
-    FNotice->setContentsMargins(8, 4, 8, 4);
-    FNotice->setStyleSheet(QStringLiteral("background: #fff3b0; color: black;"));
-    FNotice->hide();
-    column->addWidget(FNotice);
     column->addWidget(FImageCard, 1);
     layout->addLayout(column);
     FDocument = new TPhotoDocument(this);
@@ -93,6 +87,30 @@ void TPhotoForm::AddEditStrip(const std::function<void(TFEditOptionsDialog*)>& b
     if (bind)
         bind(strip);
     static_cast<QHBoxLayout*>(layout())->insertWidget(0, strip);
+}
+
+void TPhotoForm::ShowNotice(const QString& text, const QString& buttonText, const std::function<void()>& onClick)
+{
+    HideNotice();
+    // The bar goes above the photo: the card is put into a column of its own once.
+    auto* row = static_cast<QHBoxLayout*>(layout());
+    auto* column = qobject_cast<QVBoxLayout*>(row->itemAt(row->count() - 1)->layout());
+    if (!column) {
+        row->removeWidget(FImageCard);
+        column = new QVBoxLayout;
+        column->setSpacing(0);
+        column->addWidget(FImageCard, 1);
+        row->addLayout(column, 1);
+    }
+    FNotice = ComicPage::NewNotice(this, text, buttonText, onClick);
+    column->insertWidget(0, FNotice);
+    FNotice->show();
+}
+
+void TPhotoForm::HideNotice()
+{
+    delete FNotice;
+    FNotice = nullptr;
 }
 
 void TPhotoForm::SetDocumentCaption(const QString& path)
@@ -243,9 +261,17 @@ void TPhotoForm::EndBusy()
 bool TPhotoForm::WritePhoto(const QString& name)
 {
     BeginBusy();
-    FDocument->SetShownScale(FView->PhotoPerShown());
+    FDocument->SetShownScale(FKeptShownScale > 0.0 ? FKeptShownScale : FView->PhotoPerShown());
     const bool saved = FDocument->Save(name);
     EndBusy();
+    if (saved) {
+        // The objects stay editable when the photo is opened again.
+        ComicPage::KeepAfterSave(*FDocument, name, this, [this](const QString& error) {
+            if (!error.isEmpty())
+                ShowNotice(Res::FormatText("ComicStateNotKept", error));
+            emit ComicStateKept(error);
+        });
+    }
     if (!saved && !FDocument->SaveCancelled()) {
         const QString reason = FDocument->LastError().isEmpty() ? Res::FormatText("CannotBeProcessed", name)
                                                                  : FDocument->LastError();
@@ -276,7 +302,7 @@ bool TPhotoForm::SavePhoto(bool askName)
         FFileName = name;
         FDocument->SetFileName(name);
         // The file now holds what is shown.
-        FNotice->hide();
+        HideNotice();
     }
     SetDocumentCaption(FFileName);
     emit StateChanged();
@@ -286,8 +312,10 @@ bool TPhotoForm::SavePhoto(bool askName)
 void TPhotoForm::ShowLoadNotice()
 {
     const QString warning = FDocument->LoadWarning();
-    FNotice->setText(warning.isEmpty() ? QString() : Res::FormatText("PhotoDamagedNotice", warning));
-    FNotice->setVisible(!warning.isEmpty());
+    if (warning.isEmpty())
+        HideNotice();
+    else
+        ShowNotice(Res::FormatText("PhotoDamagedNotice", warning));
 }
 
 bool TPhotoForm::SaveAsBackground(QString* error)

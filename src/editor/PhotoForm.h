@@ -71,12 +71,17 @@ public:
 
     void FormClose() override;
 
-    // The notice above the photo that its file is damaged (hidden while there is none).
-    QLabel* LoadNotice() const { return FNotice; }
+    // A bar above the photo with Text and, when ButtonText is given, a button calling OnClick;
+    // replaces the one shown before. Notice(): the bar shown, or null.
+    void ShowNotice(const QString& text, const QString& buttonText = QString(), const std::function<void()>& onClick = {});
+    void HideNotice();
+    QWidget* Notice() const { return FNotice; }
 
 signals:
     // The selection, the modified state or the frame colour changed (commands update).
     void StateChanged();
+    // After a save: the working state was kept for later changes ("") or could not be (why).
+    void ComicStateKept(const QString& error);
 
 protected:
     void SetFileName(const QString& name) { FFileName = name; }
@@ -95,7 +100,10 @@ protected:
     TPhotoDocument* FDocument = nullptr;
     TImageCard* FImageCard = nullptr;
     TPhotoView* FView = nullptr;
-    QLabel* FNotice = nullptr;
     QString FFileName;
     int FBusy = 0;
+    QWidget* FNotice = nullptr;
+    // Photo pixels per shown pixel of the save a kept state came from (0: none): a page opened
+    // from one saves at that scale, so saving again gives the same pixels at any window size.
+    double FKeptShownScale = 0.0;
 };

@@ -93,7 +93,7 @@ TEST_F(MainWindowTest, CommandsMenusAndToolBarsAreInPlace)
     EXPECT_EQ(main.windowTitle(), "Glimmora v1.6");
     EXPECT_EQ(main.minimumSize(), QSize(664, 544));
     const QList<QAction*> actions = main.Actions();
-    EXPECT_EQ(actions.size(), 46);
+    EXPECT_EQ(actions.size(), 47);
     EXPECT_EQ(main.actDeleteObject->toolTip(), "Depete object from photo");
     EXPECT_EQ(main.actNewSlideshow->text(), "&Slideshow...");
     EXPECT_EQ(main.actAlbumImport->toolTip(), "Open selected album");
@@ -817,6 +817,7 @@ const std::map<QString, TNeeds> CommandNeeds = {
     {"actDuplicateObject", nSelectedObject}, {"actCopyPhoto", nPhotoWindow},
     {"actSave", nPhotoWithName},            {"actSaveAs", nPhotoWindow},
     {"actSaveAsBackground", nPhotoWindow},  {"actClose", nPage},
+    {"actSaveProject", nPhotoWindow},
     {"actCloseAll", nPage},                 {"actPrint", nPhotoWindow},
     {"actDeleteObject", nSelectedObject},   {"actSendToBack", nSelectedObject},
     {"actBringToFront", nSelectedObject},   {"actBackGroundColor", nNewPhotoPage},
@@ -1016,6 +1017,10 @@ TEST_F(CommandTest, EveryCommandCanBeTriggered)
          }}},
         {"actSave", {{}, [](TFMain& m) { EXPECT_EQ(m.StatusText(1), "Save photo completed"); }}},
         {"actSaveAs", {"Cancel", [this](TFMain& m) {
+             EXPECT_EQ(m.ActivePhotoForm()->FileName(), Photos[0]);
+             EXPECT_EQ(m.PageCount(), 1);
+         }}},
+        {"actSaveProject", {"Cancel", [this](TFMain& m) {
              EXPECT_EQ(m.ActivePhotoForm()->FileName(), Photos[0]);
              EXPECT_EQ(m.PageCount(), 1);
          }}},

@@ -417,10 +417,10 @@ TEST_F(PhotoWindowTest, ADamagedPhotoShowsANoticeAndSavingOverItAsks)
     TFImageEditor* editor = OpenPhoto();
     ASSERT_NE(editor, nullptr);
     ASSERT_FALSE(editor->LoadFailed());
-    ASSERT_NE(editor->LoadNotice(), nullptr);
-    EXPECT_TRUE(editor->LoadNotice()->isVisible());
-    EXPECT_TRUE(editor->LoadNotice()->text().startsWith("This photo's file is damaged"))
-        << editor->LoadNotice()->text().toStdString();
+    ASSERT_NE(editor->Notice(), nullptr);
+    EXPECT_TRUE(editor->Notice()->isVisible());
+    EXPECT_TRUE(editor->Notice()->findChild<QLabel*>()->text().startsWith("This photo's file is damaged"))
+        << editor->Notice()->findChild<QLabel*>()->text().toStdString();
 
     editor->AddBalloon(btTalk);
     QString question;
@@ -435,7 +435,7 @@ TEST_F(PhotoWindowTest, ADamagedPhotoShowsANoticeAndSavingOverItAsks)
 
     DialogDriver::AnswerNext("Yes");
     ASSERT_TRUE(editor->SavePhoto(false));
-    EXPECT_FALSE(editor->LoadNotice()->isVisible());
+    EXPECT_EQ(editor->Notice(), nullptr);
     const TDecodeResult saved = DecodeImageFile(Photo);
     ASSERT_TRUE(saved.Ok());
     EXPECT_FALSE(saved.CorruptData);

@@ -1,0 +1,327 @@
+// A saved comic opened again: the page shows its objects editable on the unflattened photo with
+// a notice and a button for the saved photo itself, wherever the file lies now; a file changed
+// elsewhere or a damaged state opens flat; the setting switches it all off.
+#include "albums/AlbumIndex.h"
+#include "canvas/Codecs.h"
+#include "common/MessageDialog.h"
+#include "common/ResourceText.h"
+#include "common/SystemSettings.h"
+#include "common/SysOrvan.h"
+#include "common/VimoSettings.h"
+#include "document/ComicProject.h"
+#include "document/ComicStore.h"
+#include "document/PhotoDocument.h"
+#include "editor/ComicPage.h"
+#include "editor/ImageEditor.h"
+#include "editor/MainWindow.h"
+#include "photoview/PhotoView.h"
+#include "support/DialogDriver.h"
+#include "support/Files.h"
+#include "support/Sandbox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QUndoStack>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Equal in every property but the id; pictures by their pixels.
+bool SameButId(TPhotoObject a, TPhotoObject b)
+{
+    if (a.Source.convertToFormat(QImage::Format_RGB888) != b.Source.convertToFormat(QImage::Format_RGB888))
+        return false;
+    b.Source = a.Source;
+    b.Id = a.Id;
+    return SameObject(a, b);
+}
+
+class ComicPageTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        AppName = "Glimmora";
+        ProductKind = 2;
+        Res::InstallStringTable(&Res::EditorStringTable());
+        CreateMessageDialog();
+        WriteProductKey(ExeBaseName(), Box.ProgramFolder() + "/");
+        WriteIniValue(Box.Path("Vimo.ini"), "Startup", "ShowTip", "0");
+        TComicStore().Clear();
+        Photo = MakeTestPhoto(Box.Path("photos/beach.jpg"), 800, 600);
+        FMain = std::make_unique<TFMain>();
+        FMain->resize(1000, 800);
+        FMain->show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return FMain->Activated(); }));
+    }
+    void TearDown() override
+    {
+        DialogDriver::CancelPending();
+        FMain.reset();
+        DeleteProductKey(ExeBaseName());
+    }
+
+    TFImageEditor* Open(const QString& file)
+    {
+        FMain->OpenPhotoFiles({file});
+        auto* editor = qobject_cast<TFImageEditor*>(FMain->ActiveDocument());
+        EXPECT_NE(editor, nullptr);
+        if (editor)
+            EXPECT_TRUE(QTest::qWaitFor([&] { return editor->PhotoLoaded(); }));
+        return editor;
+    }
+
+    // Saves the page under its name and waits for its state to be kept; "" or the error.
+    QString SaveAndKeep(TFImageEditor* editor)
+    {
+        QString kept = QStringLiteral("(not yet)");
+        QObject::connect(editor, &TPhotoForm::ComicStateKept, editor, [&kept](const QString& e) { kept = e; });
+        EXPECT_TRUE(editor->SavePhoto(false));
+        ComicPage::WaitForKept();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return kept != QStringLiteral("(not yet)"); }));
+        return kept;
+    }
+
+    // A page with one object of each kind, changed away from their defaults, saved.
+    QList<TPhotoObject> MakeComic(TFImageEditor* editor)
+    {
+        TPhotoDocument* doc = editor->Document();
+        const int talk = editor->AddBalloon(btTalk);
+        doc->EditObject(talk, [](TPhotoObject& o) {
+            o.Look.Text = QStringLiteral("Typo here | fix me\nlater");
+            ObjectRules::SetBalloonColor(o, QColor(255, 250, 200));
+            ObjectRules::SetFocus(o, bfBottomLeft);
+        });
+        const int think = editor->AddBalloon(btThink);
+        doc->EditObject(think, [](TPhotoObject& o) {
+            ObjectRules::SetFocusVisible(o, false);
+            o.Position += QPoint(-200, -150);
+        });
+        const int stress = editor->AddBalloon(btScreem);
+        doc->EditObject(stress, [](TPhotoObject& o) {
+            o.Look.Text = QStringLiteral("BANG");
+            o.Position += QPoint(150, 120);
+        });
+        const int text = editor->AddBalloon(btText);
+        doc->EditObject(text, [](TPhotoObject& o) {
+            o.Look.Text = QStringLiteral("Meanwhile");
+            ObjectRules::SetRotateType(o, rt90);
+            o.Position = QPoint(20, 20);
+        });
+        QImage stamp(40, 30, QImage::Format_RGB888);
+        stamp.fill(QColor(20, 120, 220));
+        TPhotoObject picture = NewPictureObject(stamp, QStringLiteral("/pictures/stamp.bmp"));
+        picture.Position = QPoint(600, 400);
+        ObjectRules::RotatePicture90(picture);
+        doc->AddObject(picture);
+        doc->SendObjectToBack(talk);
+        return doc->Objects();
+    }
+
+    TSandbox Box;
+    QString Photo;
+    std::unique_ptr<TFMain> FMain;
+};
+
+TEST_F(ComicPageTest, ASavedComicOpensEditableAgainAfterMovingAndRenaming)
+{
+    TFImageEditor* editor = Open(Photo);
+    ASSERT_NE(editor, nullptr);
+    const QImage unflattened = editor->Document()->Photo();
+    const QList<TPhotoObject> objects = MakeComic(editor);
+    ASSERT_EQ(SaveAndKeep(editor), QString());
+    const QByteArray first = ReadFile(Photo);
+    ASSERT_FALSE(first.isEmpty());
+    FMain->actClose->trigger();
+    ASSERT_EQ(FMain->PageCount(), 0);
+
+    const QString moved = Box.Path("elsewhere/renamed comic.jpg");
+    QDir().mkpath(QFileInfo(moved).absolutePath());
+    ASSERT_TRUE(QFile::rename(Photo, moved));
+
+    editor = Open(moved);
+    ASSERT_NE(editor, nullptr);
+    TPhotoDocument* doc = editor->Document();
+    EXPECT_EQ(doc->Photo().convertToFormat(QImage::Format_RGB888), unflattened.convertToFormat(QImage::Format_RGB888));
+    ASSERT_EQ(doc->Objects().size(), objects.size());
+    for (qsizetype i = 0; i < objects.size(); ++i)
+        EXPECT_TRUE(SameButId(doc->Objects()[i], objects[i])) << "object " << i;
+    EXPECT_EQ(doc->UndoStack()->count(), 0);
+    EXPECT_FALSE(editor->IsModified());
+    ASSERT_NE(editor->Notice(), nullptr);
+    EXPECT_TRUE(editor->Notice()->isVisible());
+    EXPECT_EQ(editor->Notice()->findChild<QLabel*>()->text(), Res::Text("ComicReopened"));
+    EXPECT_NE(editor->Notice()->findChild<QPushButton*>("ComicNoticeButton"), nullptr);
+
+    // The balloon's text fixed, saved: editable again as it was just saved.
+    const int talk = doc->Objects()[0].Id;
+    ASSERT_TRUE(doc->EditObject(talk, [](TPhotoObject& o) { o.Look.Text = QStringLiteral("Fixed"); }));
+    ASSERT_TRUE(doc->EditObject(talk, [](TPhotoObject& o) { o.Look.Text = QStringLiteral("Typo here | fix me\nlater"); }));
+    // Another window size than at the first save: the photo is shown at another scale.
+    const double firstScale = editor->View()->PhotoPerShown();
+    FMain->resize(700, 560);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        editor->View()->Refit();
+        return editor->View()->PhotoPerShown() != firstScale;
+    }));
+    EXPECT_EQ(SaveAndKeep(editor), QString());
+    // The same objects on the same photo: the same pixels, byte for byte.
+    EXPECT_TRUE(ReadFile(moved) == first);
+}
+
+TEST_F(ComicPageTest, TheButtonOpensTheSavedPhotoItself)
+{
+    TFImageEditor* editor = Open(Photo);
+    ASSERT_NE(editor, nullptr);
+    MakeComic(editor);
+    ASSERT_EQ(SaveAndKeep(editor), QString());
+    FMain->actClose->trigger();
+    editor = Open(Photo);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_NE(editor->Notice(), nullptr);
+    ASSERT_FALSE(editor->Document()->Objects().isEmpty());
+    QTest::mouseClick(editor->Notice()->findChild<QPushButton*>("ComicNoticeButton"), Qt::LeftButton);
+    EXPECT_EQ(editor->Notice(), nullptr);
+    EXPECT_TRUE(editor->Document()->Objects().isEmpty());
+    const TDecodeResult flat = DecodeImageFile(Photo);
+    ASSERT_TRUE(flat.Ok());
+    EXPECT_EQ(editor->Document()->Photo().convertToFormat(QImage::Format_RGB888), flat.Image);
+    EXPECT_FALSE(editor->IsModified());
+}
+
+TEST_F(ComicPageTest, AFileChangedElsewhereOrADamagedStateOpensFlat)
+{
+    TFImageEditor* editor = Open(Photo);
+    ASSERT_NE(editor, nullptr);
+    MakeComic(editor);
+    ASSERT_EQ(SaveAndKeep(editor), QString());
+    FMain->actClose->trigger();
+    const QString copy = Box.Path("copy.jpg");
+    ASSERT_TRUE(QFile::copy(Photo, copy));
+
+    // Another program wrote the photo again.
+    const TDecodeResult decoded = DecodeImageFile(Photo);
+    ASSERT_TRUE(EncodeJpegFile(decoded.Image, Photo, 80));
+    editor = Open(Photo);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->Document()->Objects().isEmpty());
+    EXPECT_EQ(editor->Notice(), nullptr);
+    FMain->actClose->trigger();
+
+    // The copy still has the saved content, but its kept photo is damaged.
+    qint64 size = 0;
+    const QString entry = JoinPath(TComicStore::DefaultFolder(), QString::fromLatin1(TComicStore::HashOfFile(copy, &size)));
+    ASSERT_TRUE(QFileInfo(entry).isDir());
+    WriteFile(JoinPath(entry, "photo.png"), "\x89PNG\r\n\x1a\n broken");
+    editor = Open(copy);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_FALSE(editor->LoadFailed());
+    EXPECT_TRUE(editor->Document()->Objects().isEmpty());
+    EXPECT_EQ(editor->Document()->Photo().convertToFormat(QImage::Format_RGB888), DecodeImageFile(copy).Image);
+    ASSERT_NE(editor->Notice(), nullptr);
+    EXPECT_TRUE(editor->Notice()->findChild<QLabel*>()->text().contains("can not be used"));
+    EXPECT_EQ(editor->Notice()->findChild<QPushButton*>("ComicNoticeButton"), nullptr);
+}
+
+TEST_F(ComicPageTest, WithTheSettingOffNothingIsKeptNorLookedUp)
+{
+    TFImageEditor* editor = Open(Photo);
+    ASSERT_NE(editor, nullptr);
+    MakeComic(editor);
+    ASSERT_EQ(SaveAndKeep(editor), QString());
+    FMain->actClose->trigger();
+    ASSERT_TRUE(VimoSettings::SetKeepComicStates(false));
+    editor = Open(Photo);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->Document()->Objects().isEmpty());
+    EXPECT_EQ(editor->Notice(), nullptr);
+    editor->AddBalloon(btTalk);
+    ASSERT_TRUE(editor->SavePhoto(false));
+    ComicPage::WaitForKept();
+    TComicState state;
+    EXPECT_EQ(TComicStore().Find(Photo, state), TComicLookup::None);
+}
+
+TEST_F(ComicPageTest, TheFileMenuSwitchesTheStoreOffAndEmptiesIt)
+{
+    TFImageEditor* editor = Open(Photo);
+    ASSERT_NE(editor, nullptr);
+    MakeComic(editor);
+    ASSERT_EQ(SaveAndKeep(editor), QString());
+    ASSERT_EQ(TComicStore().Hashes().size(), 1);
+
+    auto* clear = FMain->findChild<QAction*>("actClearComics");
+    ASSERT_NE(clear, nullptr);
+    clear->trigger();
+    EXPECT_TRUE(TComicStore().Hashes().isEmpty());
+
+    auto* keep = FMain->findChild<QAction*>("actKeepComics");
+    ASSERT_NE(keep, nullptr);
+    EXPECT_TRUE(keep->isChecked());
+    keep->trigger();
+    EXPECT_FALSE(VimoSettings::KeepComicStates());
+    EXPECT_EQ(ReadIniValue(VimoSettings::FileName(), "Comics", "KeepStates"), "0");
+    keep->trigger();
+    EXPECT_TRUE(VimoSettings::KeepComicStates());
+}
+
+TEST_F(ComicPageTest, AProjectSavedHereOpensEditableFromAnotherFolder)
+{
+    {
+        QFile index(AlbumIndexFile()); // an empty album index
+        ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+    }
+    const QString folder = CreateAlbum("Comics");
+    ASSERT_FALSE(folder.isEmpty());
+    const QString album = AlbumsFolder() + "/" + folder + "/";
+    VimoSettings::SetAlbum(album);
+    TFImageEditor* editor = Open(Photo);
+    ASSERT_NE(editor, nullptr);
+    const QImage unflattened = editor->Document()->Photo();
+    const QList<TPhotoObject> objects = MakeComic(editor);
+    FMain->UpdateActions();
+    ASSERT_TRUE(FMain->actSaveProject->isEnabled());
+    DialogDriver::InspectNext([](QWidget* dialog) { dialog->findChild<QLineEdit*>("edtName")->setText("strip"); });
+    DialogDriver::AnswerNext("OK");
+    FMain->actSaveProject->trigger();
+    const QString project = JoinPath(album, "strip.glimproj");
+    ASSERT_TRUE(ComicProject::IsProjectFile(project));
+    EXPECT_TRUE(editor->IsModified()); // the photo itself is not saved by it
+    DialogDriver::AnswerNext("No");
+    FMain->actClose->trigger();
+    ASSERT_EQ(FMain->PageCount(), 0);
+
+    // Handed on: another folder, nothing kept in the store.
+    TComicStore().Clear();
+    const QString copy = WriteFile(Box.Path("inbox/strip from a friend.glimproj"), ReadFile(project));
+    editor = Open(copy);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_FALSE(editor->LoadFailed());
+    EXPECT_EQ(editor->Document()->Photo().convertToFormat(QImage::Format_RGB888), unflattened.convertToFormat(QImage::Format_RGB888));
+    ASSERT_EQ(editor->Document()->Objects().size(), objects.size());
+    for (qsizetype i = 0; i < objects.size(); ++i)
+        EXPECT_TRUE(SameButId(editor->Document()->Objects()[i], objects[i])) << "object " << i;
+    EXPECT_EQ(editor->Document()->UndoStack()->count(), 0);
+    ASSERT_NE(editor->Notice(), nullptr);
+    EXPECT_EQ(editor->Notice()->findChild<QLabel*>()->text(), Res::Text("ProjectOpened"));
+    // Save asks where the photo goes: the project is never overwritten by a photo.
+    EXPECT_TRUE(editor->FileName().isEmpty());
+    FMain->UpdateActions();
+    EXPECT_FALSE(FMain->actSave->isEnabled());
+}
+
+TEST_F(ComicPageTest, ADamagedProjectIsReportedOnThePage)
+{
+    const QString file = WriteFile(Box.Path("broken.glimproj"), QByteArray(ComicProject::Magic, 8) + "FILE\xff");
+    TFImageEditor* editor = Open(file);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->LoadFailed());
+    ASSERT_NE(editor->Notice(), nullptr);
+    EXPECT_TRUE(editor->Notice()->findChild<QLabel*>()->text().startsWith("This project can not be opened"));
+}
+
+} // namespace
