@@ -20,6 +20,7 @@
 #include "editor/DocumentForm.h"
 #include "editor/ImageEditor.h"
 #include "editor/SaveFotoDialog.h"
+#include "editor/SuiteIcons.h"
 #include "editor/ReopenList.h"
 #include "common/VimoSettings.h"
 
@@ -233,7 +234,10 @@ void TFMain::CreateActions()
         action->setObjectName(entry.Name);
         action->setToolTip(!hint.isEmpty() ? hint : QString(caption).remove('&'));
         action->setStatusTip(hint);
-        if (entry.Icon)
+        const QIcon own = SuiteIcon(entry.Name);
+        if (!own.isNull())
+            action->setIcon(own);
+        else if (entry.Icon)
             action->setIcon(QIcon::fromTheme(entry.Icon, FallbackIcon(entry.Icon)));
         this->*entry.Field = action;
         // Only Help may run while work under a progress window goes on.
@@ -259,16 +263,20 @@ void TFMain::CreateActions()
     actRedo = FUndoGroup->createRedoAction(this, Res::Text("MenuRedo"));
     actRedo->setObjectName("actRedo");
     actRedo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    actUndo->setIcon(SuiteIcon("actUndo"));
+    actRedo->setIcon(SuiteIcon("actRedo"));
 
     actExit = new QAction(Res::Text("MenuExit"), this);
     actExit->setObjectName("Exit1");
     actExit->setShortcut(QKeySequence::Quit);
+    actExit->setIcon(SuiteIcon("Exit1"));
     connect(actExit, &QAction::triggered, this, [this] {
         if (!RefusedDuringWork())
             close();
     });
     actAbout = new QAction(Res::Text("MenuAbout"), this);
     actAbout->setObjectName("About1");
+    actAbout->setIcon(SuiteIcon("About1"));
     connect(actAbout, &QAction::triggered, this, &TFMain::actAboutExecute);
 }
 
