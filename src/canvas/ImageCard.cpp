@@ -1377,9 +1377,10 @@ void TImageCard::UpdateCaptionStrip()
     label->setLineWidth(1);
     label->setAlignment(Qt::AlignCenter);
     label->setAutoFillBackground(true);
+    // The strip has the palette's text field colours (light on a dark palette).
     QPalette pal = label->palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    pal.setColor(QPalette::WindowText, Qt::black);
+    pal.setColor(QPalette::Window, pal.color(QPalette::Base));
+    pal.setColor(QPalette::WindowText, pal.color(QPalette::Text));
     label->setPalette(pal);
     QFont font = label->font();
     font.setPointSize(6);
