@@ -66,7 +66,8 @@ void TFImageEditor::FormActivate()
     });
     // The display copy is made from the rows as the decoder hands them out, on the same worker.
     const QSize screen = TClientImageCard::ScreenSize();
-    watcher->setFuture(QtConcurrent::run([file, screen] { return DecodeForEditing(file, screen); }));
+    const qreal ratio = TClientImageCard::DisplayRatio();
+    watcher->setFuture(QtConcurrent::run([file, screen, ratio] { return DecodeForEditing(file, screen, ratio); }));
 }
 
 QString TFImageEditor::SaveExtension() const

@@ -93,6 +93,17 @@ QString FileNameWithoutExtension(const QString& path)
     return dot >= 0 ? name.left(dot) : name;
 }
 
+// The main window's smallest size, kept inside the screen's available area (a 1920 x 1080
+// screen at a scale factor of 2 has only 540 logical pixels of height), with room left for the
+// window's frame and title bar.
+QSize MainMinimumSize()
+{
+    QSize size(664, 544);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableSize() - QSize(16, 40));
+    return size;
+}
+
 // Pictures for the tool bars when the desktop offers no icon theme.
 QIcon FallbackIcon(const char* name)
 {
@@ -190,7 +201,7 @@ TFMain::TFMain(QWidget* parent)
 {
     setObjectName("FMain");
     setWindowTitle(Res::Text("MainCaption"));
-    setMinimumSize(664, 544);
+    setMinimumSize(MainMinimumSize());
     QFont f("MS Sans Serif");
     f.setPointSize(8);
     setFont(f);
