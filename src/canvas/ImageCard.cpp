@@ -696,6 +696,15 @@ QSize TClientImageCard::DisplaySizeFor(QSize picture, QSize screen, qreal ratio)
     return {w, h};
 }
 
+qreal TClientImageCard::DisplayCopyRatio(QSize picture, QSize screen, qreal ratio)
+{
+    const QSize logical = DisplaySizeFor(picture, screen, 1.0);
+    const QSize device = DisplaySizeFor(picture, screen, ratio);
+    if (logical.isEmpty() || device.isEmpty())
+        return 1.0;
+    return std::clamp(qreal(device.width()) / logical.width(), 1.0, std::max<qreal>(1.0, ratio));
+}
+
 void TClientImageCard::SetFilename(const QString& name)
 {
     // Taken as it is: a double quote is a character of a file name like any other.
@@ -976,7 +985,7 @@ bool TClientImageCard::LoadPicture(bool& tooLarge)
         if (display.isEmpty())
             return false;
         QImage copy = ScaleForDisplay(FullPicture, display);
-        copy.setDevicePixelRatio(ratio);
+        copy.setDevicePixelRatio(DisplayCopyRatio(FullPicture.size(), box, ratio));
         ReplaceImage(copy.deviceIndependentSize().toSize());
         FImage->SetPicture(copy);
         FDecodedScale = 0;

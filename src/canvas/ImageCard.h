@@ -170,6 +170,10 @@ public:
     // At a Ratio above 1 the screen and the limit are taken in device pixels (Screen x Ratio,
     // 786,432 x Ratio squared): the copy a screen of Ratio 1 shows, at its device resolution.
     static QSize DisplaySizeFor(QSize picture, QSize screen, qreal ratio = 1.0);
+    // The device pixel ratio of that display copy: it is shown at the logical size the copy
+    // for a screen of ratio 1 has (so a photo smaller than the screen keeps its shown size and
+    // scale), with as many of the photo's own pixels as the device has room for.
+    static qreal DisplayCopyRatio(QSize picture, QSize screen, qreal ratio);
     static constexpr qint64 MaxDisplayPixels = Plain::MaxDisplayPixels;
     // The display copy of a photo at Size (24-bit), as a high-quality card shows it.
     static QImage DisplayCopy(const QImage& photo, QSize size);

@@ -123,7 +123,7 @@ void TPhotoView::ShowPhoto()
     const qreal ratio = TClientImageCard::DisplayRatio();
     const QSize display = TClientImageCard::DisplaySizeFor(photo.size(), TClientImageCard::ScreenSize(), ratio);
     QImage copy = TClientImageCard::DisplayCopy(photo, display, FDocument->OpenedDisplayCopy());
-    copy.setDevicePixelRatio(ratio);
+    copy.setDevicePixelRatio(TClientImageCard::DisplayCopyRatio(photo.size(), TClientImageCard::ScreenSize(), ratio));
     if (!FCard->Image() || FCard->Image()->Picture().size() != display)
         FCard->ReplaceImage(copy.deviceIndependentSize().toSize());
     FCard->SetDisplayPicture(copy);
