@@ -1227,11 +1227,13 @@ void TFMain::actSaveAsBackgroundExecute()
     if (Confirm(this, Res::Text("ActivateBackgroundQuestion"), QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
     ShowStatus(1, Res::Text("SavingBackground"));
-    QString error;
-    const bool done = editor->SaveAsBackground(&error);
-    // A failure is said as such, never as success.
-    if (done)
+    QString error, file;
+    const TWallpaperOutcome outcome = editor->SaveAsBackground(&error, &file);
+    // Success only when the desktop took it; a stored choice it could not apply is said as such.
+    if (outcome == TWallpaperOutcome::Applied)
         MessageDialog().Execute(Res::Text("BackgroundActivated"), mkMessage, dbOK, 3);
+    else if (outcome == TWallpaperOutcome::StoredOnly)
+        MessageDialog().Execute(Res::FormatText("BackgroundStoredOnly", {file, WallpaperDesktopNames()}), mkInformation, dbOK, 3);
     else
         MessageDialog().Execute(error, mkError, dbOK, 3);
     ShowStatus(1, QString());
