@@ -4,6 +4,9 @@
 // Against djpeg's full decode of the same photo, in one run.
 //   bench_photo_open [CORPUS_DIR] [--repeats N]   the comparison (CORPUS_DIR/camera/*.jpg)
 //   bench_photo_open --one FILE                    one open in a fresh process, then exit
+//   --scale 2 (with either)                        a HiDPI screen: 1920 x 1080 device pixels at a
+//                                                  scale factor of 2 (960 x 540 logical), the copy
+//                                                  made at device pixels as the editor makes it
 // As a process: ours (--one, no Qt application: the editor has its own running already)
 // against `djpeg -outfile /dev/null FILE`, target 1.5x. In-process: our open against the
 // decode alone (libjpeg into memory, what djpeg does without writing), target 1.2x by the wall
@@ -19,6 +22,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -27,7 +31,9 @@
 
 namespace {
 
-const QSize Screen(1920, 1080);
+// The screen in logical pixels and its device pixels per logical pixel (--scale).
+QSize Screen(1920, 1080);
+double Ratio = 1.0;
 
 // How long Fn took on Clock: CLOCK_MONOTONIC (the wall clock), CLOCK_PROCESS_CPUTIME_ID (every
 // thread's processor time) or CLOCK_THREAD_CPUTIME_ID (this thread's).
@@ -48,12 +54,12 @@ double TimeMs(const std::function<void()>& fn) { return ClockMs(CLOCK_THREAD_CPU
 // (TPhotoView::ShowPhoto).
 bool OpenForEditing(const QString& file, QImage* copy = nullptr)
 {
-    const TDecodeResult decoded = DecodeForEditing(file, Screen);
+    const TDecodeResult decoded = DecodeForEditing(file, Screen, Ratio);
     TPhotoDocument document;
     if (!document.Open(decoded, file))
         return false;
     const QImage shown = TClientImageCard::DisplayCopy(document.Photo(),
-        TClientImageCard::DisplaySizeFor(document.PhotoSize(), Screen), document.OpenedDisplayCopy());
+        TClientImageCard::DisplaySizeFor(document.PhotoSize(), Screen, Ratio), document.OpenedDisplayCopy());
     if (copy)
         *copy = shown;
     return !shown.isNull();
@@ -117,6 +123,11 @@ int main(int argc, char** argv)
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
+    if (const qsizetype at = args.indexOf("--scale"); at >= 0 && at + 1 < args.size()) {
+        Ratio = std::clamp(args.at(at + 1).toDouble(), 1.0, 4.0);
+        Screen = (QSizeF(1920, 1080) / Ratio).toSize();
+        args.remove(at, 2);
+    }
     if (args.size() == 2 && args.at(0) == "--one") {
         const bool ok = OpenForEditing(args.at(1));
         std::fflush(nullptr);
@@ -130,7 +141,7 @@ int main(int argc, char** argv)
             const double decode = TimeMs([&] { decoded = DecodeImageFile(args.at(1)); });
             TPhotoDocument document;
             const double open = TimeMs([&] { document.Open(decoded, args.at(1)); });
-            const QSize size = TClientImageCard::DisplaySizeFor(document.PhotoSize(), Screen);
+            const QSize size = TClientImageCard::DisplaySizeFor(document.PhotoSize(), Screen, Ratio);
             const double copy = TimeMs([&] { (void)TClientImageCard::DisplayCopy(document.Photo(), size); });
             const double previous = TimeMs([&] { (void)PreviousDisplayCopy(document.Photo(), size); });
             std::printf("decode %.1f  document %.1f  display copy %.1f  (the previous way %.1f)\n", decode, open, copy,
@@ -160,8 +171,8 @@ int main(int argc, char** argv)
         return 2;
     const QString self = QFileInfo(QString::fromLocal8Bit(argv[0])).absoluteFilePath();
 
-    std::printf("photo_open: %d repeats per photo, medians in ms; screen %dx%d\n", repeats, Screen.width(),
-        Screen.height());
+    std::printf("photo_open: %d repeats per photo, medians in ms; screen %dx%d at scale %.1f\n", repeats,
+        Screen.width(), Screen.height(), Ratio);
     std::printf("%-14s %11s %9s %9s | %9s %9s %7s %6s %5s | %6s %5s\n", "photo", "size", "djpeg", "ours", "decode",
         "open", "more", "cpu", "wall", "psnr", "max");
     std::vector<double> anchorProc, oursProc, procRatios, decodeIn, openIn, copyIn, cpuRatios, wallRatios;
@@ -173,7 +184,7 @@ int main(int argc, char** argv)
         for (int r = 0; r < repeats; ++r) {
             // Alternated, so both see the same state of the machine.
             const TProcessRun anchor = RunWholeProcess({ djpeg, "-outfile", "/dev/null", photo });
-            const TProcessRun ours = RunWholeProcess({ self, "--one", photo });
+            const TProcessRun ours = RunWholeProcess({ self, "--one", photo, "--scale", QString::number(Ratio) });
             if (anchor.WallMs < 0 || ours.WallMs < 0)
                 return 1;
             a.push_back(anchor.WallMs);
@@ -184,7 +195,7 @@ int main(int argc, char** argv)
             const double openWall = WallMs([&] { openCpu = ProcessCpuMs([&] { (void)OpenForEditing(photo, &copy); }); });
             if (r == 0) {
                 const TDecodeResult decoded = DecodeImageFile(photo);
-                previous = PreviousDisplayCopy(decoded.Image, TClientImageCard::DisplaySizeFor(decoded.Image.size(), Screen));
+                previous = PreviousDisplayCopy(decoded.Image, TClientImageCard::DisplaySizeFor(decoded.Image.size(), Screen, Ratio));
             }
             dec.push_back(decodeCpu);
             op.push_back(openCpu);

@@ -411,16 +411,20 @@ void TCardImage::paintEvent(QPaintEvent*)
 {
     if (FPicture.isNull() || width() <= 0 || height() <= 0)
         return;
-    // The stretched picture is kept, so repaints of an unchanged card cost a blit.
-    if (FScaled.size() != size()) {
+    // The stretched picture is kept, so repaints of an unchanged card cost a blit. It is made
+    // at the screen's device pixels, so a HiDPI screen shows the display copy's own pixels.
+    const qreal ratio = devicePixelRatioF();
+    const QSize device = (QSizeF(size()) * ratio).toSize();
+    if (FScaled.size() != device) {
         const QImage& source = FMasked.isNull() ? FPicture : FMasked;
-        FScaled = source.size() == size()
+        FScaled = source.size() == device
             ? source.convertToFormat(FMasked.isNull() ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied)
-            : source.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+            : source.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                   .convertToFormat(FMasked.isNull() ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
     }
+    FScaled.setDevicePixelRatio(ratio);
     QPainter p(this);
-    p.drawImage(0, 0, FScaled);
+    p.drawImage(QRectF(0, 0, width(), height()), FScaled, QRectF(0, 0, FScaled.width(), FScaled.height()));
 }
 
 // ---------------------------------------------------------------- TCardFrame
@@ -549,7 +553,7 @@ struct TDisplayCopyMaker::TWork {
     }
 };
 
-TDisplayCopyMaker::TDisplayCopyMaker(QSize screen) : FScreen(screen) {}
+TDisplayCopyMaker::TDisplayCopyMaker(QSize screen, qreal ratio) : FScreen(screen), FRatio(ratio) {}
 
 TDisplayCopyMaker::~TDisplayCopyMaker()
 {
@@ -564,7 +568,7 @@ void TDisplayCopyMaker::Start(QSize size)
     FWork.reset();
     if (size.isEmpty())
         return;
-    const QSize shown = TClientImageCard::DisplaySizeFor(size, FScreen);
+    const QSize shown = TClientImageCard::DisplaySizeFor(size, FScreen, FRatio);
     const int k = shown.isEmpty() ? 1 : BoxFactor(size, shown);
     // Only a box reduction is worth making along the way.
     if (k < 2)
@@ -639,9 +643,9 @@ QImage TDisplayCopyMaker::Finish()
     return copy;
 }
 
-TDecodeResult DecodeForEditing(const QString& file, QSize screen)
+TDecodeResult DecodeForEditing(const QString& file, QSize screen, qreal ratio)
 {
-    TDisplayCopyMaker copy(screen);
+    TDisplayCopyMaker copy(screen, ratio);
     TDecodeOptions options;
     options.Sink = &copy;
     TDecodeResult decoded = DecodeImageFile(file, options);
@@ -649,6 +653,10 @@ TDecodeResult DecodeForEditing(const QString& file, QSize screen)
         decoded.DisplayCopy = copy.Finish();
     return decoded;
 }
+
+namespace {
+qreal GDisplayRatio = 0;
+} // namespace
 
 void TClientImageCard::SetScreenSize(QSize size)
 {
@@ -664,11 +672,37 @@ QSize TClientImageCard::ScreenSize()
     return {1024, 768};
 }
 
-QSize TClientImageCard::DisplaySizeFor(QSize picture, QSize screen)
+void TClientImageCard::SetDisplayRatio(qreal ratio)
+{
+    GDisplayRatio = ratio;
+}
+
+qreal TClientImageCard::DisplayRatio()
+{
+    if (GDisplayRatio > 0)
+        return GDisplayRatio;
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        return std::max<qreal>(1.0, screen->devicePixelRatio());
+    return 1.0;
+}
+
+QSize TClientImageCard::DisplaySizeFor(QSize picture, QSize screen, qreal ratio)
 {
     int w = 0, h = 0;
-    Plain::DisplaySize(picture.width(), picture.height(), screen.width(), screen.height(), w, h);
+    ratio = std::clamp<qreal>(ratio, 1.0, 8.0);
+    const QSize device = (QSizeF(screen) * ratio).toSize();
+    Plain::DisplaySize(picture.width(), picture.height(), device.width(), device.height(), w, h,
+                       static_cast<long long>(double(MaxDisplayPixels) * ratio * ratio));
     return {w, h};
+}
+
+qreal TClientImageCard::DisplayCopyRatio(QSize picture, QSize screen, qreal ratio)
+{
+    const QSize logical = DisplaySizeFor(picture, screen, 1.0);
+    const QSize device = DisplaySizeFor(picture, screen, ratio);
+    if (logical.isEmpty() || device.isEmpty())
+        return 1.0;
+    return std::clamp(qreal(device.width()) / logical.width(), 1.0, std::max<qreal>(1.0, ratio));
 }
 
 void TClientImageCard::SetFilename(const QString& name)
@@ -889,7 +923,7 @@ QImage TClientImageCard::DisplayPicture() const
 void TClientImageCard::SetDisplayPicture(const QImage& picture)
 {
     if (!FImage)
-        ReplaceImage(picture.size());
+        ReplaceImage(picture.deviceIndependentSize().toSize());
     FImage->SetPicture(picture.format() == QImage::Format_RGB888 ? picture
                                                                  : picture.convertToFormat(QImage::Format_RGB888));
 }
@@ -946,11 +980,14 @@ bool TClientImageCard::LoadPicture(bool& tooLarge)
         FullPictureIsJpeg = kind == TImageKind::Jpeg;
         FPictureDamage = DamageText(picture);
         const QSize box = FitDisplayToPanel ? FInnerPanel->size() : ScreenSize();
-        const QSize display = DisplaySizeFor(FullPicture.size(), box);
+        const qreal ratio = DisplayRatio();
+        const QSize display = DisplaySizeFor(FullPicture.size(), box, ratio);
         if (display.isEmpty())
             return false;
-        ReplaceImage(display);
-        FImage->SetPicture(ScaleForDisplay(FullPicture, display));
+        QImage copy = ScaleForDisplay(FullPicture, display);
+        copy.setDevicePixelRatio(DisplayCopyRatio(FullPicture.size(), box, ratio));
+        ReplaceImage(copy.deviceIndependentSize().toSize());
+        FImage->SetPicture(copy);
         FDecodedScale = 0;
         return true;
     }
@@ -1042,9 +1079,9 @@ void TClientImageCard::ShowLoadError(bool tooLarge)
 
 void TClientImageCard::FitImage()
 {
-    if (FBroken || !FImage || !FInnerPanel || FImage->Picture().height() == 0)
+    if (FBroken || !FImage || !FInnerPanel || FImage->PictureSize().height() == 0)
         return;
-    const long long pw = FImage->Picture().width(), ph = FImage->Picture().height();
+    const long long pw = FImage->PictureSize().width(), ph = FImage->PictureSize().height();
     const long long panelW = FInnerPanel->width(), panelH = FInnerPanel->height();
     if (panelW <= 0 || panelH <= 0)
         return;
@@ -1377,9 +1414,10 @@ void TImageCard::UpdateCaptionStrip()
     label->setLineWidth(1);
     label->setAlignment(Qt::AlignCenter);
     label->setAutoFillBackground(true);
+    // The strip has the palette's text field colours (light on a dark palette).
     QPalette pal = label->palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    pal.setColor(QPalette::WindowText, Qt::black);
+    pal.setColor(QPalette::Window, pal.color(QPalette::Base));
+    pal.setColor(QPalette::WindowText, pal.color(QPalette::Text));
     label->setPalette(pal);
     QFont font = label->font();
     font.setPointSize(6);

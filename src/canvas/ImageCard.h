@@ -28,7 +28,8 @@ struct TPicture;
 // picture as TClientImageCard::DisplayCopy of the decoded photo at DisplaySizeFor(photo, Screen).
 class TDisplayCopyMaker : public TRowSink {
 public:
-    explicit TDisplayCopyMaker(QSize screen);
+    // Ratio: the screen's device pixels per logical pixel (the copy is made at device pixels).
+    explicit TDisplayCopyMaker(QSize screen, qreal ratio = 1.0);
     ~TDisplayCopyMaker() override;
     void Start(QSize size) override;
     void Rows(const uchar* const* rows, int first, int count) override;
@@ -40,12 +41,13 @@ public:
 private:
     struct TWork;
     QSize FScreen;
+    qreal FRatio = 1.0;
     std::unique_ptr<TWork> FWork;
 };
 
 // A photo decoded for editing: the whole photo with its display copy for that screen made
 // along the decode (TDisplayCopyMaker) in DisplayCopy. Runs on the caller's thread.
-TDecodeResult DecodeForEditing(const QString& file, QSize screen);
+TDecodeResult DecodeForEditing(const QString& file, QSize screen, qreal ratio = 1.0);
 
 class TClientImageCard;
 
@@ -115,6 +117,8 @@ class TCardImage : public TCardControl {
 public:
     explicit TCardImage(QWidget* parent = nullptr);
     const QImage& Picture() const { return FPicture; }
+    // The picture's size in logical pixels (a display copy at device pixels carries its ratio).
+    QSize PictureSize() const { return FPicture.deviceIndependentSize().toSize(); }
     // IsJpeg: the picture came from a JPEG file (transparency does not apply then).
     void SetPicture(const QImage& picture, bool isJpeg = false);
     bool Transparent() const { return FTransparent; }
@@ -157,9 +161,19 @@ public:
     // --- screen used for the display copy (the primary screen unless set) ---
     static void SetScreenSize(QSize size); // an empty size returns to the primary screen
     static QSize ScreenSize();
+    // The screen's device pixels per logical pixel (the primary screen's unless set; 0 returns
+    // to it): display copies are made at device pixels, so a HiDPI screen shows them sharp.
+    static void SetDisplayRatio(qreal ratio);
+    static qreal DisplayRatio();
     // Display copy size of a high-quality card: fitted into Screen, then cut in 0.98 steps
     // down to 786,432 pixels; the picture's own size when it is smaller in both directions.
-    static QSize DisplaySizeFor(QSize picture, QSize screen);
+    // At a Ratio above 1 the screen and the limit are taken in device pixels (Screen x Ratio,
+    // 786,432 x Ratio squared): the copy a screen of Ratio 1 shows, at its device resolution.
+    static QSize DisplaySizeFor(QSize picture, QSize screen, qreal ratio = 1.0);
+    // The device pixel ratio of that display copy: it is shown at the logical size the copy
+    // for a screen of ratio 1 has (so a photo smaller than the screen keeps its shown size and
+    // scale), with as many of the photo's own pixels as the device has room for.
+    static qreal DisplayCopyRatio(QSize picture, QSize screen, qreal ratio);
     static constexpr qint64 MaxDisplayPixels = Plain::MaxDisplayPixels;
     // The display copy of a photo at Size (24-bit), as a high-quality card shows it.
     static QImage DisplayCopy(const QImage& photo, QSize size);

@@ -26,6 +26,11 @@ void LimitSaveSize(long long& w, long long& h)
 
 void DisplaySize(int pw, int ph, int sw, int sh, int& width, int& height)
 {
+    DisplaySize(pw, ph, sw, sh, width, height, MaxDisplayPixels);
+}
+
+void DisplaySize(int pw, int ph, int sw, int sh, int& width, int& height, long long maxPixels)
+{
     width = pw;
     height = ph;
     if (pw <= 0 || ph <= 0 || sw <= 0 || sh <= 0)
@@ -37,7 +42,7 @@ void DisplaySize(int pw, int ph, int sw, int sh, int& width, int& height)
         w = static_cast<long long>(std::nearbyint(pw * ry));
     else
         h = static_cast<long long>(std::nearbyint(ph * rx));
-    while (w * h > MaxDisplayPixels) {
+    while (w * h > maxPixels) {
         w = static_cast<int>(static_cast<long double>(w) * 0.98L);
         h = static_cast<int>(static_cast<long double>(h) * 0.98L);
     }

@@ -33,6 +33,8 @@ int ReductionCovering(long long fullWidth, long long fullHeight, long long needW
 // The size a picture is shown at on a screen: fitted into the screen (rounded to the even
 // neighbour), cut to 98 % until within MaxDisplayPixels, never larger than the picture. An
 // empty picture or screen gives the picture's size.
+void DisplaySize(int pictureWidth, int pictureHeight, int screenWidth, int screenHeight, int& width, int& height,
+                 long long maxPixels);
 void DisplaySize(int pictureWidth, int pictureHeight, int screenWidth, int screenHeight, int& width, int& height);
 
 // Contributions of source pixels to one target pixel along one axis (fixed point, the

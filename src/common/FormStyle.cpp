@@ -21,7 +21,8 @@ void SetFontName(QWidget* w)
     w->setFont(f);
 }
 
-// The house colour is the text of a control that can be used; a disabled control keeps the
+// The house colour is the text of a control that can be used (the palette's window text, so a
+// dark palette gives light text); a disabled control keeps the
 // Disabled group's text so it looks disabled (the palette also reaches the control's children,
 // the buttons of a group box among them).
 void SetTextColor(QWidget* w, const QColor& color)
@@ -53,7 +54,7 @@ void ApplyFormStyle(QWidget* form)
         } else if (ApplyButtonPanelStyle && ApplyButtonPanelStyle(w, StyleDefaultColor, focus)) {
             SetFontName(w);
         } else if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w) || qobject_cast<QGroupBox*>(w)) {
-            SetTextColor(w, Qt::black);
+            SetTextColor(w, form->palette().color(QPalette::Active, QPalette::WindowText));
             SetFontName(w);
         } else if (qobject_cast<QLabel*>(w) || qobject_cast<QLineEdit*>(w) || qobject_cast<QTextEdit*>(w) ||
                    qobject_cast<QListView*>(w) || qobject_cast<QFrame*>(w)) {

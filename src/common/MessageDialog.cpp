@@ -93,10 +93,7 @@ TMessageDialog::TMessageDialog(QWidget* parent)
     d->Label1->setTextFormat(Qt::PlainText);
     QFont font("MS Sans Serif");
     font.setPointSize(8);
-    d->Label1->setFont(font);
-    QPalette palette = d->Label1->palette();
-    palette.setColor(QPalette::WindowText, Qt::black);
-    d->Label1->setPalette(palette);
+    d->Label1->setFont(font); // the text takes the palette's window text: dark themes stay readable
 
     FormCreate();
 }

@@ -290,6 +290,32 @@ QString ScreensaverProgramPath()
     return DesktopTools::Find(QString::fromLatin1(ScreensaverHosts::HackName));
 }
 
+TWallpaperOutcome ApplyWallpaper(const QString& fileName, QString* reason)
+{
+    const Wallpaper::TResult result = Wallpaper::Set(fileName);
+    QStringList problems = result.Problems;
+    if (result.Stored && result.Applied) {
+        Succeed(reason);
+        return TWallpaperOutcome::Applied;
+    }
+    if (result.Stored && (result.Desktop == Wallpaper::TDesktop::Unknown || fileName.isEmpty())) {
+        const QString desktop = qEnvironmentVariable("XDG_CURRENT_DESKTOP");
+        const QString why = QStringLiteral("the choice is stored, but no desktop whose background can be set is running "
+                                           "(XDG_CURRENT_DESKTOP is \"%1\"; known: %2)")
+                                .arg(desktop, Wallpaper::KnownDesktopNames());
+        qInfo().noquote() << "SetWallpaper:" << why;
+        if (reason)
+            *reason = why;
+        return TWallpaperOutcome::StoredOnly;
+    }
+    if (result.Stored)
+        problems << QStringLiteral("the choice is stored, but the desktop did not apply it");
+    Fail("SetWallpaper", problems.join(QStringLiteral("; ")), reason);
+    return TWallpaperOutcome::Failed;
+}
+
+QString WallpaperDesktopNames() { return Wallpaper::KnownDesktopNames(); }
+
 bool SetWallpaper(const QString& fileName, QString* reason)
 {
     const Wallpaper::TResult result = Wallpaper::Set(fileName);

@@ -83,6 +83,14 @@ QString ScreensaverProgramPath();
 // desktop, applied.
 bool SetWallpaper(const QString& fileName, QString* reason = nullptr);
 
+// The same, saying what became of it: the running desktop applied it; it is stored only (no
+// desktop the suite can set is running: Reason names the ones it can); or it failed (Reason
+// says why, and what was stored).
+enum class TWallpaperOutcome { Applied, StoredOnly, Failed };
+TWallpaperOutcome ApplyWallpaper(const QString& fileName, QString* reason = nullptr);
+// The desktops whose background the suite sets, for a message.
+QString WallpaperDesktopNames();
+
 // The screen of Window (the primary screen when null): size in pixels and bits per pixel.
 TDisplayMode GetDisplayMode(const QWidget* window);
 bool DisplayModeAvailable(int width, int height, int bitsPerPixel);

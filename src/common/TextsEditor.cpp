@@ -135,6 +135,7 @@ TStringTable EditorMainTexts()
         {"ActivateBackgroundQuestion", "Would you like to activate the selected photo as desktopbackground?"},
         {"SavingBackground", "Saving photo as desktop background. One moment please..."},
         {"BackgroundActivated", "Photo activated as desktopbackground"},
+        {"BackgroundStoredOnly", "The photo is saved as your desktop background, but this desktop cannot be told to show it. Choose %S as background in your desktop's settings. The desktop background is set for you on %S."},
         {"ReopenCaption", "%S  -  [Album: %S]"},
         {"ExampleAlbum", "Example"},
         {"ImportingPhotos", "Importing photos. Please wait..."},

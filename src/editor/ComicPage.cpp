@@ -69,7 +69,7 @@ bool ClearStore()
     return TComicStore().Clear();
 }
 
-TOpened DecodeAndLookUp(const QString& file, QSize screen, bool lookUp)
+TOpened DecodeAndLookUp(const QString& file, QSize screen, qreal ratio, bool lookUp)
 {
     TOpened opened;
     if (ComicProject::IsProjectFile(file)) {
@@ -77,7 +77,7 @@ TOpened DecodeAndLookUp(const QString& file, QSize screen, bool lookUp)
         opened.Lookup = ComicProject::Read(file, opened.State, &opened.Reason);
         return opened;
     }
-    opened.Decoded = DecodeForEditing(file, screen);
+    opened.Decoded = DecodeForEditing(file, screen, ratio);
     if (lookUp && opened.Decoded.Ok())
         opened.Lookup = TComicStore().Find(file, opened.State, &opened.Reason);
     return opened;

@@ -39,7 +39,7 @@ struct TOpened {
     QString Reason;
 };
 // Any thread. A project file is read as one, whatever LookUp says.
-TOpened DecodeAndLookUp(const QString& file, QSize screen, bool lookUp);
+TOpened DecodeAndLookUp(const QString& file, QSize screen, qreal ratio, bool lookUp);
 
 // File > Save project: asks a name with the form's save dialog (in the current album) and
 // writes the page's photo and objects as a project file, on a worker while the window goes on

@@ -80,8 +80,9 @@ void TFImageEditor::FormActivate()
     });
     // The display copy is made from the rows as the decoder hands them out, on the same worker.
     const QSize screen = TClientImageCard::ScreenSize();
+    const qreal ratio = TClientImageCard::DisplayRatio();
     const bool lookUp = ComicPage::Enabled();
-    watcher->setFuture(QtConcurrent::run([file, screen, lookUp] { return ComicPage::DecodeAndLookUp(file, screen, lookUp); }));
+    watcher->setFuture(QtConcurrent::run([file, screen, ratio, lookUp] { return ComicPage::DecodeAndLookUp(file, screen, ratio, lookUp); }));
 }
 
 void TFImageEditor::OpenProject(const ComicPage::TOpened& opened)

@@ -20,6 +20,7 @@
 #include "editor/DocumentForm.h"
 #include "editor/ImageEditor.h"
 #include "editor/SaveFotoDialog.h"
+#include "editor/SuiteIcons.h"
 #include "editor/ReopenList.h"
 #include "common/VimoSettings.h"
 #include "editor/ComicPage.h"
@@ -91,6 +92,17 @@ QString FileNameWithoutExtension(const QString& path)
     name.remove('"');
     const int dot = name.lastIndexOf('.');
     return dot >= 0 ? name.left(dot) : name;
+}
+
+// The main window's smallest size, kept inside the screen's available area (a 1920 x 1080
+// screen at a scale factor of 2 has only 540 logical pixels of height), with room left for the
+// window's frame and title bar.
+QSize MainMinimumSize()
+{
+    QSize size(664, 544);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableSize() - QSize(16, 40));
+    return size;
 }
 
 // Pictures for the tool bars when the desktop offers no icon theme.
@@ -201,7 +213,7 @@ TFMain::TFMain(QWidget* parent)
 {
     setObjectName("FMain");
     setWindowTitle(Res::Text("MainCaption"));
-    setMinimumSize(664, 544);
+    setMinimumSize(MainMinimumSize());
     QFont f("MS Sans Serif");
     f.setPointSize(8);
     setFont(f);
@@ -245,7 +257,10 @@ void TFMain::CreateActions()
         action->setObjectName(entry.Name);
         action->setToolTip(!hint.isEmpty() ? hint : QString(caption).remove('&'));
         action->setStatusTip(hint);
-        if (entry.Icon)
+        const QIcon own = SuiteIcon(entry.Name);
+        if (!own.isNull())
+            action->setIcon(own);
+        else if (entry.Icon)
             action->setIcon(QIcon::fromTheme(entry.Icon, FallbackIcon(entry.Icon)));
         this->*entry.Field = action;
         // Only Help may run while work under a progress window goes on.
@@ -281,16 +296,20 @@ void TFMain::CreateActions()
     actRedo = FUndoGroup->createRedoAction(this, Res::Text("MenuRedo"));
     actRedo->setObjectName("actRedo");
     actRedo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    actUndo->setIcon(SuiteIcon("actUndo"));
+    actRedo->setIcon(SuiteIcon("actRedo"));
 
     actExit = new QAction(Res::Text("MenuExit"), this);
     actExit->setObjectName("Exit1");
     actExit->setShortcut(QKeySequence::Quit);
+    actExit->setIcon(SuiteIcon("Exit1"));
     connect(actExit, &QAction::triggered, this, [this] {
         if (!RefusedDuringWork())
             close();
     });
     actAbout = new QAction(Res::Text("MenuAbout"), this);
     actAbout->setObjectName("About1");
+    actAbout->setIcon(SuiteIcon("About1"));
     connect(actAbout, &QAction::triggered, this, &TFMain::actAboutExecute);
 }
 
@@ -1273,11 +1292,13 @@ void TFMain::actSaveAsBackgroundExecute()
     if (Confirm(this, Res::Text("ActivateBackgroundQuestion"), QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
     ShowStatus(1, Res::Text("SavingBackground"));
-    QString error;
-    const bool done = editor->SaveAsBackground(&error);
-    // A failure is said as such, never as success.
-    if (done)
+    QString error, file;
+    const TWallpaperOutcome outcome = editor->SaveAsBackground(&error, &file);
+    // Success only when the desktop took it; a stored choice it could not apply is said as such.
+    if (outcome == TWallpaperOutcome::Applied)
         MessageDialog().Execute(Res::Text("BackgroundActivated"), mkMessage, dbOK, 3);
+    else if (outcome == TWallpaperOutcome::StoredOnly)
+        MessageDialog().Execute(Res::FormatText("BackgroundStoredOnly", {file, WallpaperDesktopNames()}), mkInformation, dbOK, 3);
     else
         MessageDialog().Execute(error, mkError, dbOK, 3);
     ShowStatus(1, QString());

@@ -318,12 +318,12 @@ void TPhotoForm::ShowLoadNotice()
         ShowNotice(Res::FormatText("PhotoDamagedNotice", warning));
 }
 
-bool TPhotoForm::SaveAsBackground(QString* error)
+TWallpaperOutcome TPhotoForm::SaveAsBackground(QString* error, QString* wallpaper)
 {
     if (!FDocument->HasPhoto()) {
         if (error)
             *error = Res::FormatText("CannotBeProcessed", FFileName);
-        return false;
+        return TWallpaperOutcome::Failed;
     }
     const QString file = JoinPath(ProgramDir, QStringLiteral("Desktop.BMP"));
     // A copy of the document writes the wallpaper, so the photo's own name and saved state
@@ -339,9 +339,11 @@ bool TPhotoForm::SaveAsBackground(QString* error)
     if (!saved) {
         if (error)
             *error = copy.LastError().isEmpty() ? Res::FormatText("CannotBeProcessed", file) : copy.LastError();
-        return false;
+        return TWallpaperOutcome::Failed;
     }
-    return SetWallpaper(file, error);
+    if (wallpaper)
+        *wallpaper = file;
+    return ApplyWallpaper(file, error);
 }
 
 void TPhotoForm::FormClose()

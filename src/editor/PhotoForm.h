@@ -2,6 +2,7 @@
 // What both photo windows share: the photo document, the image card that shows it with its
 // objects (the view), and the commands that act on the photo: adding, selecting, deleting and
 // restacking objects, inserting pictures, saving, the close question.
+#include "common/SystemSettings.h"
 #include "editor/DocumentForm.h"
 #include "objects/BalloonTypes.h"
 
@@ -54,7 +55,9 @@ public:
     bool SavePhoto(bool askName);
     // Writes the photo with its objects to Desktop.BMP in the program folder and makes it the
     // desktop's wallpaper. The photo's file and its modified state are not touched.
-    bool SaveAsBackground(QString* error = nullptr);
+    // What became of it (applied by the desktop, stored only, failed); Error says why when it is
+    // not applied, Wallpaper the file written.
+    TWallpaperOutcome SaveAsBackground(QString* error = nullptr, QString* wallpaper = nullptr);
     // Busy: hourglass, handles hidden, objects without editing aids.
     void BeginBusy();
     void EndBusy();

@@ -23,19 +23,29 @@ TFSplash::TFSplash(QWidget* parent)
     if (logo.isEmpty() || !QFileInfo(logo).isFile())
         return;
     QImage picture;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const qreal ratio = screen ? std::max<qreal>(1.0, screen->devicePixelRatio()) : 1.0;
     const TDecodeResult decoded = DecodeImageFile(logo);
     if (decoded.Ok()) {
         picture = decoded.Image;
     } else {
         QImageReader reader(logo); // other picture formats (PNG, SVG) of the installation
         reader.setAllocationLimit(64);
-        picture = reader.read();
+        // A drawing (SVG) is drawn at the screen's device pixels, so it is sharp on HiDPI.
+        const QSize size = reader.size();
+        if (ratio > 1.0 && size.isValid() && reader.supportsOption(QImageIOHandler::ScaledSize)) {
+            reader.setScaledSize((QSizeF(size) * ratio).toSize());
+            picture = reader.read();
+            if (!picture.isNull())
+                picture.setDevicePixelRatio(ratio);
+        } else {
+            picture = reader.read();
+        }
     }
     if (picture.isNull() || picture.width() <= 0 || picture.height() <= 0)
         return;
     setPixmap(QPixmap::fromImage(picture));
-    resize(picture.size());
-    const QScreen* screen = QGuiApplication::primaryScreen();
+    resize(picture.deviceIndependentSize().toSize());
     if (screen) {
         const QRect area = screen->geometry();
         move(area.x() + area.width() / 2 - width() / 2, area.y() + area.height() / 2 - height() / 2);

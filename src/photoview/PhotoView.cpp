@@ -121,10 +121,14 @@ void TPhotoView::ShowPhoto()
     FShownPhotoSize = photo.size();
     FCard->BuildInnerControls();
     FCard->FullPicture = photo;
-    const QSize display = TClientImageCard::DisplaySizeFor(photo.size(), TClientImageCard::ScreenSize());
+    // At the screen's device pixels: a HiDPI screen shows the photo as sharp as its pixels allow.
+    const qreal ratio = TClientImageCard::DisplayRatio();
+    const QSize display = TClientImageCard::DisplaySizeFor(photo.size(), TClientImageCard::ScreenSize(), ratio);
+    QImage copy = TClientImageCard::DisplayCopy(photo, display, FDocument->OpenedDisplayCopy());
+    copy.setDevicePixelRatio(TClientImageCard::DisplayCopyRatio(photo.size(), TClientImageCard::ScreenSize(), ratio));
     if (!FCard->Image() || FCard->Image()->Picture().size() != display)
-        FCard->ReplaceImage(display);
-    FCard->SetDisplayPicture(TClientImageCard::DisplayCopy(photo, display, FDocument->OpenedDisplayCopy()));
+        FCard->ReplaceImage(copy.deviceIndependentSize().toSize());
+    FCard->SetDisplayPicture(copy);
     FCard->Image()->installEventFilter(this);
     FCard->InnerPanel()->installEventFilter(this);
     FCard->FitImage();

@@ -51,9 +51,10 @@ TShowTipDialog::TShowTipDialog(QWidget* parent)
     mmTip = new QTextEdit(this);
     mmTip->setObjectName("mmTip");
     mmTip->setReadOnly(true);
+    // The box has the colours of a tool tip of this window's palette (a dark palette's own).
     QPalette palette = mmTip->palette();
-    palette.setColor(QPalette::Base, QToolTip::palette().color(QPalette::ToolTipBase));
-    palette.setColor(QPalette::Text, QToolTip::palette().color(QPalette::ToolTipText));
+    palette.setColor(QPalette::Base, palette.color(QPalette::ToolTipBase));
+    palette.setColor(QPalette::Text, palette.color(QPalette::ToolTipText));
     mmTip->setPalette(palette);
     btnOK = new QPushButton(Res::Text("OK"), this);
     btnOK->setDefault(true);

@@ -29,6 +29,8 @@ TDesktop RecognisedDesktop(const QString& currentDesktop)
 
 TDesktop RecognisedDesktop() { return RecognisedDesktop(qEnvironmentVariable("XDG_CURRENT_DESKTOP")); }
 
+QString KnownDesktopNames() { return QStringLiteral("GNOME, Budgie, Unity, Cinnamon, MATE, KDE Plasma and Xfce"); }
+
 QString ScriptString(const QString& text)
 {
     QString quoted = QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact));

@@ -13,6 +13,9 @@ enum class TDesktop { Unknown, Gnome, Cinnamon, Mate, Plasma, Xfce };
 // or Cinnamon, MATE, KDE, XFCE.
 TDesktop RecognisedDesktop(const QString& currentDesktop);
 TDesktop RecognisedDesktop(); // from the environment
+// The desktops whose background this module sets, for a person to read
+// ("GNOME, Budgie, Unity, Cinnamon, MATE, KDE Plasma and Xfce").
+QString KnownDesktopNames();
 
 // A GVariant text string for gsettings: in single quotes, '\\' and '\'' escaped, line breaks
 // and tabs as \n, \r, \t (nothing in the value is read as anything but the string).

@@ -324,7 +324,15 @@ void TFSlideShow::BuildBars()
 
     // 5. The floating bar: borderless, always on top.
     // A window of the player's own, so the window manager keeps it above the full-screen show.
-    FFloatingBar = new QWidget(this, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    // On Wayland a window cannot place itself and the compositor keeps a full-screen window
+    // above the program's other windows: there the bar is a child drawn over the show (at the
+    // same place, the full-screen window covering the screen).
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        FFloatingBar = new QWidget(this);
+    else
+        FFloatingBar = new QWidget(this, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    FFloatingBar->setAutoFillBackground(true);
+    FFloatingBar->hide();
     FFloatingBar->setObjectName(QStringLiteral("FloatingBar"));
     const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect(0, 0, 1024, 768);
     FFloatingBar->setGeometry(1, screen.height() - FloatingTopFromBottom, 260, 30);

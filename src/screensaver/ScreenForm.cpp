@@ -101,8 +101,10 @@ void TScrnFrm::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     FMouseStart = CursorPosition();
-    if (FEmbedded) {
-        // Nothing activates a window inside another program's window.
+    if (FEmbedded || FPhotos.isEmpty()) {
+        // Nothing activates a window inside another program's window, and a Wayland
+        // compositor need not activate a new window at once (a headless one never does): the
+        // list is read when the show appears, again when the window is activated.
         ReadPhotoList();
     }
     tmrTick->start();

@@ -84,8 +84,12 @@ bool HostWindowExists(quint64 id)
 bool EmbedInto(QWidget* widget, quint64 id)
 {
     QWindow* foreign = QWindow::fromWinId(WId(id));
-    if (!foreign)
+    if (!foreign) {
+        // Another program's window is reached only on X11 (Wayland has no foreign windows).
+        qWarning("Drawing into another program's window needs an X11 session; this one runs on \"%s\".",
+                 qPrintable(QGuiApplication::platformName()));
         return false;
+    }
     widget->setParent(nullptr);
     widget->setWindowFlags(Qt::FramelessWindowHint);
     widget->winId();

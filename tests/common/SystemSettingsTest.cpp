@@ -319,6 +319,42 @@ TEST(Wallpaper, SetWallpaperStoresAppliesAndReports)
     }
 }
 
+// What became of the background: applied only when the desktop's tool took it; stored only, with
+// the known desktops named, where none the suite sets is running.
+TEST(Wallpaper, ApplyWallpaperSaysWhetherTheDesktopAppliedIt)
+{
+    struct TCase {
+        const char* Desktop;
+        const char* Tool;
+        int Exit;
+        TWallpaperOutcome Outcome;
+        const char* Reason;
+    };
+    const TCase cases[] = {
+        {"KDE", "plasma-apply-wallpaperimage", 0, TWallpaperOutcome::Applied, ""},
+        {"GNOME", "gsettings", 0, TWallpaperOutcome::Applied, ""},
+        {"KDE", "plasma-apply-wallpaperimage", 2, TWallpaperOutcome::Failed, "exit code 2"},
+        {"XFCE", "xfconf-query", 1, TWallpaperOutcome::Failed, "did not apply"},
+        {"", "gsettings", 0, TWallpaperOutcome::StoredOnly, "KDE Plasma and Xfce"},
+        {"sway:wlroots", "gsettings", 0, TWallpaperOutcome::StoredOnly, "\"sway:wlroots\""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Desktop) + " " + c.Tool);
+        TSandbox box;
+        TUserPlaces places(box);
+        TFakeTools tools(box, {{c.Tool, "", c.Exit}});
+        TEnvVar desktop("XDG_CURRENT_DESKTOP", c.Desktop);
+        QString reason;
+        const QString photo = box.Path("Desktop.BMP");
+        EXPECT_EQ(ApplyWallpaper(photo, &reason), c.Outcome) << reason.toStdString();
+        EXPECT_TRUE(reason.contains(c.Reason)) << reason.toStdString();
+        // The choice is stored in every case.
+        EXPECT_EQ(Value(THive::CurrentUser, "Control Panel\\Desktop", "Wallpaper"), photo);
+        if (c.Outcome == TWallpaperOutcome::StoredOnly)
+            EXPECT_EQ(tools.Log(), "");
+    }
+}
+
 const QByteArray Xrandr =
     "Screen 0: minimum 8 x 8, current 800 x 600, maximum 32767 x 32767\n"
     "VGA-1 connected primary 800x600+0+0 (normal left inverted right x axis y axis) 0mm x 0mm\n"

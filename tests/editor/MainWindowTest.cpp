@@ -20,6 +20,7 @@
 #include "photoview/TipDialog.h"
 #include "common/VimoSettings.h"
 #include "platform/Registry.h"
+#include "platform/FakeTools.h"
 #include "support/DialogDriver.h"
 #include "support/Sandbox.h"
 
@@ -519,6 +520,46 @@ TEST_F(MainWindowTest, PhotosFromTheCommandLineOpenOnceTheInstallationIsChecked)
     EXPECT_EQ(main.PageCount(), 0);
 }
 
+// Activate background on a desktop the suite sets (a fake Plasma tool takes it) and on one it
+// cannot: success is said only when the desktop applied it; otherwise the message says the
+// choice is stored only and names the desktops the suite knows.
+struct TBackgroundCase {
+    const char* Desktop;
+    int ToolExit;
+    const char* Message;
+    const char* Absent;
+};
+class ActivateBackground : public MainWindowTest, public ::testing::WithParamInterface<TBackgroundCase> {};
+
+TEST_P(ActivateBackground, SaysWhatTheDesktopDid)
+{
+    const TBackgroundCase& c = GetParam();
+    TFakeTools tools(Box, {{"plasma-apply-wallpaperimage", "", c.ToolExit}});
+    TEnvVar desktop("XDG_CURRENT_DESKTOP", c.Desktop);
+    TFMain main;
+    TFImageEditor* editor = ShowWithOnePhoto(main);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->ImageCard()->PictureWidth() > 0; }));
+    main.UpdateActions();
+    QString message;
+    DialogDriver::InspectNext([&](QWidget*) {
+        DialogDriver::InspectNext([&](QWidget*) { message = DialogDriver::LastDialogText(); });
+        DialogDriver::AnswerNext("OK");
+    });
+    DialogDriver::AnswerNext("Yes");
+    main.actSaveAsBackground->trigger();
+    EXPECT_TRUE(message.contains(c.Message)) << message.toStdString();
+    EXPECT_FALSE(message.contains(c.Absent)) << message.toStdString();
+    const QString file = ProgramDir + "/Desktop.BMP";
+    EXPECT_EQ(Registry::ReadString(THive::CurrentUser, "Control Panel\\Desktop", "Wallpaper").value_or(QString()), file);
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, ActivateBackground, ::testing::Values(
+    TBackgroundCase{"KDE", 0, "Photo activated as desktopbackground", "cannot be told"},
+    TBackgroundCase{"", 0, "this desktop cannot be told to show it", "Photo activated"},
+    TBackgroundCase{"sway", 0, "GNOME, Budgie, Unity, Cinnamon, MATE, KDE Plasma and Xfce", "Photo activated"},
+    TBackgroundCase{"KDE", 2, "exit code 2", "Photo activated"}));
+
 TEST_F(MainWindowTest, ActivateBackgroundWritesDesktopBmpAndSetsTheWallpaper)
 {
     qputenv("XDG_CURRENT_DESKTOP", ""); // no desktop is told: the choice is only stored
@@ -538,7 +579,9 @@ TEST_F(MainWindowTest, ActivateBackgroundWritesDesktopBmpAndSetsTheWallpaper)
     DialogDriver::AnswerNext("Yes");
     main.actSaveAsBackground->trigger();
     EXPECT_TRUE(question.contains("Would you like to activate the selected photo as desktopbackground?"));
-    EXPECT_TRUE(message.contains("Photo activated as desktopbackground")) << message.toStdString();
+    // Stored, not applied: no success is claimed, and the message names the stored file.
+    EXPECT_FALSE(message.contains("Photo activated as desktopbackground")) << message.toStdString();
+    EXPECT_TRUE(message.contains("Desktop.BMP")) << message.toStdString();
     const QString file = ProgramDir + "/Desktop.BMP";
     const QImage written(file);
     EXPECT_EQ(written.size(), photo);

@@ -183,6 +183,27 @@ TEST(PhotoShow, ShowsEachPhotoInTurnAndTheLogoForAMissingOne)
     EXPECT_EQ(show.Shown(), "logo") << "an empty list shows the logo";
 }
 
+// A compositor that does not activate the new window (headless Wayland never does): the show
+// still shows the editor's photos, not only the logo.
+TEST(PhotoShow, ShowsThePhotosWithoutBeingActivated)
+{
+    TSandbox box;
+    TSaverTexts texts;
+    ClearHandshake();
+    const QString one = MakeTestPhoto(box.Path("p/one.jpg"), 64, 48);
+    ASSERT_TRUE(WriteIniValue(Ini(), "config", "files", "\"" + one + "\""));
+    TScrnFrm show;
+    show.resize(800, 600);
+    show.show(); // no event is handled yet: the window is shown, not activated
+    ASSERT_FALSE(show.isActiveWindow());
+    EXPECT_EQ(show.Photos(), QStringList({one}));
+    show.TickTimer()->stop();
+    show.tmrTickTimer();
+    EXPECT_EQ(show.Shown(), one);
+    show.close();
+    ClearHandshake();
+}
+
 TEST(PhotoShow, LargePhotosShrinkInStepsToTheScreenSmallOnesKeepTheirSize)
 {
     TSandbox box;
