@@ -90,6 +90,8 @@ ICONS = {
     "document-save": rect(3, 3, 18, 18, BLUE, 2) + rect(7, 3, 10, 6, PAPER, 0.5) + rect(6, 13, 12, 8, PAPER, 0.5),
     "document-save-as": rect(3, 3, 15, 15, BLUE, 2) + rect(6, 3, 9, 5, PAPER, 0.5) + rect(6, 11, 9, 7, PAPER, 0.5)
     + badge_pencil(17, 17),
+    "document-save-project": photo(2, 6, 16, 14)
+    + path("M11 2 h9 a2 2 0 0 1 2 2 v4 a2 2 0 0 1 -2 2 h-4 l-3 3 l0.5 -3 h-2.5 a2 2 0 0 1 -2 -2 v-4 a2 2 0 0 1 2 -2 z", PAPER),
     "preferences-desktop-wallpaper": monitor(photo(4.5, 5.5, 15, 9)),
     "window-close": page() + badge_x(),
     "window-close-all": page(2, 1, 12, 16) + page(6, 5, 12, 16) + badge_x(18, 18),

@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QtEndian>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
@@ -615,6 +616,13 @@ TDecodeResult DecodeBmpFile(const QString& fileName, qint64 maxPixels)
     file.close();
     const qint64 expected = BmpExpectedBytes(bytes.left(34), size);
     if (expected > 0 && bytes.size() < expected) {
+        // Only rows the header's size allows are made up (the pixel limit bounds them): a file
+        // whose pixels would start beyond its end has none to show, whatever its header says.
+        const qint64 start = bytes.size() >= 14 ? qint64(qFromLittleEndian<quint32>(bytes.constData() + 10)) : 0;
+        if (start > bytes.size()) {
+            result.Error = QStringLiteral("the file ends before its picture starts");
+            return result;
+        }
         result.CorruptData = true;
         result.Warning = QStringLiteral("the file ends before its picture does");
         bytes.append(QByteArray(qsizetype(expected - bytes.size()), char(0x80)));

@@ -269,6 +269,7 @@ TStringTable EditorMainTexts()
         {"ActOpenFileHint", "Open photo files from any folder"},
         {"OpenFileTitle", "Open file"},
         {"PhotoFilesFilter", "Photos (%S)"},
+        {"ProjectFilesFilter", "Glimmora projects (%S)"},
         {"EmptyWindowHint", "To begin, open a photo with File > Open file... (Ctrl+O), drop photos here, or create one with File > New photo... (Ctrl+N)."},
         {"ActSave", "Save"},
         {"ActSaveHint", "Save photo"},

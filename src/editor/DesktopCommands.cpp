@@ -11,6 +11,7 @@
 #include "common/ResourceText.h"
 #include "common/SysOrvan.h"
 #include "common/VimoSettings.h"
+#include "document/ComicProject.h"
 #include "document/PhotoDocument.h"
 #include "editor/AlbumPage.h"
 #include "editor/MainWindow.h"
@@ -48,8 +49,9 @@ QStringList TFMain::AskPhotoFilesToOpen()
     dialog.setObjectName("OpenFileDialog");
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFiles);
-    dialog.setNameFilters({Res::FormatText("PhotoFilesFilter", PhotoFormats::OpenablePatterns()),
-                           Res::Text("AllFiles") + QStringLiteral(" (*)")});
+    const QString projects = QStringLiteral("*") + QLatin1String(ComicProject::Extension);
+    dialog.setNameFilters({Res::FormatText("PhotoFilesFilter", PhotoFormats::OpenablePatterns() + u' ' + projects),
+                           Res::FormatText("ProjectFilesFilter", projects), Res::Text("AllFiles") + QStringLiteral(" (*)")});
     if (dialog.exec() != QDialog::Accepted)
         return {};
     return dialog.selectedFiles();
@@ -64,12 +66,28 @@ void TFMain::OpenFile()
 
 QStringList TFMain::DroppedPhotos(const QMimeData* data) { return PhotoFormats::LocalPhotoFiles(data); }
 
+QStringList TFMain::DroppedProjects(const QMimeData* data)
+{
+    QStringList projects;
+    if (!data || !data->hasUrls())
+        return projects;
+    for (const QUrl& url : data->urls()) {
+        const QString file = url.isLocalFile() ? url.toLocalFile() : QString();
+        if (file.endsWith(QLatin1String(ComicProject::Extension), Qt::CaseInsensitive) && QFileInfo(file).isFile()
+            && !projects.contains(file) && ComicProject::IsProjectFile(file))
+            projects << file;
+    }
+    return projects;
+}
+
 namespace {
 
-// Takes a drag that carries photos; leaves anything else to be refused without a word.
-bool AcceptPhotoDrag(QDropEvent* event)
+// Takes a drag that carries photos (or, where Projects, project files); leaves anything else
+// to be refused without a word.
+bool AcceptPhotoDrag(QDropEvent* event, bool projects = true)
 {
-    if (TFMain::DroppedPhotos(event->mimeData()).isEmpty()) {
+    if (TFMain::DroppedPhotos(event->mimeData()).isEmpty()
+        && (!projects || TFMain::DroppedProjects(event->mimeData()).isEmpty())) {
         event->ignore();
         return false;
     }
@@ -89,8 +107,8 @@ void TFMain::dropEvent(QDropEvent* event)
     if (!AcceptPhotoDrag(event))
         return;
     // The pages open once the drop has ended: the dragging program waits for its answer.
-    const QStringList photos = DroppedPhotos(event->mimeData());
-    QTimer::singleShot(0, this, [this, photos] { OpenPhotoFiles(photos); });
+    const QStringList files = DroppedPhotos(event->mimeData()) + DroppedProjects(event->mimeData());
+    QTimer::singleShot(0, this, [this, files] { OpenPhotoFiles(files); });
 }
 
 bool TFMain::DesktopEventFilter(QObject* watched, QEvent* event)
@@ -109,14 +127,18 @@ bool TFMain::DesktopEventFilter(QObject* watched, QEvent* event)
             drop->ignore();
             return true;
         }
-        if (!AcceptPhotoDrag(drop) || event->type() != QEvent::Drop)
+        // A project dropped on a photo page opens as a page of its own; albums take photos only.
+        if (!AcceptPhotoDrag(drop, photo != nullptr) || event->type() != QEvent::Drop)
             return true;
         const QStringList photos = DroppedPhotos(drop->mimeData());
         if (photo) {
             QPointer<TPhotoForm> target = photo;
-            QTimer::singleShot(0, this, [target, photos] {
-                if (target)
+            const QStringList projects = DroppedProjects(drop->mimeData());
+            QTimer::singleShot(0, this, [this, target, photos, projects] {
+                if (target && !photos.isEmpty())
                     target->InsertPictures(photos);
+                if (!projects.isEmpty())
+                    OpenPhotoFiles(projects);
             });
         } else {
             const QString folder = album->Map()->SelectedAlbumPath();

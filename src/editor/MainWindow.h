@@ -225,6 +225,8 @@ public:
     // The photos a drag carries: the local files (file:// URLs, from a file manager or a
     // browser) of the formats the suite opens; everything else is left out.
     static QStringList DroppedPhotos(const QMimeData* data);
+    // The project files a drag carries (local files of the project format).
+    static QStringList DroppedProjects(const QMimeData* data);
     // Writes the flattened photo of the active page to a file chosen in the save dialog, in
     // the format of its extension (JPEG, PNG or BMP); the page's own file, name and modified
     // state stay as they are.

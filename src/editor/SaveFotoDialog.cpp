@@ -55,7 +55,8 @@ TSaveFotoDialog::TSaveFotoDialog(QWidget* parent)
     FEdit->setObjectName("edtName");
     layout->addWidget(FEdit);
     auto* formatRow = new QHBoxLayout;
-    auto* formatLabel = new QLabel(Res::Text("SaveFormatLabel"), this);
+    FFormatLabel = new QLabel(Res::Text("SaveFormatLabel"), this);
+    auto* formatLabel = FFormatLabel;
     FFormat = new QComboBox(this);
     FFormat->setObjectName("cmbFormat");
     for (const char* text : FormatTexts)
@@ -98,7 +99,13 @@ void TSaveFotoDialog::SetExtension(const QString& extension)
 {
     TSaveFormat format = SaveFormatForName(QStringLiteral("x") + extension);
     FExtension = extension;
-    if (format == TSaveFormat::None || extension.isEmpty()) {
+    // A file that is no photo (a project) keeps its own extension and offers no format.
+    const bool photo = format != TSaveFormat::None || extension.isEmpty();
+    FFormat->setVisible(photo);
+    FFormatLabel->setVisible(photo);
+    if (!photo)
+        return;
+    if (format == TSaveFormat::None) {
         format = TSaveFormat::Jpeg;
         FExtension = SaveFormatExtension(format);
     }
@@ -109,7 +116,7 @@ void TSaveFotoDialog::SetExtension(const QString& extension)
 
 void TSaveFotoDialog::FormatChosen(int index)
 {
-    if (index < 0 || index >= int(std::size(Formats)))
+    if (index < 0 || index >= int(std::size(Formats)) || FFormat->isHidden())
         return;
     // The photo's own spelling (".jpeg") stays while its format is the one chosen.
     if (SaveFormatForName(QStringLiteral("x") + FExtension) != Formats[index])

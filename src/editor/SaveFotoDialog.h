@@ -59,6 +59,7 @@ private:
     QLabel* FPrompt = nullptr;
     QLineEdit* FEdit = nullptr;
     QComboBox* FFormat = nullptr;
+    QLabel* FFormatLabel = nullptr;
     QPushButton* FOK = nullptr;
     QPushButton* FCancel = nullptr;
     QPushButton* FAlbum = nullptr;

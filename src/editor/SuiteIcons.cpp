@@ -15,6 +15,7 @@ const struct {
     {"actSave", "document-save"},
     {"actSaveAs", "document-save-as"},
     {"actSaveCopy", "document-save-as"},
+    {"actSaveProject", "document-save-project"},
     {"actSaveAsBackground", "preferences-desktop-wallpaper"},
     {"actClose", "window-close"},
     {"actCloseAll", "window-close-all"},

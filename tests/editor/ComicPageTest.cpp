@@ -19,7 +19,11 @@
 #include "support/Files.h"
 #include "support/Sandbox.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -312,6 +316,39 @@ TEST_F(ComicPageTest, AProjectSavedHereOpensEditableFromAnotherFolder)
     EXPECT_TRUE(editor->FileName().isEmpty());
     FMain->UpdateActions();
     EXPECT_FALSE(FMain->actSave->isEnabled());
+
+    // Dropped from a file manager onto the window, on a photo page too, it opens as a page with
+    // its objects; the album's drop refuses it; Open file... offers the project files.
+    // Copies of their own: a file open already would be asked about first.
+    const int pages = FMain->PageCount();
+    const QString first = WriteFile(Box.Path("inbox/strip dropped.glimproj"), ReadFile(project));
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(first)});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(FMain.get(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent onWindow(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(FMain.get(), &onWindow);
+    EXPECT_TRUE(onWindow.isAccepted());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FMain->PageCount() == pages + 1; }));
+    auto* dropped = qobject_cast<TFImageEditor*>(FMain->ActiveDocument());
+    ASSERT_NE(dropped, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dropped->PhotoLoaded(); }));
+    EXPECT_EQ(dropped->Document()->Objects().size(), objects.size());
+    const QString second = WriteFile(Box.Path("inbox/strip again.glimproj"), ReadFile(project));
+    QMimeData again;
+    again.setUrls({QUrl::fromLocalFile(second)});
+    QDragEnterEvent enterPage(QPoint(10, 10), Qt::CopyAction, &again, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(dropped, &enterPage);
+    EXPECT_TRUE(enterPage.isAccepted());
+    QDropEvent onPage(QPointF(10, 10), Qt::CopyAction, &again, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(dropped, &onPage);
+    EXPECT_TRUE(onPage.isAccepted());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FMain->PageCount() == pages + 2; }));
+    EXPECT_EQ(dropped->Document()->Objects().size(), objects.size()) << "nothing was inserted into the page";
+    EXPECT_EQ(TFMain::DroppedProjects(&data), QStringList{first});
+    EXPECT_TRUE(TFMain::DroppedPhotos(&data).isEmpty());
+
 }
 
 TEST_F(ComicPageTest, ADamagedProjectIsReportedOnThePage)
