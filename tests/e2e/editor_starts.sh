@@ -42,9 +42,8 @@ printf '[Startup]\nShowTip=0\n' >"$prog/Vimo.ini"
 phase="not installed"
 start_editor not-installed
 wait_until 40 has_window "Error message" || fail "no installation error shown"
-dialog=$(visible_window "Error message")
 shot not-installed || fail "no screenshot"
-focus_window "$dialog" || fail "the error dialog does not get the keyboard"
+focus_titled 20 "Error message" || fail "the error dialog does not get the keyboard"
 xdotool key --clearmodifiers Return # OK is the dialog's default button
 wait_for_end 20 || fail "the program still runs after OK"
 [ "$status" = 0 ] || fail "the program ended with status $status"
@@ -55,8 +54,10 @@ phase="main window"
 "$cli" productkey write Glimmora "$prog/" >"$work/cli.log" 2>&1 || fail "glimmora-cli productkey write failed"
 start_editor editor
 wait_until 40 has_window "Glimmora v1.6" || fail "main window did not appear"
-main=$(visible_window "Glimmora v1.6")
-focus_window "$main" || fail "the main window does not get the keyboard"
+# Looked up again at each try: the window manager may map the window once more as it is
+# maximised and placed.
+focus_titled 20 "Glimmora v1.6" || fail "the main window does not get the keyboard"
+main=$focused
 has_window "Error message" && fail "unexpected error dialog"
 shot editor || fail "no screenshot"
 app_ended && fail "the editor ended"
