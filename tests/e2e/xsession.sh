@@ -155,8 +155,10 @@ wait_for_end() { # seconds
 # Waits for the window, brings it forward and answers its id in $win.
 window_up() { # title
   wait_until 30 has_window "$1" || fail "no window \"$1\""
-  win=$(visible_window "$1")
-  focus_window "$win" || fail "the window \"$1\" does not get the keyboard"
+  # Looked up and activated again at each try: a window just shown may still be mapped again
+  # or placed by the window manager.
+  focus_titled 20 "$1" || fail "the window \"$1\" does not get the keyboard"
+  win=$focused
 }
 
 # ---- pictures of windows (ImageMagick)
