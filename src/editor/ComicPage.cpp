@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QCoreApplication>
 #include <QThreadPool>
 #include <QtConcurrent>
 
@@ -31,6 +32,9 @@ QThreadPool& KeepPool()
     static QThreadPool* pool = [] {
         auto* p = new QThreadPool;
         p->setMaxThreadCount(1);
+        // However the program ends, a state being written is finished before the application
+        // (and what the writer uses) goes.
+        qAddPostRoutine([] { KeepPool().waitForDone(); });
         return p;
     }();
     return *pool;
