@@ -27,16 +27,6 @@ namespace {
 
 // ---- Orientation ----
 
-void MuteExiv2()
-{
-    // exiv2 prints its complaints about damaged data to standard error by default.
-    static const bool muted = [] {
-        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
-        return true;
-    }();
-    (void)muted;
-}
-
 // The pixel of the stored picture (W x H) that lands at (X, Y) of the upright one.
 inline void SourceOf(int orientation, int x, int y, int w, int h, int& sx, int& sy)
 {
@@ -375,25 +365,6 @@ TDecodeResult DecodeHeif(const unsigned char* data, size_t size, const TDecodeOp
 }
 
 } // namespace
-
-int ExifOrientation(const unsigned char* data, size_t size)
-{
-    if (!data || size < 8)
-        return 1;
-    MuteExiv2();
-    try {
-        Exiv2::ExifData exif;
-        Exiv2::ExifParser::decode(exif, data, size);
-        const auto it = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
-        if (it == exif.end() || it->count() < 1)
-            return 1;
-        const long value = it->toLong(0);
-        return value >= 1 && value <= 8 ? int(value) : 1;
-    } catch (...) {
-        // A damaged block says nothing about the picture's turn.
-        return 1;
-    }
-}
 
 QImage ApplyOrientation(const QImage& source, int orientation)
 {

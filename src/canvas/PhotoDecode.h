@@ -4,6 +4,8 @@
 // - an embedded colour profile (ICC) is converted to sRGB with Little CMS;
 // - PNG, WebP and TIFF are read through Qt's image plugins, HEIC/HEIF and AVIF through libheif.
 // Codecs.cpp calls these from DecodeImageFile; nothing else needs them.
+#include "canvas/SavedMetadata.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
@@ -14,9 +16,7 @@
 struct TDecodeOptions;
 struct TDecodeResult;
 
-// The orientation (1..8) an EXIF block gives, Data being the APP1 payload after "Exif\0\0"
-// (a TIFF header and its directories). 1 when there is none or it cannot be read.
-int ExifOrientation(const unsigned char* data, size_t size);
+// ExifOrientation (1..8 from an EXIF block) is in SavedMetadata.h.
 
 // Orientations 5..8 stand the picture on its side: width and height swap.
 inline bool OrientationSwapsSides(int orientation)

@@ -1,6 +1,7 @@
 #include "cli/LightRender.h"
 
 #include "canvas/PlainPixels.h"
+#include "canvas/SavedMetadata.h"
 #include "platform/AtomicFile.h"
 
 #include <algorithm>
@@ -326,7 +327,7 @@ void Produce(TPipeline& p, bool same, int sw, int sh, int tw, int th, std::vecto
 // Decodes Input at the reduction for the output, stretches and encodes into Output.File.
 // False on any error or decoder warning. Everything libjpeg touches is in the pipeline or
 // made before the jump point, so the longjmp skips no destructor.
-bool Render(const TArgs& args, TSize& full, TSize& target, TOutput& output, TPipeline& p,
+bool Render(const TArgs& args, TSize& full, TSize& target, TRawMetadata& metadata, TOutput& output, TPipeline& p,
     std::vector<unsigned char>& ring, std::vector<uint32_t>& column,
     std::vector<uint16_t>& narrow, std::vector<const uint8_t*>& rows, Plain::TAxisWeights& wx, Plain::TAxisWeights& wy)
 {
@@ -350,14 +351,28 @@ bool Render(const TArgs& args, TSize& full, TSize& target, TOutput& output, TPip
     jpeg_create_decompress(&p.In);
     p.InMade = true;
     jpeg_stdio_src(&p.In, p.Source);
-    // Only whether the photo has metadata (EXIF and XMP, a colour profile, IPTC) is noted: the
-    // module turns the photo upright by its EXIF orientation, converts a profile's colours to
-    // sRGB and writes the metadata into the saved photo; this render does none of that.
+    // The photo's metadata (EXIF and XMP, a colour profile, IPTC) is kept as the module keeps
+    // it. A photo that has to be turned upright by its EXIF orientation, or whose colours come
+    // through a profile, is the module's case: it turns and converts; this render does neither.
     for (int app : {1, 2, 13})
-        jpeg_save_markers(&p.In, JPEG_APP0 + app, 1); // a byte of each is enough to know
+        jpeg_save_markers(&p.In, JPEG_APP0 + app, 0xFFFF);
     jpeg_read_header(&p.In, TRUE);
-    if (p.In.marker_list)
-        return false;
+    if (p.In.marker_list) {
+        std::string bytes("\xFF\xD8", 2);
+        for (jpeg_saved_marker_ptr m = p.In.marker_list; m; m = m->next) {
+            const unsigned length = m->data_length + 2;
+            bytes += char(0xFF);
+            bytes += char(m->marker);
+            bytes += char(length >> 8);
+            bytes += char(length & 0xFF);
+            bytes.append(reinterpret_cast<const char*>(m->data), m->data_length);
+        }
+        bytes += std::string("\xFF\xD9", 2);
+        metadata = ReadJpegMetadataBytes(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+        if (!metadata.Icc.empty() ||
+            ExifOrientation(reinterpret_cast<const unsigned char*>(metadata.Exif.data()), metadata.Exif.size()) != 1)
+            return false;
+    }
     full = { p.In.image_width, p.In.image_height };
     // Grey and colour photos only (the module turns CMYK itself), baseline only (the module
     // bounds the scans of a progressive one).
@@ -424,8 +439,16 @@ bool Render(const TArgs& args, TSize& full, TSize& target, TOutput& output, TPip
     // from the heap's top and is faulted in as huge pages: 4 KiB faults of fresh memory cost a
     // tenth of the render.
     mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    const std::vector<TMetadataSegment> segments = SavedMetadataSegments(metadata, unsigned(tw), unsigned(th));
+    // EXIF belongs first after the start of the file; readers take it for the JFIF header.
+    for (const TMetadataSegment& segment : segments)
+        if (segment.Code == JPEG_APP0 + 1 && segment.Data.rfind(std::string("Exif\0\0", 6), 0) == 0)
+            p.Out.write_JFIF_header = FALSE;
     char* const heapBefore = static_cast<char*>(sbrk(0));
     jpeg_start_compress(&p.Out, TRUE);
+    for (const TMetadataSegment& segment : segments)
+        jpeg_write_marker(&p.Out, segment.Code, reinterpret_cast<const JOCTET*>(segment.Data.data()),
+            unsigned(segment.Data.size()));
     char* const heapAfter = static_cast<char*>(sbrk(0));
     constexpr uintptr_t Huge = uintptr_t(2) << 20;
     const uintptr_t from = (reinterpret_cast<uintptr_t>(heapBefore) + Huge - 1) & ~(Huge - 1);
@@ -498,12 +521,13 @@ bool LightRender(int argc, char** argv, int& exitCode)
         return false;
     }
     TSize full, target;
+    TRawMetadata metadata;
     std::vector<unsigned char> ring;
     std::vector<uint32_t> column;
     std::vector<uint16_t> narrow;
     std::vector<const uint8_t*> rows;
     Plain::TAxisWeights wx, wy;
-    const bool rendered = Render(args, full, target, output, pipeline, ring, column, narrow, rows, wx, wy);
+    const bool rendered = Render(args, full, target, metadata, output, pipeline, ring, column, narrow, rows, wx, wy);
     if (pipeline.OutMade)
         jpeg_destroy_compress(&pipeline.Out);
     if (pipeline.InMade)

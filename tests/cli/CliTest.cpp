@@ -700,4 +700,43 @@ TEST(CliRender, TheSavedPhotoKeepsItsMetadata)
     }
 }
 
+// A photo that stands upright as stored and has no colour profile is rendered by the program
+// itself (the plain render, without Qt): it keeps the metadata just as the module does, the
+// pixel size that of the reduced output, the caption and the title too.
+TEST(CliRender, ThePlainRenderKeepsTheMetadataAsTheModuleDoes)
+{
+    TSandbox box;
+    const QString photo = MakeTestPhoto(box.Path("in.jpg"), 2000, 1500);
+    for (const int orientation : {1, 6}) {
+        SCOPED_TRACE(orientation);
+        ASSERT_TRUE(PhoneMetadata::Write(photo, orientation, false));
+        for (const QStringList& extra : {QStringList{}, QStringList{"--resize", "640x480"}}) {
+            SCOPED_TRACE(extra.join(' ').toStdString());
+            const QString out = box.Path("out.jpg");
+            TRun r = Cli(QStringList{"render", photo, out} + extra, box.ProgramFolder());
+            ASSERT_EQ(r.Exit, 0) << r.Err.toStdString();
+            QSize size;
+            ASSERT_TRUE(ReadImageSize(out, size));
+            if (!extra.isEmpty())
+                EXPECT_EQ(size, QSize(640, 480));
+            else
+                EXPECT_EQ(size.height() > size.width(), orientation == 6);
+            const PhoneMetadata::TReadBack back = PhoneMetadata::Read(out);
+            ASSERT_TRUE(back.Read);
+            EXPECT_EQ(back.Make, "Phonemaker");
+            EXPECT_EQ(back.DateTaken, "2026:05:01 10:20:30");
+            EXPECT_FALSE(back.GpsLatitude.isEmpty());
+            EXPECT_EQ(back.Orientation, 1);
+            EXPECT_EQ(back.PixelX, size.width());
+            EXPECT_EQ(back.PixelY, size.height());
+            EXPECT_EQ(back.ThumbnailBytes, 0);
+            EXPECT_EQ(back.XmpOrientation, "1");
+            EXPECT_FALSE(back.XmpTitle.isEmpty());
+            EXPECT_EQ(back.IptcCaption, "At the beach");
+            EXPECT_TRUE(back.Icc.isEmpty());
+            QFile::remove(out);
+        }
+    }
+}
+
 } // namespace

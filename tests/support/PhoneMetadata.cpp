@@ -45,7 +45,7 @@ QByteArray TestIccProfile()
     return icc;
 }
 
-bool Write(const QString& file, int orientation)
+bool Write(const QString& file, int orientation, bool withProfile)
 {
     Init();
     try {
@@ -71,9 +71,11 @@ bool Write(const QString& file, int orientation)
         Exiv2::IptcData iptc;
         iptc["Iptc.Application2.Caption"] = "At the beach";
         image->setIptcData(iptc);
-        QByteArray icc = TestIccProfile();
-        Exiv2::DataBuf buf(reinterpret_cast<const Exiv2::byte*>(icc.constData()), long(icc.size()));
-        image->setIccProfile(buf, true);
+        if (withProfile) {
+            QByteArray icc = TestIccProfile();
+            Exiv2::DataBuf buf(reinterpret_cast<const Exiv2::byte*>(icc.constData()), long(icc.size()));
+            image->setIccProfile(buf, true);
+        }
         image->writeMetadata();
     } catch (const std::exception&) {
         return false;

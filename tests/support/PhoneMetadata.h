@@ -9,8 +9,8 @@ namespace PhoneMetadata {
 QByteArray TestIccProfile();
 // Writes into the JPEG File what a phone writes: EXIF with Make, Model, DateTimeOriginal,
 // GPS, the orientation Orientation and a thumbnail, XMP (a title and the orientation), IPTC
-// (a caption) and the ICC profile. False when exiv2 cannot write it.
-bool Write(const QString& file, int orientation = 6);
+// (a caption) and, WithProfile, the ICC profile. False when exiv2 cannot write it.
+bool Write(const QString& file, int orientation = 6, bool withProfile = true);
 
 // What a test checks of a saved file, read with exiv2 ("" for a tag that is not there).
 struct TReadBack {
