@@ -8,7 +8,7 @@
 #include "player/SlideShow.h"
 #include "platform/Fonts.h"
 #include "platform/InstanceGuard.h"
-#include "slideshow/HostWindow.h"
+#include "slideshowwindows/EmbedWindow.h"
 
 #include <QApplication>
 #include <QMessageBox>

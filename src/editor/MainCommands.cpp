@@ -23,7 +23,7 @@
 #include "photoview/PhotoView.h"
 #include "photoview/PreviewWindow.h"
 #include "printing/Printing.h"
-#include "slideshow/SlideshowCommands.h"
+#include "slideshowwindows/SlideshowCommands.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -17,6 +17,7 @@
 #include "slideshow/Handshake.h"
 #include "slideshow/HostWindow.h"
 #include "slideshow/PictureList.h"
+#include "slideshow/ShowClock.h"
 #include "slideshow/SlideshowCheck.h"
 
 #include <QAbstractEventDispatcher>
@@ -41,8 +42,8 @@
 
 namespace {
 
-constexpr int TimerPeriod = 50;
-constexpr int BlankTicks = 500 / TimerPeriod;
+// In screensaver mode the area stays empty this long between two pictures.
+constexpr int ScreensaverGapMs = 500;
 constexpr int MouseTolerance = 50;
 constexpr int TopBarHeight = 58;
 constexpr int SideMargin = 20;
@@ -172,11 +173,8 @@ void TFSlideShow::FormCreate()
     setWindowTitle(Res::Text(QStringLiteral("Reelvane")));
     resize(800, 600);
 
-    tmrShow = new QTimer(this);
-    tmrShow->setInterval(TimerPeriod);
-    // Beats on the millisecond, so twenty of them are a second and not a little more.
-    tmrShow->setTimerType(Qt::PreciseTimer);
-    connect(tmrShow, &QTimer::timeout, this, &TFSlideShow::tmrShowTimerTimer);
+    FClock = new TShowClock(this);
+    connect(FClock, &TShowClock::Beat, this, &TFSlideShow::tmrShowTimerTimer);
 
     BuildBars();
     BuildMenus();
@@ -448,6 +446,16 @@ void TFSlideShow::actOpenExecute()
         OpenChosenSlideshow(file);
 }
 
+QTimer* TFSlideShow::ShowTimer() const
+{
+    return FClock->Timer();
+}
+
+bool TFSlideShow::Blanking() const
+{
+    return FClock->InGap();
+}
+
 int TFSlideShow::PictureIndex() const
 {
     return PictureShown() ? FScroller->ImageIndex() : -1;
@@ -521,8 +529,8 @@ void TFSlideShow::AfterNavigate(bool restartClock, bool startSound)
     UpdateActions();
     // A step starts the picture's time anew; the show's own step keeps the clock's beat, so
     // the time the step took is not added to the next picture's.
-    if (restartClock && tmrShow->isActive())
-        tmrShow->start();
+    if (restartClock)
+        FClock->RestartBeat();
     if (FPlaying && FPaused) {
         // The paused sound was the picture's before: the one shown now starts when the show
         // plays on.
@@ -533,8 +541,7 @@ void TFSlideShow::AfterNavigate(bool restartClock, bool startSound)
     if (FPlaying && !FPaused) {
         if (TSoundPictureList* reader = FScroller->Reader(); reader && startSound)
             reader->PlayCurrentSound();
-        if (restartClock || !tmrShow->isActive())
-            tmrShow->start();
+        FClock->Run(restartClock);
     }
 }
 
@@ -592,8 +599,7 @@ void TFSlideShow::Play()
     if (FFloatingBar->isVisible())
         FFloatingBar->raise();
     FPaused = false;
-    FElapsed = 0;
-    FBlankTicks = 0;
+    FClock->Rewind();
     FMouseStart = CursorPosition();
     // Playing on after Pause: the picture's sound goes on where it was held (when it had not
     // ended before); after a step in the pause the new picture's sound starts.
@@ -604,7 +610,7 @@ void TFSlideShow::Play()
             reader->ResumeSound();
     }
     AfterNavigate(true, !soundGoesOn);
-    tmrShow->start();
+    FClock->Run();
 }
 
 void TFSlideShow::EnterPlayingState()
@@ -626,7 +632,9 @@ void TFSlideShow::EnterPlayingState()
         FFloatingBar->setFixedSize(size);
         FFloatingBar->move((screen.width() - size.width()) / 2, screen.height() - FloatingTopFromBottom);
     }
-    FProgress->setMaximum(FDisplayTime * 1000 / TimerPeriod);
+    FClock->SetDisplayTime(FDisplayTime * 1000);
+    FClock->SetGap(FScreensaver ? ScreensaverGapMs : 0);
+    FProgress->setMaximum(FClock->PictureBeats());
     FProgress->setValue(FProgress->maximum());
     if (!FScreensaver) {
         FFloatingBar->show();
@@ -640,7 +648,7 @@ void TFSlideShow::Pause()
     if (!FPlaying)
         return;
     FPaused = true;
-    tmrShow->stop();
+    FClock->Hold();
     if (TSoundPictureList* reader = FScroller->Reader())
         reader->PauseSound();
     UpdateActions();
@@ -665,8 +673,7 @@ void TFSlideShow::EndShow(bool keepPicture)
     FPlaying = false;
     FPaused = false;
     FPictureChangedInPause = false;
-    FBlankTicks = 0;
-    tmrShow->stop();
+    FClock->Stop();
     if (!keepPicture)
         ClearPicture();
     FFloatingBar->hide();
@@ -708,40 +715,38 @@ void TFSlideShow::tmrShowTimerTimer()
     const QPoint now = CursorPosition();
     const bool moved = qAbs(now.x() - FMouseStart.x()) > MouseTolerance || qAbs(now.y() - FMouseStart.y()) > MouseTolerance;
     if (FScreensaver && moved && !FHosted) {
-        tmrShow->stop();
+        FClock->Stop();
         close();
         return;
     }
     if (moved && FPointerHidden)
         SetPointerVisible(true);
 
-    // Between two pictures of the screensaver the area stays empty for a moment.
-    if (FBlankTicks > 0) {
-        if (--FBlankTicks == 0) {
-            ShowPicture(FAfterBlank);
-            AfterNavigate(false);
-        }
-        return;
-    }
-
-    // 3. The beat that completes the display time ends the picture, so it is shown for the
-    // display time itself.
-    if (FElapsed < FDisplayTime * 1000) {
-        FProgress->setValue(FProgress->value() - 1);
-        FElapsed += TimerPeriod;
-        if (FElapsed < FDisplayTime * 1000)
-            return;
-    }
     const int index = PictureIndex();
     const bool last = index >= FPictureCount - 1;
     // 6. The picture's sound is heard to its end before the next one comes.
+    bool soundPlays = false;
     if (!last) {
-        if (TSoundPictureList* reader = FScroller->Reader(); reader && reader->IsSoundPlaying())
-            return;
+        if (TSoundPictureList* reader = FScroller->Reader())
+            soundPlays = reader->IsSoundPlaying();
+    }
+    // 3. The beat that completes the display time ends the picture.
+    const TShowClock::TStep step = FClock->Advance(soundPlays);
+    FProgress->setValue(FClock->BeatsLeft());
+    switch (step) {
+    case TShowClock::TStep::Counting:
+    case TShowClock::TStep::Held:
+    case TShowClock::TStep::InGap:
+        return;
+    case TShowClock::TStep::GapEnded:
+        // Between two pictures of the screensaver the area stayed empty for a moment.
+        ShowPicture(FAfterBlank);
+        AfterNavigate(false);
+        return;
+    case TShowClock::TStep::PictureEnded:
+        break;
     }
     // 4.
-    FElapsed = 0;
-    FProgress->setValue(FProgress->maximum());
     const int next = last ? 0 : index + 1;
     if (last && !FScreensaver) {
         // 5. A normal show ends in the window, on the first picture.
@@ -750,9 +755,9 @@ void TFSlideShow::tmrShowTimerTimer()
         return;
     }
     if (FScreensaver) {
+        // The clock is in its gap now.
         ClearPicture();
         FAfterBlank = next;
-        FBlankTicks = BlankTicks;
         return;
     }
     ShowPicture(next);
@@ -905,7 +910,7 @@ void TFSlideShow::actAboutExecute()
 
 void TFSlideShow::closeEvent(QCloseEvent* event)
 {
-    tmrShow->stop();
+    FClock->Stop();
     PlayerSettings::SetLastFolder(FFolder, FLastFolder);
     if (FFloatingBar)
         FFloatingBar->hide();

@@ -14,6 +14,7 @@ class QProgressBar;
 class QTimer;
 class TImageButtonPanel;
 class TPictureListScroller;
+class TShowClock;
 
 // The player's command line: Reelvane [container [S [--window-id <window>]]]. The window is a
 // screensaver host's, which the show is drawn into (the screensaver passes it on).
@@ -59,7 +60,8 @@ public:
 
     // One beat of the show (every 50 ms while it runs).
     void tmrShowTimerTimer();
-    QTimer* ShowTimer() const { return tmrShow; }
+    QTimer* ShowTimer() const;
+    const TShowClock* Clock() const { return FClock; }
 
     // State, for the windows around it and for tests.
     bool Playing() const { return FPlaying; }
@@ -71,7 +73,7 @@ public:
     int PictureIndex() const;
     int PictureCount() const { return FPictureCount; }
     bool PictureShown() const;
-    bool Blanking() const { return FBlankTicks > 0; }
+    bool Blanking() const;
     QString PositionText() const;
     TPictureListScroller* Scroller() const { return FScroller; }
     QWidget* FloatingBar() const { return FFloatingBar; }
@@ -124,8 +126,6 @@ private:
     bool FBarMoved = false;
     bool FPictureChangedInPause = false;
     int FDisplayTime = 4;
-    int FElapsed = 0;
-    int FBlankTicks = 0;
     int FAfterBlank = 0;
     int FPictureCount = 0;
     int FBackgroundIndex = 0;
@@ -133,7 +133,7 @@ private:
     QPoint FMouseStart;
     QMetaObject::Connection FIdleConnection;
 
-    QTimer* tmrShow = nullptr;
+    TShowClock* FClock = nullptr;
     QWidget* pnTop = nullptr;
     QWidget* pnTopButtons = nullptr;
     QLabel* lbPosition = nullptr;

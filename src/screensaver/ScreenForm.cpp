@@ -5,6 +5,7 @@
 #include "common/SysOrvan.h"
 #include "screensaver/Logo.h"
 #include "slideshow/Handshake.h"
+#include "slideshow/ShowClock.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -16,6 +17,7 @@
 #include <QTimer>
 
 namespace {
+// The wait before each photo, and how long it is shown after it.
 constexpr int TickMs = 500;
 constexpr int PauseMs = 6000;
 constexpr int MouseTolerance = 50;
@@ -60,19 +62,20 @@ TScrnFrm::TScrnFrm(QWidget* parent)
     imgPicture->setObjectName(QStringLiteral("imgPicture"));
     imgPicture->hide();
 
-    tmrTick = new QTimer(this);
-    tmrTick->setSingleShot(true);
-    tmrTick->setInterval(TickMs);
-    connect(tmrTick, &QTimer::timeout, this, &TScrnFrm::tmrTickTimer);
-    tmrPause = new QTimer(this);
-    tmrPause->setSingleShot(true);
-    tmrPause->setInterval(PauseMs);
-    connect(tmrPause, &QTimer::timeout, this, &TScrnFrm::tmrPauseTimer);
+    FClock = new TShowClock(this);
+    FClock->SetDisplayTime(PauseMs);
+    FClock->SetGap(TickMs);
+    connect(FClock, &TShowClock::Beat, this, &TScrnFrm::tmrShowTimerTimer);
 }
 
 TScrnFrm::~TScrnFrm()
 {
     StopWatching();
+}
+
+QTimer* TScrnFrm::ShowTimer() const
+{
+    return FClock->Timer();
 }
 
 QSize TScrnFrm::ShowArea() const
@@ -94,7 +97,8 @@ void TScrnFrm::FormActivate()
     if (!FEmbedded)
         setWindowState(windowState() | Qt::WindowMaximized);
     ReadPhotoList();
-    tmrTick->start();
+    FClock->RewindToGap();
+    FClock->Run();
 }
 
 void TScrnFrm::showEvent(QShowEvent* event)
@@ -107,7 +111,8 @@ void TScrnFrm::showEvent(QShowEvent* event)
         // list is read when the show appears, again when the window is activated.
         ReadPhotoList();
     }
-    tmrTick->start();
+    FClock->RewindToGap();
+    FClock->Run();
     if (!FEmbedded) {
         StartWatching();
         if (!FPointerHidden) {
@@ -120,8 +125,7 @@ void TScrnFrm::showEvent(QShowEvent* event)
 void TScrnFrm::hideEvent(QHideEvent* event)
 {
     StopWatching();
-    tmrTick->stop();
-    tmrPause->stop();
+    FClock->Stop();
     if (FPointerHidden) {
         QGuiApplication::restoreOverrideCursor();
         FPointerHidden = false;
@@ -162,12 +166,15 @@ void TScrnFrm::tmrTickTimer()
             ShowLogo();
         FIndex = FIndex + 1 >= FPhotos.size() ? 0 : FIndex + 1;
     }
-    tmrPause->start();
+    // The photo's time begins.
+    FClock->Rewind();
 }
 
-void TScrnFrm::tmrPauseTimer()
+void TScrnFrm::tmrShowTimerTimer()
 {
-    tmrTick->start();
+    // The photo stays on the screen through the wait before the next one.
+    if (FClock->Advance() == TShowClock::TStep::GapEnded)
+        tmrTickTimer();
 }
 
 void TScrnFrm::ShowPhoto(const QString& path)

@@ -9,6 +9,7 @@
 #include <functional>
 
 class QTimer;
+class TShowClock;
 
 // The stretched picture control.
 class TShowPicture : public QWidget {
@@ -36,11 +37,13 @@ public:
     void SetEmbedded(bool embedded) { FEmbedded = embedded; }
     bool Embedded() const { return FEmbedded; }
 
-    // The show's beats: the 500 ms tick shows a photo, the 6000 ms pause leads to the next tick.
+    // The show's clock (beats of 50 ms): 500 ms before each photo, then the photo for 6000 ms,
+    // kept on the screen until the next one comes. tmrTickTimer shows the next photo (the end
+    // of the 500 ms); tmrShowTimerTimer is one beat.
     void tmrTickTimer();
-    void tmrPauseTimer();
-    QTimer* TickTimer() const { return tmrTick; }
-    QTimer* PauseTimer() const { return tmrPause; }
+    void tmrShowTimerTimer();
+    QTimer* ShowTimer() const;
+    const TShowClock* Clock() const { return FClock; }
 
     // Reads the photo list (done when the window becomes active).
     void ReadPhotoList();
@@ -71,8 +74,7 @@ private:
     void StopWatching();
 
     TShowPicture* imgPicture = nullptr;
-    QTimer* tmrTick = nullptr;
-    QTimer* tmrPause = nullptr;
+    TShowClock* FClock = nullptr;
     QStringList FPhotos;
     int FIndex = 0;
     QString FShown;

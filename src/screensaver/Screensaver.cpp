@@ -9,6 +9,7 @@
 #include "slideshow/SlideshowCheck.h"
 
 #include "slideshow/QuitSignals.h"
+#include "slideshowwindows/EmbedWindow.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -1,10 +1,10 @@
 #pragma once
-// Drawing into a window of another program (a screensaver host's window, its settings window's
-// preview pane): the player and the screensaver put their window inside it and follow it.
+// Another program's window (a screensaver host's window, its settings window's preview pane)
+// that the player and the screensaver draw into: its number and its state on the screen.
+// Putting a window of ours inside it is slideshowwindows/EmbedWindow.h.
+#include <QSize>
 #include <QString>
 #include <QtGlobal>
-
-class QWidget;
 
 // A window number as the system (decimal) or X (0x hexadecimal) writes it; 0 when it is none.
 quint64 ParseWindowId(const QString& text);
@@ -13,10 +13,13 @@ quint64 ParseWindowId(const QString& text);
 // the slideshow: the screensaver then shows its photo show there instead.
 inline constexpr int HostedSlideshowUnreadable = 3;
 
-// Puts Widget's window inside the other program's window Id, filling it and following its size;
-// the program ends once that window has been seen and is no longer on the screen (hidden or
-// gone). False when there is no such window.
-bool EmbedInto(QWidget* widget, quint64 id);
+// Another program's X window as the server sees it now (nothing without an X connection).
+struct THostWindowState {
+    bool Exists = false;
+    bool Viewable = false;
+    QSize Size;
+};
+THostWindowState HostWindowState(quint64 id);
 
 // Whether the X window Id exists now (false without an X connection).
 bool HostWindowExists(quint64 id);

@@ -1,7 +1,10 @@
 #include "slideshow/QuitSignals.h"
 
-#include <QApplication>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QPointer>
 #include <QSocketNotifier>
+#include <QWindow>
 
 #include <csignal>
 #include <fcntl.h>
@@ -11,6 +14,29 @@ namespace {
 
 int GPipe[2] = {-1, -1};
 bool GRequested = false;
+
+// Asks each of the program's shown windows to close, as the window manager's close button
+// would (a window of ours inside another program's window included): the window's own close
+// handling runs, so it keeps what it keeps at its end.
+void CloseShownWindows()
+{
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return;
+    QList<QPointer<QWindow>> windows;
+    for (QWindow* window : QGuiApplication::allWindows()) {
+        if (window->type() == Qt::ForeignWindow || !window->isVisible())
+            continue;
+        const QWindow* parent = window->parent();
+        if (!parent || parent->type() == Qt::ForeignWindow)
+            windows.append(window);
+    }
+    for (const QPointer<QWindow>& window : windows) {
+        if (!window || !window->isVisible())
+            continue;
+        QCloseEvent close;
+        QCoreApplication::sendEvent(window, &close);
+    }
+}
 
 void OnSignal(int)
 {
@@ -39,8 +65,7 @@ void QuitOnTerminationSignals()
         // The windows close as on a normal end (they save what they keep), then every event
         // loop ends. quit() would not do: it gives up when a window declines to close, and a
         // window of another program that holds one of ours (XScreenSaver's) never closes.
-        if (qobject_cast<QApplication*>(QCoreApplication::instance()))
-            QApplication::closeAllWindows();
+        CloseShownWindows();
         QCoreApplication::exit(0);
     });
     struct sigaction action {};

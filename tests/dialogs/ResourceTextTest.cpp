@@ -120,7 +120,7 @@ TEST_F(ResourceTextTest, EveryTextIdInTheSourcesIsInItsProgramsTable)
         {"apps/Quilme", {screensaver}}, {"src/screensaver", {screensaver}},
         {"apps/installer", {installer}}, {"src/installer", {installer}},
         {"apps/Uninstall", {uninstaller}}, {"src/uninstaller", {uninstaller}},
-        {"src/slideshow", {editor, player, screensaver}},
+        {"src/slideshow", {editor, player, screensaver}}, {"src/slideshowwindows", {editor, player, screensaver}},
         {"src/common", all},           {"src/platform", all},
     };
     const QList<TIdUse> uses = LiteralIdsInSources(qEnvironmentVariable("GLIM_SOURCE_DIR"));

@@ -22,8 +22,8 @@
 #include "platform/Fonts.h"
 #include "printing/Report.h"
 #include "printing/ReportOptions.h"
-#include "slideshow/SelectFileDialog.h"
-#include "slideshow/SlideshowNameDialog.h"
+#include "slideshowwindows/SelectFileDialog.h"
+#include "slideshowwindows/SlideshowNameDialog.h"
 #include "support/Sandbox.h"
 
 #include <QAction>

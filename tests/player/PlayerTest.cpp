@@ -448,6 +448,28 @@ TEST(Player, PauseHoldsThePicturesSoundAndPlayGoesOnWithIt)
     EXPECT_FALSE(log.Paused);
 }
 
+// Play after Pause starts the picture's time anew, and the progress bar shows that time, so
+// it empties exactly when the picture ends.
+TEST(Player, AfterAPauseTheProgressBarFollowsThePicturesTime)
+{
+    TPlayer p;
+    ASSERT_TRUE(PlayerSettings::SetDisplayTime(p.Box.ProgramFolder(), 1));
+    TFSlideShow& w = p.Start(MakeSlideshow(p.Box.Path("bar.SHW"), 3));
+    w.Play();
+    p.Beats(10);
+    EXPECT_EQ(w.ProgressBar()->value(), 10);
+    w.Pause();
+    w.Play();
+    p.Beats(1);
+    EXPECT_EQ(w.ProgressBar()->value(), 19);
+    p.Beats(18);
+    EXPECT_EQ(w.PictureIndex(), 0);
+    EXPECT_EQ(w.ProgressBar()->value(), 1);
+    p.Beats(1);
+    EXPECT_EQ(w.PictureIndex(), 1);
+    EXPECT_EQ(w.ProgressBar()->value(), 20);
+}
+
 TEST(Player, ScreensaverShowLoopsWithAnEmptyPauseBetweenPictures)
 {
     TPlayer p;

@@ -9,6 +9,7 @@
 #include "screensaver/Screensaver.h"
 #include "slideshow/Handshake.h"
 #include "slideshow/PictureList.h"
+#include "slideshow/ShowClock.h"
 #include "support/Files.h"
 #include "support/Sandbox.h"
 
@@ -20,6 +21,7 @@
 #include <QTimer>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <iterator>
 
 namespace {
 
@@ -148,6 +150,16 @@ TEST(Screensaver, StartsThePlayerOnTheChosenSlideshowOnlyWhenNoneRuns)
     EXPECT_EQ(started, QStringList({player, show, "S", box.Path("opt/")}));
 }
 
+// Beats of the photo show's clock, driven by hand: its timer never runs here.
+static void Beats(TScrnFrm& show, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        show.ShowTimer()->stop();
+        show.tmrShowTimerTimer();
+    }
+    show.ShowTimer()->stop();
+}
+
 TEST(PhotoShow, ShowsEachPhotoInTurnAndTheLogoForAMissingOne)
 {
     TSandbox box;
@@ -164,17 +176,23 @@ TEST(PhotoShow, ShowsEachPhotoInTurnAndTheLogoForAMissingOne)
     show.resize(800, 600);
     show.ReadPhotoList();
     EXPECT_EQ(show.Photos(), QStringList({one, two, three}));
+    EXPECT_EQ(show.Clock()->DisplayTime(), 6000);
+    EXPECT_EQ(show.Clock()->Gap(), 500);
     const QString expected[] = {one, "logo", three, one, "logo"};
-    for (const QString& e : expected) {
-        show.tmrTickTimer();
-        EXPECT_EQ(show.Shown(), e);
-        EXPECT_TRUE(show.PauseTimer()->isActive()) << "the pause follows every photo";
-        EXPECT_EQ(show.PauseTimer()->interval(), 6000);
-        EXPECT_EQ(show.TickTimer()->interval(), 500);
-        show.PauseTimer()->stop();
-        show.tmrPauseTimer();
-        EXPECT_TRUE(show.TickTimer()->isActive());
-        show.TickTimer()->stop();
+    show.tmrTickTimer();
+    for (int i = 0; i < int(std::size(expected)); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(show.Shown(), expected[i]);
+        EXPECT_FALSE(show.Clock()->InGap()) << "the pause follows every photo";
+        // The photo for 6000 ms, then 500 ms with the photo still shown, then the next one.
+        Beats(show, 119);
+        EXPECT_FALSE(show.Clock()->InGap());
+        Beats(show, 1);
+        EXPECT_TRUE(show.Clock()->InGap());
+        Beats(show, 9);
+        EXPECT_EQ(show.Shown(), expected[i]);
+        EXPECT_FALSE(show.Picture()->Picture().isNull());
+        Beats(show, 1);
     }
 
     ClearHandshake();
@@ -197,7 +215,8 @@ TEST(PhotoShow, ShowsThePhotosWithoutBeingActivated)
     show.show(); // no event is handled yet: the window is shown, not activated
     ASSERT_FALSE(show.isActiveWindow());
     EXPECT_EQ(show.Photos(), QStringList({one}));
-    show.TickTimer()->stop();
+    EXPECT_TRUE(show.ShowTimer()->isActive());
+    show.ShowTimer()->stop();
     show.tmrTickTimer();
     EXPECT_EQ(show.Shown(), one);
     show.close();

@@ -1,4 +1,4 @@
-#include "slideshow/SlideshowCommands.h"
+#include "slideshowwindows/SlideshowCommands.h"
 
 #include "albums/AlbumIndex.h"
 #include "common/MessageDialog.h"
@@ -9,10 +9,10 @@
 #include "platform/Shell.h"
 #include "platform/SystemLocations.h"
 #include "slideshow/PictureList.h"
-#include "slideshow/SelectFileDialog.h"
-#include "slideshow/SlideshowFiles.h"
-#include "slideshow/SlideshowNameDialog.h"
-#include "slideshow/SlideshowTexts.h"
+#include "slideshowwindows/SelectFileDialog.h"
+#include "slideshowwindows/SlideshowFiles.h"
+#include "slideshowwindows/SlideshowNameDialog.h"
+#include "slideshowwindows/SlideshowTexts.h"
 
 #include <QApplication>
 #include <QCoreApplication>

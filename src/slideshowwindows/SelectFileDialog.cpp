@@ -1,10 +1,10 @@
-#include "slideshow/SelectFileDialog.h"
+#include "slideshowwindows/SelectFileDialog.h"
 
 #include "common/MessageDialog.h"
 #include "common/ResourceText.h"
 #include "common/SysOrvan.h"
-#include "slideshow/SlideshowFiles.h"
-#include "slideshow/SlideshowTexts.h"
+#include "slideshowwindows/SlideshowFiles.h"
+#include "slideshowwindows/SlideshowTexts.h"
 
 #include <QDir>
 #include <QFile>

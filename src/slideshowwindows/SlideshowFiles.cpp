@@ -1,4 +1,4 @@
-#include "slideshow/SlideshowFiles.h"
+#include "slideshowwindows/SlideshowFiles.h"
 
 #include "albums/AlbumIndex.h"
 #include "common/SysOrvan.h"

@@ -1,10 +1,10 @@
-#include "slideshow/SlideshowNameDialog.h"
+#include "slideshowwindows/SlideshowNameDialog.h"
 
 #include "common/MessageDialog.h"
 #include "common/ResourceText.h"
 #include "common/SysOrvan.h"
 #include "platform/SystemLocations.h"
-#include "slideshow/SlideshowTexts.h"
+#include "slideshowwindows/SlideshowTexts.h"
 
 #include <QFileInfo>
 #include <QLabel>
