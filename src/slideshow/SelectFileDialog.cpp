@@ -1,8 +1,10 @@
 #include "slideshow/SelectFileDialog.h"
 
-#include "common/MessageDialog.h"
+#include "widgets/MessageDialog.h"
 #include "common/ResourceText.h"
-#include "common/SysOrvan.h"
+#include "common/Paths.h"
+#include "widgets/HouseStyle.h"
+#include "widgets/HelpWindow.h"
 #include "slideshow/SlideshowFiles.h"
 #include "slideshow/SlideshowTexts.h"
 

@@ -1,7 +1,8 @@
 // The program's windows and the end of the program: the task-bar button routine and the help
 // window must never keep a program running after its main window closes.
-#include "common/DialogPlacement.h"
-#include "common/SysOrvan.h"
+#include "widgets/DialogPlacement.h"
+#include "widgets/ProgramWindow.h"
+#include "widgets/HelpWindow.h"
 #include "support/DialogDriver.h"
 #include "support/Files.h"
 #include "support/Sandbox.h"
@@ -239,6 +240,15 @@ TEST(Windows, DialogsOpenCentredOnTheWindowThatAskedForThem)
         }
         edge.hide();
     }
+}
+
+// A picture control takes the size FitImageToPictureSize gives for the picture.
+TEST(Windows, PictureControlTakesTheFittedSize)
+{
+    QWidget w;
+    w.resize(300, 200);
+    FitImageToPicture(&w, {400, 400});
+    EXPECT_EQ(w.size(), QSize(300, 300));
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // Help pages are HTML files with one section per topic (id="topic-N"), shown in a
 // help window of the program that belongs to its main window.
 #include "common/ResourceText.h"
-#include "common/SysOrvan.h"
+#include "widgets/ProgramWindow.h"
+#include "widgets/HelpWindow.h"
 
 #include <QApplication>
 #include <QEvent>

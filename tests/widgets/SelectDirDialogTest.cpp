@@ -1,5 +1,5 @@
 // The folder chooser on a small hand-made folder tree, driven through its real controls.
-#include "common/SelectDirDialog.h"
+#include "widgets/SelectDirDialog.h"
 
 #include "support/DialogDriver.h"
 #include "support/Sandbox.h"

@@ -1,9 +1,10 @@
 // The screen-mode offer at the editor's start and the return to the user's mode at its end,
 // against a fake display: which mode is offered, what the answers do to the display and to
 // [screenmode], and when the program starts again.
-#include "common/DisplayModeOffer.h"
-#include "common/MessageDialog.h"
-#include "common/SysOrvan.h"
+#include "editor/DisplayModeOffer.h"
+#include "widgets/MessageDialog.h"
+#include "common/IniFile.h"
+#include "common/StartupGlobals.h"
 #include "common/VimoSettings.h"
 #include "support/ChildHelper.h"
 #include "support/DialogDriver.h"

@@ -1,5 +1,5 @@
 // The message dialog driven for real: buttons clicked and keys pressed in the shown window.
-#include "common/MessageDialog.h"
+#include "widgets/MessageDialog.h"
 
 #include "support/DialogDriver.h"
 #include "support/Sandbox.h"

@@ -1,5 +1,6 @@
 // Printer queries against the printing system.
 #include "common/SystemSettings.h"
+#include "widgets/Printers.h"
 #include "platform/FakeTools.h"
 
 #include <gtest/gtest.h>

@@ -1,12 +1,13 @@
-#include "common/DisplayModeOffer.h"
+#include "editor/DisplayModeOffer.h"
 
-#include "common/MessageDialog.h"
+#include "widgets/MessageDialog.h"
 #include "common/ResourceText.h"
-#include "common/SysOrvan.h"
+#include "common/Paths.h"
 #include "common/SystemSettings.h"
 #include "common/VimoSettings.h"
 
 #include <QCoreApplication>
+#include <QWidget>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -56,7 +57,7 @@ void OnTerminationSignal(int signal)
 
 TDisplayMode TDisplayModeProvider::Current(const QWidget* window) const
 {
-    return GetDisplayMode(window);
+    return GetDisplayMode(window ? window->screen() : nullptr);
 }
 
 bool TDisplayModeProvider::Available(const TDisplayMode& mode) const

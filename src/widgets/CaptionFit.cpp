@@ -3,7 +3,7 @@
 // grow together and what stands to their right moves along, so the layout keeps its order; the
 // container (and a fixed-width container around it) grows by what its content grew. A dialog is
 // made wide enough for the window manager to show its whole title.
-#include "common/DialogPlacement.h"
+#include "widgets/DialogPlacement.h"
 
 #include <QAbstractButton>
 #include <QApplication>

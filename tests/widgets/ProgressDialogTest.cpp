@@ -1,6 +1,6 @@
 // The progress window: cursor, Cancel flag and event processing while an operation runs.
-#include "common/MessageDialog.h"
-#include "common/ProgressDialog.h"
+#include "widgets/MessageDialog.h"
+#include "widgets/ProgressDialog.h"
 
 #include "support/DialogDriver.h"
 

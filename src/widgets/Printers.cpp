@@ -1,4 +1,4 @@
-#include "platform/Printers.h"
+#include "widgets/Printers.h"
 
 #include <QtPrintSupport/QPrinterInfo>
 

@@ -121,7 +121,9 @@ TEST_F(ResourceTextTest, EveryTextIdInTheSourcesIsInItsProgramsTable)
         {"apps/installer", {installer}}, {"src/installer", {installer}},
         {"apps/Uninstall", {uninstaller}}, {"src/uninstaller", {uninstaller}},
         {"src/slideshow", {editor, player, screensaver}},
-        {"src/common", all},           {"src/platform", all},
+        {"src/imaging", {editor}},     {"src/dialogs", {editor}},    {"src/albumwindows", {editor}},
+        {"src/slideshowwindows", {editor, player, screensaver}},
+        {"src/common", all},           {"src/platform", all},        {"src/widgets", all},
     };
     const QList<TIdUse> uses = LiteralIdsInSources(qEnvironmentVariable("GLIM_SOURCE_DIR"));
     QSet<QString> found;

@@ -1,6 +1,6 @@
-#include "common/DialogPlacement.h"
+#include "widgets/DialogPlacement.h"
 
-#include "common/SysOrvan.h"
+#include "widgets/ProgramWindow.h"
 
 #include <QAbstractButton>
 #include <QApplication>

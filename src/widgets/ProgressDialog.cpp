@@ -1,4 +1,4 @@
-#include "common/ProgressDialog.h"
+#include "widgets/ProgressDialog.h"
 
 #include "common/ResourceText.h"
 #include "platform/BusyCursor.h"

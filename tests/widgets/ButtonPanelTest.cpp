@@ -1,6 +1,6 @@
 // Button panels on a real (offscreen) form: colours, focus rule, Enter, clicks and bevels.
-#include "common/ButtonPanel.h"
-#include "common/SysOrvan.h"
+#include "widgets/ButtonPanel.h"
+#include "widgets/HouseStyle.h"
 
 #include <QApplication>
 #include <QDialog>

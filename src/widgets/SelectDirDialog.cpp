@@ -1,4 +1,4 @@
-#include "common/SelectDirDialog.h"
+#include "widgets/SelectDirDialog.h"
 
 #include "common/ResourceText.h"
 

@@ -1,7 +1,7 @@
 // The help page answers every topic the programs ask for: each topic a source file passes to a
 // Help button or the Help command has its own section with text in data/PhotoHelp.html, listed
 // in the contents, and the help window opens at that section.
-#include "common/SysOrvan.h"
+#include "widgets/HelpWindow.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>

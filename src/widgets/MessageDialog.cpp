@@ -1,7 +1,7 @@
-#include "common/MessageDialog.h"
+#include "widgets/MessageDialog.h"
 
 #include "common/ResourceText.h"
-#include "common/SysOrvan.h"
+#include "widgets/ProgramWindow.h"
 
 #include <QApplication>
 #include <QIcon>

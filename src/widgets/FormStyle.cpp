@@ -1,4 +1,4 @@
-#include "common/SysOrvan.h"
+#include "widgets/HouseStyle.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

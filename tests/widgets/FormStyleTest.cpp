@@ -1,8 +1,8 @@
 // The house style colours the text of the suite's controls; a disabled control still looks
 // disabled: its text takes the Disabled group's colour, also for the buttons inside a styled
 // group box, which inherit the box's palette.
-#include "common/ButtonPanel.h"
-#include "common/SysOrvan.h"
+#include "widgets/ButtonPanel.h"
+#include "widgets/HouseStyle.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

@@ -1,6 +1,6 @@
-#include "common/ButtonPanel.h"
+#include "widgets/ButtonPanel.h"
 
-#include "common/SysOrvan.h"
+#include "widgets/HouseStyle.h"
 
 #include <QApplication>
 #include <QKeyEvent>
