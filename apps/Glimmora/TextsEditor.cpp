@@ -1,7 +1,7 @@
 // The editor's string table: the texts below and the parts of the editor's windows kept in
 // their own files (TextsEditor<Part>.cpp).
 #include "common/ResourceText.h"
-#include "common/TextsEditorParts.h"
+#include "TextsEditorParts.h"
 
 namespace Res {
 

@@ -1,5 +1,5 @@
 // The editor's texts of making slideshows and the screensaver list, display modes.
-#include "common/TextsEditorParts.h"
+#include "TextsEditorParts.h"
 
 namespace Res {
 

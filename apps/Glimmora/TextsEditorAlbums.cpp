@@ -1,5 +1,5 @@
 // The editor's texts of album management, photo overview, explorer.
-#include "common/TextsEditorParts.h"
+#include "TextsEditorParts.h"
 
 namespace Res {
 

@@ -1,5 +1,5 @@
 // The editor's texts of the photo windows: objects, undo, saving a photo.
-#include "common/TextsEditorParts.h"
+#include "TextsEditorParts.h"
 
 namespace Res {
 

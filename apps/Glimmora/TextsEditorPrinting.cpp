@@ -1,5 +1,5 @@
 // The editor's texts of contact sheets and printing.
-#include "common/TextsEditorParts.h"
+#include "TextsEditorParts.h"
 
 namespace Res {
 

@@ -1,5 +1,5 @@
 // The editor's texts of object properties, the photo operation dialogs, name, preview, tips.
-#include "common/TextsEditorParts.h"
+#include "TextsEditorParts.h"
 
 namespace Res {
 
