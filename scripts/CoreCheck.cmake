@@ -70,6 +70,20 @@ function(_glim_widgets_chain target out)
   set(${out} "" PARENT_SCOPE)
 endfunction()
 
+# The include folder of Qt module Mod (Qt6::<Mod>'s folder "Qt<Mod>"), empty when not found.
+function(glim_qt_module_dir mod out)
+  set(${out} "" PARENT_SCOPE)
+  if(TARGET Qt6::${mod})
+    get_target_property(dirs Qt6::${mod} INTERFACE_INCLUDE_DIRECTORIES)
+    foreach(d IN LISTS dirs)
+      if(d MATCHES "/Qt${mod}$" AND IS_DIRECTORY "${d}")
+        set(${out} "${d}" PARENT_SCOPE)
+        return()
+      endif()
+    endforeach()
+  endif()
+endfunction()
+
 # The header names only QtWidgets ships (QWidget, qwidget.h, ...).
 function(_glim_widget_header_names out)
   set(names)
