@@ -5,7 +5,7 @@
 //   bench_photo_save --one FILE OUT                     one save through a document, prints its peak memory
 #include "BenchUtil.h"
 #include "canvas/Codecs.h"
-#include "common/SysOrvan.h"
+#include "common/StartupGlobals.h"
 #include "document/PhotoDocument.h"
 
 #include <QApplication>

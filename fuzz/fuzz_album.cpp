@@ -5,7 +5,7 @@
 #include "FuzzSupport.h"
 
 #include "albums/AlbumIndex.h"
-#include "common/SysOrvan.h"
+#include "common/StartupGlobals.h"
 
 #include <QDir>
 #include <QFile>

@@ -8,7 +8,7 @@
 
 #include "canvas/ImageCard.h"
 #include "common/ResourceText.h"
-#include "common/SysOrvan.h"
+#include "common/StartupGlobals.h"
 #include "document/ComicProject.h"
 #include "document/ComicStore.h"
 #include "document/PhotoDocument.h"

@@ -3,7 +3,7 @@
 // reads as before.
 #include "FuzzSupport.h"
 
-#include "common/SysOrvan.h"
+#include "common/IniFile.h"
 
 #include <QStringDecoder>
 #include <QStringList>

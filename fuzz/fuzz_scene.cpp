@@ -6,7 +6,7 @@
 #include "canvas/Codecs.h"
 #include "canvas/ImageCard.h"
 #include "common/ResourceText.h"
-#include "common/SysOrvan.h"
+#include "common/StartupGlobals.h"
 #include "document/PhotoDocument.h"
 #include "document/SceneFile.h"
 #include "platform/Fonts.h"

@@ -1,7 +1,8 @@
 // Glimmora, the photo editor.
-#include "common/MessageDialog.h"
+#include "widgets/MessageDialog.h"
 #include "common/ResourceText.h"
-#include "common/SysOrvan.h"
+#include "common/StartupGlobals.h"
+#include "widgets/DialogPlacement.h"
 #include "editor/MainWindow.h"
 #include "editor/Splash.h"
 #include "platform/Fonts.h"
@@ -20,6 +21,7 @@ int main(int argc, char** argv)
     if (!photos.isEmpty() && TInstanceGuard::SendToRunning("Glimmora", photos))
         return 0;
     SetStartupGlobals(2, "Glimmora");
+    InstallDialogPlacement(); // captions fitted, dialogs centred on the window that asked
     Res::InstallStringTable(&Res::EditorStringTable());
     Fonts::InstallSubstitutions();
 

@@ -1,6 +1,7 @@
 // Quilme, the screensaver.
 #include "common/ResourceText.h"
-#include "common/SysOrvan.h"
+#include "common/StartupGlobals.h"
+#include "widgets/DialogPlacement.h"
 #include "platform/Fonts.h"
 #include "platform/Shell.h"
 #include "screensaver/Screensaver.h"
@@ -12,6 +13,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     SetStartupGlobals(2, "Quilme");
+    InstallDialogPlacement(); // captions fitted, dialogs centred on the window that asked
     ProgramDir = QCoreApplication::applicationDirPath();
     Res::InstallStringTable(&Res::ScreensaverStringTable());
     Fonts::InstallSubstitutions();

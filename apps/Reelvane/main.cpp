@@ -1,7 +1,8 @@
 // Reelvane, the slideshow player.
-#include "common/MessageDialog.h"
+#include "widgets/MessageDialog.h"
 #include "common/ResourceText.h"
-#include "common/SysOrvan.h"
+#include "common/StartupGlobals.h"
+#include "widgets/DialogPlacement.h"
 #include "player/PlayerSettings.h"
 #include "player/PrivateFolder.h"
 #include "slideshow/QuitSignals.h"
@@ -18,6 +19,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     SetStartupGlobals(2, "Reelvane");
+    InstallDialogPlacement(); // captions fitted, dialogs centred on the window that asked
     // The player's folder is where the program lies, whatever folder it was started in; the
     // Debian package's player keeps each user's settings in the user's own folder.
     ProgramDir = PlayerSettings::PlayerFolder(QCoreApplication::applicationDirPath());

@@ -3,7 +3,8 @@
 // key name and the folder it was started from; the copy shows the window and removes the
 // product from that folder.
 #include "common/ResourceText.h"
-#include "common/SysOrvan.h"
+#include "common/StartupGlobals.h"
+#include "widgets/DialogPlacement.h"
 #include "platform/Fonts.h"
 #include "platform/Shell.h"
 #include "uninstaller/UninstallCore.h"
@@ -18,6 +19,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     SetStartupGlobals(2, "Uninstall");
+    InstallDialogPlacement(); // captions fitted, dialogs centred on the window that asked
     Res::InstallStringTable(&Res::UninstallerStringTable());
     Fonts::InstallSubstitutions();
     QApplication::setApplicationName("Uninstall");

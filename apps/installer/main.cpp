@@ -1,8 +1,10 @@
 // installer, the setup program: started in the installation medium's folder, it installs the
 // editor (and the player on request) as Install.ini describes. "-S" hides "Start program".
-#include "common/MessageDialog.h"
+#include "widgets/MessageDialog.h"
 #include "common/ResourceText.h"
-#include "common/SysOrvan.h"
+#include "common/StartupGlobals.h"
+#include "widgets/DialogPlacement.h"
+#include "widgets/HouseStyle.h"
 #include "installer/InstallForms.h"
 #include "platform/Fonts.h"
 
@@ -13,6 +15,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     SetStartupGlobals(2, "installer");
+    InstallDialogPlacement(); // captions fitted, dialogs centred on the window that asked
     Res::InstallStringTable(&Res::InstallerStringTable());
     Fonts::InstallSubstitutions();
     FormFocusColor = StyleInstallerFocusColor;

@@ -4,7 +4,7 @@
 #include "albums/AlbumTexts.h"
 #include "albums/StoredNames.h"
 #include "canvas/Codecs.h"
-#include "common/SysOrvan.h"
+#include "common/Paths.h"
 #include "platform/AtomicWrite.h"
 #include "platform/SystemLocations.h"
 

@@ -1,8 +1,8 @@
 // The editor's user interface for an import: progress window, collision question, count.
 #include "albums/AlbumImport.h"
 #include "albums/AlbumTexts.h"
-#include "common/MessageDialog.h"
-#include "common/ProgressDialog.h"
+#include "widgets/MessageDialog.h"
+#include "widgets/ProgressDialog.h"
 #include "platform/BusyCursor.h"
 
 #include <QGuiApplication>

@@ -2,7 +2,8 @@
 
 #include "common/VimoSettings.h"
 #include "albums/StoredNames.h"
-#include "common/SysOrvan.h"
+#include "common/Paths.h"
+#include "common/StartupGlobals.h"
 #include "platform/AtomicWrite.h"
 #include "platform/SystemLocations.h"
 

@@ -8,7 +8,7 @@
 #include "canvas/PhotoFormats.h"
 #include "canvas/SelectionText.h"
 #include "common/ResourceText.h"
-#include "common/SysOrvan.h"
+#include "common/Paths.h"
 #include "common/VimoSettings.h"
 
 #include <QApplication>

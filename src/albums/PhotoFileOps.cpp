@@ -4,7 +4,7 @@
 #include "canvas/Codecs.h"
 #include "canvas/PhotoMetadata.h"
 #include "canvas/PictureLoader.h"
-#include "common/SysOrvan.h"
+#include "common/Paths.h"
 #include "platform/SystemLocations.h"
 
 #include <QDir>

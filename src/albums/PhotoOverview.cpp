@@ -12,9 +12,10 @@
 #include "canvas/SelectionText.h"
 #include "canvas/PictureLoader.h"
 #include "canvas/ThumbnailCard.h"
-#include "common/MessageDialog.h"
+#include "widgets/MessageDialog.h"
 #include "common/ResourceText.h"
-#include "common/SysOrvan.h"
+#include "common/Paths.h"
+#include "widgets/HelpWindow.h"
 #include "common/VimoSettings.h"
 #include "platform/BusyCursor.h"
 

@@ -6,7 +6,7 @@
 #include "canvas/ImageCard.h"
 #include "canvas/ThumbnailCard.h"
 #include "common/ResourceText.h"
-#include "common/SysOrvan.h"
+#include "common/Paths.h"
 #include "common/VimoSettings.h"
 #include "document/ComicStore.h"
 

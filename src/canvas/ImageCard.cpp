@@ -7,7 +7,8 @@
 #include "canvas/CardObject.h"
 #include "canvas/Codecs.h"
 #include "canvas/PictureLoader.h"
-#include "common/SysOrvan.h"
+#include "common/Paths.h"
+#include "common/SizeFit.h"
 #include "platform/BusyCursor.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 #include "canvas/ImageCard.h"
 #include "canvas/SelectionText.h"
 #include "canvas/ThumbnailCard.h"
-#include "common/ProgressDialog.h"
+#include "widgets/ProgressDialog.h"
 
 #include <QSet>
 

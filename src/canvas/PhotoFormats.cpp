@@ -1,6 +1,6 @@
 #include "canvas/PhotoFormats.h"
 
-#include "common/SysOrvan.h"
+#include "common/Paths.h"
 
 #include <QDir>
 #include <QFileInfo>

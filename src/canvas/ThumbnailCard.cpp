@@ -1,6 +1,6 @@
 #include "canvas/ThumbnailCard.h"
 
-#include "common/SysOrvan.h"
+#include "common/Paths.h"
 
 TThumbnailCard::TThumbnailCard(QWidget* parent, TPictureLoader* loader)
     : TImageCard(parent)

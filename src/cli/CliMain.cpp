@@ -1,7 +1,8 @@
 #include "cli/CliCommand.h"
 #include "cli/CliModule.h"
 #include "common/ResourceText.h"
-#include "common/SysOrvan.h"
+#include "common/StartupGlobals.h"
+#include "widgets/DialogPlacement.h"
 #include "platform/Fonts.h"
 
 #include <QApplication>
@@ -115,6 +116,7 @@ int GlimCliMain(int argc, char** argv)
     }
     QCoreApplication::setApplicationName("glimmora-cli");
     SetStartupGlobals(2, "Glimmora");
+    InstallDialogPlacement(); // with the widgets, as in the editor
     Res::InstallStringTable(&Res::EditorStringTable());
 
     QTextStream out(stdout), err(stderr);

@@ -4,7 +4,8 @@
 #include "albums/AlbumTexts.h"
 #include "albums/StoredNames.h"
 #include "cli/CliCommand.h"
-#include "common/SysOrvan.h"
+#include "common/Paths.h"
+#include "common/StartupGlobals.h"
 #include "platform/SystemLocations.h"
 
 #include <QDir>

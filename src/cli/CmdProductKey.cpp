@@ -1,6 +1,6 @@
 // glimmora-cli productkey: the product keys the installer writes, for staging and scripts.
 #include "cli/CliCommand.h"
-#include "common/SysOrvan.h"
+#include "common/Paths.h"
 #include "common/SystemSettings.h"
 
 #include <QTextStream>

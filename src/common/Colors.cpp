@@ -1,12 +1,12 @@
 #include "common/Colors.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QPalette>
 
 QColor ColorFromTColor(unsigned color)
 {
     if (color & 0x80000000u) {
-        const QPalette pal = QApplication::palette();
+        const QPalette pal = QGuiApplication::palette();
         switch (color & 0xFF) {
         case 5: // window
             return pal.color(QPalette::Base);

@@ -4,7 +4,7 @@
 // format cannot hold, a line break above all, is refused: it would change the file's structure.
 // A write reads, changes and replaces the file under a lock, so several programs writing one
 // file keep each other's keys.
-#include "common/SysOrvan.h"
+#include "common/IniFile.h"
 #include "platform/AtomicWrite.h"
 
 #include <QFile>

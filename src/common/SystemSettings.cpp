@@ -1,7 +1,9 @@
 #include "common/SystemSettings.h"
 
 #include "platform/DesktopTools.h"
-#include "common/SysOrvan.h"
+#include "common/IniFile.h"
+#include "common/Paths.h"
+#include "common/StartupGlobals.h"
 #include "common/ResourceText.h"
 #include "platform/DesktopEntries.h"
 #include "platform/MimeTypes.h"
@@ -29,6 +31,18 @@ bool IsValidProductKeyName(const QString& keyName, QString* error)
     if (error)
         *error = reason.isEmpty() ? QString() : QStringLiteral("invalid product key name \"%1\": %2").arg(keyName, reason);
     return reason.isEmpty();
+}
+
+QString ProductKeyPath(const QString& keyName)
+{
+    return "SOFTWARE\\Orvan Software\\" + keyName;
+}
+
+QString ReadInstallPath(const QString& keyName)
+{
+    if (!IsValidProductKeyName(keyName))
+        return {};
+    return Registry::ReadString(THive::LocalMachine, ProductKeyPath(keyName), "Path").value_or(QString());
 }
 
 bool ProductKeyExists(const QString& keyName)
@@ -327,9 +341,9 @@ bool SetWallpaper(const QString& fileName, QString* reason)
     return Succeed(reason);
 }
 
-TDisplayMode GetDisplayMode(const QWidget* window)
+TDisplayMode GetDisplayMode(const QScreen* screen)
 {
-    return DisplayModes::Current(window);
+    return DisplayModes::Current(screen);
 }
 
 bool DisplayModeAvailable(int width, int height, int bitsPerPixel)

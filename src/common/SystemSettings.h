@@ -1,7 +1,11 @@
 #pragma once
 // System settings routines: product keys under "SOFTWARE\Orvan Software\".
-#include "platform/Printers.h"
 #include <QString>
+
+// The registry path of the product key KeyName ("SOFTWARE\Orvan Software\" + KeyName).
+QString ProductKeyPath(const QString& keyName);
+// The "Path" value of the product key; empty when the name is not valid or there is none.
+QString ReadInstallPath(const QString& keyName);
 
 // A product key name is one key below "SOFTWARE\Orvan Software\": not empty, without '/' or
 // '\' and without control characters (line breaks). Any other name would land on another key,
@@ -26,7 +30,7 @@ void WriteProductKey(const QString& keyName, const QString& installFolder);
 #include "platform/DisplayModes.h"
 #include "platform/ScreensaverHosts.h"
 
-class QWidget;
+class QScreen;
 
 enum TShortcutPlace { spDesktop = 0, spQuickLaunch = 1, spSendTo = 2, spProgramGroup = 3 };
 
@@ -91,15 +95,10 @@ TWallpaperOutcome ApplyWallpaper(const QString& fileName, QString* reason = null
 // The desktops whose background the suite sets, for a message.
 QString WallpaperDesktopNames();
 
-// The screen of Window (the primary screen when null): size in pixels and bits per pixel.
-TDisplayMode GetDisplayMode(const QWidget* window);
+// Screen (the primary screen when null): size in pixels and bits per pixel.
+TDisplayMode GetDisplayMode(const QScreen* screen);
 bool DisplayModeAvailable(int width, int height, int bitsPerPixel);
 // -1 when no listed mode matches (nothing else happens); otherwise 0 when switched, -1 when
 // the switch failed.
 int SetDisplayMode(int width, int height, int bitsPerPixel);
 
-// Printer queries through the printing system (Qt Print Support over CUPS).
-// True when the printing system has a current (default) printer with a non-empty name.
-inline bool PrinterAvailable() { return !Printers::DefaultName().isEmpty(); }
-// The current printer's name; empty when there is none.
-inline QString DefaultPrinterName() { return Printers::DefaultName(); }

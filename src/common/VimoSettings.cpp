@@ -1,5 +1,7 @@
 #include "common/VimoSettings.h"
-#include "common/SysOrvan.h"
+#include "common/Paths.h"
+#include "common/IniFile.h"
+#include "common/StartupGlobals.h"
 #include "common/SystemSettings.h"
 #include "platform/SystemLocations.h"
 

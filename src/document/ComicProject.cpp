@@ -1,7 +1,7 @@
 #include "document/ComicProject.h"
 
 #include "canvas/Codecs.h"
-#include "common/SysOrvan.h"
+#include "common/Paths.h"
 #include "document/PhotoDocument.h"
 
 #include <QCryptographicHash>

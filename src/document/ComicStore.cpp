@@ -1,6 +1,7 @@
 #include "document/ComicStore.h"
 
-#include "common/SysOrvan.h"
+#include "common/Paths.h"
+#include "common/IniFile.h"
 #include "document/PhotoDocument.h"
 #include "document/SceneFile.h"
 #include "platform/UserDirs.h"

@@ -1,7 +1,8 @@
 #include "document/SceneFile.h"
 
 #include "canvas/Codecs.h"
-#include "common/SysOrvan.h"
+#include "common/Paths.h"
+#include "common/IniFile.h"
 #include "objects/PictureRules.h"
 
 #include <QBuffer>

@@ -1,7 +1,7 @@
 #include "editor/CreateDesktop.h"
 
 #include "canvas/ImageCard.h"
-#include "common/MessageDialog.h"
+#include "widgets/MessageDialog.h"
 #include "common/ResourceText.h"
 #include "document/PhotoDocument.h"
 #include "photoview/PhotoView.h"

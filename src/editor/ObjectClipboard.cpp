@@ -3,7 +3,7 @@
 // copy (and the object's picture, for other programs), so a paste knows whether the clipboard
 // still holds it or something another program put there since.
 #include "canvas/Codecs.h"
-#include "common/MessageDialog.h"
+#include "widgets/MessageDialog.h"
 #include "common/ResourceText.h"
 #include "document/PhotoDocument.h"
 #include "editor/MainWindow.h"

@@ -2,9 +2,9 @@
 
 #include "albums/AlbumIndex.h"
 #include "canvas/Codecs.h"
-#include "common/MessageDialog.h"
+#include "widgets/MessageDialog.h"
 #include "common/ResourceText.h"
-#include "common/SysOrvan.h"
+#include "common/Paths.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,6 +1,8 @@
 #include "editor/Splash.h"
 #include "canvas/Codecs.h"
-#include "common/SysOrvan.h"
+#include "common/Paths.h"
+#include "common/IniFile.h"
+#include "common/StartupGlobals.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>

@@ -1,9 +1,10 @@
 #include "installer/InstallForms.h"
 
-#include "common/MessageDialog.h"
+#include "widgets/MessageDialog.h"
 #include "common/ResourceText.h"
-#include "common/SelectDirDialog.h"
-#include "common/SysOrvan.h"
+#include "widgets/SelectDirDialog.h"
+#include "common/Paths.h"
+#include "widgets/HouseStyle.h"
 #include <QCursor> // the cursor shapes below need the whole class
 #include "platform/BusyCursor.h"
 #include "platform/Shell.h"

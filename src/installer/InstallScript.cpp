@@ -1,7 +1,8 @@
 #include "installer/InstallScript.h"
 
 #include "common/ResourceText.h"
-#include "common/SysOrvan.h"
+#include "common/Paths.h"
+#include "common/IniFile.h"
 #include "canvas/PhotoFormats.h"
 #include "common/SystemSettings.h"
 #include <QCursor> // the cursor shapes below need the whole class

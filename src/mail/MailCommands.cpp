@@ -3,9 +3,9 @@
 #include "albums/AlbumIndex.h"
 #include "albums/StoredNames.h"
 #include "canvas/Codecs.h"
-#include "common/MessageDialog.h"
+#include "widgets/MessageDialog.h"
 #include "common/ResourceText.h"
-#include "common/SysOrvan.h"
+#include "common/StartupGlobals.h"
 #include "document/PhotoDocument.h"
 #include "mail/MapiControl.h"
 #include <QCursor> // BusyCursor.h needs it

@@ -4,8 +4,8 @@
 #include "canvas/Codecs.h"
 #include "canvas/ImageCard.h"
 #include "canvas/SelectionText.h"
-#include "common/MessageDialog.h"
-#include "common/ProgressDialog.h"
+#include "widgets/MessageDialog.h"
+#include "widgets/ProgressDialog.h"
 #include "objects/ObjectTexts.h"
 #include "objects/PictureRules.h"
 

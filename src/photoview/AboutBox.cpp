@@ -1,7 +1,7 @@
 #include "photoview/AboutBox.h"
 
 #include "common/ResourceText.h"
-#include "common/SysOrvan.h"
+#include "common/StartupGlobals.h"
 
 #include <QFrame>
 #include <QGridLayout>

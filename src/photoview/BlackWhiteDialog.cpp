@@ -1,7 +1,7 @@
 #include "photoview/BlackWhiteDialog.h"
 
 #include "canvas/BitmapHelpers.h"
-#include "common/MessageDialog.h"
+#include "widgets/MessageDialog.h"
 #include "document/GreyTones.h"
 #include "common/ResourceText.h"
 #include "platform/BusyCursor.h"

@@ -1,8 +1,10 @@
 #include "photoview/NameDialog.h"
 
-#include "common/MessageDialog.h"
+#include "widgets/MessageDialog.h"
 #include "common/ResourceText.h"
-#include "common/SysOrvan.h"
+#include "common/Paths.h"
+#include "common/StartupGlobals.h"
+#include "widgets/HouseStyle.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>

@@ -2,9 +2,9 @@
 
 #include "photoview/ObjectStyles.h"
 
-#include "common/MessageDialog.h"
+#include "widgets/MessageDialog.h"
 #include "common/ResourceText.h"
-#include "common/SysOrvan.h"
+#include "widgets/HouseStyle.h"
 #include "photoview/PhotoDialogs.h"
 #include "photoview/TransparentDialog.h"
 #include "platform/BusyCursor.h"

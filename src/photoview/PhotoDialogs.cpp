@@ -2,9 +2,9 @@
 
 #include "canvas/BitmapHelpers.h"
 #include "canvas/Codecs.h"
-#include "common/MessageDialog.h"
+#include "widgets/MessageDialog.h"
 #include "common/ResourceText.h"
-#include "common/SysOrvan.h"
+#include "widgets/HouseStyle.h"
 #include "document/PhotoDocument.h"
 #include "objects/ImageBalloon.h"
 #include "platform/BusyCursor.h"

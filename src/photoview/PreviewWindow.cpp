@@ -1,9 +1,12 @@
 #include "photoview/PreviewWindow.h"
 
 #include "canvas/Codecs.h"
-#include "common/MessageDialog.h"
+#include "widgets/MessageDialog.h"
 #include "common/ResourceText.h"
-#include "common/SysOrvan.h"
+#include "common/Paths.h"
+#include "common/StartupGlobals.h"
+#include "widgets/HouseStyle.h"
+#include "widgets/HelpWindow.h"
 #include "photoview/BlackWhiteDialog.h"
 #include "platform/BusyCursor.h"
 

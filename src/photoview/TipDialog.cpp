@@ -1,7 +1,7 @@
 #include "photoview/TipDialog.h"
 
 #include "common/ResourceText.h"
-#include "common/SysOrvan.h"
+#include "common/Paths.h"
 #include "common/VimoSettings.h"
 
 #include <QCheckBox>

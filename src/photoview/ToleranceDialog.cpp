@@ -2,7 +2,8 @@
 
 #include "canvas/BitmapHelpers.h"
 #include "common/ResourceText.h"
-#include "common/SysOrvan.h"
+#include "common/SizeFit.h"
+#include "widgets/HelpWindow.h"
 
 #include <QCheckBox>
 #include <QEnterEvent>

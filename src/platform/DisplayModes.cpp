@@ -4,7 +4,6 @@
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QScreen>
-#include <QWidget>
 
 namespace DisplayModes {
 
@@ -63,9 +62,10 @@ int BitsPerPixelOfDepth(int depth)
     return depth == 24 || depth == 30 ? 32 : depth;
 }
 
-TDisplayMode Current(const QWidget* window)
+TDisplayMode Current(const QScreen* screen)
 {
-    const QScreen* screen = window ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
     if (!screen)
         return {};
     const QSize size = screen->size() * screen->devicePixelRatio();

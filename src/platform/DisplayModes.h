@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <cstdint>
 
-class QWidget;
+class QScreen;
 
 struct TDisplayMode {
     std::int32_t Width = 0;
@@ -41,9 +41,9 @@ const TXrandrOutput* PrimaryOutput(const QList<TXrandrOutput>& outputs);
 // Bits per pixel of a pixel in memory for an X visual depth: 24 and 30 are stored in 32.
 int BitsPerPixelOfDepth(int depth);
 
-// The screen of Window (the primary screen when null): its size in device pixels and its
+// Screen (the primary screen when null): its size in device pixels and its
 // bits per pixel. All zero when there is no screen.
-TDisplayMode Current(const QWidget* window = nullptr);
+TDisplayMode Current(const QScreen* screen = nullptr);
 
 // Why the modes cannot be listed and switched, empty when they can: they can only on an X
 // display (DISPLAY set) with xrandr installed, never on Wayland (Qt's platform "wayland", a

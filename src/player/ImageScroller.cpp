@@ -1,8 +1,9 @@
 #include "player/ImageScroller.h"
 
-#include "common/ButtonPanel.h"
+#include "widgets/ButtonPanel.h"
 #include "common/ResourceText.h"
-#include "common/SysOrvan.h"
+#include "common/Paths.h"
+#include "common/SizeFit.h"
 #include "slideshow/PictureList.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "player/Options.h"
 
-#include "common/ButtonPanel.h"
+#include "widgets/ButtonPanel.h"
 #include "common/Colors.h"
 #include "common/ResourceText.h"
 #include "player/PlayerSettings.h"

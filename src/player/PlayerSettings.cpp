@@ -1,6 +1,8 @@
 #include "player/PlayerSettings.h"
 
-#include "common/SysOrvan.h"
+#include "common/Paths.h"
+#include "common/IniFile.h"
+#include "widgets/HelpWindow.h"
 #include "platform/SystemLocations.h"
 #include "platform/UserDirs.h"
 

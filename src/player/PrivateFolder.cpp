@@ -1,6 +1,6 @@
 #include "player/PrivateFolder.h"
 
-#include "common/SysOrvan.h"
+#include "common/Paths.h"
 #include "platform/SystemLocations.h"
 
 #include <QDir>

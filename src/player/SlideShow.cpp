@@ -2,11 +2,12 @@
 
 #include "slideshow/HostWindow.h"
 
-#include "common/ButtonPanel.h"
-#include "common/MessageDialog.h"
+#include "widgets/ButtonPanel.h"
+#include "widgets/MessageDialog.h"
 #include "common/ResourceText.h"
-#include "common/SelectDirDialog.h"
-#include "common/SysOrvan.h"
+#include "widgets/SelectDirDialog.h"
+#include "common/Paths.h"
+#include "widgets/HelpWindow.h"
 #include "common/SystemSettings.h"
 #include "player/ImageScroller.h"
 #include "player/Options.h"

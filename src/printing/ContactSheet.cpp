@@ -5,7 +5,7 @@
 #include "canvas/Codecs.h"
 #include "canvas/PlainPixels.h"
 #include "common/ResourceText.h"
-#include "common/SysOrvan.h"
+#include "common/SizeFit.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 #include "printing/ImagePrinter.h"
 
 #include "canvas/BitmapHelpers.h"
-#include "common/ProgressDialog.h"
+#include "widgets/ProgressDialog.h"
 #include "common/ResourceText.h"
-#include "common/SysOrvan.h"
+#include "common/Paths.h"
 #include "platform/BusyCursor.h"
 
 #include <QCoreApplication>

@@ -2,9 +2,10 @@
 
 #include "albums/AlbumIndex.h"
 #include "canvas/Codecs.h"
-#include "common/MessageDialog.h"
+#include "widgets/MessageDialog.h"
 #include "common/ResourceText.h"
 #include "common/SystemSettings.h"
+#include "widgets/Printers.h"
 #include "platform/BusyCursor.h"
 #include "platform/SystemLocations.h"
 #include "printing/ReportOptions.h"

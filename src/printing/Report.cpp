@@ -1,9 +1,10 @@
 #include "printing/Report.h"
 
-#include "common/ButtonPanel.h"
-#include "common/MessageDialog.h"
+#include "widgets/ButtonPanel.h"
+#include "widgets/MessageDialog.h"
 #include "common/ResourceText.h"
-#include "common/SysOrvan.h"
+#include "widgets/HouseStyle.h"
+#include "widgets/HelpWindow.h"
 #include "common/VimoSettings.h"
 #include "platform/BusyCursor.h"
 #include "printing/ImagePrinter.h"

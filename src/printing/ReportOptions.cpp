@@ -1,8 +1,10 @@
 #include "printing/ReportOptions.h"
 
 #include "common/ResourceText.h"
-#include "common/SysOrvan.h"
+#include "widgets/HouseStyle.h"
+#include "widgets/HelpWindow.h"
 #include "common/SystemSettings.h"
+#include "widgets/Printers.h"
 #include "common/VimoSettings.h"
 #include "printing/ImagePrinter.h"
 

@@ -1,8 +1,8 @@
 #include "screensaver/ConfigForm.h"
 
-#include "common/ButtonPanel.h"
+#include "widgets/ButtonPanel.h"
 #include "common/ResourceText.h"
-#include "common/SysOrvan.h"
+#include "widgets/ProgramWindow.h"
 #include "screensaver/Logo.h"
 #include "slideshow/Handshake.h"
 

@@ -2,7 +2,7 @@
 
 #include "canvas/Codecs.h"
 #include "common/ResourceText.h"
-#include "common/SysOrvan.h"
+#include "common/SizeFit.h"
 #include "screensaver/Logo.h"
 #include "slideshow/Handshake.h"
 #include "slideshow/ShowClock.h"

@@ -1,7 +1,8 @@
 #include "screensaver/Screensaver.h"
 
-#include "common/MessageDialog.h"
-#include "common/SysOrvan.h"
+#include "widgets/MessageDialog.h"
+#include "common/Paths.h"
+#include "widgets/ProgramWindow.h"
 #include "platform/InstanceGuard.h"
 #include "screensaver/ConfigForm.h"
 #include "screensaver/ScreenForm.h"

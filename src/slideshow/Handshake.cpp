@@ -1,7 +1,8 @@
 #include "slideshow/Handshake.h"
 
 #include "albums/AlbumIndex.h"
-#include "common/SysOrvan.h"
+#include "common/Paths.h"
+#include "common/IniFile.h"
 #include "common/SystemSettings.h"
 #include "platform/SystemLocations.h"
 

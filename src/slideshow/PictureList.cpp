@@ -1,7 +1,7 @@
 #include "slideshow/PictureList.h"
 
 #include "albums/StoredNames.h"
-#include "common/SysOrvan.h"
+#include "common/Paths.h"
 #include "platform/AtomicWrite.h"
 #include "platform/SystemLocations.h"
 

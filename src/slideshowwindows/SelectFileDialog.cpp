@@ -1,8 +1,10 @@
 #include "slideshowwindows/SelectFileDialog.h"
 
-#include "common/MessageDialog.h"
+#include "widgets/MessageDialog.h"
 #include "common/ResourceText.h"
-#include "common/SysOrvan.h"
+#include "common/Paths.h"
+#include "widgets/HouseStyle.h"
+#include "widgets/HelpWindow.h"
 #include "slideshowwindows/SlideshowFiles.h"
 #include "slideshowwindows/SlideshowTexts.h"
 

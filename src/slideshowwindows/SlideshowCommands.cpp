@@ -1,10 +1,10 @@
 #include "slideshowwindows/SlideshowCommands.h"
 
 #include "albums/AlbumIndex.h"
-#include "common/MessageDialog.h"
-#include "common/ProgressDialog.h"
+#include "widgets/MessageDialog.h"
+#include "widgets/ProgressDialog.h"
 #include "common/ResourceText.h"
-#include "common/SysOrvan.h"
+#include "common/Paths.h"
 #include "platform/BusyCursor.h"
 #include "platform/Shell.h"
 #include "platform/SystemLocations.h"

@@ -1,7 +1,7 @@
 #include "slideshowwindows/SlideshowFiles.h"
 
 #include "albums/AlbumIndex.h"
-#include "common/SysOrvan.h"
+#include "common/StartupGlobals.h"
 #include "common/SystemSettings.h"
 #include "platform/SystemLocations.h"
 #include "slideshow/Handshake.h"

@@ -1,8 +1,10 @@
 #include "slideshowwindows/SlideshowNameDialog.h"
 
-#include "common/MessageDialog.h"
+#include "widgets/MessageDialog.h"
 #include "common/ResourceText.h"
-#include "common/SysOrvan.h"
+#include "common/Paths.h"
+#include "common/StartupGlobals.h"
+#include "widgets/HouseStyle.h"
 #include "platform/SystemLocations.h"
 #include "slideshowwindows/SlideshowTexts.h"
 

@@ -1,7 +1,8 @@
 #include "uninstaller/UninstallCore.h"
 
 #include "common/ResourceText.h"
-#include "common/SysOrvan.h"
+#include "common/Paths.h"
+#include "common/IniFile.h"
 #include "common/SystemSettings.h"
 #include "platform/ScreensaverHosts.h"
 #include "platform/DesktopTools.h"

@@ -1,7 +1,9 @@
 #include "uninstaller/UninstallForm.h"
 
 #include "common/ResourceText.h"
-#include "common/SysOrvan.h"
+#include "common/Paths.h"
+#include "widgets/HouseStyle.h"
+#include "widgets/ProgramWindow.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,6 +1,7 @@
 #include "albums/AlbumIndex.h"
 #include "common/VimoSettings.h"
-#include "common/SysOrvan.h"
+#include "common/Paths.h"
+#include "common/IniFile.h"
 #include "support/Sandbox.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 #include "albums/AlbumIndex.h"
 #include "albums/PhotoFileOps.h"
 #include "canvas/Codecs.h"
-#include "common/MessageDialog.h"
+#include "widgets/MessageDialog.h"
 #include "support/DialogDriver.h"
 #include "support/Sandbox.h"
 

@@ -9,7 +9,7 @@
 #include "canvas/Codecs.h"
 #include "canvas/ImageCard.h"
 #include "canvas/ThumbnailCard.h"
-#include "common/MessageDialog.h"
+#include "widgets/MessageDialog.h"
 #include "common/VimoSettings.h"
 #include "support/DialogDriver.h"
 #include "support/Files.h"

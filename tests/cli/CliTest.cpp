@@ -1,7 +1,7 @@
 // glimmora-cli as a script would use it: real processes, real files.
 #include "canvas/BitmapHelpers.h"
 #include "canvas/Codecs.h"
-#include "common/SysOrvan.h"
+#include "common/IniFile.h"
 #include "support/PhoneMetadata.h"
 #include "support/Sandbox.h"
 

@@ -1,4 +1,4 @@
-#include "common/SysOrvan.h"
+#include "common/IniFile.h"
 #include "common/SystemSettings.h"
 #include "platform/Registry.h"
 #include "support/ChildHelper.h"

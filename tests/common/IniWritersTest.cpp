@@ -1,6 +1,6 @@
 // Several programs write one INI file (the editor, the player and the screensaver share one;
 // the installer and the programs others): none may lose another's keys.
-#include "common/SysOrvan.h"
+#include "common/IniFile.h"
 #include "support/ChildHelper.h"
 #include "support/Sandbox.h"
 

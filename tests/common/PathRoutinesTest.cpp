@@ -1,10 +1,11 @@
-#include "common/SysOrvan.h"
+#include "common/Paths.h"
+#include "common/SizeFit.h"
+#include "common/StartupGlobals.h"
 #include "support/Sandbox.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -187,10 +188,6 @@ TEST(Fitting, Table)
     const QSize s = ShrinkToScreen({2000, 1000}, {1024, 768});
     EXPECT_LE(s.width(), 1024);
     EXPECT_GT(s.width(), 1024 * 0.98);
-    QWidget w;
-    w.resize(300, 200);
-    FitImageToPicture(&w, {400, 400});
-    EXPECT_EQ(w.size(), QSize(300, 300));
 }
 
 TEST(Identity, ExeBaseNameCutsAtUnderscore)

@@ -1,5 +1,5 @@
 #include "common/ResourceText.h"
-#include "common/SysOrvan.h"
+#include "common/IniFile.h"
 #include "common/SystemSettings.h"
 #include "platform/Registry.h"
 #include "platform/FakeTools.h"
@@ -7,7 +7,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
-#include <QWidget>
+#include <QWindow>
 
 #include <QDir>
 #include <QFileInfo>
@@ -443,8 +443,8 @@ TEST(DisplayModes, CurrentModeOfTheScreen)
     EXPECT_EQ(mode.Width, screen->size().width() * screen->devicePixelRatio());
     EXPECT_EQ(mode.Height, screen->size().height() * screen->devicePixelRatio());
     EXPECT_EQ(mode.BitsPerPixel, screen->depth() == 24 ? 32 : screen->depth());
-    QWidget window;
-    EXPECT_EQ(GetDisplayMode(&window), mode);
+    QWindow window;
+    EXPECT_EQ(GetDisplayMode(window.screen()), mode);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // Vimo.ini: every key's default on a missing file, round trips, and the file as other
 // programs and older versions of the editor read it.
-#include "common/SysOrvan.h"
+#include "common/IniFile.h"
 #include "common/SystemSettings.h"
 #include "common/VimoSettings.h"
 #include "support/Files.h"

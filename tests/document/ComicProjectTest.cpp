@@ -1,7 +1,7 @@
 // Project files: written with a preview, read back with every object on another machine's
 // program folder, rendered as a save would be; damaged or hostile projects are refused.
 #include "canvas/Codecs.h"
-#include "common/SysOrvan.h"
+#include "common/Paths.h"
 #include "document/ComicProject.h"
 #include "document/PhotoDocument.h"
 #include "support/Files.h"

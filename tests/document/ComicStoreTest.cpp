@@ -9,7 +9,7 @@
 #include "document/SceneFile.h"
 #include "support/Files.h"
 #include "support/Sandbox.h"
-#include "common/SysOrvan.h"
+#include "common/Paths.h"
 
 #include <QTimeZone>
 

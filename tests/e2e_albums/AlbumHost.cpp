@@ -5,9 +5,11 @@
 #include "albums/AlbumIndex.h"
 #include "albums/AlbumManager.h"
 #include "albums/PhotoOverview.h"
-#include "common/MessageDialog.h"
+#include "widgets/MessageDialog.h"
 #include "common/ResourceText.h"
-#include "common/SysOrvan.h"
+#include "common/Paths.h"
+#include "common/StartupGlobals.h"
+#include "widgets/DialogPlacement.h"
 #include "platform/Fonts.h"
 
 #include <QAction>
@@ -41,6 +43,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     SetStartupGlobals(2, QStringLiteral("Glimmora"));
+    InstallDialogPlacement(); // captions fitted, dialogs centred on the window that asked
     Res::InstallStringTable(&Res::EditorStringTable());
     Fonts::InstallSubstitutions();
     CreateMessageDialog();

@@ -4,9 +4,11 @@
 // The scale factor is fixed when the application is made, so each check runs in a child
 // process of this test program started with QT_SCALE_FACTOR=2.
 #include "canvas/ImageCard.h"
-#include "common/MessageDialog.h"
+#include "widgets/MessageDialog.h"
 #include "common/ResourceText.h"
-#include "common/SysOrvan.h"
+#include "common/Paths.h"
+#include "common/IniFile.h"
+#include "common/StartupGlobals.h"
 #include "common/SystemSettings.h"
 #include "editor/ImageEditor.h"
 #include "editor/MainWindow.h"

@@ -1,5 +1,6 @@
 #include "common/ResourceText.h"
-#include "common/SysOrvan.h"
+#include "common/IniFile.h"
+#include "common/StartupGlobals.h"
 #include "editor/MainWindow.h"
 #include "editor/SuiteIcons.h"
 #include "support/Sandbox.h"

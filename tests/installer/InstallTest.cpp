@@ -2,9 +2,10 @@
 // questions of its windows.
 #include "albums/AlbumIndex.h"
 #include "canvas/PhotoFormats.h"
-#include "common/MessageDialog.h"
+#include "widgets/MessageDialog.h"
 #include "common/ResourceText.h"
-#include "common/SysOrvan.h"
+#include "common/Paths.h"
+#include "common/StartupGlobals.h"
 #include "common/SystemSettings.h"
 #include "installer/InstallForms.h"
 #include "installer/InstallScript.h"

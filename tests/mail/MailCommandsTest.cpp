@@ -6,7 +6,7 @@
 #include "albums/AlbumIndex.h"
 #include "canvas/Codecs.h"
 #include "common/ResourceText.h"
-#include "common/SysOrvan.h"
+#include "common/StartupGlobals.h"
 #include "document/PhotoDocument.h"
 #include "mail/MailCommands.h"
 #include "mail/MapiControl.h"

@@ -4,8 +4,8 @@
 #include "objects/ImageBalloon.h"
 #include "objects/ObjectTexts.h"
 #include "objects/PictureRules.h"
-#include "common/MessageDialog.h"
-#include "common/ProgressDialog.h"
+#include "widgets/MessageDialog.h"
+#include "widgets/ProgressDialog.h"
 #include "support/DialogDriver.h"
 
 #include <QAbstractButton>

@@ -2,7 +2,7 @@
 // Swap and rotate..., the transparency dialog) open centred on the editor's window, not on the
 // small properties window at the screen's corner; its disabled buttons look disabled.
 #include "DialogTestSupport.h"
-#include "common/DialogPlacement.h"
+#include "widgets/DialogPlacement.h"
 #include "photoview/OptionsDialog.h"
 #include "photoview/PhotoDialogs.h"
 #include "photoview/TransparentDialog.h"

@@ -2,7 +2,7 @@
 // properties window, kept in Vimo.ini through a restart; a fresh installation keeps the
 // objects' own defaults.
 #include "DialogTestSupport.h"
-#include "common/SysOrvan.h"
+#include "common/IniFile.h"
 #include "common/VimoSettings.h"
 #include "photoview/ObjectStyles.h"
 #include "photoview/OptionsDialog.h"

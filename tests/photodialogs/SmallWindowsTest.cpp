@@ -1,6 +1,8 @@
 // The name dialog, the preview, the tip, the about box and the edit-options strip.
 #include "DialogTestSupport.h"
-#include "common/SysOrvan.h"
+#include "common/Paths.h"
+#include "common/IniFile.h"
+#include "common/StartupGlobals.h"
 #include "common/VimoSettings.h"
 #include "photoview/AboutBox.h"
 #include "photoview/BlackWhiteDialog.h"

@@ -1,8 +1,8 @@
 // The suite's windows follow the palette: with Fusion and a dark palette their text stays
 // readable (light on dark), judged on what the window really paints.
 #include "canvas/ImageCard.h"
-#include "common/SysOrvan.h"
-#include "common/MessageDialog.h"
+#include "widgets/HouseStyle.h"
+#include "widgets/MessageDialog.h"
 #include "common/ResourceText.h"
 #include "photoview/TipDialog.h"
 #include "support/Sandbox.h"

@@ -3,7 +3,7 @@
 #include "albums/AlbumImport.h"
 #include "albums/AlbumIndex.h"
 #include "canvas/Codecs.h"
-#include "common/SysOrvan.h"
+#include "common/IniFile.h"
 #include "installer/InstallScript.h"
 #include "platform/AtomicWrite.h"
 #include "platform/DesktopEntries.h"

@@ -3,7 +3,7 @@
 // itself nor stay above a full-screen one, a child drawn over the show. The Wayland run of
 // this test is part of tests/e2e_wayland (under headless weston).
 #include "Fixtures.h"
-#include "common/MessageDialog.h"
+#include "widgets/MessageDialog.h"
 #include "common/ResourceText.h"
 #include "player/PrivateFolder.h"
 #include "player/SlideShow.h"

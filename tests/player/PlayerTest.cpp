@@ -1,9 +1,10 @@
 #include "Fixtures.h"
 
-#include "common/ButtonPanel.h"
-#include "common/MessageDialog.h"
+#include "widgets/ButtonPanel.h"
+#include "widgets/MessageDialog.h"
 #include "common/ResourceText.h"
-#include "common/SysOrvan.h"
+#include "common/IniFile.h"
+#include "widgets/HelpWindow.h"
 #include "player/ImageScroller.h"
 #include "player/Options.h"
 #include "player/PlayerSettings.h"

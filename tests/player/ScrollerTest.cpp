@@ -1,6 +1,6 @@
 #include "Fixtures.h"
 
-#include "common/ButtonPanel.h"
+#include "widgets/ButtonPanel.h"
 #include "player/ImageScroller.h"
 #include "player/PrivateFolder.h"
 #include "slideshow/PictureList.h"

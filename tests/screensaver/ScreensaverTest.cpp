@@ -1,6 +1,6 @@
-#include "common/ButtonPanel.h"
+#include "widgets/ButtonPanel.h"
 #include "common/ResourceText.h"
-#include "common/SysOrvan.h"
+#include "common/IniFile.h"
 #include "platform/InstanceGuard.h"
 #include "platform/SystemLocations.h"
 #include "screensaver/ConfigForm.h"

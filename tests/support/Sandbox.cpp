@@ -1,5 +1,5 @@
 #include "support/Sandbox.h"
-#include "common/SysOrvan.h"
+#include "common/StartupGlobals.h"
 
 #include <QDir>
 #include <QImage>

@@ -1,6 +1,6 @@
 // The uninstaller: what it removes, what it keeps, and the folders it refuses to touch.
 #include "common/ResourceText.h"
-#include "common/SysOrvan.h"
+#include "common/Paths.h"
 #include "common/SystemSettings.h"
 #include "platform/MimeTypes.h"
 #include "platform/Registry.h"

@@ -4,7 +4,7 @@
 // audio service of Qt Multimedia connects once per process, to the server named by PULSE_SERVER
 // when it is first used.
 #include "../Fixtures.h"
-#include "common/MessageDialog.h"
+#include "widgets/MessageDialog.h"
 #include "common/ResourceText.h"
 #include "player/PrivateFolder.h"
 #include "player/SlideShow.h"

@@ -1,0 +1,4 @@
+#include <QAction>
+#include <QImage>
+#include <QtGui/QPainter>
+int Clean() { return 1; }

@@ -1,0 +1,2 @@
+#include <QWidget>
+int Widgety() { return 1; }

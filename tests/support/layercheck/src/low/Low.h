@@ -1,0 +1,4 @@
+#pragma once
+#include <QImage>
+#include <QtCore/QString>
+int Low();
