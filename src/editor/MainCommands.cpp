@@ -1,10 +1,10 @@
 // The main window's commands that open the windows of the other parts of the suite: the photo
 // dialogs, the object properties window, albums, slideshows, printing and e-mail.
-#include "albums/AlbumHooks.h"
+#include "albumwindows/AlbumHooks.h"
 #include "albums/AlbumIndex.h"
-#include "albums/AlbumManager.h"
-#include "albums/Explorer.h"
-#include "albums/PhotoOverview.h"
+#include "albumwindows/AlbumManager.h"
+#include "albumwindows/Explorer.h"
+#include "albumwindows/PhotoOverview.h"
 #include "canvas/ImageCard.h"
 #include "common/DisplayModeOffer.h"
 #include "common/ResourceText.h"

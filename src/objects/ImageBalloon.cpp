@@ -3,7 +3,7 @@
 #include "canvas/BitmapHelpers.h"
 #include "canvas/Codecs.h"
 #include "canvas/ImageCard.h"
-#include "canvas/SelectionText.h"
+#include "albums/SelectionText.h"
 #include "common/MessageDialog.h"
 #include "common/ProgressDialog.h"
 #include "objects/ObjectTexts.h"

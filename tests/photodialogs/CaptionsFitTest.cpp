@@ -3,9 +3,9 @@
 // the button with the style's margins; a tool button would otherwise elide it ("Swap...otate"),
 // a push button cut it. The font dialog's sample shows its whole line.
 #include "DialogTestSupport.h"
-#include "albums/AlbumManager.h"
-#include "albums/Explorer.h"
-#include "albums/PhotoOverview.h"
+#include "albumwindows/AlbumManager.h"
+#include "albumwindows/Explorer.h"
+#include "albumwindows/PhotoOverview.h"
 #include "common/DialogPlacement.h"
 #include "common/MessageDialog.h"
 #include "common/ProgressDialog.h"

@@ -1,9 +1,9 @@
-#include "albums/AlbumManager.h"
+#include "albumwindows/AlbumManager.h"
 
-#include "albums/AlbumHooks.h"
+#include "albumwindows/AlbumHooks.h"
 #include "albums/AlbumIndex.h"
-#include "albums/Explorer.h"
-#include "albums/PhotoOverview.h"
+#include "albumwindows/Explorer.h"
+#include "albumwindows/PhotoOverview.h"
 #include "albums/StoredNames.h"
 #include "canvas/ImageCard.h"
 #include "canvas/ImageCardList.h"
@@ -33,7 +33,7 @@
 
 static void InitAlbumResources()
 {
-    Q_INIT_RESOURCE(albums);
+    Q_INIT_RESOURCE(albumwindows);
 }
 
 namespace {

@@ -1,9 +1,9 @@
 // The album manager: loading and refreshing cards, the grid, the selection dialog, new, rename
 // and delete with their messages, and the in-use test of the editor's commands.
-#include "albums/AlbumHooks.h"
+#include "albumwindows/AlbumHooks.h"
 #include "albums/AlbumImport.h"
 #include "albums/AlbumIndex.h"
-#include "albums/AlbumManager.h"
+#include "albumwindows/AlbumManager.h"
 #include "canvas/ImageCard.h"
 #include "canvas/ImageCardList.h"
 #include "common/MessageDialog.h"

@@ -1,9 +1,9 @@
 // The explorer: the location list and its write-back, unreachable folders, broken cards kept,
 // the import button's rules.
-#include "albums/Explorer.h"
-#include "albums/AlbumHooks.h"
+#include "albumwindows/Explorer.h"
+#include "albumwindows/AlbumHooks.h"
 #include "albums/AlbumIndex.h"
-#include "albums/ThumbnailArea.h"
+#include "albumwindows/ThumbnailArea.h"
 #include "canvas/ImageCard.h"
 #include "common/VimoSettings.h"
 #include "support/DialogDriver.h"

@@ -1,6 +1,6 @@
-#include "albums/ThumbnailArea.h"
+#include "albumwindows/ThumbnailArea.h"
 
-#include "albums/AlbumHooks.h"
+#include "albumwindows/AlbumHooks.h"
 #include "albums/AlbumIndex.h"
 #include "albums/PhotoFileOps.h"
 #include "canvas/ImageCard.h"

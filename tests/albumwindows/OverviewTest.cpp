@@ -1,11 +1,11 @@
 // The photo overview: loading, the strip's rules, the confirm handler, the close question,
 // turning photos with the ".jpeg" rule, deleting.
-#include "albums/AlbumHooks.h"
+#include "albumwindows/AlbumHooks.h"
 #include "albums/AlbumIndex.h"
-#include "albums/AlbumManager.h"
+#include "albumwindows/AlbumManager.h"
 #include "albums/PhotoFileOps.h"
-#include "albums/PhotoOverview.h"
-#include "albums/ThumbnailArea.h"
+#include "albumwindows/PhotoOverview.h"
+#include "albumwindows/ThumbnailArea.h"
 #include "canvas/Codecs.h"
 #include "canvas/ImageCard.h"
 #include "canvas/ThumbnailCard.h"

@@ -1,4 +1,4 @@
-#include "albums/AlbumHooks.h"
+#include "albumwindows/AlbumHooks.h"
 
 TAlbumHooks& AlbumHooks()
 {
