@@ -1,12 +1,12 @@
 #include "albumwindows/AlbumManager.h"
 
-#include "albumwindows/AlbumHooks.h"
 #include "albums/AlbumIndex.h"
 #include "albumwindows/Explorer.h"
 #include "albumwindows/PhotoOverview.h"
 #include "albums/StoredNames.h"
 #include "canvas/ImageCard.h"
 #include "canvas/ImageCardList.h"
+#include "dialogs/NameDialog.h"
 #include "common/DialogPlacement.h"
 #include "common/MessageDialog.h"
 #include "common/ResourceText.h"
@@ -21,8 +21,8 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QFrame>
-#include <QInputDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -38,36 +38,28 @@ static void InitAlbumResources()
 
 namespace {
 
-// A name that can be a file in a folder of its own.
-bool PlainFileNameOk(const QString& name)
-{
-    return !name.contains(u'/') && !name.contains(u'\\') && name != QStringLiteral(".") && name != QStringLiteral("..");
-}
+// What the name dialog is asked.
+struct TAskNameRequest {
+    QString Caption;
+    QString Prompt;
+    QString Name; // put into the field
+    bool TestFileName = true; // the text must make a file name that can be created
+    bool AskOverwrite = true;
+};
 
-// The platform's input box, until the program gives its name dialog.
-std::optional<QString> AskNameInBox(QWidget* parent, const TAskNameRequest& request)
-{
-    QInputDialog box(parent);
-    box.setWindowTitle(request.Caption);
-    box.setLabelText(request.Prompt);
-    box.setTextValue(request.Name);
-    box.setOkButtonText(Res::Text("OK"));
-    box.setCancelButtonText(Res::Text("Cancel"));
-    for (;;) {
-        if (box.exec() != QDialog::Accepted)
-            return std::nullopt;
-        const QString text = box.textValue();
-        if (!request.TestFileName || (!text.trimmed().isEmpty() && PlainFileNameOk(text)))
-            return text;
-        MessageDialog().Execute(Res::FormatText("CannotBeProcessed", text), mkError, dbOK, 3);
-    }
-}
-
+// The name dialog: the text typed in its field, or nothing when cancelled.
 std::optional<QString> AskName(QWidget* parent, const TAskNameRequest& request)
 {
-    if (AlbumHooks().AskName)
-        return AlbumHooks().AskName(parent, request);
-    return AskNameInBox(parent, request);
+    TSaveDialog dialog(parent);
+    if (!request.Caption.isEmpty())
+        dialog.setWindowTitle(request.Caption);
+    dialog.Prompt = request.Prompt;
+    dialog.Name = request.Name;
+    dialog.TestFileName = request.TestFileName;
+    dialog.AskOverwrite = request.AskOverwrite;
+    if (!dialog.Execute())
+        return std::nullopt;
+    return dialog.edtName->text().trimmed();
 }
 
 QPushButton* ColumnButton(const char* textId, int top, QWidget* parent)

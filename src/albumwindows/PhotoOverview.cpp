@@ -1,6 +1,5 @@
 #include "albumwindows/PhotoOverview.h"
 
-#include "albumwindows/AlbumHooks.h"
 #include "albums/AlbumIndex.h"
 #include "albumwindows/AlbumManager.h"
 #include "albumwindows/Explorer.h"
@@ -13,6 +12,7 @@
 #include "canvas/PictureLoader.h"
 #include "canvas/ThumbnailCard.h"
 #include "common/MessageDialog.h"
+#include "dialogs/PhotoDialogs.h"
 #include "common/ResourceText.h"
 #include "common/SysOrvan.h"
 #include "common/VimoSettings.h"
@@ -285,7 +285,7 @@ void TFImageOverview::UpdateButtons()
     btnDelete->setEnabled(!selected.isEmpty());
     btnSize->setEnabled(FArea->PhotoSizeChangeable());
     btnOK->setEnabled(!selected.isEmpty());
-    btnRotate->setEnabled(!selected.isEmpty() && AlbumHooks().AskRotation);
+    btnRotate->setEnabled(!selected.isEmpty());
 }
 
 void TFImageOverview::ThumbnailSelectionChanged(TImageCard* card)
@@ -295,7 +295,7 @@ void TFImageOverview::ThumbnailSelectionChanged(TImageCard* card)
     btnDelete->setEnabled(true);
     const bool usable = !card->Broken() && some;
     btnOK->setEnabled(usable);
-    btnRotate->setEnabled(usable && AlbumHooks().AskRotation);
+    btnRotate->setEnabled(usable);
     if (usable && btnOK->isVisible())
         btnOK->setFocus();
     btnSize->setEnabled(FArea->PhotoSizeChangeable());
@@ -489,12 +489,13 @@ void TFImageOverview::btnAlbumClick()
 
 void TFImageOverview::btnRotateClick()
 {
-    if (!AlbumHooks().AskRotation)
-        return;
     const QStringList files = SelectedFiles();
     if (files.isEmpty())
         return;
-    const int choice = AlbumHooks().AskRotation(this);
+    TRotateDialog dialog(this);
+    if (!dialog.Execute())
+        return;
+    const int choice = dialog.Choice();
     if (choice < ptMirror || choice > ptTurn270)
         return;
     {

@@ -14,7 +14,7 @@
 #include "photoview/AboutBox.h"
 #include "photoview/EditOptionsStrip.h"
 #include "photoview/OptionsDialog.h"
-#include "photoview/PhotoDialogs.h"
+#include "dialogs/PhotoDialogs.h"
 #include "photoview/PreviewWindow.h"
 #include "photoview/TipDialog.h"
 #include "editor/DocumentForm.h"

@@ -5,7 +5,7 @@
 #include "common/MessageDialog.h"
 #include "common/ResourceText.h"
 #include "common/SysOrvan.h"
-#include "photoview/PhotoDialogs.h"
+#include "dialogs/PhotoDialogs.h"
 #include "photoview/TransparentDialog.h"
 #include "platform/BusyCursor.h"
 

@@ -1,7 +1,0 @@
-#include "albumwindows/AlbumHooks.h"
-
-TAlbumHooks& AlbumHooks()
-{
-    static TAlbumHooks hooks;
-    return hooks;
-}
