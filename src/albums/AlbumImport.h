@@ -1,6 +1,7 @@
 #pragma once
 // Importing photo files into an album folder: a collision question per existing photo,
-// bitmaps stored as JPEG, and a count message at the end.
+// bitmaps stored as JPEG, and a count message at the end. The file work only: the windows
+// that ask and report are in albumwindows/AlbumImportDialogs.h.
 #include <QList>
 #include <QString>
 #include <functional>
@@ -50,11 +51,3 @@ QString ImportReport(const TImportResult& result);
 // Imports the photos of a selection text into AlbumPath (a folder path with trailing
 // separator) through the given user interface.
 TImportResult ImportPhotos(const QString& selection, const QString& albumPath, const TImportUi& ui);
-
-// The editor's import: progress window with Cancel, the platform's confirmation box for
-// collisions (unless Ask is given), the suite message with the count, or the report of what
-// was not imported. Always true.
-bool ImportPhotosIntoAlbum(const QString& selection, const QString& albumPath, TOverwriteQuestion ask = {});
-// The parts of that interface, for callers that replace only some of them.
-TImportUi DefaultImportUi();
-TImportAnswer AskOverwriteInBox(const QString& photoName);

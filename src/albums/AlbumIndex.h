@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "canvas/SelectionText.h" // the selection text
+#include "albums/SelectionText.h" // the selection text
 
 inline constexpr int AlbumEntrySize = 102;
 inline constexpr int AlbumFieldSize = 50;

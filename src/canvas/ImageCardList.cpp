@@ -1,7 +1,6 @@
 #include "canvas/ImageCardList.h"
 
 #include "canvas/ImageCard.h"
-#include "canvas/SelectionText.h"
 #include "canvas/ThumbnailCard.h"
 #include "widgets/ProgressDialog.h"
 
@@ -269,11 +268,6 @@ QStringList TImageCardList::SelectedFiles() const
     for (TImageCard* card : selected)
         files.append(card->Filename());
     return files;
-}
-
-QString TImageCardList::SelectionText() const
-{
-    return JoinSelectionText(SelectedFiles());
 }
 
 void TImageCardList::Layout(int areaWidth)

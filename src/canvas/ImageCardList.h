@@ -68,9 +68,6 @@ public:
     void SelectPrevious();
     // The selected cards' files in the order they were selected.
     QStringList SelectedFiles() const;
-    // The selection text: those files, each in double quotes (a quote inside doubled), joined
-    // with commas.
-    QString SelectionText() const;
 
     // Places the cards on the thumbnail grid of an area of this width (100 x 100 each).
     void Layout(int areaWidth);

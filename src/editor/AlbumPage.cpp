@@ -1,6 +1,6 @@
 #include "editor/AlbumPage.h"
 
-#include "albums/AlbumManager.h"
+#include "albumwindows/AlbumManager.h"
 #include "common/ResourceText.h"
 
 #include <QContextMenuEvent>

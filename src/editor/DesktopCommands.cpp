@@ -2,11 +2,11 @@
 // workflows: opening files through the desktop's file dialog, photos dropped on the window,
 // saving a copy anywhere, changing pages and the selection from the keyboard, the empty
 // window's hint, the unsaved-changes mark on the tabs and the window's remembered place.
-#include "albums/AlbumImport.h"
-#include "albums/AlbumManager.h"
+#include "albumwindows/AlbumImportDialogs.h"
+#include "albumwindows/AlbumManager.h"
 #include "canvas/Codecs.h"
 #include "canvas/PhotoFormats.h"
-#include "canvas/SelectionText.h"
+#include "albums/SelectionText.h"
 #include "widgets/MessageDialog.h"
 #include "common/ResourceText.h"
 #include "common/Paths.h"

@@ -1,10 +1,9 @@
 // The main window's commands that open the windows of the other parts of the suite: the photo
 // dialogs, the object properties window, albums, slideshows, printing and e-mail.
-#include "albums/AlbumHooks.h"
 #include "albums/AlbumIndex.h"
-#include "albums/AlbumManager.h"
-#include "albums/Explorer.h"
-#include "albums/PhotoOverview.h"
+#include "albumwindows/AlbumManager.h"
+#include "albumwindows/Explorer.h"
+#include "albumwindows/PhotoOverview.h"
 #include "canvas/ImageCard.h"
 #include "editor/DisplayModeOffer.h"
 #include "common/ResourceText.h"
@@ -17,9 +16,8 @@
 #include "editor/MainWindow.h"
 #include "mail/MailCommands.h"
 #include "photoview/BlackWhiteDialog.h"
-#include "photoview/NameDialog.h"
 #include "photoview/OptionsDialog.h"
-#include "photoview/PhotoDialogs.h"
+#include "dialogs/PhotoDialogs.h"
 #include "photoview/PhotoView.h"
 #include "photoview/PreviewWindow.h"
 #include "printing/Printing.h"
@@ -68,28 +66,6 @@ void TFMain::CreateOtherWindows()
     add(FPictureObjectMenu, "MenuObjectRotate", [o] { o->OpenRotate(); });
     add(FPictureObjectMenu, "MenuObjectScale", [o] { o->OpenScale(); });
     add(FPictureObjectMenu, "MenuObjectTransparent", [o] { o->OpenTransparency(); });
-
-    // The album windows open the editor's own dialogs.
-    AlbumHooks().AskName = [](QWidget* parent, const TAskNameRequest& request) -> std::optional<QString> {
-        TSaveDialog dialog(parent);
-        if (!request.Caption.isEmpty())
-            dialog.setWindowTitle(request.Caption);
-        dialog.Prompt = request.Prompt;
-        dialog.Name = request.Name;
-        dialog.TestFileName = request.TestFileName;
-        dialog.AskOverwrite = request.AskOverwrite;
-        if (!dialog.Execute())
-            return std::nullopt;
-        return dialog.edtName->text().trimmed();
-    };
-    AlbumHooks().AskRotation = [](QWidget* parent) {
-        TRotateDialog dialog(parent);
-        return dialog.Execute() ? dialog.Choice() : 0;
-    };
-    AlbumHooks().ChangePhotoSize = [](QWidget* parent, const QString& selectionText) {
-        TFScaleImage dialog(parent);
-        return dialog.Execute(selectionText);
-    };
 }
 
 void TFMain::InsertPictures(bool fromAlbum)

@@ -3,7 +3,7 @@
 #include "canvas/BitmapHelpers.h"
 #include "canvas/Codecs.h"
 #include "canvas/ImageCard.h"
-#include "canvas/SelectionText.h"
+#include "albums/SelectionText.h"
 #include "widgets/MessageDialog.h"
 #include "widgets/ProgressDialog.h"
 #include "objects/ObjectTexts.h"

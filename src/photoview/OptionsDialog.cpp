@@ -5,7 +5,8 @@
 #include "widgets/MessageDialog.h"
 #include "common/ResourceText.h"
 #include "widgets/HouseStyle.h"
-#include "photoview/PhotoDialogs.h"
+#include "dialogs/PhotoDialogs.h"
+#include "common/Paths.h"
 #include "photoview/TransparentDialog.h"
 #include "platform/BusyCursor.h"
 

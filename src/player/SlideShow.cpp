@@ -16,7 +16,6 @@
 #include "platform/BusyCursor.h"
 #include "platform/Shell.h"
 #include "slideshow/Handshake.h"
-#include "slideshow/HostWindow.h"
 #include "slideshow/PictureList.h"
 #include "slideshow/ShowClock.h"
 #include "slideshow/SlideshowCheck.h"

@@ -3,6 +3,7 @@
 #include "albums/AlbumIndex.h"
 #include "common/Paths.h"
 #include "common/IniFile.h"
+#include "albums/SelectionText.h"
 #include "common/SystemSettings.h"
 #include "platform/SystemLocations.h"
 
@@ -43,12 +44,9 @@ QStringList PhotoList()
     const QString files = ReadIniValue(HandshakeFile(), SectionConfig, KeyFiles);
     if (files.trimmed().isEmpty())
         return {};
-    QStringList photos;
-    for (const QString& photo : SplitSelectionText(u'"' + files + u'"')) {
-        if (!photo.trimmed().isEmpty())
-            photos.append(photo);
-    }
-    return photos;
+    // Split as every selection text is: an entry of blanks stays an entry (it names no file,
+    // so the show gives the logo its turn).
+    return SplitSelectionText(u'"' + files + u'"');
 }
 
 bool WriteSaverSlideshow(const QString& program, const QString& container)

@@ -1,7 +1,7 @@
 #pragma once
 // The editor's slideshow and screensaver commands: saving the chosen photos as a slideshow,
 // making them the screensaver, viewing a slideshow in the player and choosing one to mail.
-#include "albums/PhotoOverview.h"
+#include "albumwindows/PhotoOverview.h"
 
 #include <QString>
 #include <QStringList>

@@ -5,7 +5,7 @@
 #include "albums/AlbumIndex.h"
 #include "canvas/ImageCard.h"
 #include "canvas/ImageCardList.h"
-#include "canvas/SelectionText.h"
+#include "albums/SelectionText.h"
 #include "canvas/ThumbnailCard.h"
 #include "objects/ImageBalloon.h"
 #include "slideshow/PictureList.h"
@@ -110,13 +110,13 @@ TEST_F(PhotoNames, ThumbnailsSelectionAndImport)
         list.ToggleSelection(list.Card(i));
     QStringList reversed = Photos();
     std::reverse(reversed.begin(), reversed.end());
-    EXPECT_EQ(SplitSelectionText(list.SelectionText()), reversed);
+    EXPECT_EQ(SplitSelectionText(JoinSelectionText(list.SelectedFiles())), reversed);
 
     // Imported into an album, every photo keeps its name.
     const QString album = Box.Path("Albums/Album2/");
     QDir().mkpath(album);
     TImportUi ui;
-    const TImportResult r = ImportPhotos(list.SelectionText(), album, ui);
+    const TImportResult r = ImportPhotos(JoinSelectionText(list.SelectedFiles()), album, ui);
     EXPECT_EQ(r.Imported, Names.size());
     EXPECT_TRUE(r.Failures.isEmpty()) << r.Error.toStdString();
     for (const QString& name : Names)

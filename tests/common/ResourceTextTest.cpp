@@ -114,6 +114,7 @@ TEST_F(ResourceTextTest, EveryTextIdInTheSourcesIsInItsProgramsTable)
     const std::map<QString, TTables> folders = {
         {"apps/Glimmora", {editor}},   {"src/editor", {editor}},     {"src/objects", {editor}},
         {"src/canvas", {editor}},      {"src/albums", {editor}},     {"src/cli", {editor}},
+        {"src/albumwindows", {editor}}, {"src/dialogs", {editor}},
         {"src/printing", {editor}},    {"src/mail", {editor}},
         {"src/photoview", {editor}},   {"src/document", {editor}},
         {"apps/Reelvane", {player}},   {"src/player", {player}},

@@ -3,8 +3,8 @@
 // menu commands with keys. Every photo the windows hand over for opening is written, one path
 // a line, to opened.txt in the program folder.
 #include "albums/AlbumIndex.h"
-#include "albums/AlbumManager.h"
-#include "albums/PhotoOverview.h"
+#include "albumwindows/AlbumManager.h"
+#include "albumwindows/PhotoOverview.h"
 #include "widgets/MessageDialog.h"
 #include "common/ResourceText.h"
 #include "common/Paths.h"

@@ -1,13 +1,13 @@
 // The editor on a desktop: Open file..., drops, Save a copy..., the tabs' modified mark, the
 // keyboard, the mnemonics, the empty window's hint and the window's remembered place.
 #include "albums/AlbumIndex.h"
-#include "albums/AlbumManager.h"
-#include "albums/Explorer.h"
-#include "albums/PhotoOverview.h"
-#include "albums/ThumbnailArea.h"
+#include "albumwindows/AlbumManager.h"
+#include "albumwindows/Explorer.h"
+#include "albumwindows/PhotoOverview.h"
+#include "albumwindows/ThumbnailArea.h"
 #include "canvas/Codecs.h"
 #include "canvas/PhotoFormats.h"
-#include "canvas/SelectionText.h"
+#include "albums/SelectionText.h"
 #include "widgets/MessageDialog.h"
 #include "common/ResourceText.h"
 #include "common/IniFile.h"

@@ -1,8 +1,8 @@
-#include "albums/AlbumImport.h"
+#include "albumwindows/AlbumImportDialogs.h"
 #include "albums/AlbumIndex.h"
-#include "albums/AlbumManager.h"
-#include "albums/PhotoOverview.h"
-#include "albums/ThumbnailArea.h"
+#include "albumwindows/AlbumManager.h"
+#include "albumwindows/PhotoOverview.h"
+#include "albumwindows/ThumbnailArea.h"
 #include "canvas/ImageCard.h"
 #include "widgets/MessageDialog.h"
 #include "widgets/ProgressDialog.h"
@@ -657,7 +657,6 @@ TEST_F(MainWindowTest, DoOpenPhotoTakesASelectionText)
 
 } // namespace
 
-#include "document/PhotoDocument.h"
 #include "objects/TextBalloon.h"
 #include "photoview/PhotoView.h"
 

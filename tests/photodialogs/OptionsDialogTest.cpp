@@ -3,7 +3,7 @@
 // the delete question, the dialogs it opens, and when it shows.
 #include "DialogTestSupport.h"
 #include "photoview/OptionsDialog.h"
-#include "photoview/PhotoDialogs.h"
+#include "dialogs/PhotoDialogs.h"
 #include "photoview/TransparentDialog.h"
 #include "support/Sandbox.h"
 

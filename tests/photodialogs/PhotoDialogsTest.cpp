@@ -2,7 +2,7 @@
 // with their limits, the proportion rule and the document operations they make.
 #include "DialogTestSupport.h"
 #include "canvas/Codecs.h"
-#include "photoview/PhotoDialogs.h"
+#include "dialogs/PhotoDialogs.h"
 #include "support/Files.h"
 #include "support/Sandbox.h"
 
@@ -198,7 +198,7 @@ TEST_F(PhotoDialogsTest, FileSizeRewritesEveryListedFileInItsOwnFormat)
 {
     const QString jpeg = MakeTestPhoto(Sandbox.Path("a/one.JPG"), 200, 100);
     const QString bmp = MakeTestPhoto(Sandbox.Path("a/two.bmp"), 300, 100);
-    const QString list = QStringLiteral("\"%1\",\"%2\"").arg(jpeg, bmp);
+    const QStringList list { jpeg, bmp };
     TFScaleImage dialog;
     WithNext<TFScaleImage>([](TFScaleImage* d) {
         EXPECT_EQ(d->Width(), 200); // the first file's size
@@ -233,7 +233,7 @@ TEST_F(PhotoDialogsTest, AnUnreadableFileStopsTheRewritingAndTheDialogStaysOpen)
         stayedOpen = d->isVisible();
         d->btnCancel->click();
     });
-    EXPECT_FALSE(dialog.Execute(QStringLiteral("\"%1\",\"%2\",\"%3\"").arg(first, broken, last)));
+    EXPECT_FALSE(dialog.Execute({ first, broken, last }));
     EXPECT_TRUE(stayedOpen);
     QSize size;
     ASSERT_TRUE(ReadImageSize(first, size));

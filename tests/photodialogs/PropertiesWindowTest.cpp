@@ -4,7 +4,7 @@
 #include "DialogTestSupport.h"
 #include "widgets/DialogPlacement.h"
 #include "photoview/OptionsDialog.h"
-#include "photoview/PhotoDialogs.h"
+#include "dialogs/PhotoDialogs.h"
 #include "photoview/TransparentDialog.h"
 #include "support/Sandbox.h"
 

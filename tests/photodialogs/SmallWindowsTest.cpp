@@ -7,7 +7,7 @@
 #include "photoview/AboutBox.h"
 #include "photoview/BlackWhiteDialog.h"
 #include "photoview/EditOptionsStrip.h"
-#include "photoview/NameDialog.h"
+#include "dialogs/NameDialog.h"
 #include "photoview/PreviewWindow.h"
 #include "photoview/TipDialog.h"
 #include "support/Files.h"

@@ -2,8 +2,8 @@
 // progress (cancel and failures keep the old slideshow), the slideshow list (view, mail,
 // delete), and the photo screensaver's settings files byte for byte.
 #include "albums/AlbumIndex.h"
-#include "albums/PhotoOverview.h"
-#include "albums/ThumbnailArea.h"
+#include "albumwindows/PhotoOverview.h"
+#include "albumwindows/ThumbnailArea.h"
 #include "canvas/ImageCard.h"
 #include "widgets/MessageDialog.h"
 #include "widgets/ProgressDialog.h"

@@ -1,4 +1,5 @@
 // The click rules of the thumbnail list, as tables of clicks, and the thumbnail grid.
+#include "albums/SelectionText.h"
 #include "canvas/ImageCard.h"
 #include "canvas/ImageCardList.h"
 
@@ -69,7 +70,7 @@ TEST_P(SelectionRules, ClicksGiveSelectionAndOrder)
     QStringList quoted;
     for (const std::string& name : c.Order)
         quoted << QString("\"/photos/%1.jpg\"").arg(QString::fromStdString(name));
-    EXPECT_EQ(row.List.SelectionText(), quoted.join(','));
+    EXPECT_EQ(JoinSelectionText(row.List.SelectedFiles()), quoted.join(','));
 }
 
 INSTANTIATE_TEST_SUITE_P(Clicks, SelectionRules,

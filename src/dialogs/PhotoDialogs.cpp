@@ -1,4 +1,4 @@
-#include "photoview/PhotoDialogs.h"
+#include "dialogs/PhotoDialogs.h"
 
 #include "canvas/BitmapHelpers.h"
 #include "canvas/Codecs.h"
@@ -6,7 +6,6 @@
 #include "common/ResourceText.h"
 #include "widgets/HouseStyle.h"
 #include "document/PhotoDocument.h"
-#include "objects/ImageBalloon.h"
 #include "platform/BusyCursor.h"
 
 #include <QApplication>
@@ -473,9 +472,9 @@ bool TFScaleImage::Confirm()
     return true;
 }
 
-bool TFScaleImage::Execute(const QString& fileList)
+bool TFScaleImage::Execute(const QStringList& files)
 {
-    FFiles = SelectionTextPaths(fileList);
+    FFiles = files;
     if (FFiles.isEmpty())
         return false;
     QSize first;

@@ -1,18 +1,18 @@
-#include "albums/PhotoOverview.h"
+#include "albumwindows/PhotoOverview.h"
 
-#include "albums/AlbumHooks.h"
 #include "albums/AlbumIndex.h"
-#include "albums/AlbumManager.h"
-#include "albums/Explorer.h"
+#include "albumwindows/AlbumManager.h"
+#include "albumwindows/Explorer.h"
 #include "albums/PhotoFileOps.h"
-#include "albums/ThumbnailArea.h"
-#include "albums/AlbumImport.h"
+#include "albumwindows/ThumbnailArea.h"
+#include "albumwindows/AlbumImportDialogs.h"
 #include "canvas/ImageCard.h"
 #include "canvas/PhotoFormats.h"
-#include "canvas/SelectionText.h"
+#include "albums/SelectionText.h"
 #include "canvas/PictureLoader.h"
 #include "canvas/ThumbnailCard.h"
 #include "widgets/MessageDialog.h"
+#include "dialogs/PhotoDialogs.h"
 #include "common/ResourceText.h"
 #include "common/Paths.h"
 #include "widgets/HelpWindow.h"
@@ -286,7 +286,7 @@ void TFImageOverview::UpdateButtons()
     btnDelete->setEnabled(!selected.isEmpty());
     btnSize->setEnabled(FArea->PhotoSizeChangeable());
     btnOK->setEnabled(!selected.isEmpty());
-    btnRotate->setEnabled(!selected.isEmpty() && AlbumHooks().AskRotation);
+    btnRotate->setEnabled(!selected.isEmpty());
 }
 
 void TFImageOverview::ThumbnailSelectionChanged(TImageCard* card)
@@ -296,7 +296,7 @@ void TFImageOverview::ThumbnailSelectionChanged(TImageCard* card)
     btnDelete->setEnabled(true);
     const bool usable = !card->Broken() && some;
     btnOK->setEnabled(usable);
-    btnRotate->setEnabled(usable && AlbumHooks().AskRotation);
+    btnRotate->setEnabled(usable);
     if (usable && btnOK->isVisible())
         btnOK->setFocus();
     btnSize->setEnabled(FArea->PhotoSizeChangeable());
@@ -490,12 +490,13 @@ void TFImageOverview::btnAlbumClick()
 
 void TFImageOverview::btnRotateClick()
 {
-    if (!AlbumHooks().AskRotation)
-        return;
     const QStringList files = SelectedFiles();
     if (files.isEmpty())
         return;
-    const int choice = AlbumHooks().AskRotation(this);
+    TRotateDialog dialog(this);
+    if (!dialog.Execute())
+        return;
+    const int choice = dialog.Choice();
     if (choice < ptMirror || choice > ptTurn270)
         return;
     {

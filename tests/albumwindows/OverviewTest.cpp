@@ -1,21 +1,23 @@
 // The photo overview: loading, the strip's rules, the confirm handler, the close question,
 // turning photos with the ".jpeg" rule, deleting.
-#include "albums/AlbumHooks.h"
 #include "albums/AlbumIndex.h"
-#include "albums/AlbumManager.h"
+#include "albumwindows/AlbumManager.h"
 #include "albums/PhotoFileOps.h"
-#include "albums/PhotoOverview.h"
-#include "albums/ThumbnailArea.h"
+#include "albumwindows/PhotoOverview.h"
+#include "albumwindows/ThumbnailArea.h"
 #include "canvas/Codecs.h"
 #include "canvas/ImageCard.h"
 #include "canvas/ThumbnailCard.h"
 #include "widgets/MessageDialog.h"
 #include "common/VimoSettings.h"
+#include "dialogs/PhotoDialogs.h"
 #include "support/DialogDriver.h"
 #include "support/Files.h"
 #include "support/Sandbox.h"
 
+#include <QCheckBox>
 #include <QDir>
+#include <QRadioButton>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QTest>
@@ -24,6 +26,29 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// Answers the next file size dialog: its files and parent noted, then W x H with OK (the
+// proportion box off), or Cancel when W is 0.
+void AnswerFileSize(int w, int h, QStringList* files = nullptr, QWidget** parent = nullptr)
+{
+    DialogDriver::InspectNext([=](QWidget* widget) {
+        auto* dialog = qobject_cast<TFScaleImage*>(widget);
+        ASSERT_NE(dialog, nullptr) << "another dialog came: " << qPrintable(widget->metaObject()->className());
+        if (files)
+            *files << dialog->Files();
+        if (parent)
+            *parent = dialog->parentWidget();
+        if (w == 0) {
+            dialog->btnCancel->click();
+            return;
+        }
+        if (dialog->Fields->cbKeepScale)
+            dialog->Fields->cbKeepScale->setChecked(false);
+        dialog->Fields->edtPixelsW->setValue(w);
+        dialog->Fields->edtPixelsH->setValue(h);
+        dialog->btnOK->click();
+    });
+}
 
 class Overview : public ::testing::Test {
 protected:
@@ -36,7 +61,7 @@ protected:
         QDir().mkpath(Album);
         ReadAlbumIndex(); // the index with "Example" in Album1
     }
-    void TearDown() override { AlbumHooks() = TAlbumHooks {}; }
+    void TearDown() override { DialogDriver::CancelPending(); }
     QString Photo(const QString& name, int w = 64, int h = 48) { return MakeTestPhoto(Album + name, w, h); }
 
     // Prepared on Album, every thumbnail delivered.
@@ -278,8 +303,6 @@ TEST_F(Overview, SelectionEnablesTheToolsByCount)
 {
     for (const char* name : { "a.jpg", "b.jpg" })
         Photo(name);
-    AlbumHooks().AskRotation = [](QWidget*) { return 0; };
-    AlbumHooks().ChangePhotoSize = [](QWidget*, const QString&) { return false; };
     TFImageOverview overview;
     overview.Settings = OpenPhotoPick();
     Open(overview);
@@ -294,7 +317,8 @@ TEST_F(Overview, SelectionEnablesTheToolsByCount)
     EXPECT_TRUE(overview.btnDelete->isEnabled());
 }
 
-TEST_F(Overview, ToolsWithoutTheirDialogsStayDisabled)
+// The rotate and size dialogs are the overview's own: nothing has to be set up for its tools.
+TEST_F(Overview, ToolsNeedNothingSetUp)
 {
     Photo("a.jpg");
     TFImageOverview overview;
@@ -302,8 +326,8 @@ TEST_F(Overview, ToolsWithoutTheirDialogsStayDisabled)
     Open(overview);
     Click(overview, Album + "a.jpg");
     EXPECT_TRUE(overview.btnOK->isEnabled());
-    EXPECT_FALSE(overview.btnRotate->isEnabled());
-    EXPECT_FALSE(overview.btnSize->isEnabled());
+    EXPECT_TRUE(overview.btnRotate->isEnabled());
+    EXPECT_TRUE(overview.btnSize->isEnabled());
 }
 
 TEST_F(Overview, RotatingKeepsTheJpegFileAndTurnsTheJpg)
@@ -311,13 +335,23 @@ TEST_F(Overview, RotatingKeepsTheJpegFileAndTurnsTheJpg)
     const QString beach = Photo("beach.jpeg", 60, 40);
     const QString sea = Photo("sea.jpg", 60, 40);
     const QByteArray beachBefore = ReadFile(beach);
-    AlbumHooks().AskRotation = [](QWidget*) { return int(ptTurn90); };
     TFImageOverview overview;
     overview.Settings = OpenPhotoPick();
     Open(overview);
     Click(overview, beach);
     Click(overview, sea, TImageCardList::ssCtrl);
+    // "Rotate degree" at 90, in the overview's own dialog.
+    QWidget* asker = nullptr;
+    DialogDriver::InspectNext([&](QWidget* w) {
+        auto* dialog = qobject_cast<TRotateDialog*>(w);
+        ASSERT_NE(dialog, nullptr) << "another dialog came: " << qPrintable(w->metaObject()->className());
+        asker = dialog->parentWidget();
+        dialog->rbRotate->click();
+        dialog->rb90->click();
+        dialog->btnOK->click();
+    });
     overview.btnRotateClick();
+    EXPECT_EQ(asker, &overview);
     EXPECT_EQ(ReadFile(beach), beachBefore);
     QSize size;
     ASSERT_TRUE(ReadImageSize(Album + "beach.jpg", size));
@@ -453,17 +487,16 @@ TEST_F(Overview, ChosenAlbumBecomesTheFolderAndTheCurrentAlbum)
 TEST_F(Overview, ResizingOnePhotoShowsItsNewPicture)
 {
     const QString photo = Photo("a.jpg", 80, 40);
-    AlbumHooks().ChangePhotoSize = [](QWidget*, const QString& selection) {
-        const QString file = SplitSelectionText(selection).first();
-        return bool(MakeTestPhoto(file, 40, 80).size());
-    };
     TFImageOverview overview;
     overview.Settings = OpenPhotoPick();
     Open(overview);
     Click(overview, photo);
     TImageCard* card = CardOf(overview, photo);
     ASSERT_TRUE(overview.btnSize->isEnabled());
+    QStringList files;
+    AnswerFileSize(40, 80, &files);
     overview.btnSizeClick();
+    EXPECT_EQ(files, QStringList { photo });
     // The same card (still selected) shows the upright picture once it arrives.
     EXPECT_EQ(CardOf(overview, photo), card);
     EXPECT_TRUE(card->Selected());

@@ -1,14 +1,14 @@
-#include "albums/AlbumManager.h"
+#include "albumwindows/AlbumManager.h"
 
-#include "albums/AlbumHooks.h"
 #include "albums/AlbumIndex.h"
-#include "albums/Explorer.h"
-#include "albums/PhotoOverview.h"
+#include "albumwindows/Explorer.h"
+#include "albumwindows/PhotoOverview.h"
 #include "albums/StoredNames.h"
 #include "canvas/ImageCard.h"
 #include "canvas/ImageCardList.h"
 #include "widgets/DialogPlacement.h"
 #include "widgets/MessageDialog.h"
+#include "dialogs/NameDialog.h"
 #include "common/ResourceText.h"
 #include "common/Paths.h"
 #include "common/StartupGlobals.h"
@@ -23,8 +23,8 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QFrame>
-#include <QInputDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -35,41 +35,33 @@
 
 static void InitAlbumResources()
 {
-    Q_INIT_RESOURCE(albums);
+    Q_INIT_RESOURCE(albumwindows);
 }
 
 namespace {
 
-// A name that can be a file in a folder of its own.
-bool PlainFileNameOk(const QString& name)
-{
-    return !name.contains(u'/') && !name.contains(u'\\') && name != QStringLiteral(".") && name != QStringLiteral("..");
-}
+// What the name dialog is asked.
+struct TAskNameRequest {
+    QString Caption;
+    QString Prompt;
+    QString Name; // put into the field
+    bool TestFileName = true; // the text must make a file name that can be created
+    bool AskOverwrite = true;
+};
 
-// The platform's input box, until the program gives its name dialog.
-std::optional<QString> AskNameInBox(QWidget* parent, const TAskNameRequest& request)
-{
-    QInputDialog box(parent);
-    box.setWindowTitle(request.Caption);
-    box.setLabelText(request.Prompt);
-    box.setTextValue(request.Name);
-    box.setOkButtonText(Res::Text("OK"));
-    box.setCancelButtonText(Res::Text("Cancel"));
-    for (;;) {
-        if (box.exec() != QDialog::Accepted)
-            return std::nullopt;
-        const QString text = box.textValue();
-        if (!request.TestFileName || (!text.trimmed().isEmpty() && PlainFileNameOk(text)))
-            return text;
-        MessageDialog().Execute(Res::FormatText("CannotBeProcessed", text), mkError, dbOK, 3);
-    }
-}
-
+// The name dialog: the text typed in its field, or nothing when cancelled.
 std::optional<QString> AskName(QWidget* parent, const TAskNameRequest& request)
 {
-    if (AlbumHooks().AskName)
-        return AlbumHooks().AskName(parent, request);
-    return AskNameInBox(parent, request);
+    TSaveDialog dialog(parent);
+    if (!request.Caption.isEmpty())
+        dialog.setWindowTitle(request.Caption);
+    dialog.Prompt = request.Prompt;
+    dialog.Name = request.Name;
+    dialog.TestFileName = request.TestFileName;
+    dialog.AskOverwrite = request.AskOverwrite;
+    if (!dialog.Execute())
+        return std::nullopt;
+    return dialog.edtName->text().trimmed();
 }
 
 QPushButton* ColumnButton(const char* textId, int top, QWidget* parent)

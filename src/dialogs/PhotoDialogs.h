@@ -160,9 +160,9 @@ class TFScaleImage : public TSizeDialog {
     Q_OBJECT
 public:
     explicit TFScaleImage(QWidget* parent = nullptr);
-    // FileList: a selection text. False when cancelled, or when the first file cannot be read
-    // (reported; no dialog then).
-    bool Execute(const QString& fileList);
+    // Starts at the size of the first of Files. False when cancelled, or when the first file
+    // cannot be read (reported; no dialog then).
+    bool Execute(const QStringList& files);
     QStringList Files() const { return FFiles; }
 
     // Rewrites Path at Size in its own format (a JPEG stays a JPEG of quality 90, anything

@@ -1,5 +1,5 @@
 // The editor's user interface for an import: progress window, collision question, count.
-#include "albums/AlbumImport.h"
+#include "albumwindows/AlbumImportDialogs.h"
 #include "albums/AlbumTexts.h"
 #include "widgets/MessageDialog.h"
 #include "widgets/ProgressDialog.h"

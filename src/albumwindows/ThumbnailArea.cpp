@@ -1,10 +1,10 @@
-#include "albums/ThumbnailArea.h"
+#include "albumwindows/ThumbnailArea.h"
 
-#include "albums/AlbumHooks.h"
 #include "albums/AlbumIndex.h"
 #include "albums/PhotoFileOps.h"
 #include "canvas/ImageCard.h"
 #include "canvas/ThumbnailCard.h"
+#include "dialogs/PhotoDialogs.h"
 #include "common/ResourceText.h"
 #include "common/Paths.h"
 #include "common/VimoSettings.h"
@@ -163,20 +163,17 @@ void TThumbnailArea::Relayout()
 
 bool TThumbnailArea::PhotoSizeChangeable() const
 {
-    if (!AlbumHooks().ChangePhotoSize)
-        return false;
     const TImageCard* selected = FList.FirstSelected();
     return selected && !selected->Broken() && FList.SelectedFiles().size() == 1;
 }
 
 TThumbnailArea::TSizeChange TThumbnailArea::ChangePhotoSize(QWidget* dialogParent)
 {
-    if (!AlbumHooks().ChangePhotoSize)
-        return scCancelled;
     const QStringList files = FList.SelectedFiles();
     if (files.isEmpty())
         return scCancelled;
-    if (!AlbumHooks().ChangePhotoSize(dialogParent, JoinSelectionText(files)))
+    TFScaleImage dialog(dialogParent);
+    if (!dialog.Execute(files))
         return scCancelled;
     for (const QString& file : files)
         TPictureLoader::Shared().Forget(file);

@@ -1,6 +1,6 @@
 // The album management page of the editor: its pop-up menu of the main window's album commands.
 #include "albums/AlbumIndex.h"
-#include "albums/AlbumManager.h"
+#include "albumwindows/AlbumManager.h"
 #include "editor/AlbumPage.h"
 #include "support/Sandbox.h"
 

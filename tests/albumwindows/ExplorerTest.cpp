@@ -1,15 +1,16 @@
 // The explorer: the location list and its write-back, unreachable folders, broken cards kept,
 // the import button's rules.
-#include "albums/Explorer.h"
-#include "albums/AlbumHooks.h"
+#include "albumwindows/Explorer.h"
 #include "albums/AlbumIndex.h"
-#include "albums/ThumbnailArea.h"
+#include "albumwindows/ThumbnailArea.h"
 #include "canvas/ImageCard.h"
 #include "common/VimoSettings.h"
+#include "dialogs/PhotoDialogs.h"
 #include "support/DialogDriver.h"
 #include "support/Files.h"
 #include "support/Sandbox.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
@@ -19,6 +20,29 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// Answers the next file size dialog: its files and parent noted, then W x H with OK (the
+// proportion box off), or Cancel when W is 0.
+void AnswerFileSize(int w, int h, QStringList* files = nullptr, QWidget** parent = nullptr)
+{
+    DialogDriver::InspectNext([=](QWidget* widget) {
+        auto* dialog = qobject_cast<TFScaleImage*>(widget);
+        ASSERT_NE(dialog, nullptr) << "another dialog came: " << qPrintable(widget->metaObject()->className());
+        if (files)
+            *files << dialog->Files();
+        if (parent)
+            *parent = dialog->parentWidget();
+        if (w == 0) {
+            dialog->btnCancel->click();
+            return;
+        }
+        if (dialog->Fields->cbKeepScale)
+            dialog->Fields->cbKeepScale->setChecked(false);
+        dialog->Fields->edtPixelsW->setValue(w);
+        dialog->Fields->edtPixelsH->setValue(h);
+        dialog->btnOK->click();
+    });
+}
 
 class Explore : public ::testing::Test {
 protected:
@@ -32,7 +56,7 @@ protected:
         for (const QString& folder : { A, B, C })
             QDir().mkpath(folder);
     }
-    void TearDown() override { AlbumHooks() = TAlbumHooks {}; }
+    void TearDown() override { DialogDriver::CancelPending(); }
     void Ready(TFExplore& explorer)
     {
         explorer.show();
@@ -244,7 +268,6 @@ TEST_F(Explore, UnreachableDriveAsksAndAbortGoesHome)
 struct TSizeButtonCase {
     const char* Name;
     QStringList Clicked; // in order; the later ones with Ctrl
-    bool Dialog; // the program gives the file size dialog
     bool Enabled;
 };
 
@@ -256,8 +279,6 @@ TEST_P(SizeButton, FollowsTheSelection)
     MakeTestPhoto(A + "a.jpg", 20, 20);
     MakeTestPhoto(A + "b.jpg", 20, 20);
     WriteFile(A + "broken.jpg", "no picture");
-    if (c.Dialog)
-        AlbumHooks().ChangePhotoSize = [](QWidget*, const QString&) { return false; };
     TFExplore explorer;
     explorer.Prepare(A);
     Ready(explorer);
@@ -269,12 +290,11 @@ TEST_P(SizeButton, FollowsTheSelection)
 }
 
 INSTANTIATE_TEST_SUITE_P(Selections, SizeButton,
-    ::testing::Values(TSizeButtonCase { "OnePhoto", { "a.jpg" }, true, true },
-        TSizeButtonCase { "TwoPhotos", { "a.jpg", "b.jpg" }, true, false },
-        TSizeButtonCase { "BackToOnePhoto", { "a.jpg", "b.jpg", "b.jpg" }, true, true },
-        TSizeButtonCase { "ClickedTwiceIsNoneSelected", { "a.jpg", "a.jpg" }, true, false },
-        TSizeButtonCase { "BrokenPhoto", { "broken.jpg" }, true, false },
-        TSizeButtonCase { "WithoutTheDialog", { "a.jpg" }, false, false }),
+    ::testing::Values(TSizeButtonCase { "OnePhoto", { "a.jpg" }, true },
+        TSizeButtonCase { "TwoPhotos", { "a.jpg", "b.jpg" }, false },
+        TSizeButtonCase { "BackToOnePhoto", { "a.jpg", "b.jpg", "b.jpg" }, true },
+        TSizeButtonCase { "ClickedTwiceIsNoneSelected", { "a.jpg", "a.jpg" }, false },
+        TSizeButtonCase { "BrokenPhoto", { "broken.jpg" }, false }),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(Explore, SizeButtonRewritesThePhotoAndItsCardShowsIt)
@@ -282,13 +302,7 @@ TEST_F(Explore, SizeButtonRewritesThePhotoAndItsCardShowsIt)
     const QString photo = A + "a.jpg";
     MakeTestPhoto(photo, 80, 40);
     QStringList asked;
-    bool confirm = false;
     QWidget* parent = nullptr;
-    AlbumHooks().ChangePhotoSize = [&](QWidget* on, const QString& selection) {
-        asked << selection;
-        parent = on;
-        return confirm && MakeTestPhoto(SplitSelectionText(selection).first(), 40, 80).size() > 0;
-    };
     TFExplore explorer;
     explorer.Prepare(A);
     Ready(explorer);
@@ -298,13 +312,14 @@ TEST_F(Explore, SizeButtonRewritesThePhotoAndItsCardShowsIt)
     ASSERT_GT(card->Image()->Picture().width(), card->Image()->Picture().height());
 
     // Cancelled: nothing changes.
+    AnswerFileSize(0, 0, &asked, &parent);
     explorer.btnSizeClick();
-    EXPECT_EQ(asked, QStringList({ JoinSelectionText({ photo }) }));
+    EXPECT_EQ(asked, QStringList({ photo }));
     EXPECT_EQ(parent, &explorer);
     EXPECT_EQ(explorer.Thumbnails()->CardOf(photo), card);
 
     // Confirmed: the same card, still selected, shows the rewritten photo once it arrives.
-    confirm = true;
+    AnswerFileSize(40, 80, &asked);
     explorer.btnSizeClick();
     EXPECT_EQ(asked.size(), 2);
     EXPECT_EQ(explorer.Thumbnails()->CardOf(photo), card);

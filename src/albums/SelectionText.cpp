@@ -1,4 +1,4 @@
-#include "canvas/SelectionText.h"
+#include "albums/SelectionText.h"
 
 QString JoinSelectionText(const QStringList& paths)
 {

@@ -1,6 +1,6 @@
 // The overview's badge on photos whose objects can be changed again: the photo saved with
 // objects has it wherever it lies, a plain photo and one changed since do not.
-#include "albums/ThumbnailArea.h"
+#include "albumwindows/ThumbnailArea.h"
 #include "canvas/ImageCard.h"
 #include "common/VimoSettings.h"
 #include "document/ComicStore.h"

@@ -1,13 +1,13 @@
 // The album manager: loading and refreshing cards, the grid, the selection dialog, new, rename
 // and delete with their messages, and the in-use test of the editor's commands.
-#include "albums/AlbumHooks.h"
 #include "albums/AlbumImport.h"
 #include "albums/AlbumIndex.h"
-#include "albums/AlbumManager.h"
+#include "albumwindows/AlbumManager.h"
 #include "canvas/ImageCard.h"
 #include "canvas/ImageCardList.h"
 #include "widgets/MessageDialog.h"
 #include "common/Paths.h"
+#include "dialogs/NameDialog.h"
 #include "support/DialogDriver.h"
 #include "support/Files.h"
 #include "support/Sandbox.h"
@@ -16,10 +16,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QAction>
+#include <QAbstractButton>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QPushButton>
 #include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
 #include <QToolButton>
 #include <QTest>
 
@@ -27,24 +30,84 @@
 
 namespace {
 
+// What the name dialog showed when it came.
+struct TAsked {
+    QString Caption;
+    QString Prompt;
+    QString Name; // in its field
+};
+
+// One answer to a dialog that comes: a name typed into the name dialog and OK (a null text
+// cancels it), or a button of a message pressed.
+struct TAnswer {
+    bool Name;
+    QString Text;
+};
+TAnswer Type(const QString& name) { return { true, name }; }
+TAnswer Cancel() { return { true, QString() }; }
+TAnswer Press(const QString& button) { return { false, button }; }
+
 class Manager : public ::testing::Test {
 protected:
     TSandbox Box;
-    QStringList Typed; // answers of the name dialog, in order
-    QList<TAskNameRequest> Asked; // what it was asked
+    QList<TAsked> Asked; // what the name dialog asked, in order
+    QStringList Told; // the texts of the messages answered, in order
 
     void SetUp() override
     {
         CreateMessageDialog();
         QDir().mkpath(Box.Path("Albums"));
-        AlbumHooks().AskName = [this](QWidget*, const TAskNameRequest& request) -> std::optional<QString> {
-            Asked << request;
-            if (Typed.isEmpty())
-                return std::nullopt;
-            return Typed.takeFirst();
-        };
     }
-    void TearDown() override { AlbumHooks() = TAlbumHooks {}; }
+    void TearDown() override { DialogDriver::CancelPending(); }
+
+    // Answers the dialogs that come next, one after the other in this order. The next answer
+    // waits before this one is given, so a message that the answer brings up is answered too.
+    void Answer(QList<TAnswer> answers)
+    {
+        if (answers.isEmpty())
+            return;
+        const TAnswer answer = answers.takeFirst();
+        DialogDriver::InspectNext([this, answer, answers](QWidget* w) {
+            Answer(answers);
+            if (answer.Name) {
+                auto* dialog = qobject_cast<TSaveDialog*>(w);
+                EXPECT_NE(dialog, nullptr) << "another dialog came: " << qPrintable(DialogDriver::LastDialogText());
+                if (!dialog) {
+                    w->close();
+                    return;
+                }
+                Asked << TAsked { dialog->windowTitle(), dialog->lblPrompt->text(), dialog->edtName->text() };
+                if (answer.Text.isNull()) {
+                    dialog->btnCancel->click();
+                } else {
+                    dialog->edtName->setText(answer.Text);
+                    dialog->btnOK->click();
+                }
+                return;
+            }
+            EXPECT_EQ(qobject_cast<TSaveDialog*>(w), nullptr) << "the name dialog came instead of a message";
+            Told << DialogDriver::LastDialogText();
+            for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
+                if (b->isVisible() && b->text().remove(u'&') == answer.Text) {
+                    b->click();
+                    return;
+                }
+            for (QWidget* c : w->findChildren<QWidget*>())
+                if (c->isVisible() && c->property("caption").toString() == answer.Text) {
+                    QTest::mouseClick(c, Qt::LeftButton);
+                    return;
+                }
+            ADD_FAILURE() << "no button " << qPrintable(answer.Text) << " in " << qPrintable(DialogDriver::LastDialogText());
+            w->close();
+        });
+    }
+    bool ToldContains(const QString& text) const
+    {
+        for (const QString& t : Told)
+            if (t.contains(text))
+                return true;
+        return false;
+    }
 
     QStringList Captions(TFMapOverview& page) const
     {
@@ -189,10 +252,9 @@ TEST_F(Manager, NewAlbumRefusesANameInOtherCaseAndAsksAgainEmpty)
     ReadAlbumIndex();
     TFMapOverview page(TFMapOverview::mrPage);
     Start(page);
-    Typed = { "EXAMPLE", "Holiday" };
-    DialogDriver::AnswerNext("OK");
+    Answer({ Type("EXAMPLE"), Press("OK"), Type("Holiday") });
     page.NewAlbum();
-    EXPECT_TRUE(DialogDriver::LastDialogText().contains("Photo album EXAMPLE already exists"));
+    EXPECT_TRUE(ToldContains("Photo album EXAMPLE already exists")) << Told.join('|').toStdString();
     ASSERT_EQ(Asked.size(), 2);
     EXPECT_EQ(Asked[0].Caption, "New album...");
     EXPECT_EQ(Asked[0].Prompt, "Please enter name");
@@ -206,11 +268,11 @@ TEST_F(Manager, RenameToTheSameNameInOtherCaseChangesNothing)
     ReadAlbumIndex();
     TFMapOverview page(TFMapOverview::mrPage);
     Start(page, "Album1");
-    Typed = { "eXaMpLe" };
-    DialogDriver::AnswerNext("OK"); // answers a message, should one come
+    Answer({ Type("eXaMpLe"), Press("OK") }); // answers a message, should one come
     page.RenameAlbum();
     QCoreApplication::processEvents();
-    EXPECT_FALSE(DialogDriver::LastDialogText().contains("eXaMpLe"));
+    EXPECT_FALSE(ToldContains("eXaMpLe"));
+    EXPECT_TRUE(Told.isEmpty());
     DialogDriver::CancelPending();
     EXPECT_EQ(Asked.size(), 1);
     EXPECT_EQ(Asked[0].Name, "Example");
@@ -223,8 +285,7 @@ TEST_F(Manager, RenameToAnExistingNameAsksAgainWithTheOldName)
     CreateAlbum("Holiday");
     TFMapOverview page(TFMapOverview::mrPage);
     Start(page, "Album1");
-    Typed = { "holiday", "Beach" };
-    DialogDriver::AnswerNext("OK");
+    Answer({ Type("holiday"), Press("OK"), Type("Beach") });
     page.RenameAlbum();
     ASSERT_EQ(Asked.size(), 2);
     EXPECT_EQ(Asked[1].Name, "Example");
@@ -256,20 +317,19 @@ TEST_F(Manager, ANameAgreeingInTheStoredFiftyCharactersIsADuplicate)
     const QString stem = QString(50, 'h');
     TFMapOverview page(TFMapOverview::mrPage);
     Start(page);
-    Typed = { stem + " one" };
+    Answer({ Type(stem + " one") });
     page.NewAlbum();
-    Typed = { stem + " two", "Beach" };
-    DialogDriver::AnswerNext("OK");
+    Answer({ Type(stem + " two"), Press("OK"), Type("Beach") });
     page.NewAlbum();
-    EXPECT_TRUE(DialogDriver::LastDialogText().contains("already exists"));
+    EXPECT_TRUE(ToldContains("already exists"));
     EXPECT_EQ(Captions(page), QStringList({ "Example", stem, "Beach" }));
 
     // Renaming another album to such a name is refused the same way.
     page.SelectCard(page.CardOfFolder("Album3"));
-    Typed = { stem + " three", "Sea" };
-    DialogDriver::AnswerNext("OK");
+    Told.clear();
+    Answer({ Type(stem + " three"), Press("OK"), Type("Sea") });
     page.RenameAlbum();
-    EXPECT_TRUE(DialogDriver::LastDialogText().contains("already exists"));
+    EXPECT_TRUE(ToldContains("already exists"));
     EXPECT_EQ(Captions(page), QStringList({ "Example", stem, "Sea" }));
 }
 
@@ -295,12 +355,12 @@ TEST_F(Manager, CommandsActOnTheSelectedCardsOwnAlbum)
     ASSERT_EQ(page.SelectedFolder(), "Album2");
     EXPECT_EQ(page.SelectedAlbumPath(), Box.Path("Albums/Album2/"));
 
-    Typed = { "Second" };
+    Answer({ Type("Second") });
     page.RenameAlbum();
     EXPECT_EQ(ReadAlbumIndex(), (QList<TAlbumEntry> { { "Same", "Album1" }, { "Second", "Album2" } }));
-    Typed = { "Same" }; // back to the shared name
-    DialogDriver::AnswerNext("OK");
+    Answer({ Type("Same"), Press("OK"), Cancel() }); // back to the shared name
     page.RenameAlbum(); // refused: the name is taken
+    EXPECT_TRUE(ToldContains("already exists"));
     DialogDriver::CancelPending();
 
     // Delete asks, then removes exactly the selected album's folder.
@@ -325,7 +385,7 @@ TEST_F(Manager, TooltipAndBookFollowRenameAndDelete)
     TImageCard* card = page.CardOfFolder("Album2");
     ASSERT_TRUE(card && card->InnerPanel());
     EXPECT_EQ(card->InnerPanel()->toolTip(), "Holiday (Album2)");
-    Typed = { "Beach" };
+    Answer({ Type("Beach") });
     page.RenameAlbum();
     EXPECT_EQ(card->Hint(), "Beach (Album2)");
     EXPECT_EQ(card->InnerPanel()->toolTip(), "Beach (Album2)");
@@ -359,8 +419,8 @@ TEST_F(Manager, FailuresToWriteTheIndexAreReported)
         std::function<void()> Run;
         const char* Message;
     } cases[] = {
-        { "create", [&] { Typed = { "Sea" }; DialogDriver::AnswerNext("OK"); page.NewAlbum(); }, "Sea could not be created" },
-        { "rename", [&] { Typed = { "Sea" }; DialogDriver::AnswerNext("OK"); page.RenameAlbum(); }, "Holiday could not be renamed" },
+        { "create", [&] { Answer({ Type("Sea"), Press("OK") }); page.NewAlbum(); }, "Sea could not be created" },
+        { "rename", [&] { Answer({ Type("Sea"), Press("OK") }); page.RenameAlbum(); }, "Holiday could not be renamed" },
         { "delete", [&] { DialogDriver::AnswerNext("Yes"); DialogDriver::AnswerNext("OK"); page.DeleteAlbum(); }, "Holiday could not be deleted" },
     };
     for (const auto& c : cases) {
@@ -570,7 +630,7 @@ TEST_P(InUse, DeleteAndRenameAreRefusedWhileAPhotoIsOpen)
         EXPECT_TRUE(Asked.isEmpty());
         EXPECT_EQ(Captions(page), QStringList({ "Example", "Holiday", "Beach" }));
     } else {
-        Typed = { "Shore" };
+        Answer({ Type("Shore") });
         AlbumRenameCommand(&page, openPhotos);
         EXPECT_EQ(Captions(page), QStringList({ "Example", "Holiday", "Shore" }));
         DialogDriver::AnswerNext("Yes");

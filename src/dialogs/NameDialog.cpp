@@ -1,4 +1,4 @@
-#include "photoview/NameDialog.h"
+#include "dialogs/NameDialog.h"
 
 #include "widgets/MessageDialog.h"
 #include "common/ResourceText.h"

@@ -1,7 +1,0 @@
-#include "albums/AlbumHooks.h"
-
-TAlbumHooks& AlbumHooks()
-{
-    static TAlbumHooks hooks;
-    return hooks;
-}
