@@ -65,6 +65,7 @@ TPhotoPick OpenPhotoPick()
     pick.PhotoTools = true;
     pick.Strip = false;
     pick.SingleSelect = true;
+    pick.Projects = true;
     pick.HelpTopic = QStringLiteral("15");
     return pick;
 }
@@ -221,6 +222,7 @@ void TFImageOverview::Prepare(const QString& folder)
     btnImport->setVisible(Settings.ImportButton);
     pnStrip->setVisible(Settings.Strip);
     btnHelp->setEnabled(!Settings.HelpTopic.isEmpty());
+    FArea->ListProjects = Settings.Projects;
     SetFolder(folder);
     FArea->Load(FFolder);
     FArea->setFocus();
@@ -285,7 +287,7 @@ void TFImageOverview::UpdateButtons()
     btnDelete->setEnabled(!selected.isEmpty());
     btnSize->setEnabled(FArea->PhotoSizeChangeable());
     btnOK->setEnabled(!selected.isEmpty());
-    btnRotate->setEnabled(!selected.isEmpty() && AlbumHooks().AskRotation);
+    btnRotate->setEnabled(!selected.isEmpty() && AlbumHooks().AskRotation && !FArea->ProjectSelected());
 }
 
 void TFImageOverview::ThumbnailSelectionChanged(TImageCard* card)
@@ -295,7 +297,7 @@ void TFImageOverview::ThumbnailSelectionChanged(TImageCard* card)
     btnDelete->setEnabled(true);
     const bool usable = !card->Broken() && some;
     btnOK->setEnabled(usable);
-    btnRotate->setEnabled(usable && AlbumHooks().AskRotation);
+    btnRotate->setEnabled(usable && AlbumHooks().AskRotation && !FArea->ProjectSelected());
     if (usable && btnOK->isVisible())
         btnOK->setFocus();
     btnSize->setEnabled(FArea->PhotoSizeChangeable());
