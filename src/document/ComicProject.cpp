@@ -211,11 +211,18 @@ TComicLookup Read(const QString& file, TComicState& state, QString* reason, qint
         qint64 left = length - 2 - n;
         while (left > 0) {
             const QByteArray piece = f.read(std::min<qint64>(left, 1 << 20));
-            if (piece.isEmpty() || part.write(piece) != piece.size()) {
+            if (piece.isEmpty()) {
                 why = QStringLiteral("a file of the project can not be read");
                 return false;
             }
+            if (part.write(piece) != piece.size())
+                break;
             left -= piece.size();
+        }
+        // Unpacked into a temporary folder: a full disk there is said as such, not as damage.
+        if (left > 0 || !part.flush()) {
+            why = QStringLiteral("\"%1\" can not be written: %2").arg(part.fileName(), part.errorString());
+            return false;
         }
         written << name;
         return true;
