@@ -13,8 +13,11 @@
 
 #include <algorithm>
 #include <deque>
+#include <fcntl.h>
 #include <map>
 #include <new>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -69,9 +72,17 @@ bool AboveLimit(QSize full, qint64 maxPixels)
 constexpr qint64 MaxProjectPreviewBytes = 4 << 20; // a preview is at most 512 pixels a side
 QByteArray ProjectPreview(const QString& file)
 {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
+    // Never a pipe or a device (it would hold the worker): opened without blocking and read
+    // only when it is a regular file.
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return {};
+    struct stat st;
+    QFile f;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return {};
+    }
     const QByteArray head = f.read(20);
     if (head.size() != 20 || !head.startsWith(QByteArray("GLIMPRJ\x01", 8)) || head.mid(8, 4) != "PREV")
         return {};

@@ -350,7 +350,7 @@ TPreparedPicture PrepareContainerEntry(const QString& container, int record, QSi
             // copy, not flushed, dropped after the decode), so the picture being shown (extracted
             // under its entry's name) is never touched and a kill leaves nothing in the folder.
             TAtomicFile scratch(AtomicWrite::NativePath(JoinPath(folder, QStringLiteral(".decoding"))),
-                {.Sync = TAtomicFile::TSync::Never});
+                {.Sync = TAtomicFile::TSync::Never, .ThroughLink = false});
             if (scratch.Open() && scratch.Write(data.constData(), size_t(data.size())))
                 prepared.Decoded = DecodeImageFile(QFile::decodeName(scratch.ReadPath().c_str()));
         }
