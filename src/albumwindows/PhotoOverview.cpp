@@ -66,6 +66,7 @@ TPhotoPick OpenPhotoPick()
     pick.PhotoTools = true;
     pick.Strip = false;
     pick.SingleSelect = true;
+    pick.Projects = true;
     pick.HelpTopic = QStringLiteral("15");
     return pick;
 }
@@ -222,6 +223,7 @@ void TFImageOverview::Prepare(const QString& folder)
     btnImport->setVisible(Settings.ImportButton);
     pnStrip->setVisible(Settings.Strip);
     btnHelp->setEnabled(!Settings.HelpTopic.isEmpty());
+    FArea->ListProjects = Settings.Projects;
     SetFolder(folder);
     FArea->Load(FFolder);
     FArea->setFocus();
@@ -286,7 +288,7 @@ void TFImageOverview::UpdateButtons()
     btnDelete->setEnabled(!selected.isEmpty());
     btnSize->setEnabled(FArea->PhotoSizeChangeable());
     btnOK->setEnabled(!selected.isEmpty());
-    btnRotate->setEnabled(!selected.isEmpty());
+    btnRotate->setEnabled(!selected.isEmpty() && !FArea->ProjectSelected());
 }
 
 void TFImageOverview::ThumbnailSelectionChanged(TImageCard* card)
@@ -296,7 +298,7 @@ void TFImageOverview::ThumbnailSelectionChanged(TImageCard* card)
     btnDelete->setEnabled(true);
     const bool usable = !card->Broken() && some;
     btnOK->setEnabled(usable);
-    btnRotate->setEnabled(usable);
+    btnRotate->setEnabled(usable && !FArea->ProjectSelected());
     if (usable && btnOK->isVisible())
         btnOK->setFocus();
     btnSize->setEnabled(FArea->PhotoSizeChangeable());

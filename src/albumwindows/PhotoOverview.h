@@ -34,6 +34,7 @@ struct TPhotoPick {
     bool Strip = true; // the "Selected photos" strip
     bool ImportButton = true; // "Import photos..." (Insert imports also when it is hidden)
     bool CloseOnOK = true;
+    bool Projects = false; // project files are listed too, to be opened with their objects
     QString HelpTopic;
     QString CloseQuestion; // asked on closing when the strip changed and a confirm handler is set
     TConfirmHandler OnConfirm; // given the strip's photos when the strip is shown, else the chosen thumbnails

@@ -8,8 +8,10 @@
 #include "common/ResourceText.h"
 #include "common/Paths.h"
 #include "common/VimoSettings.h"
+#include "document/ComicProject.h"
 #include "document/ComicStore.h"
 
+#include <QDir>
 #include <QFutureWatcher>
 #include <QLabel>
 #include <QPainter>
@@ -17,6 +19,8 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QtConcurrent>
+
+#include <algorithm>
 
 namespace {
 
@@ -39,6 +43,24 @@ QPixmap EditableBadge()
     p.setBrush(Qt::white);
     p.drawPath(balloon.simplified());
     return badge;
+}
+
+bool IsProjectName(const QString& file)
+{
+    return file.endsWith(QLatin1String(ComicProject::Extension), Qt::CaseInsensitive);
+}
+
+// The project files of Folder, by the name's ending and the file's own mark.
+QStringList ListProjectFiles(const QString& folder)
+{
+    QStringList projects;
+    const QDir dir(folder);
+    const QStringList names = dir.entryList(
+        {QStringLiteral("*") + QLatin1String(ComicProject::Extension)}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names)
+        if (ComicProject::IsProjectFile(dir.filePath(name)))
+            projects << dir.filePath(name);
+    return projects;
 }
 
 } // namespace
@@ -93,7 +115,12 @@ void TThumbnailArea::Load(const QString& folder)
     FContent->hide();
     FList.ClearAndFree();
     const QStringList photos = ListPhotoFiles(folder);
-    for (const QString& photo : photos) {
+    const QStringList projects = ListProjects ? ListProjectFiles(folder) : QStringList();
+    QStringList files = photos + projects;
+    std::stable_sort(files.begin(), files.end(), [](const QString& a, const QString& b) {
+        return FileNameOfPath(a).compare(FileNameOfPath(b), Qt::CaseInsensitive) < 0;
+    });
+    for (const QString& photo : std::as_const(files)) {
         auto* card = new TThumbnailCard(FContent);
         // The card decodes a reduced picture in the background, so a camera photo of any
         // common size gets its thumbnail; only pictures beyond the decoder's limit are refused.
@@ -108,6 +135,7 @@ void TThumbnailArea::Load(const QString& folder)
     verticalScrollBar()->setValue(0);
     RequestVisibleFirst();
     LookUpEditableAgain(photos);
+    MarkEditableAgain(projects); // a project is always edited again with its objects
     if (FList.PicturesPending() == 0)
         emit PicturesDone();
 }
@@ -164,7 +192,13 @@ void TThumbnailArea::Relayout()
 bool TThumbnailArea::PhotoSizeChangeable() const
 {
     const TImageCard* selected = FList.FirstSelected();
-    return selected && !selected->Broken() && FList.SelectedFiles().size() == 1;
+    return selected && !selected->Broken() && FList.SelectedFiles().size() == 1 && !ProjectSelected();
+}
+
+bool TThumbnailArea::ProjectSelected() const
+{
+    const QStringList files = FList.SelectedFiles();
+    return std::any_of(files.begin(), files.end(), IsProjectName);
 }
 
 TThumbnailArea::TSizeChange TThumbnailArea::ChangePhotoSize(QWidget* dialogParent)

@@ -20,6 +20,9 @@ public:
     const TImageCardList& List() const { return FList; }
     // Cards whose picture cannot be shown leave the area (the overview) or stay (the explorer).
     bool DropBroken = true;
+    // Project files (document/ComicProject.h) are listed beside the photos, by name, each with
+    // its preview and the badge of a photo that can be edited again (Open photo...).
+    bool ListProjects = false;
 
     // Frees every card and shows the photo files of Folder.
     void Load(const QString& folder);
@@ -35,6 +38,8 @@ public:
     // "Change photosize..." of the overview and the explorer: allowed while exactly one usable
     // photo is selected and the program gives its file size dialog.
     bool PhotoSizeChangeable() const;
+    // Whether a project file is among the selected cards (no photo tool turns or resizes one).
+    bool ProjectSelected() const;
     enum TSizeChange { scCancelled, scCardReloaded, scReloadAll };
     // The file size dialog on the selected photos; when it rewrote them, a single photo's card
     // reloads its file, otherwise the window has to reload every thumbnail (scReloadAll).

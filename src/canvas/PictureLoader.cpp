@@ -4,15 +4,20 @@
 
 #include <QCache>
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QMutexLocker>
 #include <QPointer>
+#include <QtEndian>
 
 #include <algorithm>
 #include <deque>
+#include <fcntl.h>
 #include <map>
 #include <new>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -59,6 +64,32 @@ QImage FitInto(const QImage& image, int edge, bool keepColours)
 bool AboveLimit(QSize full, qint64 maxPixels)
 {
     return Plain::AbovePixelLimit(full.width(), full.height(), maxPixels);
+}
+
+// The editor's project files (document/ComicProject.h) begin with their preview, a JPEG in the
+// first record at a fixed place ("GLIMPRJ" 0x01, "PREV", its length in 8 little-endian bytes),
+// so a thumbnail reads those bytes and nothing else of the file. Empty for any other file.
+constexpr qint64 MaxProjectPreviewBytes = 4 << 20; // a preview is at most 512 pixels a side
+QByteArray ProjectPreview(const QString& file)
+{
+    // Never a pipe or a device (it would hold the worker): opened without blocking and read
+    // only when it is a regular file.
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    struct stat st;
+    QFile f;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return {};
+    }
+    const QByteArray head = f.read(20);
+    if (head.size() != 20 || !head.startsWith(QByteArray("GLIMPRJ\x01", 8)) || head.mid(8, 4) != "PREV")
+        return {};
+    const quint64 length = qFromLittleEndian<quint64>(head.constData() + 12);
+    if (length == 0 || length > quint64(MaxProjectPreviewBytes) || length > quint64(f.size() - 20))
+        return {};
+    return f.read(qint64(length));
 }
 
 } // namespace
@@ -160,8 +191,23 @@ TPicture TPictureLoader::TState::Load(const TPictureRequest& request)
             Disk.WriteFailed(info);
         return picture;
     };
-    if (kind == TImageKind::Unknown)
-        return failed(QStringLiteral("not a picture file this program reads"));
+    if (kind == TImageKind::Unknown) {
+        // A project shows its preview (its own size is the preview's: the photo is inside).
+        const QByteArray preview = ProjectPreview(request.FileName);
+        if (preview.isEmpty())
+            return failed(QStringLiteral("not a picture file this program reads"));
+        TDecodeOptions options;
+        options.Fast = true;
+        options.MaxPixels = request.MaxPixels;
+        const TDecodeResult decoded = DecodeJpegData(preview, options);
+        if (!decoded.Ok())
+            return failed(decoded.Error);
+        picture.Status = TDecodeStatus::Ok;
+        picture.FullSize = decoded.Image.size();
+        picture.Image = FitInto(decoded.Image, edge, false);
+        remember({picture.Image, picture.FullSize, false});
+        return picture;
+    }
     QSize full;
     if (!ReadImageSize(request.FileName, full))
         return failed(QStringLiteral("unreadable picture header"));

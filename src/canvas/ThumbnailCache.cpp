@@ -1,5 +1,7 @@
 #include "canvas/ThumbnailCache.h"
 
+#include "platform/AtomicWrite.h"
+
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -8,7 +10,6 @@
 #include <QHash>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QTemporaryFile>
 #include <QUrl>
 
 #include <cerrno>
@@ -48,7 +49,6 @@ const char* const OurSoftware = "Glimmora 2";
 const char* const OurSideways = "Glimmora";
 
 constexpr QFile::Permissions OwnerFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
-constexpr QFile::Permissions OwnerFile = QFile::ReadOwner | QFile::WriteOwner;
 
 QString Md5Name(const QString& uri)
 {
@@ -332,22 +332,18 @@ bool TThumbnailCache::WriteEntry(
         tagged.setText(KeyMime, mime);
     tagged.setText(KeySoftware, QString::fromLatin1(OurSoftware));
 
-    // Another program may read the entry at any moment: it appears whole or not at all.
-    QTemporaryFile temp(folder + QStringLiteral("/.glimmora-XXXXXX.png"));
-    temp.setAutoRemove(true);
-    if (!temp.open())
-        return fail(QStringLiteral("cannot create a file in ") + folder);
-    QImageWriter writer(&temp, "png");
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
     if (!writer.write(tagged))
         return fail(writer.errorString());
-    if (!temp.flush())
-        return fail(temp.errorString());
-    temp.setPermissions(OwnerFile);
-    // rename(2) replaces an old entry in one step; QFile::rename would refuse an existing target.
-    if (std::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(target).constData()) != 0)
-        return fail(QStringLiteral("cannot rename over ") + target);
-    temp.setAutoRemove(false);
-    return true;
+    // Another program may read the entry at any moment: it appears whole or not at all, and a
+    // write cut short leaves nothing in the cache. A cache entry is not worth a flush to the
+    // disk: one lost to a power failure is made again. Whatever holds the entry's name (a link
+    // too) is replaced, never written through.
+    return WriteFileAtomically(
+        target, png, error, {.Mode = 0600, .Sync = TAtomicFile::TSync::Never, .ThroughLink = false});
 }
 
 bool TThumbnailCache::Write(

@@ -57,7 +57,7 @@ public:
 
     // The entry when it belongs to this file as it is now (URI, mtime and, when recorded, size).
     std::optional<TThumbnailEntry> Read(const QFileInfo& photo, TThumbnailSize size) const;
-    // Writes the thumbnail beside its final place and renames it over, owner-only.
+    // Writes the entry, owner-only, through the shared writer: it appears whole or not at all.
     bool Write(const QFileInfo& photo, TThumbnailSize size, const QImage& thumbnail, QSize fullSize,
         QString* error = nullptr) const;
 

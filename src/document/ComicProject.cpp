@@ -2,18 +2,19 @@
 
 #include "canvas/Codecs.h"
 #include "common/Paths.h"
+#include "canvas/ThumbnailCache.h"
 #include "document/PhotoDocument.h"
+#include "platform/AtomicWrite.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTemporaryDir>
-#include <QStandardPaths>
-#include <QUrl>
 #include <QtEndian>
+
+#include <cerrno>
 
 namespace ComicProject {
 
@@ -38,33 +39,21 @@ QByteArray Record(const char tag[4], const QByteArray& payload)
     return r;
 }
 
-bool WriteAll(QSaveFile& f, const QByteArray& bytes) { return f.write(bytes) == bytes.size(); }
+bool WriteAll(TAtomicFile& f, const QByteArray& bytes) { return f.Write(bytes.constData(), size_t(bytes.size())); }
 
 // The preview as a file manager's cached thumbnail; a failure only costs the thumbnail.
 void WriteThumbnail(const QString& file, const QImage& rendered)
 {
-    const QString path = ThumbnailPath(file);
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        return;
-    QImage thumb = rendered.scaled(QSize(256, 256).boundedTo(rendered.size()), Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    thumb.setText(QStringLiteral("Thumb::URI"), QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()).toString(QUrl::FullyEncoded));
-    thumb.setText(QStringLiteral("Thumb::MTime"), QString::number(QFileInfo(file).lastModified().toSecsSinceEpoch()));
-    thumb.setText(QStringLiteral("Thumb::Size"), QString::number(QFileInfo(file).size()));
-    QSaveFile out(path);
-    if (out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && thumb.save(&out, "png"))
-        out.commit();
-    else
-        out.cancelWriting();
+    const QImage thumb = rendered.scaled(QSize(256, 256).boundedTo(rendered.size()), Qt::KeepAspectRatio,
+                                         Qt::SmoothTransformation);
+    TThumbnailCache().Write(QFileInfo(file), TThumbnailSize::Large, thumb, rendered.size());
 }
 
 } // namespace
 
 QString ThumbnailPath(const QString& file)
 {
-    const QByteArray uri = QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()).toString(QUrl::FullyEncoded).toUtf8();
-    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-    return cache + QStringLiteral("/thumbnails/large/")
-        + QString::fromLatin1(QCryptographicHash::hash(uri, QCryptographicHash::Md5).toHex()) + QStringLiteral(".png");
+    return TThumbnailCache().EntryPath(QFileInfo(file).absoluteFilePath(), TThumbnailSize::Large);
 }
 
 bool IsProjectFile(const QString& file)
@@ -110,9 +99,12 @@ QString Write(const QString& file, const TComicState& given)
     if (!error.isEmpty())
         return error;
 
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return QStringLiteral("\"%1\" can not be written: %2").arg(file, out.errorString());
+    TAtomicFile out(AtomicWrite::NativePath(file));
+    const auto writeError = [&file, &out] {
+        return QStringLiteral("\"%1\" can not be written: %2").arg(file, QString::fromLocal8Bit(out.ErrorText().c_str()));
+    };
+    if (!out.Open())
+        return writeError();
     bool ok = WriteAll(out, QByteArray(Magic, MagicSize)) && WriteAll(out, Record("PREV", preview));
     // state.ini first, then the photo, the objects and their pictures.
     QStringList names = QDir(temp.path()).entryList(QDir::Files, QDir::Name);
@@ -131,11 +123,10 @@ QString Write(const QString& file, const TComicState& given)
         qToLittleEndian<quint16>(quint16(encoded.size()), length);
         ok = WriteAll(out, Record("FILE", QByteArray(length, 2) + encoded + part.readAll()));
     }
-    if (!ok || !out.commit()) {
-        const QString why = out.errorString();
-        out.cancelWriting();
-        return QStringLiteral("\"%1\" can not be written: %2").arg(file, why);
-    }
+    if (!ok && !out.Failed())
+        out.Fail(EIO); // a part of the state could not be read back
+    if (!out.Commit())
+        return writeError();
     WriteThumbnail(file, rendered);
     return QString();
 }
@@ -220,11 +211,18 @@ TComicLookup Read(const QString& file, TComicState& state, QString* reason, qint
         qint64 left = length - 2 - n;
         while (left > 0) {
             const QByteArray piece = f.read(std::min<qint64>(left, 1 << 20));
-            if (piece.isEmpty() || part.write(piece) != piece.size()) {
+            if (piece.isEmpty()) {
                 why = QStringLiteral("a file of the project can not be read");
                 return false;
             }
+            if (part.write(piece) != piece.size())
+                break;
             left -= piece.size();
+        }
+        // Unpacked into a temporary folder: a full disk there is said as such, not as damage.
+        if (left > 0 || !part.flush()) {
+            why = QStringLiteral("\"%1\" can not be written: %2").arg(part.fileName(), part.errorString());
+            return false;
         }
         written << name;
         return true;

@@ -4,6 +4,7 @@
 #include "common/IniFile.h"
 #include "document/PhotoDocument.h"
 #include "document/SceneFile.h"
+#include "platform/AtomicWrite.h"
 #include "platform/UserDirs.h"
 
 #include <QCryptographicHash>
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -53,14 +53,12 @@ qint64 FolderBytes(const QString& folder)
 
 bool WriteText(const QString& file, const QString& text, QString* error)
 {
-    QSaveFile f(file);
     const QByteArray bytes = text.toUtf8();
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || f.write(bytes) != bytes.size() || !f.commit()) {
-        *error = QStringLiteral("\"%1\" can not be written: %2").arg(file, f.errorString());
-        f.cancelWriting();
-        return false;
-    }
-    return true;
+    TAtomicFile f(AtomicWrite::NativePath(file));
+    if (f.Open() && f.Write(bytes.constData(), size_t(bytes.size())) && f.Commit())
+        return true;
+    *error = QStringLiteral("\"%1\" can not be written: %2").arg(file, QString::fromLocal8Bit(f.ErrorText().c_str()));
+    return false;
 }
 
 // A text file of the state, refused when missing or larger than Limit.

@@ -4,6 +4,7 @@
 #include "common/Paths.h"
 #include "common/IniFile.h"
 #include "objects/PictureRules.h"
+#include "platform/AtomicWrite.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -14,7 +15,6 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QUrl>
 
 #include <algorithm>
@@ -436,14 +436,12 @@ const char* RotateName(TRotateType t)
 
 bool WriteWhole(const QString& file, const QByteArray& bytes, QString* error)
 {
-    QSaveFile f(file);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || f.write(bytes) != bytes.size() || !f.commit()) {
-        if (error)
-            *error = QStringLiteral("\"%1\" can not be written: %2").arg(file, f.errorString());
-        f.cancelWriting();
-        return false;
-    }
-    return true;
+    TAtomicFile f(AtomicWrite::NativePath(file));
+    if (f.Open() && f.Write(bytes.constData(), size_t(bytes.size())) && f.Commit())
+        return true;
+    if (error)
+        *error = QStringLiteral("\"%1\" can not be written: %2").arg(file, QString::fromLocal8Bit(f.ErrorText().c_str()));
+    return false;
 }
 
 } // namespace

@@ -18,7 +18,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
-#include <QTemporaryFile>
 
 #include <optional>
 #include <stdexcept>
@@ -205,34 +204,17 @@ bool TInstallation::AlreadyInstalled() const
 
 namespace {
 
-// Writes a copy of Source beside Target and renames it over Target, readable and writable by
-// the owner, executable when Source is.
+// Copies Source onto Target, readable and writable by the owner, executable when Source is. An
+// older file or a link of that name is replaced, never written through; a copy cut short (a
+// full disk, a kill) leaves the older file as it was and nothing beside it.
 bool CopyOver(const QString& source, const QString& target)
 {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-    QTemporaryFile out(target + QStringLiteral(".XXXXXX"));
-    if (!out.open())
-        return false;
-    while (!in.atEnd()) {
-        const QByteArray block = in.read(1 << 20);
-        if (block.isEmpty() && in.error() != QFileDevice::NoError)
-            return false;
-        if (out.write(block) != block.size())
-            return false;
-    }
-    QFileDevice::Permissions permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                                           QFileDevice::ReadOther;
-    if (QFileInfo(source).isExecutable())
-        permissions |= QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
-    if (!out.flush() || !out.setPermissions(permissions))
-        return false;
-    QFile::remove(target); // rename() cannot replace a folder, and needs no room for both
-    if (!out.rename(target))
-        return false;
-    out.setAutoRemove(false);
-    return true;
+    const int mode = QFileInfo(source).isExecutable() ? 0755 : 0644;
+    QString error;
+    if (CopyFileAtomically(source, target, &error, {.Mode = mode, .ThroughLink = false}))
+        return true;
+    qWarning("installer: %s", qUtf8Printable(error));
+    return false;
 }
 
 constexpr qsizetype AlbumEntrySize = 102;

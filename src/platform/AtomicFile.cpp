@@ -181,6 +181,13 @@ bool TAtomicFile::WriteAt(const void* data, size_t size, off_t offset)
 
 bool TAtomicFile::Write(const void* data, size_t size) { return WriteAt(data, size, FEnd); }
 
+std::string TAtomicFile::ReadPath() const
+{
+    if (FFd < 0)
+        return {};
+    return FHiddenName.empty() ? "/proc/self/fd/" + std::to_string(FFd) : FHiddenName;
+}
+
 void TAtomicFile::Written(off_t end)
 {
     constexpr off_t Step = 4 * 1024 * 1024;

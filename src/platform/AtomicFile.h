@@ -69,6 +69,10 @@ public:
     bool WriteAt(const void* data, size_t size, off_t offset);
     // The end of what Write has written so far.
     off_t Size() const { return FEnd; }
+    // A path that opens the file as written so far for reading while it is open (its name in
+    // /proc/self/fd, or its hidden name): a scratch copy another reader needs by name is read
+    // so and then discarded, never named. Empty when not open.
+    std::string ReadPath() const;
     // Starts writing out to the disk what lies before End once a few megabytes have gathered,
     // without waiting (replacing only; a hint for large files).
     void Written(off_t end);

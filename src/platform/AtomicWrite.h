@@ -19,3 +19,10 @@ QString ErrorText(const QString& path, const TAtomicFile& file);
 // the answer is false and Error (when given) says why.
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr,
     const TAtomicFile::TOptions& options = {});
+
+// Replaces (or creates) Target with a copy of Source's bytes, read and written in blocks (a
+// large file is never held whole), with the same promises as WriteFileAtomically. The copy
+// takes Options' mode (by default a replacement keeps the old file's mode). Error says which
+// file failed and why.
+bool CopyFileAtomically(const QString& source, const QString& target, QString* error = nullptr,
+    const TAtomicFile::TOptions& options = {});

@@ -4,13 +4,13 @@
 #include "common/ResourceText.h"
 #include "common/Paths.h"
 #include "common/SizeFit.h"
+#include "platform/AtomicWrite.h"
 #include "slideshow/PictureList.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QMouseEvent>
 #include <QtConcurrent/QtConcurrentRun>
-#include <atomic>
 
 namespace {
 
@@ -347,16 +347,13 @@ TPreparedPicture PrepareContainerEntry(const QString& container, int record, QSi
         if (data.size() >= 2 && uchar(data[0]) == 0xFF && uchar(data[1]) == 0xD8) {
             prepared.Decoded = DecodeJpegData(data);
         } else if (data.startsWith("BM") && !folder.isEmpty()) {
-            // A bitmap is read from a file: one of its own, so the picture being shown (extracted
-            // under its entry's name) is never touched.
-            static std::atomic_int serial = 0;
-            QFile file(JoinPath(folder, QStringLiteral(".decoding-%1-%2").arg(record).arg(++serial)));
-            file.remove();
-            if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly) && file.write(data) == data.size() && file.flush()) {
-                file.close();
-                prepared.Decoded = DecodeImageFile(file.fileName());
-            }
-            file.remove();
+            // A bitmap is read from a file: one of its own that never gets a name (a scratch
+            // copy, not flushed, dropped after the decode), so the picture being shown (extracted
+            // under its entry's name) is never touched and a kill leaves nothing in the folder.
+            TAtomicFile scratch(AtomicWrite::NativePath(JoinPath(folder, QStringLiteral(".decoding"))),
+                {.Sync = TAtomicFile::TSync::Never, .ThroughLink = false});
+            if (scratch.Open() && scratch.Write(data.constData(), size_t(data.size())))
+                prepared.Decoded = DecodeImageFile(QFile::decodeName(scratch.ReadPath().c_str()));
         }
         if (prepared.Decoded.Ok()) {
             const QSize size = SlideDisplaySize(prepared.Decoded.Image.size(), panel);

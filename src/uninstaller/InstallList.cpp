@@ -1,8 +1,9 @@
 #include "uninstaller/InstallList.h"
 
+#include "platform/AtomicWrite.h"
+
 #include <QFile>
 #include <QSet>
-#include <QTemporaryFile>
 
 #include <cerrno>
 #include <cstring>
@@ -123,28 +124,13 @@ std::optional<QStringList> ReadInstallList(const QString& folder)
 
 bool WriteInstallList(const QString& folder, const QStringList& entries, QString* error)
 {
-    const auto fail = [error](const QString& why) {
-        if (error)
-            *error = why;
-        return false;
-    };
     QStringList plain;
     for (const QString& entry : entries)
         if (IsPlainRelativePath(entry))
             plain << entry;
     const QString target = folder + u'/' + InstallListName;
-    QTemporaryFile out(target + QStringLiteral(".XXXXXX"));
-    if (!out.open())
-        return fail(QStringLiteral("%1: %2").arg(target, out.errorString()));
-    const QByteArray text = InstallListText(plain);
-    if (out.write(text) != text.size() || !out.flush() || ::fsync(out.handle()) != 0)
-        return fail(QStringLiteral("%1: %2").arg(out.fileName(), out.errorString()));
-    out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                       QFileDevice::ReadOther);
-    if (::rename(QFile::encodeName(out.fileName()).constData(), QFile::encodeName(target).constData()) != 0)
-        return fail(QStringLiteral("%1: %2").arg(target, QString::fromLocal8Bit(std::strerror(errno))));
-    out.setAutoRemove(false);
-    return true;
+    // Whatever holds the list's name (a link too) is replaced, never written through.
+    return WriteFileAtomically(target, InstallListText(plain), error, {.Mode = 0644, .ThroughLink = false});
 }
 
 } // namespace Uninstall

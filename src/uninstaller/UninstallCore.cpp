@@ -4,6 +4,7 @@
 #include "common/Paths.h"
 #include "common/IniFile.h"
 #include "common/SystemSettings.h"
+#include "platform/AtomicWrite.h"
 #include "platform/ScreensaverHosts.h"
 #include "platform/DesktopTools.h"
 #include "platform/MimeTypes.h"
@@ -17,7 +18,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
-#include <QTemporaryFile>
 
 #include <algorithm>
 #include <cerrno>
@@ -103,45 +103,11 @@ int OpenFolder(const QString& path)
                   O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
-// Copies Source to Target through a new file beside Target that is renamed over it, so an older
-// file or a link of that name is replaced and never written through.
-bool CopyReplacing(const QString& source, const QString& target, QFileDevice::Permissions permissions, QString* error)
+// Copies Source to Target with exactly Mode; an older file or a link of that name is replaced,
+// never written through, and a failed copy leaves it as it was.
+bool CopyReplacing(const QString& source, const QString& target, mode_t mode, QString* error)
 {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = QStringLiteral("%1: %2").arg(source, in.errorString());
-        return false;
-    }
-    QTemporaryFile out(target + QStringLiteral(".XXXXXX"));
-    out.setAutoRemove(true);
-    if (!out.open()) {
-        if (error)
-            *error = QStringLiteral("%1: %2").arg(target, out.errorString());
-        return false;
-    }
-    while (!in.atEnd()) {
-        const QByteArray block = in.read(1 << 20);
-        if (block.isEmpty() && in.error() != QFileDevice::NoError)
-            break;
-        if (out.write(block) != block.size()) {
-            if (error)
-                *error = QStringLiteral("%1: %2").arg(target, out.errorString());
-            return false;
-        }
-    }
-    if (in.error() != QFileDevice::NoError || !out.flush() || !out.setPermissions(permissions)) {
-        if (error)
-            *error = QStringLiteral("%1: cannot be copied").arg(source);
-        return false;
-    }
-    if (::rename(QFile::encodeName(out.fileName()).constData(), QFile::encodeName(target).constData()) != 0) {
-        if (error)
-            *error = QStringLiteral("%1: %2").arg(target, ErrnoText());
-        return false;
-    }
-    out.setAutoRemove(false);
-    return true;
+    return CopyFileAtomically(source, target, error, {.Mode = int(mode), .ThroughLink = false});
 }
 
 } // namespace
@@ -209,14 +175,12 @@ QString PrepareSecondStage(const QString& executable, const QString& currentFold
     if (folder.isEmpty())
         return {};
     const QString program = folder + QStringLiteral("/Uninstall");
-    if (!CopyReplacing(executable, program, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner,
-                       error))
+    if (!CopyReplacing(executable, program, 0700, error))
         return {};
     // The second stage does not read it; a missing file is skipped.
     const QString ini = SystemLocations::ResolveCase(currentFolder, QStringLiteral("Uninstall.ini"));
     if (IsRealFile(ini))
-        CopyReplacing(ini, folder + QStringLiteral("/UnInstall.ini"), QFileDevice::ReadOwner | QFileDevice::WriteOwner,
-                      nullptr);
+        CopyReplacing(ini, folder + QStringLiteral("/UnInstall.ini"), 0600, nullptr);
     return program;
 }
 

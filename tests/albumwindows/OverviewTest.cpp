@@ -11,6 +11,8 @@
 #include "widgets/MessageDialog.h"
 #include "common/VimoSettings.h"
 #include "dialogs/PhotoDialogs.h"
+#include "document/ComicProject.h"
+#include "document/PhotoObject.h"
 #include "support/DialogDriver.h"
 #include "support/Files.h"
 #include "support/Sandbox.h"
@@ -18,7 +20,9 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QRadioButton>
+#include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -106,6 +110,50 @@ TEST_F(Overview, ListsThePhotosAndDropsTheBrokenOnes)
     EXPECT_NE(CardOf(overview, Album + "a.jpg"), nullptr);
     EXPECT_NE(CardOf(overview, Album + "b.bmp"), nullptr);
     EXPECT_EQ(CardOf(overview, Album + "broken.jpg"), nullptr);
+}
+
+// "Open photo..." lists the project files beside the photos, by name, each with its preview
+// (read from the project itself when no thumbnail is cached, as for one handed over from
+// another machine) and the badge of a photo that can be edited again; the photo tools leave it
+// alone; choosing it hands it on to be opened. The other picks list photos only.
+TEST_F(Overview, OpenPhotoListsTheProjectsWithTheirPreviewAndBadge)
+{
+    Photo("b.jpg");
+    TComicState state;
+    state.Photo = QImage(64, 48, QImage::Format_RGB888);
+    state.Photo.fill(QColor(30, 120, 200));
+    state.Objects = {NewBalloonObject(btTalk)};
+    const QString project = Album + "a strip.glimproj";
+    ASSERT_EQ(ComicProject::Write(project, state), QString());
+    QFile::remove(ComicProject::ThumbnailPath(project));
+    WriteFile(Album + "c.glimproj", "not a project at all");
+    {
+        TFImageOverview overview;
+        overview.Settings = OpenPhotoPick();
+        Open(overview);
+        QStringList files;
+        for (int i = 0; i < overview.Thumbnails()->List().Count(); ++i)
+            files << overview.Thumbnails()->List().Card(i)->Filename();
+        EXPECT_EQ(Names(files), QStringList({"a strip.glimproj", "b.jpg"}));
+        TImageCard* card = CardOf(overview, project);
+        ASSERT_NE(card, nullptr);
+        EXPECT_FALSE(card->Broken());
+        EXPECT_NE(card->findChild<QLabel*>("EditableBadge"), nullptr);
+        Click(overview, project);
+        EXPECT_TRUE(overview.btnOK->isEnabled());
+        EXPECT_FALSE(overview.btnRotate->isEnabled());
+        EXPECT_FALSE(overview.btnSize->isEnabled());
+        overview.btnOK->click();
+        EXPECT_EQ(overview.result(), QDialog::Accepted);
+        EXPECT_EQ(overview.SelectedFiles(), QStringList({project}));
+    }
+    for (const TPhotoPick& pick : {InsertPhotosPick(), StripPick("Slideshow")}) {
+        TFImageOverview overview;
+        overview.Settings = pick;
+        Open(overview);
+        EXPECT_EQ(CardOf(overview, project), nullptr);
+        EXPECT_NE(CardOf(overview, Album + "b.jpg"), nullptr);
+    }
 }
 
 TEST_F(Overview, CaptionAndLabelNameTheAlbum)

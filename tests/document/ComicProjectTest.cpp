@@ -169,4 +169,21 @@ TEST(ComicProjectTest, AFailedWriteLeavesTheEarlierProject)
     EXPECT_TRUE(ReadFile(file) == before);
 }
 
+// Read unpacks into a temporary folder: on a full disk it says it could not write there
+// instead of calling a sound project damaged.
+TEST(ComicProjectTest, AFullDiskWhileReadingIsNotCalledDamage)
+{
+    TSandbox box;
+    const QString file = box.Path("comic.glimproj");
+    ASSERT_EQ(ComicProject::Write(file, Comic()), QString());
+    TComicState state;
+    QString reason;
+    {
+        TFullDisk full;
+        EXPECT_EQ(ComicProject::Read(file, state, &reason), TComicLookup::Damaged);
+    }
+    EXPECT_TRUE(reason.contains("can not be written")) << reason.toStdString();
+    EXPECT_EQ(ComicProject::Read(file, state, &reason), TComicLookup::Found) << reason.toStdString();
+}
+
 } // namespace

@@ -2,6 +2,9 @@
 // a notice and a button for the saved photo itself, wherever the file lies now; a file changed
 // elsewhere or a damaged state opens flat; the setting switches it all off.
 #include "albums/AlbumIndex.h"
+#include "albumwindows/PhotoOverview.h"
+#include "albumwindows/ThumbnailArea.h"
+#include "canvas/ImageCard.h"
 #include "canvas/Codecs.h"
 #include "widgets/MessageDialog.h"
 #include "common/ResourceText.h"
@@ -351,6 +354,58 @@ TEST_F(ComicPageTest, AProjectSavedHereOpensEditableFromAnotherFolder)
     EXPECT_EQ(TFMain::DroppedProjects(&data), QStringList{first});
     EXPECT_TRUE(TFMain::DroppedPhotos(&data).isEmpty());
 
+}
+
+// A project chosen in the album's "Open photo..." opens as Open file... opens it: a page of its
+// own with every object editable on the unflattened photo, undo empty, no photo file name.
+TEST_F(ComicPageTest, AProjectChosenInTheAlbumOpensEditable)
+{
+    {
+        QFile index(AlbumIndexFile()); // an empty album index
+        ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+    }
+    const QString folder = CreateAlbum("Comics");
+    ASSERT_FALSE(folder.isEmpty());
+    const QString album = AlbumsFolder() + "/" + folder + "/";
+    VimoSettings::SetAlbum(album);
+    TFImageEditor* editor = Open(Photo);
+    ASSERT_NE(editor, nullptr);
+    const QList<TPhotoObject> objects = MakeComic(editor);
+    TComicState state;
+    state.Photo = editor->Document()->Photo();
+    state.Objects = objects;
+    const QString project = album + "strip.glimproj";
+    ASSERT_EQ(ComicProject::Write(project, state), QString());
+    MakeTestPhoto(album + "other.jpg", 64, 48);
+    const int pages = FMain->PageCount();
+
+    DialogDriver::InspectNext([&project](QWidget* w) {
+        auto* photos = qobject_cast<TFImageOverview*>(w);
+        ASSERT_NE(photos, nullptr) << "not the album's photos window";
+        TThumbnailArea* area = photos->Thumbnails();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return area->PicturesPending() == 0; }));
+        if (TImageCard* card = area->CardOf(project))
+            card->CardClick();
+        if (photos->btnOK->isEnabled()) {
+            photos->btnOK->click();
+            return;
+        }
+        ADD_FAILURE() << "the project cannot be chosen";
+        w->close();
+    });
+    FMain->actOpen->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FMain->PageCount() == pages + 1; }));
+    auto* opened = qobject_cast<TFImageEditor*>(FMain->ActiveDocument());
+    ASSERT_NE(opened, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened->PhotoLoaded(); }));
+    EXPECT_FALSE(opened->LoadFailed());
+    EXPECT_EQ(opened->Document()->Photo().convertToFormat(QImage::Format_RGB888),
+              state.Photo.convertToFormat(QImage::Format_RGB888));
+    ASSERT_EQ(opened->Document()->Objects().size(), objects.size());
+    for (qsizetype i = 0; i < objects.size(); ++i)
+        EXPECT_TRUE(SameButId(opened->Document()->Objects()[i], objects[i])) << "object " << i;
+    EXPECT_EQ(opened->Document()->UndoStack()->count(), 0);
+    EXPECT_TRUE(opened->FileName().isEmpty());
 }
 
 TEST_F(ComicPageTest, ADamagedProjectIsReportedOnThePage)

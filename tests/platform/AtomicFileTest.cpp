@@ -186,4 +186,49 @@ TEST(AtomicFile, ALinkCanBeReplacedItself)
     EXPECT_EQ(ReadFile(real), "the linked photo");
 }
 
+// A scratch file is read by its ReadPath while it is written, unnamed or under its hidden name,
+// and leaves nothing once dropped.
+TEST(AtomicFile, AScratchFileIsReadByItsPathAndNeverNamed)
+{
+    TSandbox box;
+    const QStringList before = FolderNames(box.ProgramFolder());
+    for (const bool hidden : {false, true}) {
+        SCOPED_TRACE(hidden ? "hidden name" : "unnamed");
+        {
+            TAtomicFile scratch(AtomicWrite::NativePath(box.Path(".scratch")),
+                {.Sync = TAtomicFile::TSync::Never, .HiddenName = hidden});
+            EXPECT_TRUE(scratch.ReadPath().empty());
+            ASSERT_TRUE(scratch.Open());
+            ASSERT_TRUE(scratch.Write("decode me", 9));
+            EXPECT_EQ(ReadFile(QFile::decodeName(scratch.ReadPath().c_str())), "decode me");
+            EXPECT_EQ(FolderNames(box.ProgramFolder()).size(), before.size() + (hidden ? 1 : 0));
+        }
+        EXPECT_EQ(FolderNames(box.ProgramFolder()), before);
+    }
+}
+
+// A copy in blocks (larger than one block here) is the source's bytes with the mode asked for;
+// a source that cannot be read or a failing flush leaves the old file and says which file.
+TEST(AtomicFile, ACopyIsWholeOrNothing)
+{
+    TSandbox box;
+    QByteArray big(3 * (1 << 20) + 12345, '\0');
+    for (qsizetype i = 0; i < big.size(); ++i)
+        big[i] = char(i * 7 % 251);
+    const QString source = WriteFile(box.Path("medium/Help.dat"), big);
+    const QString target = WriteFile(box.Path("Help.dat"), "installed");
+    const QStringList before = FolderNames(box.ProgramFolder());
+    QString error;
+    EXPECT_FALSE(CopyFileAtomically(box.Path("medium/missing"), target, &error));
+    EXPECT_TRUE(error.startsWith(box.Path("medium/missing") + ": ")) << error.toStdString();
+    EXPECT_FALSE(CopyFileAtomically(source, target, &error, {.SyncCall = FailingSync}));
+    EXPECT_TRUE(error.startsWith(target + ": ")) << error.toStdString();
+    EXPECT_EQ(ReadFile(target), "installed");
+    EXPECT_EQ(FolderNames(box.ProgramFolder()), before);
+    ASSERT_TRUE(CopyFileAtomically(source, target, &error, {.Mode = 0755}));
+    EXPECT_EQ(ReadFile(target), big);
+    EXPECT_EQ(ModeOf(target), mode_t(0755));
+    EXPECT_EQ(FolderNames(box.ProgramFolder()), before);
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <csignal>
+#include <functional>
 #include <sys/resource.h>
 
 QByteArray ReadFile(const QString& path);              // empty when it cannot be read
@@ -35,6 +36,11 @@ public:
     {
     }
 };
+
+// Runs Write in a child process (forked) that the system ends with SIGXFSZ at its first write
+// into a file beyond Limit bytes, as a kill at that moment would end it (a child still running
+// after a minute is ended too). True when it ended so; false when it finished or ended otherwise.
+bool KilledWhileWriting(const std::function<void()>& write, rlim_t limit = 0);
 
 // The names in Folder, hidden ones included ("." and ".." not), sorted.
 QStringList FolderNames(const QString& folder);
