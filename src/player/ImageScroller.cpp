@@ -345,9 +345,10 @@ TPreparedPicture PrepareContainerEntry(const QString& container, int record, QSi
         prepared.Read = true;
         if (data.size() >= 2 && uchar(data[0]) == 0xFF && uchar(data[1]) == 0xD8) {
             prepared.Decoded = DecodeJpegData(data);
-        } else if (data.startsWith("BM") && !folder.isEmpty()) {
-            // A bitmap is read from a file: one of its own, so the picture being shown (extracted
-            // under its entry's name) is never touched.
+        } else if (!folder.isEmpty()) {
+            // A bitmap, PNG, WebP, TIFF or HEIF picture is read from a file (its content says
+            // which): one of its own, so the picture being shown (extracted under its entry's
+            // name) is never touched.
             static std::atomic_int serial = 0;
             QFile file(JoinPath(folder, QStringLiteral(".decoding-%1-%2").arg(record).arg(++serial)));
             file.remove();
