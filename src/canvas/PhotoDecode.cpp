@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <list>
 #include <type_traits>
 #include <utility>
@@ -241,6 +242,11 @@ TDecodeResult DecodeQt(TOtherKind kind, const unsigned char* data, size_t size, 
     QImageReader reader(&buffer, QtFormatOf(kind));
     reader.setDecideFormatFromContent(false);
     reader.setAutoTransform(true);
+    // The pixel limit is the bound: Qt's own allocation limit (128 MB in Qt 6.4, 256 MB in later
+    // ones) stops a picture of some 33 or 67 million pixels, far below it. Eight bytes a pixel,
+    // as a 16-bit RGBA picture is read.
+    const qint64 limitMb = (std::max<qint64>(options.MaxPixels, 1) * 8 >> 20) + 1;
+    reader.setAllocationLimit(int(std::min<qint64>(limitMb, std::numeric_limits<int>::max())));
     const QSize stored = reader.size();
     if (stored.isEmpty()) {
         Fail(result, reader.errorString());

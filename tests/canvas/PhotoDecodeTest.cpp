@@ -27,6 +27,7 @@
 #include <jpeglib.h>
 #include <lcms2.h>
 #include <libheif/heif.h>
+#include <zlib.h>
 
 namespace {
 
@@ -227,6 +228,62 @@ QByteArray WebpWithOrientation(const QImage& stored, int orientation)
     const QByteArray block = OrientationBlock(orientation);
     body += QByteArray("EXIF") + Le32(quint32(block.size())) + block;
     return QByteArray("RIFF") + Le32(quint32(body.size())) + body;
+}
+
+// A PNG of W x H mid-grey RGB pixels, compressed row by row (the picture is never held whole).
+QByteArray BigPng(int w, int h)
+{
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    const auto chunk = [&png](const char* type, const QByteArray& data) {
+        const QByteArray body = QByteArray(type, 4) + data;
+        png += Be32(quint32(data.size())) + body + Be32(Crc32(body));
+    };
+    chunk("IHDR", Be32(quint32(w)) + Be32(quint32(h)) + QByteArray("\x08\x02\0\0\0", 5));
+    z_stream z {};
+    if (deflateInit(&z, 1) != Z_OK)
+        return {};
+    QByteArray row(1 + 3 * qsizetype(w), char(0x80));
+    row[0] = 0; // no filter
+    QByteArray idat;
+    std::vector<unsigned char> out(1 << 16);
+    for (int y = 0; y <= h; ++y) {
+        const bool last = y == h;
+        z.next_in = last ? nullptr : reinterpret_cast<Bytef*>(row.data());
+        z.avail_in = last ? 0 : uInt(row.size());
+        do {
+            z.next_out = out.data();
+            z.avail_out = uInt(out.size());
+            deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+            idat.append(reinterpret_cast<const char*>(out.data()), qsizetype(out.size() - z.avail_out));
+        } while (z.avail_out == 0);
+    }
+    deflateEnd(&z);
+    chunk("IDAT", idat);
+    chunk("IEND", QByteArray());
+    return png;
+}
+
+// Qt's readers refuse pictures above 128 MB (Qt 6.4) or 256 MB (later Qt) by default, some 33 or
+// 67 megapixels read four bytes a pixel; the suite's own pixel limit is the bound.
+TEST(OtherFormatSize, APngAboveQtsAllocationLimitOpens)
+{
+    TSandbox box;
+    const QSize size(8200, 8200); // 67.2 megapixels: 269 MB as Qt reads it, above either default
+    const QString path = box.Path(QStringLiteral("big.png"));
+    ASSERT_FALSE(WriteFile(path, BigPng(size.width(), size.height())).isEmpty());
+    QSize header;
+    ASSERT_TRUE(ReadImageSize(path, header));
+    EXPECT_EQ(header, size);
+    {
+        const TDecodeResult decoded = DecodeImageFile(path);
+        ASSERT_TRUE(decoded.Ok()) << decoded.Error.toStdString();
+        EXPECT_EQ(decoded.Image.size(), size);
+        EXPECT_EQ(decoded.Image.pixelColor(size.width() / 2, size.height() / 2), QColor(128, 128, 128));
+    }
+    // Its own limit still refuses it first.
+    TDecodeOptions small;
+    small.MaxPixels = 60'000'000;
+    EXPECT_EQ(DecodeImageFile(path, small).Status, TDecodeStatus::TooLarge);
 }
 
 struct TChunkCase {
