@@ -79,11 +79,8 @@ pass
 # a printer of the run's own (a private CUPS scheduler with a PDF queue)
 phase="set-up"
 start_x_session || fail "no X server with openbox after 3 attempts"
-prog="$work/Program Folder"
-mkdir -p "$prog"
-cp "$glimmora" "$prog/Glimmora" && cp "$reelvane" "$prog/Reelvane" || fail "cannot stage the programs"
-cp "$source/data/PhotoHelp.html" "$prog/"
-"$cli" productkey write Glimmora "$prog/" >"$work/cli.log" 2>&1 || fail "glimmora-cli productkey write failed"
+stage_editor
+cp "$reelvane" "$prog/Reelvane" || fail "cannot stage $reelvane"
 # The first list makes the index (with the example album).
 "$cli" album --program-dir "$prog" list >>"$work/cli.log" 2>&1 &&
   "$cli" album --program-dir "$prog" create Phone >>"$work/cli.log" 2>&1 || fail "glimmora-cli album create failed"
@@ -92,10 +89,8 @@ folder=$("$cli" album --program-dir "$prog" list | awk -F'\t' '$1 == "Phone" { p
 (cd "$photos" && "$cli" album --program-dir "$prog" import "$folder" "${names[@]}") >>"$work/cli.log" 2>&1 ||
   fail "glimmora-cli album import failed"
 [ "$(ls "$prog/Albums/$folder" | grep -c .)" -ge 14 ] || fail "the album holds $(ls "$prog/Albums/$folder")"
-# No start-up tip; "Open photo..." starts in the album; contact sheets of sixteen photos to a
-# landscape page.
-printf '[Startup]\nShowTip=0\n[Albums]\nalbum=%s/Albums/%s/\n[printer]\norientation=1\nimagesperpage=16\n' \
-  "$prog" "$folder" >"$prog/Vimo.ini"
+# "Open photo..." starts in the album; contact sheets of sixteen photos to a landscape page.
+printf '[Albums]\nalbum=%s/Albums/%s/\n[printer]\norientation=1\nimagesperpage=16\n' "$prog" "$folder" >>"$prog/Vimo.ini"
 
 cups="$work/cups"
 mkdir -p "$cups"/{etc,spool,tmp,cache,state,log,bin/backend,out}
