@@ -1,7 +1,7 @@
 // The metadata a photo brings from outside, read as the decode path reads it: an EXIF block
-// (its orientation, through exiv2), an embedded colour profile (Little CMS), and a HEIF/AVIF
-// container (libheif) decoded with the pixel limit. The first byte chooses which reader gets
-// the rest, so one corpus grows all three.
+// (its orientation, through exiv2), an embedded colour profile (Little CMS), a HEIF/AVIF
+// container (libheif), and a PNG or WebP with its EXIF chunk, decoded with the pixel limit. The
+// first byte chooses which reader gets the rest, so one corpus grows them all.
 #include "FuzzSupport.h"
 
 #include "canvas/Codecs.h"
@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;
-    const uint8_t which = data[0] % 3;
+    const uint8_t which = data[0] % 5;
     const uint8_t* rest = data + 1;
     const size_t restSize = size - 1;
     if (which == 0) {
@@ -40,7 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } else {
         TDecodeOptions options;
         options.MaxPixels = Fuzz::MaxPixels;
-        const TDecodeResult r = DecodeOtherBytes(TOtherKind::Heif, rest, restSize, options);
+        const TOtherKind kind = which == 2 ? TOtherKind::Heif : which == 3 ? TOtherKind::Png : TOtherKind::Webp;
+        QSize header;
+        ReadOtherSize(kind, rest, restSize, header);
+        const TDecodeResult r = DecodeOtherBytes(kind, rest, restSize, options);
         const QString what = QStringLiteral("status %1, full %2x%3, image %4x%5")
                                  .arg(int(r.Status)).arg(r.FullSize.width()).arg(r.FullSize.height())
                                  .arg(r.Image.width()).arg(r.Image.height());

@@ -161,7 +161,8 @@ QByteArray ClaimSize(QByteArray jpeg, int width, int height)
     return jpeg;
 }
 
-// One byte picks the reader (0 EXIF, 1 colour profile, 2 HEIF), the rest is its input.
+// One byte picks the reader (0 EXIF, 1 colour profile, 2 HEIF, 3 PNG, 4 WebP), the rest is its
+// input.
 void PhotoMetaSeeds()
 {
     const QByteArray exif("II*\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0\x06\0\0\0\0\0\0\0", 26);
@@ -169,6 +170,15 @@ void PhotoMetaSeeds()
     Put("photometa", "icc-srgb", QByteArray(1, '\1') + QColorSpace(QColorSpace::SRgb).iccProfile());
     Put("photometa", "icc-adobe", QByteArray(1, '\1') + QColorSpace(QColorSpace::AdobeRgb).iccProfile());
     Put("photometa", "heif-box", QByteArray(1, '\2') + QByteArray("\0\0\0\x18" "ftypheic\0\0\0\0mif1heic", 24));
+    QImage small(4, 3, QImage::Format_RGB888);
+    small.fill(Qt::red);
+    for (const char* format : {"png", "webp"}) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        if (small.save(&buffer, format))
+            Put("photometa", format, QByteArray(1, format[0] == 'p' ? '\3' : '\4') + bytes);
+    }
 }
 
 void JpegSeeds()

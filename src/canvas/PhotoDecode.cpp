@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <list>
 #include <type_traits>
 #include <utility>
@@ -167,6 +168,61 @@ void Fail(TDecodeResult& result, const QString& why)
     result.Error = why;
 }
 
+// The EXIF orientation a PNG (its eXIf chunk, which comes before the picture data) or WebP (its
+// EXIF chunk, announced in its VP8X header) carries; Qt's readers of both leave it unapplied.
+// The block itself is read by exiv2 (ExifOrientation). 1 when there is none; Known false when
+// the file announces a block beyond the bytes given.
+int ContainerOrientation(TOtherKind kind, const unsigned char* data, size_t size, bool& known)
+{
+    known = true;
+    const auto be32 = [data](size_t at) { return qFromBigEndian<quint32>(data + at); };
+    const auto le32 = [data](size_t at) { return qFromLittleEndian<quint32>(data + at); };
+    if (kind == TOtherKind::Png) {
+        for (size_t at = 8; at + 8 <= size;) {
+            const size_t length = be32(at);
+            const unsigned char* type = data + at + 4;
+            if (std::memcmp(type, "IDAT", 4) == 0 || std::memcmp(type, "IEND", 4) == 0)
+                return 1;
+            if (std::memcmp(type, "eXIf", 4) == 0) {
+                if (length > size - at - 8)
+                    break;
+                return ExifOrientation(data + at + 8, length);
+            }
+            if (length > size - at - 8 || size - at - 8 - length < 4)
+                break;
+            at += 12 + length;
+        }
+        known = false;
+        return 1;
+    }
+    if (kind == TOtherKind::Webp) {
+        // Only the extended form has metadata, and its header says whether EXIF follows.
+        if (size < 30 || std::memcmp(data + 12, "VP8X", 4) != 0 || !(data[20] & 0x08))
+            return 1;
+        for (size_t at = 12; at + 8 <= size;) {
+            const size_t length = le32(at + 4);
+            if (std::memcmp(data + at, "EXIF", 4) == 0) {
+                if (length > size - at - 8)
+                    break;
+                const unsigned char* block = data + at + 8;
+                size_t blockSize = length;
+                // Some writers keep the JPEG segment's "Exif\0\0" before the block.
+                if (blockSize >= 6 && std::memcmp(block, "Exif\0\0", 6) == 0) {
+                    block += 6;
+                    blockSize -= 6;
+                }
+                return ExifOrientation(block, blockSize);
+            }
+            if (length > size - at - 8)
+                break;
+            at += 8 + length + (length & 1);
+        }
+        known = false;
+        return 1;
+    }
+    return 1;
+}
+
 TDecodeResult DecodeQt(TOtherKind kind, const unsigned char* data, size_t size, const TDecodeOptions& options)
 {
     TDecodeResult result;
@@ -176,12 +232,24 @@ TDecodeResult DecodeQt(TOtherKind kind, const unsigned char* data, size_t size, 
     QImageReader reader(&buffer, QtFormatOf(kind));
     reader.setDecideFormatFromContent(false);
     reader.setAutoTransform(true);
+    // The pixel limit is the bound: Qt's own allocation limit (128 MB in Qt 6.4, 256 MB in later
+    // ones) stops a picture of some 33 or 67 million pixels, far below it. Eight bytes a pixel,
+    // as a 16-bit RGBA picture is read.
+    const qint64 limitMb = (std::max<qint64>(options.MaxPixels, 1) * 8 >> 20) + 1;
+    reader.setAllocationLimit(int(std::min<qint64>(limitMb, std::numeric_limits<int>::max())));
     const QSize stored = reader.size();
     if (stored.isEmpty()) {
         Fail(result, reader.errorString());
         return result;
     }
-    result.FullSize = (reader.transformation() & QImageIOHandler::TransformationRotate90) ? stored.transposed() : stored;
+    // A turn Qt's reader does not apply itself is applied after the read.
+    bool known = true;
+    const int turn = reader.transformation() == QImageIOHandler::TransformationNone
+        ? ContainerOrientation(kind, data, size, known)
+        : 1;
+    result.FullSize = (reader.transformation() & QImageIOHandler::TransformationRotate90) || turn >= 5
+        ? stored.transposed()
+        : stored;
     if (Plain::AbovePixelLimit(stored.width(), stored.height(), options.MaxPixels)) {
         result.Status = TDecodeStatus::TooLarge;
         result.Error = QStringLiteral("picture too large");
@@ -194,6 +262,8 @@ TDecodeResult DecodeQt(TOtherKind kind, const unsigned char* data, size_t size, 
     }
     const QByteArray icc = image.colorSpace().isValid() ? image.colorSpace().iccProfile() : QByteArray();
     result.Image = ToRgb888(std::move(image));
+    if (turn > 1 && !result.Image.isNull())
+        result.Image = ApplyOrientation(result.Image, turn);
     if (result.Image.isNull()) {
         Fail(result, QStringLiteral("out of memory"));
         return result;
@@ -497,6 +567,13 @@ bool ReadOtherSize(TOtherKind kind, const unsigned char* data, size_t size, QSiz
     const QSize stored = reader.size();
     if (stored.isEmpty())
         return false;
-    out = (reader.transformation() & QImageIOHandler::TransformationRotate90) ? stored.transposed() : stored;
+    bool known = true;
+    const int turn = reader.transformation() == QImageIOHandler::TransformationNone
+        ? ContainerOrientation(kind, data, size, known)
+        : 1;
+    // An EXIF block announced further on: the caller gives more of the file.
+    if (!known)
+        return false;
+    out = (reader.transformation() & QImageIOHandler::TransformationRotate90) || turn >= 5 ? stored.transposed() : stored;
     return true;
 }

@@ -2,6 +2,8 @@
 
 #include "common/Paths.h"
 
+#include <QFileInfo>
+
 TThumbnailCard::TThumbnailCard(QWidget* parent, TPictureLoader* loader)
     : TImageCard(parent)
     , FLoader(loader ? loader : &TPictureLoader::Shared())
@@ -93,7 +95,9 @@ void TThumbnailCard::ApplyPicture(const TPicture& picture)
         return;
     }
     FIsJpeg = FFilename.toUpper().contains(QStringLiteral(".JPG"));
-    FImage->SetTransparent(true);
+    // The bottom-left colour key is a bitmap's; a PNG, WebP, TIFF or HEIF photo shows whole.
+    const QString suffix = QFileInfo(FFilename).suffix().toLower();
+    FImage->SetTransparent(suffix == QLatin1String("bmp") || suffix.isEmpty());
     FImage->SetPicture(picture.Image, picture.IsJpeg);
     FitImage();
     FInnerPanel->SetHint(Hint().isEmpty() ? FileNameOfPath(FFilename).toUpper() : Hint(), ShowHint());

@@ -346,10 +346,11 @@ TPreparedPicture PrepareContainerEntry(const QString& container, int record, QSi
         prepared.Read = true;
         if (data.size() >= 2 && uchar(data[0]) == 0xFF && uchar(data[1]) == 0xD8) {
             prepared.Decoded = DecodeJpegData(data);
-        } else if (data.startsWith("BM") && !folder.isEmpty()) {
-            // A bitmap is read from a file: one of its own that never gets a name (a scratch
-            // copy, not flushed, dropped after the decode), so the picture being shown (extracted
-            // under its entry's name) is never touched and a kill leaves nothing in the folder.
+        } else if (!folder.isEmpty()) {
+            // A bitmap, PNG, WebP, TIFF or HEIF picture is read from a file (its content says
+            // which): one of its own that never gets a name (a scratch copy, not flushed, dropped
+            // after the decode), so the picture being shown (extracted under its entry's name) is
+            // never touched and a kill leaves nothing in the folder.
             TAtomicFile scratch(AtomicWrite::NativePath(JoinPath(folder, QStringLiteral(".decoding"))),
                 {.Sync = TAtomicFile::TSync::Never, .ThroughLink = false});
             if (scratch.Open() && scratch.Write(data.constData(), size_t(data.size())))

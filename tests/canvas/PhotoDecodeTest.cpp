@@ -20,12 +20,14 @@
 #include <cmath>
 #include <cstring>
 #include <cstdio>
+#include <tuple>
 #include <vector>
 
 #include <exiv2/exiv2.hpp>
 #include <jpeglib.h>
 #include <lcms2.h>
 #include <libheif/heif.h>
+#include <zlib.h>
 
 namespace {
 
@@ -156,6 +158,185 @@ TEST(OrientationReading, DamagedOrMissingExifMeansUpright)
     const QByteArray junk("II*\0\x08\0\0\0\xff\xff\x12\x01\x03\0", 14);
     EXPECT_EQ(ExifOrientation(reinterpret_cast<const uchar*>(junk.constData()), size_t(junk.size())), 1);
 }
+
+// PNG and WebP keep EXIF in a chunk of their own (PNG's eXIf, WebP's EXIF): Qt's readers of
+// both leave its orientation unapplied.
+QByteArray OrientationBlock(int orientation)
+{
+    // A big-endian TIFF header and one IFD holding only the orientation.
+    QByteArray block("MM\0*\0\0\0\x08", 8);
+    const char ifd[18] = {0, 1, 0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, char(orientation), 0, 0, 0, 0, 0, 0};
+    block.append(ifd, sizeof ifd);
+    return block;
+}
+
+quint32 Crc32(const QByteArray& bytes)
+{
+    quint32 c = 0xFFFFFFFFu;
+    for (const char ch : bytes) {
+        c ^= uchar(ch);
+        for (int k = 0; k < 8; ++k)
+            c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+    }
+    return ~c;
+}
+
+QByteArray Be32(quint32 v)
+{
+    const char b[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    return QByteArray(b, 4);
+}
+
+QByteArray Le32(quint32 v)
+{
+    const char b[4] = {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+    return QByteArray(b, 4);
+}
+
+QByteArray Encoded(const QImage& image, const char* format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.setQuality(100);
+    return writer.write(image) ? bytes : QByteArray();
+}
+
+// A PNG of Stored with the orientation in an eXIf chunk right after its header chunk.
+QByteArray PngWithOrientation(const QImage& stored, int orientation)
+{
+    QByteArray png = Encoded(stored, "png");
+    if (png.size() < 33)
+        return {};
+    const QByteArray chunk = QByteArray("eXIf") + OrientationBlock(orientation);
+    png.insert(33, Be32(quint32(chunk.size() - 4)) + chunk + Be32(Crc32(chunk)));
+    return png;
+}
+
+// A WebP of Stored in the extended form: a VP8X header saying EXIF follows, the picture, then
+// the orientation in an EXIF chunk.
+QByteArray WebpWithOrientation(const QImage& stored, int orientation)
+{
+    const QByteArray simple = Encoded(stored, "webp");
+    if (simple.size() < 20 || !simple.startsWith("RIFF"))
+        return {};
+    const quint32 w = quint32(stored.width() - 1), h = quint32(stored.height() - 1);
+    const char canvas[6] = {char(w), char(w >> 8), char(w >> 16), char(h), char(h >> 8), char(h >> 16)};
+    QByteArray body = QByteArray("WEBP") + "VP8X" + Le32(10) + QByteArray("\x08\0\0\0", 4) + QByteArray(canvas, 6);
+    body += simple.mid(12);
+    const QByteArray block = OrientationBlock(orientation);
+    body += QByteArray("EXIF") + Le32(quint32(block.size())) + block;
+    return QByteArray("RIFF") + Le32(quint32(body.size())) + body;
+}
+
+// A PNG of W x H mid-grey RGB pixels, compressed row by row (the picture is never held whole).
+QByteArray BigPng(int w, int h)
+{
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    const auto chunk = [&png](const char* type, const QByteArray& data) {
+        const QByteArray body = QByteArray(type, 4) + data;
+        png += Be32(quint32(data.size())) + body + Be32(Crc32(body));
+    };
+    chunk("IHDR", Be32(quint32(w)) + Be32(quint32(h)) + QByteArray("\x08\x02\0\0\0", 5));
+    z_stream z {};
+    if (deflateInit(&z, 1) != Z_OK)
+        return {};
+    QByteArray row(1 + 3 * qsizetype(w), char(0x80));
+    row[0] = 0; // no filter
+    QByteArray idat;
+    std::vector<unsigned char> out(1 << 16);
+    for (int y = 0; y <= h; ++y) {
+        const bool last = y == h;
+        z.next_in = last ? nullptr : reinterpret_cast<Bytef*>(row.data());
+        z.avail_in = last ? 0 : uInt(row.size());
+        do {
+            z.next_out = out.data();
+            z.avail_out = uInt(out.size());
+            deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+            idat.append(reinterpret_cast<const char*>(out.data()), qsizetype(out.size() - z.avail_out));
+        } while (z.avail_out == 0);
+    }
+    deflateEnd(&z);
+    chunk("IDAT", idat);
+    chunk("IEND", QByteArray());
+    return png;
+}
+
+// Qt's readers refuse pictures above 128 MB (Qt 6.4) or 256 MB (later Qt) by default, some 33 or
+// 67 megapixels read four bytes a pixel; the suite's own pixel limit is the bound.
+TEST(OtherFormatSize, APngAboveQtsAllocationLimitOpens)
+{
+    TSandbox box;
+    const QSize size(8200, 8200); // 67.2 megapixels: 269 MB as Qt reads it, above either default
+    const QString path = box.Path(QStringLiteral("big.png"));
+    ASSERT_FALSE(WriteFile(path, BigPng(size.width(), size.height())).isEmpty());
+    QSize header;
+    ASSERT_TRUE(ReadImageSize(path, header));
+    EXPECT_EQ(header, size);
+    {
+        const TDecodeResult decoded = DecodeImageFile(path);
+        ASSERT_TRUE(decoded.Ok()) << decoded.Error.toStdString();
+        EXPECT_EQ(decoded.Image.size(), size);
+        EXPECT_EQ(decoded.Image.pixelColor(size.width() / 2, size.height() / 2), QColor(128, 128, 128));
+    }
+    // Its own limit still refuses it first.
+    TDecodeOptions small;
+    small.MaxPixels = 60'000'000;
+    EXPECT_EQ(DecodeImageFile(path, small).Status, TDecodeStatus::TooLarge);
+}
+
+struct TChunkCase {
+    const char* Name;
+    QByteArray (*Make)(const QImage&, int);
+};
+
+class ExifChunk : public ::testing::TestWithParam<std::tuple<TChunkCase, int>> {
+protected:
+    TSandbox Box;
+};
+
+TEST_P(ExifChunk, TurnsThePictureUpright)
+{
+    const auto& [format, orientation] = GetParam();
+    const QSize upright(96, 64);
+    const QByteArray bytes = format.Make(StoredFor(UprightPicture(upright.width(), upright.height()), orientation), orientation);
+    ASSERT_FALSE(bytes.isEmpty());
+    // exiv2, the field's reader, sees the orientation where it was put.
+    {
+        auto image = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(bytes.constData()), long(bytes.size()));
+        image->readMetadata();
+        ASSERT_EQ(image->exifData()["Exif.Image.Orientation"].toLong(), orientation);
+    }
+    const QString path = Box.Path(QStringLiteral("turned-%1.%2").arg(orientation).arg(QString::fromLatin1(format.Name)));
+    ASSERT_FALSE(WriteFile(path, bytes).isEmpty());
+
+    QSize header;
+    ASSERT_TRUE(ReadImageSize(path, header));
+    EXPECT_EQ(header, upright);
+    const TDecodeResult full = DecodeImageFile(path);
+    ASSERT_TRUE(full.Ok()) << full.Error.toStdString();
+    EXPECT_EQ(full.FullSize, upright);
+    ExpectUpright(full.Image, upright, "full decode");
+    const TDecodeResult edit = DecodeForEditing(path, QSize(48, 32));
+    ASSERT_TRUE(edit.Ok());
+    ExpectUpright(edit.Image, upright, "editor's decode");
+
+    // The block cut off: the picture as stored, and no crash.
+    const QByteArray cut = bytes.left(format.Make == PngWithOrientation ? 40 : bytes.size() - 4);
+    const QString cutPath = Box.Path(QStringLiteral("cut-%1.%2").arg(orientation).arg(QString::fromLatin1(format.Name)));
+    ASSERT_FALSE(WriteFile(cutPath, cut).isEmpty());
+    const TDecodeResult damaged = DecodeImageFile(cutPath);
+    if (damaged.Ok())
+        EXPECT_FALSE(damaged.Image.isNull());
+}
+
+INSTANTIATE_TEST_SUITE_P(PngAndWebp, ExifChunk,
+    ::testing::Combine(::testing::Values(TChunkCase{"png", PngWithOrientation}, TChunkCase{"webp", WebpWithOrientation}),
+        ::testing::Range(1, 9)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).Name) + std::to_string(std::get<1>(info.param));
+    });
 
 // ---- Colour ----
 

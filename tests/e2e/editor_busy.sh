@@ -25,14 +25,10 @@ pass
 
 # ---- the program folder, installed; the photo to edit and the pictures to insert
 phase="set-up"
-prog="$work/Program Folder"
+stage_editor --splash
 # The explorer opens in the home folder: the pictures lie there.
 pictures=$HOME
-mkdir -p "$prog" "$work/photos"
-cp "$glimmora" "$prog/Glimmora" || fail "cannot stage $glimmora"
-cp "$source/data/PhotoHelp.html" "$prog/"
-printf '[splash]\nlogo=%s\ndisplaytime=500\n' "$source/data/splash.svg" >"$prog/startup.ini"
-"$cli" productkey write Glimmora "$prog/" >"$work/cli.log" 2>&1 || fail "glimmora-cli productkey write failed"
+mkdir -p "$work/photos"
 photo="$work/photos/Beach.jpg"
 convert -size 1600x1200 xc:'#2060e0' "$photo" || fail "cannot make the photo"
 cp "$photo" "$work/original.jpg"
@@ -40,7 +36,6 @@ cp "$photo" "$work/original.jpg"
 # decode takes its time.
 convert -size 4000x3000 xc:'#f08020' -attenuate 0.2 +noise Uniform -interlace JPEG "$pictures/p00.jpg" || fail "cannot make the pictures"
 for i in $(seq 1 39); do cp "$pictures/p00.jpg" "$pictures/p$(printf %02d "$i").jpg"; done
-printf '[Startup]\nShowTip=0\n' >"$prog/Vimo.ini"
 pass
 
 # ---- 1. The photo from the command line opens as a page.
@@ -54,7 +49,7 @@ pass
 
 # ---- 2. Insert > Picture from file... (the menu's sixth command), all forty chosen.
 phase="choose pictures"
-focus_window "$main" || fail "the main window does not get the keyboard"
+focus_titled 20 "Glimmora v1.6" || fail "the main window does not get the keyboard"
 xdotool key --clearmodifiers alt+i
 sleep 0.5
 xdotool key --clearmodifiers Down Down Down Down Down Return
@@ -77,7 +72,7 @@ shot inserting || fail "no screenshot"
 # A close that ran would ask whether to save the changed photo (or the editor would be gone).
 asked_or_ended() { has_window "Information" || app_ended; }
 for keys in ctrl+w alt+F4; do
-  focus_window "$main" || fail "the main window does not get the keyboard while the work runs"
+  focus_titled 20 "Glimmora v1.6" || fail "the main window does not get the keyboard while the work runs"
   xdotool key --clearmodifiers "$keys"
   sleep 0.3
   asked_or_ended && fail "$keys closed during the insertion (its question came, or the editor ended)"
@@ -94,12 +89,12 @@ pass
 
 # ---- 4. The page is whole: it saves with the pictures; Exit ends the program.
 phase="save and exit"
-focus_window "$main" || fail "the main window does not get the keyboard"
+focus_titled 20 "Glimmora v1.6" || fail "the main window does not get the keyboard"
 xdotool key --clearmodifiers ctrl+s
 changed() { n=$(compare -metric AE -fuzz 12% "$work/original.jpg" "$photo" null: 2>&1 | cut -d' ' -f1); [ "${n%.*}" -gt 10000 ] 2>/dev/null; }
 n=
 wait_until 60 changed || fail "Ctrl+S did not save the pictures into the photo ($n pixels differ)"
-focus_window "$main" || fail "the main window does not get the keyboard"
+focus_titled 20 "Glimmora v1.6" || fail "the main window does not get the keyboard"
 xdotool key --clearmodifiers ctrl+q
 wait_for_end 60 || fail "the program still runs after Exit"
 [ "$status" = 0 ] || fail "the program ended with status $status"

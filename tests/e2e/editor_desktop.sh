@@ -22,16 +22,12 @@ e2e_begin e2e-desktop Xvfb openbox xdotool xwininfo xdpyinfo xprop import conver
 
 start_x_session || fail "no X server with openbox after 3 attempts"
 
-prog="$work/Program Folder"
+stage_editor
 pictures="$HOME/My Photos"
-mkdir -p "$prog" "$pictures" "$work/copies"
-cp "$glimmora" "$prog/Glimmora" || fail "cannot stage $glimmora"
-cp "$source/data/PhotoHelp.html" "$prog/"
-printf '[Startup]\nShowTip=0\n' >"$prog/Vimo.ini"
+mkdir -p "$pictures" "$work/copies"
 printf 'XDG_PICTURES_DIR="$HOME/My Photos"\n' >"$XDG_CONFIG_HOME/user-dirs.dirs"
-"$cli" productkey write Glimmora "$prog/" >"$work/cli.log" 2>&1 || fail "glimmora-cli productkey write failed"
-convert -size 800x600 xc:'rgb(220,40,40)' -quality 95 "$pictures/red.jpg" || fail "cannot make the red photo"
-convert -size 640x480 xc:'rgb(40,80,220)' -quality 95 "$pictures/blue.jpg" || fail "cannot make the blue photo"
+stage_photo "$pictures/red.jpg" 'rgb(220,40,40)'
+stage_photo "$pictures/blue.jpg" 'rgb(40,80,220)' 640x480
 cp "$pictures/red.jpg" "$work/red-original.jpg"
 pass
 

@@ -42,13 +42,8 @@ done
 pass
 
 phase="set-up"
-prog="$work/Program Folder"
-mkdir -p "$prog" "$work/photos" "$work/fake-bin"
-cp "$glimmora" "$prog/Glimmora" || fail "cannot stage $glimmora"
-cp "$source/data/PhotoHelp.html" "$prog/"
-printf '[splash]\nlogo=%s\ndisplaytime=500\n' "$source/data/splash.svg" >"$prog/startup.ini"
-printf '[Startup]\nShowTip=0\n' >"$prog/Vimo.ini"
-"$cli" productkey write Glimmora "$prog/" >"$work/cli.log" 2>&1 || fail "glimmora-cli productkey write failed"
+stage_editor --splash
+mkdir -p "$work/photos" "$work/fake-bin"
 photo="$work/photos/-Sunny day.jpg" # a name that looks like an option must stay a photo
 convert -size 640x480 xc:'#f08020' "$photo" || fail "cannot make the photo"
 echo 800x600 >"$work/xrandr-current"
@@ -102,7 +97,7 @@ main_up
 wait_until 30 photo_shown || fail "the editor does not show its photo after the mode came back"
 [ "$app_pid" = "$first_pid" ] && ! app_ended || fail "the editor ended"
 grep -qi '^pixelwidth=[1-9]' "$prog/Vimo.ini" && fail "a mode is still remembered to be given back"
-focus_window "$main" || fail "the main window does not get the keyboard"
+focus_titled 20 "Glimmora v1.6" || fail "the main window does not get the keyboard"
 key ctrl+q
 wait_for_end 30 || fail "the program still runs after Exit"
 [ "$status" = 0 ] || fail "the program ended with status $status"
@@ -133,7 +128,7 @@ grep -c "^--query" "$work/xrandr.calls" >/dev/null || fail "xrandr was never ask
 pass
 
 phase="exit"
-focus_window "$main" || fail "the main window does not get the keyboard"
+focus_titled 20 "Glimmora v1.6" || fail "the main window does not get the keyboard"
 key ctrl+q
 wait_for_end 30 || fail "the program still runs after Exit"
 [ "$status" = 0 ] || fail "the program ended with status $status"

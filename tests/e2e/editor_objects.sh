@@ -20,25 +20,12 @@ fi
 glimmora=$1 cli=$2 source=$3 artifacts=$4
 
 e2e_begin e2e-objects Xvfb openbox xdotool xwininfo xdpyinfo xprop import convert compare identify
-app_windows() { xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | wc -l; }
-more_windows_than() { [ "$(app_windows)" -gt "$1" ]; }
-open_menu() { # alt+letter: waits until a new window (the menu) shows
-  local before
-  before=$(app_windows)
-  key "$1"
-  wait_until 10 more_windows_than "$before"
-}
 
 start_x_session || fail "no X server with openbox after 3 attempts"
 
-prog="$work/Program Folder"
-mkdir -p "$prog" "$work/photos"
-cp "$glimmora" "$prog/Glimmora" || fail "cannot stage $glimmora"
-cp "$source/data/PhotoHelp.html" "$prog/"
-printf '[Startup]\nShowTip=0\n' >"$prog/Vimo.ini"
-"$cli" productkey write Glimmora "$prog/" >"$work/cli.log" 2>&1 || fail "glimmora-cli productkey write failed"
+stage_editor
 photo="$work/photos/Objects.jpg"
-convert -size 800x600 xc:'#4080c0' -quality 95 "$photo" || fail "cannot make the test photo"
+stage_photo "$photo" '#4080c0'
 cp "$photo" "$work/original.jpg"
 pass
 

@@ -18,13 +18,6 @@ fi
 glimmora=$1 cli=$2 source=$3 artifacts=$4
 
 e2e_begin e2e-questions Xvfb openbox xdotool xwininfo xdpyinfo xprop import convert
-app_windows() { xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | wc -l; }
-open_menu() { # alt+letter: waits until a new window (the menu) shows
-  local before
-  before=$(app_windows)
-  key "$1"
-  wait_until 10 sh -c "[ \$(xdotool search --onlyvisible --pid $app_pid 2>/dev/null | wc -l) -gt $before ]"
-}
 # A window's place in the window manager's stacking order (0 at the bottom).
 stack_index() { # id
   local w i=0
@@ -59,15 +52,10 @@ centre_of() { # id: "x y" of the window's middle
 
 start_x_session || fail "no X server with openbox after 3 attempts"
 
-prog="$work/Program Folder"
-mkdir -p "$prog" "$work/photos"
-cp "$glimmora" "$prog/Glimmora" || fail "cannot stage $glimmora"
-cp "$source/data/PhotoHelp.html" "$prog/"
-printf '[Startup]\nShowTip=0\n' >"$prog/Vimo.ini"
-"$cli" productkey write Glimmora "$prog/" >"$work/cli.log" 2>&1 || fail "glimmora-cli productkey write failed"
+stage_editor
 first="$work/photos/First.jpg" second="$work/photos/Second.jpg"
-convert -size 800x600 xc:'#4080c0' -quality 95 "$first" || fail "cannot make the test photos"
-convert -size 640x480 xc:'#c08040' -quality 95 "$second" || fail "cannot make the test photos"
+stage_photo "$first" '#4080c0'
+stage_photo "$second" '#c08040' 640x480
 pass
 
 # ---- 1. the editor with the first photo
@@ -101,7 +89,7 @@ pass
 
 # ---- 3. Help from the black-and-white dialog
 phase="help from a modal dialog"
-focus_window "$main" || fail "the main window does not get the keyboard"
+focus_titled 20 "Glimmora v1.6" || fail "the main window does not get the keyboard"
 open_menu alt+e || fail "the Edit menu did not open"
 # From no active item Up takes the last item (Photo size...); two more reach Black and white...
 key Up Up Up

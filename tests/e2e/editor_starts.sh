@@ -30,13 +30,8 @@ start_x_session || fail "no X server with openbox after 3 attempts"
 pass
 
 # ---- the program folder
-prog="$work/Program Folder"
-mkdir -p "$prog"
-cp "$glimmora" "$prog/Glimmora" || fail "cannot stage $glimmora"
-cp "$source/data/PhotoHelp.html" "$prog/"
-printf '[splash]\nlogo=%s\ndisplaytime=500\n' "$source/data/splash.svg" >"$prog/startup.ini"
-# No tip of the day: this run drives the main window from its first moment.
-printf '[Startup]\nShowTip=0\n' >"$prog/Vimo.ini"
+# Not installed yet: no product key.
+stage_editor --splash --no-key
 
 # ---- 1. Not installed: the error, OK pressed, the program ends.
 phase="not installed"
@@ -94,7 +89,7 @@ pass
 
 # ---- 4. A talk balloon from the Insert menu, dragged and resized with the mouse, saved.
 phase="balloon"
-focus_window "$main" || fail "the main window does not get the keyboard"
+focus_titled 20 "Glimmora v1.6" || fail "the main window does not get the keyboard"
 import -window root "$work/before.png" || fail "no screenshot"
 xdotool key --clearmodifiers alt+i
 sleep 0.5
@@ -146,7 +141,7 @@ read -r rw rh rx ry <<<"$(changed_box_screen "$work/before.png" "$work/resized.p
 [ -n "$rw" ] && [ "$rw" -ge $((dw + 30)) ] && [ "$rh" -ge $((dh + 15)) ] ||
   fail "the corner handle did not resize the balloon (was $dw x $dh, now $rw x $rh)"
 shot balloon-resized || fail "no screenshot"
-focus_window "$main" || fail "the main window does not get the keyboard"
+focus_titled 20 "Glimmora v1.6" || fail "the main window does not get the keyboard"
 xdotool key --clearmodifiers ctrl+s
 differing() { # a b: how many pixels differ by more than a JPEG's noise
   compare -metric AE -fuzz 12% "$1" "$2" null: 2>&1 | cut -d' ' -f1
@@ -162,7 +157,7 @@ pass
 
 # ---- 5. Undo the resize, the drag and the balloon with Ctrl+Z, save again: the photo is as before.
 phase="undo"
-focus_window "$main" || fail "the main window does not get the keyboard"
+focus_titled 20 "Glimmora v1.6" || fail "the main window does not get the keyboard"
 xdotool key --clearmodifiers ctrl+z ctrl+z ctrl+z
 sleep 0.5
 xdotool key --clearmodifiers ctrl+s
@@ -173,12 +168,12 @@ pass
 
 # ---- 6. A changed page asks before it closes; Enter answers Yes and the photo is saved.
 phase="close question"
-focus_window "$main" || fail "the main window does not get the keyboard"
+focus_titled 20 "Glimmora v1.6" || fail "the main window does not get the keyboard"
 xdotool key --clearmodifiers alt+i
 sleep 0.5
 xdotool key --clearmodifiers Return
 sleep 0.5
-focus_window "$main" || fail "the main window does not get the keyboard back"
+focus_titled 20 "Glimmora v1.6" || fail "the main window does not get the keyboard back"
 xdotool key --clearmodifiers ctrl+w
 wait_until 20 has_window "Information" || fail "closing a changed photo asked nothing"
 shot close-question || fail "no screenshot"
@@ -190,7 +185,7 @@ pass
 
 # ---- 7. Exit with the keyboard: the program ends and remembers the photo.
 phase="exit"
-focus_window "$main" || fail "the main window does not get the keyboard back"
+focus_titled 20 "Glimmora v1.6" || fail "the main window does not get the keyboard back"
 xdotool key --clearmodifiers ctrl+q
 wait_for_end 30 || fail "the program still runs after Exit"
 [ "$status" = 0 ] || fail "the program ended with status $status"

@@ -19,13 +19,7 @@ start_x_session || fail "no X server with openbox after 3 attempts"
 pass
 
 phase="set-up"
-prog="$work/Program Folder"
-mkdir -p "$prog"
-cp "$glimmora" "$prog/Glimmora" || fail "cannot stage $glimmora"
-cp "$source/data/PhotoHelp.html" "$prog/"
-printf '[splash]\nlogo=%s\ndisplaytime=500\n' "$source/data/splash.svg" >"$prog/startup.ini"
-printf '[Startup]\nShowTip=0\n' >"$prog/Vimo.ini"
-"$cli" productkey write Glimmora "$prog/" >"$work/cli.log" 2>&1 || fail "glimmora-cli productkey write failed"
+stage_editor --splash
 read -r screen_w screen_h < <(xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print d[1], d[2] }')
 [ -n "$screen_w" ] || fail "the screen's size is unknown"
 pass
@@ -87,7 +81,7 @@ for round in 1 2; do
 done
 
 phase="exit"
-focus_window "$main" || fail "the main window does not get the keyboard"
+focus_titled 20 "Glimmora v1.6" || fail "the main window does not get the keyboard"
 xdotool key --clearmodifiers ctrl+q
 wait_for_end 30 || fail "the program still runs after Exit"
 [ "$status" = 0 ] || fail "the program ended with status $status"

@@ -161,6 +161,47 @@ window_up() { # title
   win=$focused
 }
 
+# The editor staged as an installation leaves it: the program folder $prog ("Program Folder"
+# in $work) with the editor ($glimmora) and its help (from $source), settings (Vimo.ini)
+# without the tip of the day, and the product key (written with $cli). --splash[=MS] adds a
+# startup.ini showing the splash for MS (500) milliseconds; --no-key leaves the key out.
+stage_editor() { # [--splash[=MS]] [--no-key]
+  local splash= key=1 option
+  for option in "$@"; do
+    case $option in
+      --splash) splash=500 ;;
+      --splash=*) splash=${option#--splash=} ;;
+      --no-key) key= ;;
+      *) fail "stage_editor: unknown option $option" ;;
+    esac
+  done
+  prog="$work/Program Folder"
+  mkdir -p "$prog"
+  cp "$glimmora" "$prog/Glimmora" || fail "cannot stage $glimmora"
+  cp "$source/data/PhotoHelp.html" "$prog/" || fail "cannot stage the help"
+  [ -z "$splash" ] ||
+    printf '[splash]\nlogo=%s\ndisplaytime=%s\n' "$source/data/splash.svg" "$splash" >"$prog/startup.ini"
+  # No tip of the day: the runs drive the main window from its first moment.
+  printf '[Startup]\nShowTip=0\n' >"$prog/Vimo.ini"
+  [ -z "$key" ] || "$cli" productkey write Glimmora "$prog/" >"$work/cli.log" 2>&1 ||
+    fail "glimmora-cli productkey write failed"
+}
+# A photo of one colour: JPEG of quality 95, 800 x 600 unless a size is given.
+stage_photo() { # file colour [WxH]
+  mkdir -p "$(dirname "$1")"
+  convert -size "${3:-800x600}" xc:"$2" -quality 95 "$1" || fail "cannot make the test photo $1"
+}
+
+# The program's visible windows (pop-up menus included), and a menu opened from the keyboard.
+app_windows() { xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | wc -l; }
+more_windows_than() { [ "$(app_windows)" -gt "$1" ]; }
+open_menu() { # alt+letter: waits until a new window (the menu) shows
+  local before
+  before=$(app_windows)
+  key "$1"
+  wait_until 10 more_windows_than "$before"
+}
+
 # ---- pictures of windows (ImageMagick)
 # A window's picture into $work/Name.png.
 window_shot() { # id name

@@ -27,7 +27,7 @@ import_three_photos() { # album folder, album name
   imported=$(ls "$prog/Albums/$1" | sort | tr '\n' ' ')
   [ "$imported" = "blue.jpg green.jpg red.jpg " ] || fail "the album holds: $imported"
   cmp -s "$photos/green.jpg" "$prog/Albums/$1/green.jpg" || fail "green.jpg was not copied as it is"
-  focus_window "$explorer" || fail "the explorer does not get the keyboard back"
+  focus_titled 20 "Import photos into album: $2" || fail "the explorer does not get the keyboard back"
   key Escape
   wait_until 20 no_window "Import photos into album: $2" || fail "Esc did not close the explorer"
   [ -f "$photos/blue.jpg" ] || fail "the import moved the photos instead of copying them"

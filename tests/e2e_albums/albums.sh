@@ -52,7 +52,7 @@ pass
 
 # ---- 2. Three photos imported through the explorer
 phase="import"
-focus_window "$main" || fail "the album page does not get the keyboard back"
+focus_titled 20 "Album host" || fail "the album page does not get the keyboard back"
 xdotool key --clearmodifiers ctrl+i
 window_up "Import photos into album: Holiday"
 explorer=$win
@@ -64,7 +64,7 @@ pass
 
 # ---- 3. One photo chosen in "Open photo..."
 phase="open photo"
-focus_window "$main" || fail "the album page does not get the keyboard back"
+focus_titled 20 "Album host" || fail "the album page does not get the keyboard back"
 xdotool key --clearmodifiers ctrl+o
 window_up "Open photo - Selected album: Holiday"
 overview=$win

@@ -29,7 +29,7 @@ e2e_begin e2e-editor-albums Xvfb openbox xdotool xdpyinfo xprop import convert i
 # Opens a menu of the main window with its Alt key and picks the item reached with Down
 # pressed Downs times from the first enabled one.
 menu_item() { # alt-key downs
-  focus_window "$main" || fail "the main window does not get the keyboard"
+  focus_titled 20 "Glimmora v1.6" || fail "the main window does not get the keyboard"
   xdotool key --clearmodifiers "alt+$1"
   sleep 0.5
   local i
@@ -64,20 +64,15 @@ album_folder() { # name: the folder of the album with that name in the index
 start_x_session || fail "no X server with openbox after 3 attempts"
 
 # ---- the program folder, installed, three photos to import and the settings that point at them
-prog="$work/Program Folder"
+stage_editor --splash
 photos="$work/My photos"
-mkdir -p "$prog" "$photos"
-cp "$glimmora" "$prog/Glimmora" || fail "cannot stage $glimmora"
-cp "$source/data/PhotoHelp.html" "$prog/"
-printf '[splash]\nlogo=%s\ndisplaytime=500\n' "$source/data/splash.svg" >"$prog/startup.ini"
-"$cli" productkey write Glimmora "$prog/" >"$work/cli.log" 2>&1 || fail "glimmora-cli productkey write failed"
+mkdir -p "$photos"
 convert -size 800x600 xc:'#2050e0' "$photos/blue.jpg" &&
   convert -size 800x600 xc:'#20c040' "$photos/green.jpg" &&
   convert -size 600x800 xc:'#e03020' "$photos/red.jpg" || fail "cannot make the test photos"
-# No start-up tip; the explorer starts in the photos' folder. A fresh program folder's index
-# holds the example album (Album1), so the new album gets Album2, where "Open photo..." starts.
-printf '[Startup]\nShowTip=0\n[Explore]\nDirectory=%s/\n[Albums]\nalbum=%s/Albums/Album2/\n' \
-  "$photos" "$prog" >"$prog/Vimo.ini"
+# The explorer starts in the photos' folder. A fresh program folder's index holds the example
+# album (Album1), so the new album gets Album2, where "Open photo..." starts.
+printf '[Explore]\nDirectory=%s/\n[Albums]\nalbum=%s/Albums/Album2/\n' "$photos" "$prog" >>"$prog/Vimo.ini"
 start_app "$prog" editor Glimmora
 window_up "Glimmora v1.6"
 main=$win
@@ -119,7 +114,7 @@ pass
 
 # ---- 3. Album > Import photos... (the menu's last item; the new album is selected)
 phase="import"
-focus_window "$main" || fail "the main window does not get the keyboard"
+focus_titled 20 "Glimmora v1.6" || fail "the main window does not get the keyboard"
 xdotool key --clearmodifiers alt+a
 sleep 0.5
 xdotool key --clearmodifiers Up Return # from the first item up wraps to the last
@@ -131,7 +126,7 @@ pass
 
 # ---- 4. File > Open photo... through the photo overview
 phase="open photo"
-focus_window "$main" || fail "the main window does not get the keyboard"
+focus_titled 20 "Glimmora v1.6" || fail "the main window does not get the keyboard"
 xdotool key --clearmodifiers ctrl+shift+o
 window_up "Open photo - Selected album: Holiday"
 overview=$win
@@ -167,7 +162,7 @@ menu_item a 0 # Manage... brings the page forward
 photo_hidden() { ! photo_shown; }
 wait_until 20 photo_hidden || fail "the album page did not come forward"
 popup_item() { # keys...: a right click in the page's empty middle, then the keys
-  focus_window "$main" || fail "the main window does not get the keyboard"
+  focus_titled 20 "Glimmora v1.6" || fail "the main window does not get the keyboard"
   eval "$(xdotool getwindowgeometry --shell "$main")"
   xdotool mousemove $((X + WIDTH * 2 / 3)) $((Y + HEIGHT * 2 / 3)) click 3
   sleep 0.5
@@ -197,7 +192,7 @@ pass
 
 # ---- 6. Exit: the opened photo is the album's, remembered in the reopen list
 phase="exit"
-focus_window "$main" || fail "the main window does not get the keyboard"
+focus_titled 20 "Glimmora v1.6" || fail "the main window does not get the keyboard"
 xdotool key --clearmodifiers ctrl+q
 wait_until 30 app_ended || fail "the program still runs after Exit"
 wait "$app_pid"

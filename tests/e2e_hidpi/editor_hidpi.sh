@@ -17,13 +17,8 @@ e2e_begin e2e-hidpi Xvfb openbox xdotool xwininfo xdpyinfo xprop import convert 
 start_x_session || fail "no X server with openbox after 3 attempts"
 pass
 
-prog="$work/Program Folder"
-mkdir -p "$prog" "$work/photos"
-cp "$glimmora" "$prog/Glimmora" || fail "cannot stage $glimmora"
-cp "$source/data/PhotoHelp.html" "$prog/"
-printf '[splash]\nlogo=%s\ndisplaytime=300\n' "$source/data/splash.svg" >"$prog/startup.ini"
-printf '[Startup]\nShowTip=0\n' >"$prog/Vimo.ini"
-"$cli" productkey write Glimmora "$prog/" >"$work/cli.log" 2>&1 || fail "glimmora-cli productkey write failed"
+stage_editor --splash=300
+mkdir -p "$work/photos"
 # Two-pixel black and white columns.
 photo="$work/photos/stripes.bmp"
 convert -size 4x1 xc:black -fill white -draw "rectangle 2,0 3,0" -write mpr:s +delete -size 1600x1000 tile:mpr:s \

@@ -143,7 +143,7 @@ focus_window "$tip" || fail "the tip does not get the keyboard"
 shot tip
 key Escape
 wait_until 20 no_window "Tip!" || fail "Escape did not close the tip"
-focus_window "$main" || fail "the main window does not get the keyboard"
+focus_titled 20 "Glimmora v1.6" || fail "the main window does not get the keyboard"
 shot editor
 key ctrl+q
 wait_for_end 30 || fail "the editor still runs after Ctrl+Q"

@@ -54,7 +54,7 @@ phase="editor"
 start_app "$prog" editor Glimmora
 wait_until 60 has_window "Glimmora v1.6" || fail "the editor's main window did not appear"
 main=$(visible_window "Glimmora v1.6")
-focus_window "$main" || fail "the main window does not get the keyboard"
+focus_titled 20 "Glimmora v1.6" || fail "the main window does not get the keyboard"
 shot editor || fail "no screenshot"
 pass
 
@@ -88,7 +88,7 @@ phase="close"
 focus_window "$player" || fail "the player does not get the keyboard"
 xdotool key --clearmodifiers alt+F4
 wait_until 20 not_running Reelvane || fail "the player did not close"
-focus_window "$main" || fail "the main window does not get the keyboard back"
+focus_titled 20 "Glimmora v1.6" || fail "the main window does not get the keyboard back"
 xdotool key --clearmodifiers alt+F4
 wait_until 30 sh -c "! kill -0 $app_pid 2>/dev/null" || fail "the editor did not close"
 wait "$app_pid"

@@ -93,7 +93,7 @@ grep -q "MimeType=application/x-orvan-shw;" "$XDG_DATA_HOME/applications/orvan-R
   fail "the desktop entry does not open slideshows"
 wait_until 20 test -f "$XDG_DATA_HOME/mime/packages/orvan-shw.xml" || fail "no mime type written"
 shot empty-window "$main" || fail "no screenshot"
-focus_window "$main" || fail "the player does not get the keyboard"
+focus_titled 20 "Reelvane" || fail "the player does not get the keyboard"
 xdotool key --clearmodifiers alt+F4
 wait_until 20 sh -c "! kill -0 $app_pid 2>/dev/null" || fail "the player did not close"
 wait "$app_pid"
@@ -115,7 +115,7 @@ pass
 
 # ---- 3. Play, from the File menu with the keyboard: full screen, then the pictures change.
 phase="play full screen"
-focus_window "$main" || fail "the player does not get the keyboard"
+focus_titled 20 "Reelvane" || fail "the player does not get the keyboard"
 xdotool key --clearmodifiers alt+f
 sleep 0.5
 xdotool key --clearmodifiers Down Return
@@ -166,7 +166,7 @@ start_app "$prog" restart Reelvane "$show"
 wait_until 40 has_window "Reelvane" || fail "the player did not start again"
 wait_until 20 test ! -d "$left" || fail "the abandoned folder $left was not removed"
 main=$(visible_window "Reelvane")
-focus_window "$main" || fail "the player does not get the keyboard"
+focus_titled 20 "Reelvane" || fail "the player does not get the keyboard"
 xdotool key --clearmodifiers alt+F4
 wait_until 20 sh -c "! kill -0 $app_pid 2>/dev/null" || fail "the player did not close"
 wait "$app_pid"
@@ -188,7 +188,7 @@ shot screensaver || fail "no screenshot"
 # A second "/S" while the player runs starts nothing.
 (cd "$prog" && exec ./Quilme /S) >"$work/quilme-s2.log" 2>&1
 [ "$(pgrep -fc "^$prog/Reelvane")" = 1 ] || fail "a second player was started"
-focus_window "$main" || fail "the screensaver show does not get the keyboard"
+focus_titled 20 "Reelvane" || fail "the screensaver show does not get the keyboard"
 xdotool key --clearmodifiers x
 wait_until 20 not_running Reelvane || fail "a key did not end the screensaver show"
 [ -z "$(private_folders)" ] || fail "the private folder stayed: $(private_folders)"

@@ -42,12 +42,9 @@ wait_until 15 test -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" || fail "weston did no
 wait_until 15 shot empty || fail "no screenshot of the empty output"
 pass
 
-prog="$work/Program Folder"
-mkdir -p "$prog" "$work/photos"
-cp "$glimmora" "$prog/Glimmora" && cp "$reelvane" "$prog/Reelvane" || fail "cannot stage the programs"
-cp "$source/data/PhotoHelp.html" "$prog/"
-printf '[Startup]\nShowTip=0\n' >"$prog/Vimo.ini"
-"$cli" productkey write Glimmora "$prog/" >"$work/cli.log" 2>&1 || fail "glimmora-cli productkey write failed"
+stage_editor
+mkdir -p "$work/photos"
+cp "$reelvane" "$prog/Reelvane" || fail "cannot stage $reelvane"
 photo="$work/photos/Sunny day.jpg"
 # Top half blue, bottom half orange.
 convert -size 1600x1200 xc:'#2060e0' \( -size 1600x600 xc:'#f08020' \) -geometry +0+600 -composite "$photo" ||
