@@ -4,7 +4,6 @@
 #include "canvas/Codecs.h"
 #include "common/MessageDialog.h"
 #include "common/ResourceText.h"
-#include "common/SystemSettings.h"
 #include "platform/BusyCursor.h"
 #include "platform/SystemLocations.h"
 #include "printing/ReportOptions.h"
@@ -13,14 +12,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-bool CheckPrinter()
-{
-    if (PrinterAvailable())
-        return true;
-    MessageDialog().Execute(Res::Text("NoPrinter"), mkError, dbOK, 3);
-    return false;
-}
 
 void RunPreview(QWidget* parent, const TReportOptions& options, const QString& listText,
     const TSavePageDialog& savePage, QPrinter* printer)
@@ -36,8 +27,6 @@ void RunPreview(QWidget* parent, const TReportOptions& options, const QString& l
 
 void PrintPhotoList(QWidget* parent, const QString& selectionText, const TSavePageDialog& savePage, QPrinter* printer)
 {
-    if (!CheckPrinter())
-        return;
     TReportOptions options(parent, printer);
     if (!options.Execute())
         return;
@@ -53,8 +42,6 @@ void PrintPhoto(QWidget* parent, const QImage& photo, const QString& photoFileNa
 void PrintPhoto(QWidget* parent, const std::function<QImage()>& render, const QString& photoFileName,
     const TSavePageDialog& savePage, QPrinter* printer)
 {
-    if (!CheckPrinter())
-        return;
     TReportOptions options(parent, printer);
     if (!options.Execute())
         return;
