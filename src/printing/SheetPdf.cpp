@@ -121,7 +121,17 @@ void WriteSheetPdf(const QString& fileName, int count, const std::function<QImag
                 throw TSheetCancelled();
             if (k > 1 && !writer.newPage())
                 NotSaved(fileName, SystemReason(file));
-            const QImage bitmap = page(k);
+            QImage bitmap;
+            try {
+                bitmap = page(k);
+            } catch (const TSheetCancelled&) {
+                throw;
+            } catch (const TSheetError& e) {
+                QString reason = QString::fromStdString(e.what());
+                while (reason.endsWith(u'.'))
+                    reason.chop(1);
+                NotSaved(fileName, reason);
+            }
             const QRect target = PageTarget(area.size(), bitmap.size());
             if (!bitmap.isNull() && target.isValid())
                 DrawBitmapStretched(painter, target, bitmap);

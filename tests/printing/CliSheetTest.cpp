@@ -101,7 +101,7 @@ TEST_F(CliSheet, BadInputEndsWithAMessage)
         int Code;
         const char* Says;
     } cases[] = {
-        {{Box.Path("x.png"), photos[0]}, 2, ".jpg, .jpeg or .bmp"},
+        {{Box.Path("x.png"), photos[0]}, 2, ".jpg, .jpeg, .bmp or .pdf"},
         {{Box.Path("x.jpg")}, 2, "usage"},
         {{Box.Path("x.jpg"), photos[0], "--per-page", "7"}, 2, "--per-page"},
         {{Box.Path("x.jpg"), photos[0], "--per-page", "30"}, 2, "--per-page"},
