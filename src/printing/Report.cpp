@@ -359,7 +359,9 @@ void TReport::BtnSavePdfClick()
         return;
     }
     TNormalCursor normal;
-    MessageDialog().Execute(Res::FormatText("SheetPdfSaved", {QString::number(pages), name}), mkInformation, dbOK, 3);
+    MessageDialog().Execute(pages == 1 ? Res::FormatText("SheetPdfSavedOne", name)
+                                       : Res::FormatText("SheetPdfSaved", {QString::number(pages), name}),
+        mkInformation, dbOK, 3);
 }
 
 void TReport::btnOptionsClick()

@@ -771,7 +771,14 @@ void AnswerPdfDialog(TPrintRunDriver& driver, const QString& name, QString* titl
         if (proposed)
             *proposed = QFileInfo(files->selectedFiles().value(0)).fileName();
         QDir().mkpath(QFileInfo(name).absolutePath());
-        files->selectFile(name);
+        // The whole path typed into the name field, as a person may type it.
+        auto* field = files->findChild<QLineEdit*>("fileNameEdit");
+        if (!field) {
+            ADD_FAILURE() << "no name field in the file dialog";
+            files->reject();
+            return;
+        }
+        field->setText(name);
         static_cast<QDialog*>(files)->accept();
         if (files->isVisible())
             files->reject();
@@ -866,7 +873,7 @@ TEST(SheetsWithoutPrinter, ThePreviewShowsThePagesAndSavesThemAsAPdf)
         // The preview stays on its page through it all.
         EXPECT_TRUE(out.contains("label=Page 1 out of 3\nlabel=Page 1 out of 3\n")) << out.toStdString();
         // Each print button says why nothing is printed; the save says where the pages went.
-        const QString messages = "message=" + noPrinter + "\nmessage=" + noPrinter + "\nmessage=3 page(s) saved as " + pdf + "\n";
+        const QString messages = "message=" + noPrinter + "\nmessage=" + noPrinter + "\nmessage=3 pages saved as " + pdf + "\n";
         EXPECT_TRUE(out.contains(messages)) << out.toStdString();
         EXPECT_EQ(out.count("message="), 3) << out.toStdString();
         // A page saved as a photo: the page with its white border of 20 units.
@@ -943,13 +950,22 @@ TEST_F(Printing, ThePdfIsWrittenWholeOrNotAtAll)
         EXPECT_EQ(ReadFile(old), oldBytes);
     }
     // And with room on the disk the same run writes the file.
-    TPrintRunDriver driver;
-    AnswerPdfDialog(driver, folder + "/new.pdf");
-    driver.InPreview = [](TReport* report) { report->BtnSavePdfClick(); };
     QPrinter printer(QPrinter::HighResolution);
-    PrintPhotoList(nullptr, JoinSelectionText({fine, fine}), {}, &printer);
-    EXPECT_EQ(driver.Messages, QStringList {"2 page(s) saved as " + folder + "/new.pdf"});
-    EXPECT_EQ(PdfInfo(folder + "/new.pdf").Pages, 2);
+    {
+        TPrintRunDriver driver;
+        AnswerPdfDialog(driver, folder + "/new.pdf");
+        driver.InPreview = [](TReport* report) { report->BtnSavePdfClick(); };
+        PrintPhotoList(nullptr, JoinSelectionText({fine, fine}), {}, &printer);
+        EXPECT_EQ(driver.Messages, QStringList {"2 pages saved as " + folder + "/new.pdf"});
+        EXPECT_EQ(PdfInfo(folder + "/new.pdf").Pages, 2);
+    }
+    // One page is said as one.
+    TPrintRunDriver single;
+    AnswerPdfDialog(single, folder + "/one.pdf");
+    single.InPreview = [](TReport* report) { report->BtnSavePdfClick(); };
+    PrintPhotoList(nullptr, JoinSelectionText({fine}), {}, &printer);
+    EXPECT_EQ(single.Messages, QStringList {"The page was saved as " + folder + "/one.pdf"}) << single.Messages.join('|').toStdString();
+    EXPECT_EQ(PdfInfo(folder + "/one.pdf").Pages, 1);
     EXPECT_EQ(TCupsEnvironment::Cups->Finished().size(), FJobsBefore);
 }
 
