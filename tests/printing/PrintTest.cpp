@@ -3,7 +3,9 @@
 // preview to the queue, and the PDFs that arrive are checked page by page (page count, page
 // size, and the photos in their cells after rasterising with pdftoppm). "Select" in the
 // options dialog is driven through the platform's print dialog to a second queue, whose PDFs
-// arrive in a folder of their own. Without a default printer nothing but the message appears.
+// arrive in a folder of their own. Without a printer the options and the preview still open,
+// the print buttons say why nothing prints, and the pages are saved as a photo and as a PDF
+// (checked as the printed jobs are), whole or not at all.
 #include "PdfPages.h"
 #include "PrivateCups.h"
 #include "SheetTestPhotos.h"
@@ -785,8 +787,8 @@ void AnswerPdfDialog(TPrintRunDriver& driver, const QString& name, QString* titl
     };
 }
 
-// The child: a contact-sheet run on a machine without a printer (CUPS_SERVER names a scheduler
-// without a queue, or none), the photos of $SHEET_PHOTOS two to a landscape page: the options,
+// The child: a contact-sheet run on a machine without a default printer (CUPS_SERVER names a
+// scheduler without a queue, one whose queue is not the default, or none), the photos of $SHEET_PHOTOS two to a landscape page: the options,
 // the preview, both print buttons, Save (a page as a photo) and Save as PDF... to $SHEET_PDF.
 // What it saw is printed for the parent.
 GLIM_CHILD_HELPER(SheetsWithoutPrinter)
@@ -842,13 +844,22 @@ TEST(SheetsWithoutPrinter, ThePreviewShowsThePagesAndSavesThemAsAPdf)
     QStringList photos;
     for (int k = 0; k < 5; ++k)
         photos << WriteSolidPhoto(box.Path(QString("photos/p%1.jpg").arg(k + 1)), 640, 480, colors[k]);
-    TPrivateCups cups;
+    TPrivateCups cups, notDefault;
     QString error;
     ASSERT_TRUE(cups.Start(error)) << error.toStdString();
+    ASSERT_TRUE(notDefault.Start(error)) << error.toStdString();
+    ASSERT_TRUE(notDefault.AddQueue("notdefault", false, error)) << error.toStdString();
     const struct {
         const char* Name;
         QString Server;
-    } runs[] = {{"scheduler-without-queue", cups.Socket()}, {"no-scheduler", box.Path("no-scheduler.sock")}};
+        const char* Field; // what the options dialog names and whether Select is on
+        bool Prints;       // the print buttons print; otherwise each says why it cannot
+    } runs[] = {
+        {"scheduler-without-queue", cups.Socket(), "field=No printer installed select=0\n", false},
+        {"no-scheduler", box.Path("no-scheduler.sock"), "field=No printer installed select=0\n", false},
+        // A queue, none the default: the sheets go to the one queue, which the field names.
+        {"no-default-queue", notDefault.Socket(), "field=notdefault select=1\n", true},
+    };
     const QString noPrinter = Res::Text("SheetNoPrinterInstalled");
     for (const auto& run : runs) {
         SCOPED_TRACE(run.Name);
@@ -868,14 +879,22 @@ TEST(SheetsWithoutPrinter, ThePreviewShowsThePagesAndSavesThemAsAPdf)
         const QString out = QString::fromLocal8Bit(child.readAllStandardOutput());
         EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
         EXPECT_TRUE(out.contains("available=0 options=1 previews=1\n")) << out.toStdString();
-        EXPECT_TRUE(out.contains("field=No printer installed select=0\n")) << out.toStdString();
+        EXPECT_TRUE(out.contains(run.Field)) << out.toStdString();
         EXPECT_TRUE(out.contains("dialog=Save contactsheet as PDF proposed=Contactsheet.pdf\n")) << out.toStdString();
         // The preview stays on its page through it all.
         EXPECT_TRUE(out.contains("label=Page 1 out of 3\nlabel=Page 1 out of 3\n")) << out.toStdString();
-        // Each print button says why nothing is printed; the save says where the pages went.
-        const QString messages = "message=" + noPrinter + "\nmessage=" + noPrinter + "\nmessage=3 pages saved as " + pdf + "\n";
+        // Each print button prints or says why nothing is printed; the save says where the
+        // pages went.
+        const QString saved = "message=3 pages saved as " + pdf + "\n";
+        const QString messages = run.Prints ? saved : "message=" + noPrinter + "\nmessage=" + noPrinter + "\n" + saved;
         EXPECT_TRUE(out.contains(messages)) << out.toStdString();
-        EXPECT_EQ(out.count("message="), 3) << out.toStdString();
+        EXPECT_EQ(out.count("message="), run.Prints ? 1 : 3) << out.toStdString();
+        if (run.Prints) {
+            // The current page, then all three.
+            ASSERT_TRUE(notDefault.WaitForJobs(2)) << notDefault.ErrorLog().toStdString();
+            EXPECT_EQ(PdfInfo(notDefault.Finished().value(0)).Pages, 1);
+            EXPECT_EQ(PdfInfo(notDefault.Finished().value(1)).Pages, 3);
+        }
         // A page saved as a photo: the page with its white border of 20 units.
         EXPECT_TRUE(out.contains("photo=1640x1240\n")) << out.toStdString();
 
