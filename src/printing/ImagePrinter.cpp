@@ -5,9 +5,15 @@
 #include "common/ResourceText.h"
 #include "common/Paths.h"
 #include "platform/BusyCursor.h"
+#include "widgets/Printers.h"
+#include "printing/SheetPdf.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QFutureWatcher>
 #include <QPainter>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtPrintSupport/QPrinter>
 #include <QtPrintSupport/QPrinterInfo>
 
@@ -63,10 +69,25 @@ bool PrinterLandscape(const QPrinter& printer)
     return printer.pageLayout().orientation() == QPageLayout::Landscape;
 }
 
+bool PrinterReady(const QPrinter& printer)
+{
+    const QString name = printer.printerName();
+    return printer.outputFormat() == QPrinter::NativeFormat && !name.isEmpty()
+        && QPrinterInfo::availablePrinterNames().contains(name);
+}
+
+QString NoPrinterText()
+{
+    return Res::Text(Printers::Names().isEmpty() ? "SheetNoPrinterInstalled" : "SheetNoPrinterChosen");
+}
+
 void PrintPageBitmaps(QPrinter& printer, int count, const std::function<QImage(int)>& page)
 {
     if (count <= 0)
         return;
+    // Never a file or a queue that is not there: the pages would go nowhere a user sees.
+    if (!PrinterReady(printer))
+        throw TSheetError(NoPrinterText().toStdString());
     printer.setDocName(Res::Text("PrintJobName"));
     QPainter painter;
     if (!painter.begin(&printer))
@@ -187,6 +208,84 @@ void TImagePrinter::GoToPage(int page)
     }
     if (OnPageChanged)
         OnPageChanged(this, page);
+}
+
+QPageLayout TImagePrinter::PdfLayout() const
+{
+    const bool landscape = FPageSize.isEmpty() ? PrinterLandscape(FPrinter) : FPageSize.width() > FPageSize.height();
+    return SheetPdfLayout(PrinterReady(FPrinter) ? FPrinter.pageLayout().pageSize() : LocalePaperSize(), landscape);
+}
+
+int TImagePrinter::SaveAllPagesAsPdf(const QString& fileName)
+{
+    if (FPageSize.isEmpty())
+        FPageSize = SheetPageSize(PrinterLandscape(FPrinter));
+    const int count = std::max(1, PageCount());
+    // What the worker needs, as copies: the pages rendered already (shared bitmaps it only
+    // reads) and how the others are composed, as RenderPage composes them.
+    std::map<int, QImage> rendered;
+    for (const auto& [number, document] : FPages)
+        rendered[number] = document.Page;
+    const QStringList files = FFiles;
+    const TSheetOptions options = Options();
+    const bool landscape = FPageSize.width() > FPageSize.height();
+    const QPageLayout layout = PdfLayout();
+    auto cancelled = std::make_shared<std::atomic<bool>>(false);
+    auto written = std::make_shared<std::atomic<int>>(0);
+
+    std::unique_ptr<TProgressDialog> progress;
+    if (ProgressParent) {
+        progress = std::make_unique<TProgressDialog>(ProgressParent);
+        // Only Cancel takes input meanwhile: the preview stays as it is until the file is there.
+        progress->setWindowModality(Qt::ApplicationModal);
+        progress->SetMax(count);
+        progress->SetText(Res::Text("SavingSheetPdf"));
+        progress->ShowCancel(true);
+        progress->Start();
+    }
+    struct TOutcome {
+        bool Cancelled = false;
+        QString Error;
+    };
+    QFutureWatcher<TOutcome> watcher;
+    QEventLoop loop;
+    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+    QTimer follow;
+    follow.setInterval(50);
+    QObject::connect(&follow, &QTimer::timeout, &loop, [&] {
+        if (!progress)
+            return;
+        while (progress->Position() < written->load() && progress->Position() < progress->Max())
+            progress->Step();
+        if (progress->Cancelled())
+            cancelled->store(true);
+    });
+    watcher.setFuture(QtConcurrent::run([=]() -> TOutcome {
+        try {
+            WriteSheetPdf(fileName, count, [&](int k) {
+                const auto it = rendered.find(k);
+                return it != rendered.end() ? it->second : ComposeSheetPage(files, k, options, landscape);
+            }, layout, cancelled.get(), [&](int k) { written->store(k); });
+            return {};
+        } catch (const TSheetCancelled&) {
+            return {true, {}};
+        } catch (const TSheetError& e) {
+            return {false, QString::fromStdString(e.what())};
+        } catch (const std::bad_alloc&) {
+            return {false, Res::FormatText("SheetPdfNotSaved", {fileName, QStringLiteral("out of memory")})};
+        }
+    }));
+    if (!watcher.isFinished()) {
+        follow.start();
+        loop.exec(progress ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+    }
+    progress.reset();
+    const TOutcome outcome = watcher.result();
+    if (outcome.Cancelled)
+        throw TSheetCancelled();
+    if (!outcome.Error.isEmpty())
+        throw TSheetError(outcome.Error.toStdString());
+    return count;
 }
 
 void TImagePrinter::PrintCurrentPage()

@@ -4,6 +4,7 @@
 #include "printing/ContactSheet.h"
 
 #include <QImage>
+#include <QPageLayout>
 #include <QString>
 #include <QStringList>
 
@@ -18,6 +19,12 @@ class QWidget;
 QPrinter& CurrentPrinter();
 // True when Printer is set to landscape.
 bool PrinterLandscape(const QPrinter& printer);
+// True when Printer is a printer of the printing system that is there now (not a file, not a
+// queue that has gone, not the empty printer of a machine without any).
+bool PrinterReady(const QPrinter& printer);
+// What is said when the pages cannot be printed for want of a printer (none installed, or
+// none chosen).
+QString NoPrinterText();
 
 // Where a page bitmap of size Page goes on paper whose printable area is Printable (device
 // units, relative to that area): fitted into (200, 200, width - 200, height - 200) keeping the
@@ -72,7 +79,17 @@ public:
     QString FileListText() const { return FListText; }
     TSheetOptions Options() const;
 
-    // The current page on one sheet of paper. Throws TSheetError.
+    // Every page from 1 as a PDF under FileName (WriteSheetPdf): the pages rendered already and
+    // the others composed the same way on a worker, while a progress window with Cancel (when
+    // ProgressParent is set) keeps the window alive. The paper is the printer's when it is
+    // ready, else the locale's. Answers the number of pages written; throws TSheetError
+    // (TSheetCancelled when cancelled).
+    int SaveAllPagesAsPdf(const QString& fileName);
+    // The page layout of such a PDF.
+    QPageLayout PdfLayout() const;
+
+    // The current page on one sheet of paper. Throws TSheetError, also when there is no
+    // printer to print on (NoPrinterText).
     void PrintCurrentPage();
     // Every page from 1, in one job; the preview follows along and comes back to the page it
     // showed. Throws TSheetError.

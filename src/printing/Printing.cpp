@@ -15,14 +15,6 @@
 
 namespace {
 
-bool CheckPrinter()
-{
-    if (PrinterAvailable())
-        return true;
-    MessageDialog().Execute(Res::Text("NoPrinter"), mkError, dbOK, 3);
-    return false;
-}
-
 void RunPreview(QWidget* parent, const TReportOptions& options, const QString& listText,
     const TSavePageDialog& savePage, QPrinter* printer)
 {
@@ -37,8 +29,6 @@ void RunPreview(QWidget* parent, const TReportOptions& options, const QString& l
 
 void PrintPhotoList(QWidget* parent, const QString& selectionText, const TSavePageDialog& savePage, QPrinter* printer)
 {
-    if (!CheckPrinter())
-        return;
     TReportOptions options(parent, printer);
     if (!options.Execute())
         return;
@@ -54,8 +44,6 @@ void PrintPhoto(QWidget* parent, const QImage& photo, const QString& photoFileNa
 void PrintPhoto(QWidget* parent, const std::function<QImage()>& render, const QString& photoFileName,
     const TSavePageDialog& savePage, QPrinter* printer)
 {
-    if (!CheckPrinter())
-        return;
     TReportOptions options(parent, printer);
     if (!options.Execute())
         return;

@@ -1,6 +1,8 @@
 #pragma once
 // The editor's ways into printing: contact sheets of chosen photos and the photo of a photo
-// window, each through the printer check, the options and the preview.
+// window, each through the options and the preview. Neither needs a printer: the preview
+// shows the pages and saves them (as a photo, or all as a PDF) without one; only printing
+// itself asks for one, and says so when there is none.
 #include "printing/Report.h"
 
 #include <QImage>
@@ -9,9 +11,8 @@
 class QPrinter;
 class QWidget;
 
-// Contact sheets of the photos in SelectionText: when no default printer exists the message
-// "There is no default printer available. Printing is not possible." and nothing else;
-// otherwise the options dialog and, when confirmed, the preview titled "Preview".
+// Contact sheets of the photos in SelectionText: the options dialog and, when confirmed, the
+// preview titled "Preview".
 // SavePage is the save-photo dialog for "Save" (empty: "Save" disabled). Printer: where the
 // sheets go (the program's current printer when none).
 void PrintPhotoList(QWidget* parent, const QString& selectionText, const TSavePageDialog& savePage = {},

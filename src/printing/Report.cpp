@@ -7,10 +7,14 @@
 #include "widgets/HelpWindow.h"
 #include "common/VimoSettings.h"
 #include "platform/BusyCursor.h"
+#include "platform/UserDirs.h"
 #include "printing/ImagePrinter.h"
 #include "printing/ReportOptions.h"
+#include "printing/SheetPdf.h"
 
 #include <QEvent>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -97,6 +101,8 @@ void TReport::FormCreate()
     BtnPrint = button("BtnPrint", Res::Text("PrintAllPages"));
     btnPrintPage = button("btnPrintPage", Res::Text("PrintCurrentPage"));
     BtnSave = button("BtnSave", Res::Text("Save"));
+    BtnSavePdf = button("BtnSavePdf", Res::Text("SaveSheetPdf"));
+    BtnSavePdf->setToolTip(Res::Text("SaveSheetPdfHint"));
     btnClose = button("btnClose", Res::Text("Close"));
     top->addStretch(1);
     btnHelp = button("btnHelp", Res::Text("Help"));
@@ -147,6 +153,7 @@ void TReport::FormCreate()
     connect(BtnPrint, &QPushButton::clicked, this, [this] { BtnPrintClick(); });
     connect(btnPrintPage, &QPushButton::clicked, this, [this] { btnPrintPageClick(); });
     connect(BtnSave, &QPushButton::clicked, this, [this] { BtnSaveClick(); });
+    connect(BtnSavePdf, &QPushButton::clicked, this, [this] { BtnSavePdfClick(); });
     connect(btnClose, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnHelp, &QPushButton::clicked, this, [] { ShowHelp(QStringLiteral("11")); });
     connect(BtnFirst, &TButtonPanel::OnClick, this, [this] { GoFirst(); });
@@ -311,6 +318,51 @@ void TReport::BtnSaveClick()
     } catch (const TSheetError& e) {
         ShowError(QString::fromStdString(e.what()));
     }
+}
+
+QString TReport::AskPdfFileName()
+{
+    QFileDialog dialog(this, Res::Text("SaveSheetPdfTitle"), UserDirs::XdgUserDir(QStringLiteral("DOCUMENTS")));
+    dialog.setObjectName(QStringLiteral("SavePdfDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters({Res::Text("PdfFilesFilter")});
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    dialog.selectFile(Res::Text("PrintJobName") + QStringLiteral(".pdf"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    QString name = dialog.selectedFiles().first();
+    if (QFileInfo(name).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) != 0) {
+        // The dialog asked about the name it was given; a file of the new name is asked about.
+        name += QStringLiteral(".pdf");
+        if (QFileInfo::exists(name)
+            && MessageDialog().Execute(Res::FormatText("SheetPdfExistsOverwrite", QFileInfo(name).fileName()),
+                   mkAttention, dbYes | dbNo, 0) != drYes)
+            return {};
+    }
+    return name;
+}
+
+void TReport::BtnSavePdfClick()
+{
+    if (!FImagePrinter)
+        return;
+    const QString name = AskPdfFileName();
+    if (name.isEmpty())
+        return;
+    int pages = 0;
+    try {
+        pages = FImagePrinter->SaveAllPagesAsPdf(name);
+    } catch (const TSheetCancelled&) {
+        return; // nothing was written; the user knows why
+    } catch (const TSheetError& e) {
+        ShowError(QString::fromStdString(e.what()));
+        return;
+    }
+    TNormalCursor normal;
+    MessageDialog().Execute(pages == 1 ? Res::FormatText("SheetPdfSavedOne", name)
+                                       : Res::FormatText("SheetPdfSaved", {QString::number(pages), name}),
+        mkInformation, dbOK, 3);
 }
 
 void TReport::btnOptionsClick()

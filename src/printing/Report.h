@@ -1,7 +1,8 @@
 #pragma once
 // The contact-sheet preview: the pages one at a time as the paper will show them, with
-// navigation, printing of the current page or of all pages, saving a page as a photo and a
-// way back to the options.
+// navigation, printing of the current page or of all pages, saving a page as a photo, saving
+// all pages as a PDF and a way back to the options. Everything but printing works without a
+// printer.
 #include "printing/ContactSheet.h"
 
 #include <QDialog>
@@ -53,6 +54,8 @@ public:
     void btnPrintPageClick();
     void BtnPrintClick();
     void BtnSaveClick();
+    // "Save as PDF...": every page into a PDF named in the standard file dialog.
+    void BtnSavePdfClick();
     void btnOptionsClick();
     bool CanGoBack() const;
     bool CanGoForward() const;
@@ -68,6 +71,9 @@ private:
     void PlaceNavigation();
     void GoToPage(int page);
     void ShowError(const QString& text);
+    // The PDF's name from the standard file dialog (".pdf" added when missing); empty when
+    // cancelled.
+    QString AskPdfFileName();
     // Runs a print job of the current printer object; its failure is shown.
     void Print(void (TImagePrinter::*job)());
 
@@ -77,6 +83,7 @@ private:
     QPushButton* BtnPrint;
     QPushButton* btnPrintPage;
     QPushButton* BtnSave;
+    QPushButton* BtnSavePdf;
     QPushButton* btnClose;
     QPushButton* btnHelp;
     QWidget* Panel2;

@@ -117,7 +117,14 @@ bool TReportOptions::Execute()
 {
     // The printer the sheets go to: the default one unless "Select" chose another earlier.
     const QString name = (FPrinter ? *FPrinter : CurrentPrinter()).printerName();
-    edtPrinter->setText(name.isEmpty() ? DefaultPrinterName() : name);
+    const QStringList installed = Printers::Names();
+    QString shown = name.isEmpty() ? DefaultPrinterName() : name;
+    // Without a printer the sheets are still previewed and saved; the field says why printing
+    // will not go, and Select has nothing to offer.
+    if (shown.isEmpty() || !installed.contains(shown))
+        shown = Res::Text(installed.isEmpty() ? "SheetNoPrinterName" : "SheetNoPrinterChosenName");
+    edtPrinter->setText(shown);
+    btnSelect->setEnabled(!installed.isEmpty());
     pcOptions->setCurrentIndex(0);
     return exec() == QDialog::Accepted;
 }

@@ -1,5 +1,6 @@
 // glimmora-cli sheet as a real process: the pages it writes are the pages the preview
 // composes, one file per page, and bad input ends with a message and a non-zero code.
+#include "PdfPages.h"
 #include "SheetTestPhotos.h"
 #include "canvas/Codecs.h"
 #include "printing/ContactSheet.h"
@@ -88,6 +89,39 @@ TEST_F(CliSheet, OnePageKeepsTheNameAndLandscapeIsWide)
     EXPECT_TRUE(Near(written.Image.pixel(1207, 907), Qt::white, 4));
 }
 
+TEST_F(CliSheet, APdfHoldsEveryPageOnThePaperAsked)
+{
+    const QStringList photos = Photos();
+    const QString out = Box.Path("out/sheets.pdf");
+    QDir().mkpath(Box.Path("out"));
+    const TCliRun run = RunCli(QStringList {out} + photos + QStringList {"--per-page", "2", "--orientation", "landscape",
+        "--full-page", "--paper", "letter"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    EXPECT_EQ(run.Out, out + '\n');
+    EXPECT_EQ(QDir(Box.Path("out")).entryList(QDir::Files), QStringList {"sheets.pdf"});
+    const TPdfInfo info = PdfInfo(out);
+    ASSERT_EQ(info.Pages, 2);
+    ASSERT_EQ(info.Sizes.size(), 2);
+    // Letter in landscape.
+    EXPECT_NEAR(info.Sizes[0].width(), 792, 1);
+    EXPECT_NEAR(info.Sizes[0].height(), 612, 1);
+    const QList<QImage> pages = Rasterise(out, 2, "cli-sheets-pdf");
+    ASSERT_EQ(pages.size(), 2);
+    // Full page, two to a page: red, then blue (turned on its side), then green and yellow.
+    const QSize sheet = SheetPageSize(true);
+    const struct {
+        int Page;
+        QPoint At;
+        QColor Color;
+    } checks[] = {{0, {392, 600}, QColor(220, 30, 30)}, {0, {1207, 600}, QColor(30, 40, 220)},
+        {1, {200, 600}, QColor(30, 180, 40)}, {1, {600, 600}, QColor(230, 200, 20)}, {1, {1207, 600}, Qt::white}};
+    for (const auto& c : checks) {
+        const QRgb pixel = pages[c.Page].pixel(OnPdfPage(info.Sizes[c.Page], pages[c.Page], sheet, c.At));
+        EXPECT_TRUE(Near(pixel, c.Color, 40)) << "page " << c.Page + 1 << " at " << c.At.x() << "," << c.At.y()
+                                              << Describe(pixel);
+    }
+}
+
 TEST_F(CliSheet, BadInputEndsWithAMessage)
 {
     const QStringList photos = Photos();
@@ -101,7 +135,7 @@ TEST_F(CliSheet, BadInputEndsWithAMessage)
         int Code;
         const char* Says;
     } cases[] = {
-        {{Box.Path("x.png"), photos[0]}, 2, ".jpg, .jpeg or .bmp"},
+        {{Box.Path("x.png"), photos[0]}, 2, ".jpg, .jpeg, .bmp or .pdf"},
         {{Box.Path("x.jpg")}, 2, "usage"},
         {{Box.Path("x.jpg"), photos[0], "--per-page", "7"}, 2, "--per-page"},
         {{Box.Path("x.jpg"), photos[0], "--per-page", "30"}, 2, "--per-page"},
@@ -110,6 +144,9 @@ TEST_F(CliSheet, BadInputEndsWithAMessage)
         {{Box.Path("x.jpg"), Box.Path("in/missing.jpg")}, 1, "missing.jpg"},
         {{Box.Path("x.jpg"), Box.Path("in/fine.jpg"), Box.Path("in/broken.jpg"), "--per-page", "2"}, 1, "broken.jpg"},
         {{Box.Path("no/folder/x.jpg"), photos[0]}, 1, "cannot write"},
+        {{Box.Path("x.pdf"), photos[0], "--paper", "b7"}, 2, "--paper"},
+        {{Box.Path("x.jpg"), photos[0], "--paper", "letter"}, 2, "PDF"},
+        {{Box.Path("no/folder/x.pdf"), photos[0]}, 1, "no/folder/x.pdf"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Args.join(' ').toStdString());
@@ -117,6 +154,7 @@ TEST_F(CliSheet, BadInputEndsWithAMessage)
         EXPECT_EQ(run.ExitCode, c.Code);
         EXPECT_TRUE(run.Err.contains(c.Says)) << run.Err.toStdString();
         EXPECT_FALSE(QFileInfo::exists(Box.Path("x.jpg")));
+        EXPECT_FALSE(QFileInfo::exists(Box.Path("x.pdf")));
     }
 }
 

@@ -3,11 +3,15 @@
 // preview to the queue, and the PDFs that arrive are checked page by page (page count, page
 // size, and the photos in their cells after rasterising with pdftoppm). "Select" in the
 // options dialog is driven through the platform's print dialog to a second queue, whose PDFs
-// arrive in a folder of their own. Without a default printer nothing but the message appears.
+// arrive in a folder of their own. Without a printer the options and the preview still open,
+// the print buttons say why nothing prints, and the pages are saved as a photo and as a PDF
+// (checked as the printed jobs are), whole or not at all.
+#include "PdfPages.h"
 #include "PrivateCups.h"
 #include "SheetTestPhotos.h"
 #include "albums/AlbumIndex.h"
 #include "widgets/MessageDialog.h"
+#include "canvas/Codecs.h"
 #include "common/ResourceText.h"
 #include "common/SystemSettings.h"
 #include "widgets/Printers.h"
@@ -27,6 +31,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -44,6 +50,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -84,6 +91,8 @@ public:
     std::function<void(QPrintDialog*)> InPrintDialog;
     std::function<void(QWidget*)> InOther; // any other window (left open when it leaves it so)
     QStringList Messages;
+    // When set, each message is also left in the artifacts folder as <MessageShots>-<n>.png.
+    QString MessageShots;
     int OptionsShown = 0;
     int PreviewsShown = 0;
     int PrintDialogsShown = 0;
@@ -114,6 +123,8 @@ private:
                 if (!l->text().trimmed().isEmpty())
                     texts << l->text().trimmed();
             Messages << texts.join('\n');
+            if (!MessageShots.isEmpty())
+                message->grab().save(QDir(ArtifactsDir()).filePath(QString("%1-%2.png").arg(MessageShots).arg(Messages.size())));
             static_cast<QDialog*>(message)->done(drOK);
         } else if (auto* options = qobject_cast<TReportOptions*>(w)) {
             ++OptionsShown;
@@ -142,47 +153,6 @@ private:
     QObject FContext; // pending looks end with the driver
     QSet<QWidget*> FHandling;
 };
-
-struct TPdfInfo {
-    int Pages = 0;
-    QList<QSizeF> Sizes; // points
-};
-
-TPdfInfo PdfInfo(const QString& pdf)
-{
-    bool ok = false;
-    QString error;
-    const QString text = QString::fromLocal8Bit(RunTool("pdfinfo", {"-f", "1", "-l", "999", pdf}, ok, &error));
-    EXPECT_TRUE(ok) << error.toStdString() << " (Debian package poppler-utils)";
-    TPdfInfo info;
-    const QRegularExpression pages("^Pages:\\s+(\\d+)", QRegularExpression::MultilineOption);
-    info.Pages = pages.match(text).captured(1).toInt();
-    const QRegularExpression size("^Page\\s+\\d+ size:\\s+([\\d.]+) x ([\\d.]+) pts", QRegularExpression::MultilineOption);
-    for (auto it = size.globalMatch(text); it.hasNext();) {
-        const auto m = it.next();
-        info.Sizes << QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble());
-    }
-    return info;
-}
-
-// The PDF's pages as pictures at Dpi dots per inch, also left in the artifacts folder as
-// <Name>-<page>.png for a person to look at.
-QList<QImage> Rasterise(const QString& pdf, int pages, const QString& name, int dpi = 40)
-{
-    QTemporaryDir dir;
-    bool ok = false;
-    QString error;
-    RunTool("pdftoppm", {"-r", QString::number(dpi), pdf, dir.filePath("page")}, ok, &error);
-    EXPECT_TRUE(ok) << error.toStdString() << " (Debian package poppler-utils)";
-    QList<QImage> images;
-    const QStringList files = QDir(dir.path()).entryList({"page-*.ppm"}, QDir::Files, QDir::Name);
-    for (const QString& f : files) {
-        images << QImage(dir.filePath(f)).convertToFormat(QImage::Format_RGB32);
-        images.last().save(QDir(ArtifactsDir()).filePath(QString("%1-%2.png").arg(name).arg(images.size())));
-    }
-    EXPECT_EQ(images.size(), pages);
-    return images;
-}
 
 // Where a point of the sheet (page units) lies on the rasterised paper: the sheet as large as
 // fits into the printable area less 200 device units on each side, its shape kept, centred.
@@ -785,40 +755,238 @@ TEST_F(Printing, AnUnreadablePhotoIsReportedAndThePreviewStaysUsable)
     EXPECT_TRUE(secondShown);
 }
 
-// The child: a scheduler that has a printer but no default one.
-GLIM_CHILD_HELPER(PrintWithoutDefaultPrinter)
+// Saving every page as a PDF: the standard file dialog answered with Name (its folder made
+// first), the messages of the run recorded by the driver.
+void AnswerPdfDialog(TPrintRunDriver& driver, const QString& name, QString* title = nullptr, QString* proposed = nullptr)
 {
+    driver.InOther = [=](QWidget* w) {
+        // The dialog's own question about replacing a file of the name.
+        if (auto* question = qobject_cast<QMessageBox*>(w)) {
+            if (QAbstractButton* yes = question->button(QMessageBox::Yes))
+                yes->click();
+            return;
+        }
+        auto* files = qobject_cast<QFileDialog*>(w);
+        if (!files)
+            return;
+        if (title)
+            *title = files->windowTitle();
+        if (proposed)
+            *proposed = QFileInfo(files->selectedFiles().value(0)).fileName();
+        QDir().mkpath(QFileInfo(name).absolutePath());
+        // The whole path typed into the name field, as a person may type it.
+        auto* field = files->findChild<QLineEdit*>("fileNameEdit");
+        if (!field) {
+            ADD_FAILURE() << "no name field in the file dialog";
+            files->reject();
+            return;
+        }
+        field->setText(name);
+        static_cast<QDialog*>(files)->accept();
+        if (files->isVisible())
+            files->reject();
+    };
+}
+
+// The child: a contact-sheet run on a machine without a default printer (CUPS_SERVER names a
+// scheduler without a queue, one whose queue is not the default, or none), the photos of $SHEET_PHOTOS two to a landscape page: the options,
+// the preview, both print buttons, Save (a page as a photo) and Save as PDF... to $SHEET_PDF.
+// What it saw is printed for the parent.
+GLIM_CHILD_HELPER(SheetsWithoutPrinter)
+{
+    TSandbox box;
+    VimoSettings::TPrinterOptions stored;
+    stored.Orientation = 1;
+    stored.ImagesPerPage = 2;
+    stored.Scale = true;
+    VimoSettings::SetPrinterOptions(stored);
     TPrintRunDriver driver;
-    PrintPhotoList(nullptr, "\"/nowhere/a.jpg\"");
+    driver.MessageShots = "message-without-printer";
+    QString field, title, proposed;
+    bool selectEnabled = true;
+    driver.InOptions = [&](TReportOptions* options) {
+        QAbstractButton* select = SelectButton(options);
+        auto* edit = options->findChild<QLineEdit*>("edtPrinter");
+        field = edit ? edit->text() : "?";
+        selectEnabled = !select || select->isEnabled();
+        options->grab().save(QDir(ArtifactsDir()).filePath("options-without-printer.png"));
+    };
+    AnswerPdfDialog(driver, qEnvironmentVariable("SHEET_PDF"), &title, &proposed);
+    QStringList labels;
+    driver.InPreview = [&](TReport* report) {
+        labels << report->PageLabel();
+        report->grab().save(QDir(ArtifactsDir()).filePath("preview-without-printer.png"));
+        report->btnPrintPageClick();
+        report->BtnPrintClick();
+        report->BtnSaveClick();
+        report->BtnSavePdfClick();
+        labels << report->PageLabel();
+    };
+    const QString photo = box.Path("Albums/album1/Sheet.jpg");
+    QDir().mkpath(QFileInfo(photo).absolutePath());
+    PrintPhotoList(nullptr, qEnvironmentVariable("SHEET_PHOTOS"), [&](QWidget*, const TSavePageRequest&) { return photo; });
     std::printf("available=%d options=%d previews=%d\n", int(PrinterAvailable()), driver.OptionsShown, driver.PreviewsShown);
+    std::printf("field=%s select=%d\n", qPrintable(field), int(selectEnabled));
+    std::printf("dialog=%s proposed=%s\n", qPrintable(title), qPrintable(proposed));
+    for (const QString& l : labels)
+        std::printf("label=%s\n", qPrintable(l));
     for (const QString& m : driver.Messages)
         std::printf("message=%s\n", qPrintable(QString(m).replace('\n', ' ')));
+    const TDecodeResult saved = DecodeImageFile(photo);
+    std::printf("photo=%dx%d\n", saved.Image.width(), saved.Image.height());
     return 0;
 }
 
-TEST(PrintingWithoutPrinter, OnlyTheMessageAppears)
+TEST(SheetsWithoutPrinter, ThePreviewShowsThePagesAndSavesThemAsAPdf)
 {
     TSandbox box;
-    TPrivateCups cups;
+    const QColor colors[] = {QColor(220, 30, 30), QColor(30, 180, 40), QColor(30, 40, 220), QColor(230, 200, 20),
+        QColor(200, 40, 200)};
+    QStringList photos;
+    for (int k = 0; k < 5; ++k)
+        photos << WriteSolidPhoto(box.Path(QString("photos/p%1.jpg").arg(k + 1)), 640, 480, colors[k]);
+    TPrivateCups cups, notDefault;
     QString error;
     ASSERT_TRUE(cups.Start(error)) << error.toStdString();
-    ASSERT_TRUE(cups.AddQueue("notdefault", false, error)) << error.toStdString();
-    for (const QString& server : {cups.Socket(), box.Path("no-scheduler.sock")}) {
+    ASSERT_TRUE(notDefault.Start(error)) << error.toStdString();
+    ASSERT_TRUE(notDefault.AddQueue("notdefault", false, error)) << error.toStdString();
+    const struct {
+        const char* Name;
+        QString Server;
+        const char* Field; // what the options dialog names and whether Select is on
+        bool Prints;       // the print buttons print; otherwise each says why it cannot
+    } runs[] = {
+        {"scheduler-without-queue", cups.Socket(), "field=No printer installed select=0\n", false},
+        {"no-scheduler", box.Path("no-scheduler.sock"), "field=No printer installed select=0\n", false},
+        // A queue, none the default: the sheets go to the one queue, which the field names.
+        {"no-default-queue", notDefault.Socket(), "field=notdefault select=1\n", true},
+    };
+    const QString noPrinter = Res::Text("SheetNoPrinterInstalled");
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.Name);
+        const QString folder = box.Path(QString("out-%1").arg(run.Name));
+        const QString pdf = folder + "/sheets.pdf";
         QProcess child;
-        QProcessEnvironment env = ChildHelper::Environment("PrintWithoutDefaultPrinter");
-        env.insert("CUPS_SERVER", server);
+        QProcessEnvironment env = ChildHelper::Environment("SheetsWithoutPrinter");
+        env.insert("CUPS_SERVER", run.Server);
         env.remove("PRINTER");
         env.remove("LPDEST");
+        env.insert("LC_ALL", "C"); // the locale's paper: A4
+        env.insert("SHEET_PDF", pdf);
+        env.insert("SHEET_PHOTOS", JoinSelectionText(photos));
         child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(), {});
         ASSERT_TRUE(child.waitForFinished(120000));
         const QString out = QString::fromLocal8Bit(child.readAllStandardOutput());
         EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
-        EXPECT_TRUE(out.contains("available=0 options=0 previews=0")) << out.toStdString();
-        EXPECT_TRUE(out.contains("message=There is no default printer available. Printing is not possible."))
-            << out.toStdString();
+        EXPECT_TRUE(out.contains("available=0 options=1 previews=1\n")) << out.toStdString();
+        EXPECT_TRUE(out.contains(run.Field)) << out.toStdString();
+        EXPECT_TRUE(out.contains("dialog=Save contactsheet as PDF proposed=Contactsheet.pdf\n")) << out.toStdString();
+        // The preview stays on its page through it all.
+        EXPECT_TRUE(out.contains("label=Page 1 out of 3\nlabel=Page 1 out of 3\n")) << out.toStdString();
+        // Each print button prints or says why nothing is printed; the save says where the
+        // pages went.
+        const QString saved = "message=3 pages saved as " + pdf + "\n";
+        const QString messages = run.Prints ? saved : "message=" + noPrinter + "\nmessage=" + noPrinter + "\n" + saved;
+        EXPECT_TRUE(out.contains(messages)) << out.toStdString();
+        EXPECT_EQ(out.count("message="), run.Prints ? 1 : 3) << out.toStdString();
+        if (run.Prints) {
+            // The current page, then all three.
+            ASSERT_TRUE(notDefault.WaitForJobs(2)) << notDefault.ErrorLog().toStdString();
+            EXPECT_EQ(PdfInfo(notDefault.Finished().value(0)).Pages, 1);
+            EXPECT_EQ(PdfInfo(notDefault.Finished().value(1)).Pages, 3);
+        }
+        // A page saved as a photo: the page with its white border of 20 units.
+        EXPECT_TRUE(out.contains("photo=1640x1240\n")) << out.toStdString();
+
+        EXPECT_EQ(FolderNames(folder), QStringList {"sheets.pdf"});
+        const TPdfInfo info = PdfInfo(pdf);
+        EXPECT_EQ(info.Pages, 3);
+        ASSERT_EQ(info.Sizes.size(), 3);
+        for (const QSizeF& size : info.Sizes) {
+            // A4 in landscape.
+            EXPECT_NEAR(size.width(), 841.89, 1.0);
+            EXPECT_NEAR(size.height(), 595.28, 1.0);
+        }
+        const QList<QImage> pages = Rasterise(pdf, 3, QString("saved-pdf-%1").arg(run.Name));
+        const QSize sheet = SheetPageSize(true);
+        const int expected[3][2] = {{0, 1}, {2, 3}, {4, -1}};
+        for (int p = 0; p < pages.size(); ++p) {
+            for (int k = 0; k < 2; ++k) {
+                const QRgb pixel = pages[p].pixel(OnPdfPage(info.Sizes[p], pages[p], sheet, CellCentre(sheet, 2, k)));
+                const int colour = expected[p][k];
+                if (colour < 0)
+                    EXPECT_TRUE(Near(pixel, Qt::white, 10)) << "page " << p + 1 << " cell " << k << Describe(pixel);
+                else
+                    EXPECT_TRUE(Near(pixel, colors[colour], 40)) << "page " << p + 1 << " cell " << k << Describe(pixel);
+            }
+            // The border stays white.
+            EXPECT_TRUE(Near(pages[p].pixel(2, 2), Qt::white, 10));
+        }
     }
     EXPECT_TRUE(cups.Finished().isEmpty());
+}
+
+TEST_F(Printing, ThePdfIsWrittenWholeOrNotAtAll)
+{
+    const QString fine = WriteSolidPhoto(Box.Path("Albums/album1/fine.jpg"), 64, 48, Colors[1]);
+    const QString broken = WriteFile(Box.Path("Albums/album1/broken.jpg"), QByteArray::fromHex("FFD8FFE0") + "garbage");
+    VimoSettings::TPrinterOptions stored;
+    stored.Orientation = 1;
+    stored.ImagesPerPage = 1;
+    ASSERT_TRUE(VimoSettings::SetPrinterOptions(stored));
+    const QString folder = Box.Path("pdfs");
+    const QByteArray oldBytes("%PDF-1.4 the user's older sheets");
+    const QString old = WriteFile(folder + "/old.pdf", oldBytes);
+    const struct {
+        const char* Name;
+        QString Target;
+        bool FullDisk;
+        QStringList Photos;
+        const char* Says;
+    } cases[] = {
+        {"a new name on a full disk", folder + "/new.pdf", true, {fine, fine}, "could not be saved"},
+        {"an old PDF on a full disk", old, true, {fine, fine}, "could not be saved"},
+        // Page 1 is shown; page 2 is composed only for the PDF, and cannot be.
+        {"a photo that cannot be read", folder + "/new.pdf", false, {fine, broken}, "broken.jpg"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QStringList before = FolderNames(folder);
+        QPrinter printer(QPrinter::HighResolution);
+        TPrintRunDriver driver;
+        AnswerPdfDialog(driver, c.Target);
+        driver.InPreview = [&](TReport* report) {
+            std::optional<TFullDisk> full;
+            if (c.FullDisk)
+                full.emplace();
+            report->BtnSavePdfClick();
+        };
+        PrintPhotoList(nullptr, JoinSelectionText(c.Photos), {}, &printer);
+        ASSERT_EQ(driver.Messages.size(), 1) << driver.Messages.join('|').toStdString();
+        EXPECT_TRUE(driver.Messages[0].contains(c.Says)) << driver.Messages[0].toStdString();
+        EXPECT_TRUE(driver.Messages[0].contains("No file was written")) << driver.Messages[0].toStdString();
+        EXPECT_EQ(FolderNames(folder), before);
+        EXPECT_EQ(ReadFile(old), oldBytes);
+    }
+    // And with room on the disk the same run writes the file.
+    QPrinter printer(QPrinter::HighResolution);
+    {
+        TPrintRunDriver driver;
+        AnswerPdfDialog(driver, folder + "/new.pdf");
+        driver.InPreview = [](TReport* report) { report->BtnSavePdfClick(); };
+        PrintPhotoList(nullptr, JoinSelectionText({fine, fine}), {}, &printer);
+        EXPECT_EQ(driver.Messages, QStringList {"2 pages saved as " + folder + "/new.pdf"});
+        EXPECT_EQ(PdfInfo(folder + "/new.pdf").Pages, 2);
+    }
+    // One page is said as one.
+    TPrintRunDriver single;
+    AnswerPdfDialog(single, folder + "/one.pdf");
+    single.InPreview = [](TReport* report) { report->BtnSavePdfClick(); };
+    PrintPhotoList(nullptr, JoinSelectionText({fine}), {}, &printer);
+    EXPECT_EQ(single.Messages, QStringList {"The page was saved as " + folder + "/one.pdf"}) << single.Messages.join('|').toStdString();
+    EXPECT_EQ(PdfInfo(folder + "/one.pdf").Pages, 1);
+    EXPECT_EQ(TCupsEnvironment::Cups->Finished().size(), FJobsBefore);
 }
 
 } // namespace
