@@ -4,7 +4,7 @@
 // Both sides are timed as whole processes (start to exit, medians over repeats); the
 // in-process times of our loads are printed beside them.
 #include "BenchUtil.h"
-#include "canvas/Codecs.h"
+#include "imaging/Codecs.h"
 #include "canvas/ImageCard.h"
 
 #include <QApplication>

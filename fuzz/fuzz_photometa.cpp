@@ -4,8 +4,8 @@
 // the rest, so one corpus grows all three.
 #include "FuzzSupport.h"
 
-#include "canvas/Codecs.h"
-#include "canvas/PhotoDecode.h"
+#include "imaging/Codecs.h"
+#include "imaging/PhotoDecode.h"
 
 #include <vector>
 

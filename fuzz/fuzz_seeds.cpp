@@ -6,9 +6,9 @@
 #include "FuzzSupport.h"
 
 #include "albums/AlbumIndex.h"
-#include "canvas/Codecs.h"
-#include "canvas/PhotoMetadata.h"
-#include "canvas/ThumbnailCache.h"
+#include "imaging/Codecs.h"
+#include "imaging/PhotoMetadata.h"
+#include "imaging/ThumbnailCache.h"
 #include "common/SysOrvan.h"
 #include "document/ComicProject.h"
 #include "document/ComicStore.h"

@@ -5,7 +5,7 @@
 #include "albums/AlbumManager.h"
 #include "albums/ThumbnailArea.h"
 #include "canvas/ImageCard.h"
-#include "canvas/PhotoFormats.h"
+#include "imaging/PhotoFormats.h"
 #include "canvas/SelectionText.h"
 #include "common/ResourceText.h"
 #include "common/SysOrvan.h"

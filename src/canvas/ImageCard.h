@@ -1,6 +1,6 @@
 #pragma once
 #include "common/Colors.h"
-#include "canvas/PlainPixels.h"
+#include "imaging/PlainPixels.h"
 // The image card: the one control that shows a photo everywhere in the suite, as a
 // selectable thumbnail (low quality) or as the editing canvas (high quality, keeping the
 // photo at its own size and carrying the card objects).
@@ -16,38 +16,12 @@
 #include <optional>
 #include <vector>
 
-#include "canvas/Codecs.h"
+#include "imaging/Codecs.h"
+#include "imaging/DisplayCopy.h"
 
 class TCardObject;
 class TImageCardList;
 struct TPicture;
-
-// Makes a photo's display copy while the decoder hands out its rows: a second thread follows
-// the decode, box-reducing each K-row band as soon as it is made and area-averaging the copy's
-// rows as soon as their bands are there, so the copy is ready when the decode ends. The same
-// picture as TClientImageCard::DisplayCopy of the decoded photo at DisplaySizeFor(photo, Screen).
-class TDisplayCopyMaker : public TRowSink {
-public:
-    // Ratio: the screen's device pixels per logical pixel (the copy is made at device pixels).
-    explicit TDisplayCopyMaker(QSize screen, qreal ratio = 1.0);
-    ~TDisplayCopyMaker() override;
-    void Start(QSize size) override;
-    void Rows(const uchar* const* rows, int first, int count) override;
-    void End() override;
-    // The display copy; null when no reduction was to be made along the way (the photo less
-    // than twice the copy's size), or the decode did not hand out every row.
-    QImage Finish();
-
-private:
-    struct TWork;
-    QSize FScreen;
-    qreal FRatio = 1.0;
-    std::unique_ptr<TWork> FWork;
-};
-
-// A photo decoded for editing: the whole photo with its display copy for that screen made
-// along the decode (TDisplayCopyMaker) in DisplayCopy. Runs on the caller's thread.
-TDecodeResult DecodeForEditing(const QString& file, QSize screen, qreal ratio = 1.0);
 
 class TClientImageCard;
 
@@ -174,7 +148,7 @@ public:
     // for a screen of ratio 1 has (so a photo smaller than the screen keeps its shown size and
     // scale), with as many of the photo's own pixels as the device has room for.
     static qreal DisplayCopyRatio(QSize picture, QSize screen, qreal ratio);
-    static constexpr qint64 MaxDisplayPixels = Plain::MaxDisplayPixels;
+    static constexpr qint64 MaxDisplayPixels = TDisplayCopy::MaxPixels;
     // The display copy of a photo at Size (24-bit), as a high-quality card shows it.
     static QImage DisplayCopy(const QImage& photo, QSize size);
     // The same, taking a copy made during the photo's decode (TDisplayCopyMaker) when it has

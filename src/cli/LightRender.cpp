@@ -1,6 +1,6 @@
 #include "cli/LightRender.h"
 
-#include "canvas/PlainPixels.h"
+#include "imaging/PlainPixels.h"
 #include "platform/AtomicFile.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "document/ComicProject.h"
 
-#include "canvas/Codecs.h"
+#include "imaging/Codecs.h"
 #include "common/SysOrvan.h"
 #include "document/PhotoDocument.h"
 

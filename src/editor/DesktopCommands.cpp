@@ -4,8 +4,8 @@
 // window's hint, the unsaved-changes mark on the tabs and the window's remembered place.
 #include "albums/AlbumImport.h"
 #include "albums/AlbumManager.h"
-#include "canvas/Codecs.h"
-#include "canvas/PhotoFormats.h"
+#include "imaging/Codecs.h"
+#include "imaging/PhotoFormats.h"
 #include "canvas/SelectionText.h"
 #include "common/MessageDialog.h"
 #include "common/ResourceText.h"

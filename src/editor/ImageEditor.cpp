@@ -1,7 +1,7 @@
 #include "editor/ImageEditor.h"
 
 #include "canvas/CanvasTexts.h"
-#include "canvas/Codecs.h"
+#include "imaging/Codecs.h"
 #include "canvas/ImageCard.h"
 #include "common/ResourceText.h"
 #include "common/SysOrvan.h"

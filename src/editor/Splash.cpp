@@ -1,5 +1,5 @@
 #include "editor/Splash.h"
-#include "canvas/Codecs.h"
+#include "imaging/Codecs.h"
 #include "common/SysOrvan.h"
 
 #include <QFileInfo>

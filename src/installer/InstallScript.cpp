@@ -2,7 +2,7 @@
 
 #include "common/ResourceText.h"
 #include "common/SysOrvan.h"
-#include "canvas/PhotoFormats.h"
+#include "imaging/PhotoFormats.h"
 #include "common/SystemSettings.h"
 #include <QCursor> // the cursor shapes below need the whole class
 #include "platform/AtomicWrite.h"

@@ -1,7 +1,7 @@
 #include "photoview/PhotoDialogs.h"
 
-#include "canvas/BitmapHelpers.h"
-#include "canvas/Codecs.h"
+#include "imaging/BitmapHelpers.h"
+#include "imaging/Codecs.h"
 #include "common/MessageDialog.h"
 #include "common/ResourceText.h"
 #include "common/SysOrvan.h"

@@ -4,7 +4,7 @@
 // from a slideshow container: the next picture is made ready in the background (read, decoded
 // and fitted to the card), so the show's step to it only hands it over; any other picture is
 // extracted just before it is shown.
-#include "canvas/Codecs.h"
+#include "imaging/Codecs.h"
 #include "canvas/ImageCard.h"
 
 #include <QFrame>

@@ -1,9 +1,9 @@
 #include "printing/ContactSheet.h"
 
 #include "albums/AlbumIndex.h"
-#include "canvas/BitmapHelpers.h"
-#include "canvas/Codecs.h"
-#include "canvas/PlainPixels.h"
+#include "imaging/BitmapHelpers.h"
+#include "imaging/Codecs.h"
+#include "imaging/PlainPixels.h"
 #include "common/ResourceText.h"
 #include "common/SysOrvan.h"
 

@@ -1,6 +1,6 @@
 #include "printing/ImagePrinter.h"
 
-#include "canvas/BitmapHelpers.h"
+#include "imaging/BitmapHelpers.h"
 #include "common/ProgressDialog.h"
 #include "common/ResourceText.h"
 #include "common/SysOrvan.h"

@@ -1,6 +1,6 @@
 #include "screensaver/ScreenForm.h"
 
-#include "canvas/Codecs.h"
+#include "imaging/Codecs.h"
 #include "common/ResourceText.h"
 #include "common/SysOrvan.h"
 #include "screensaver/Logo.h"

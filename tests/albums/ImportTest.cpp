@@ -1,7 +1,7 @@
 #include "albums/AlbumImport.h"
 #include "albums/AlbumIndex.h"
 #include "albums/PhotoFileOps.h"
-#include "canvas/Codecs.h"
+#include "imaging/Codecs.h"
 #include "common/MessageDialog.h"
 #include "support/DialogDriver.h"
 #include "support/Sandbox.h"

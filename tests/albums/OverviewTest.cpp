@@ -6,7 +6,7 @@
 #include "albums/PhotoFileOps.h"
 #include "albums/PhotoOverview.h"
 #include "albums/ThumbnailArea.h"
-#include "canvas/Codecs.h"
+#include "imaging/Codecs.h"
 #include "canvas/ImageCard.h"
 #include "canvas/ThumbnailCard.h"
 #include "common/MessageDialog.h"

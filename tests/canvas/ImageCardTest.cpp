@@ -1,6 +1,6 @@
-#include "canvas/BitmapHelpers.h"
+#include "imaging/BitmapHelpers.h"
 #include "canvas/ImageCard.h"
-#include "canvas/PictureLoader.h"
+#include "imaging/PictureLoader.h"
 #include "TestFiles.h"
 #include "support/Sandbox.h"
 

@@ -2,7 +2,7 @@
 // a notice and a button for the saved photo itself, wherever the file lies now; a file changed
 // elsewhere or a damaged state opens flat; the setting switches it all off.
 #include "albums/AlbumIndex.h"
-#include "canvas/Codecs.h"
+#include "imaging/Codecs.h"
 #include "common/MessageDialog.h"
 #include "common/ResourceText.h"
 #include "common/SystemSettings.h"

@@ -4,7 +4,7 @@
 // arrow keys and the warning colour.
 #include "photoview/SelectWindow.h"
 
-#include "canvas/Codecs.h"
+#include "imaging/Codecs.h"
 #include "canvas/ImageCard.h"
 #include "objects/TextBalloon.h"
 #include "support/Sandbox.h"

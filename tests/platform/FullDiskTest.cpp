@@ -2,7 +2,7 @@
 // bytes and nothing else is left in its folder.
 #include "albums/AlbumImport.h"
 #include "albums/AlbumIndex.h"
-#include "canvas/Codecs.h"
+#include "imaging/Codecs.h"
 #include "common/SysOrvan.h"
 #include "installer/InstallScript.h"
 #include "platform/AtomicWrite.h"

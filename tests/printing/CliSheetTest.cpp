@@ -1,7 +1,7 @@
 // glimmora-cli sheet as a real process: the pages it writes are the pages the preview
 // composes, one file per page, and bad input ends with a message and a non-zero code.
 #include "SheetTestPhotos.h"
-#include "canvas/Codecs.h"
+#include "imaging/Codecs.h"
 #include "printing/ContactSheet.h"
 #include "support/Sandbox.h"
 

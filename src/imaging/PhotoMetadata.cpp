@@ -1,5 +1,5 @@
-#include "canvas/PhotoMetadata.h"
-#include "canvas/PhotoDecode.h"
+#include "imaging/PhotoMetadata.h"
+#include "imaging/PhotoDecode.h"
 
 #include <QColorSpace>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "canvas/PictureLoader.h"
+#include "imaging/PictureLoader.h"
 
-#include "canvas/PlainPixels.h"
+#include "imaging/PlainPixels.h"
 
 #include <QCache>
 #include <QDateTime>

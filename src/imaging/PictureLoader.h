@@ -15,8 +15,8 @@
 #include <functional>
 #include <memory>
 
-#include "canvas/Codecs.h"
-#include "canvas/ThumbnailCache.h"
+#include "imaging/Codecs.h"
+#include "imaging/ThumbnailCache.h"
 
 struct TPictureRequest {
     QString FileName;
