@@ -571,11 +571,8 @@ int TClientImageCard::ThumbnailScale(QSize full) const
     const QSize panel = FInnerPanel ? FInnerPanel->size() : size();
     if (full.isEmpty() || panel.isEmpty())
         return 8;
-    const double fit = std::min(double(panel.width()) / full.width(), double(panel.height()) / full.height());
-    for (int denom : {8, 4, 2})
-        if (denom * fit <= 1.0)
-            return denom;
-    return 1;
+    const QSize fitted = full.scaled(panel, Qt::KeepAspectRatio);
+    return Plain::ReductionCovering(full.width(), full.height(), fitted.width(), fitted.height());
 }
 
 bool TClientImageCard::DecodeIntoImage(TImageKind kind, QSize full)

@@ -35,16 +35,14 @@ QString MemoryKey(const QFileInfo& info, TThumbnailSize size)
         + QString::number(info.size()) + u'|' + QString::number(int(size));
 }
 
-// The largest reduction of the JPEG decoder that still covers the fitted thumbnail.
+// The largest reduction of the JPEG decoder that still covers the picture fitted into an
+// Edge x Edge square.
 int ScaleDenomFor(QSize full, int edge)
 {
     if (full.isEmpty())
         return 1;
-    const double fit = std::min(double(edge) / full.width(), double(edge) / full.height());
-    for (int denom : { 8, 4, 2 })
-        if (denom * fit <= 1.0)
-            return denom;
-    return 1;
+    const QSize fitted = full.scaled(edge, edge, Qt::KeepAspectRatio);
+    return Plain::ReductionCovering(full.width(), full.height(), fitted.width(), fitted.height());
 }
 
 QImage FitInto(const QImage& image, int edge, bool keepColours)

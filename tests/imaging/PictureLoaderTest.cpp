@@ -91,6 +91,33 @@ TEST_F(PictureLoader, EveryThreadTakesARequest)
     EXPECT_TRUE(QTest::qWaitFor([&] { return got.Order.size() == 3; }));
 }
 
+// A JPEG whose 1/8 decode (each side rounded up, as the decoder makes it) already fills the
+// size class is served as that decode, not as a finer one scaled down.
+TEST_F(PictureLoader, ThumbnailIsTheCoarsestJpegReductionThatCoversIt)
+{
+    struct TCase {
+        int Width, Height;
+        QSize Thumbnail;
+    };
+    const TCase cases[] = { { 1020, 1020, QSize(128, 128) }, { 1023, 800, QSize(128, 100) }, { 700, 1018, QSize(88, 128) } };
+    TPictureLoader loader(1, CacheRoot());
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Width << " x " << c.Height);
+        const QString file = Photo(QStringLiteral("r%1x%2.jpg").arg(c.Width).arg(c.Height), c.Width, c.Height);
+        TPictureRequest request = Req(file, false);
+        const TPicture thumb = loader.Load(request);
+        ASSERT_TRUE(thumb.Ok());
+        TDecodeOptions eighth;
+        eighth.ScaleDenom = 8;
+        eighth.Fast = true;
+        const TDecodeResult direct = DecodeImageFile(file, eighth);
+        ASSERT_TRUE(direct.Ok());
+        EXPECT_EQ(thumb.Image.size(), c.Thumbnail);
+        EXPECT_EQ(direct.Image.size(), c.Thumbnail);
+        EXPECT_TRUE(thumb.Image.convertToFormat(QImage::Format_RGB888) == direct.Image);
+    }
+}
+
 TEST_F(PictureLoader, DeliversOnTheOwnersThread)
 {
     TPictureLoader loader(0, CacheRoot());
