@@ -7,6 +7,7 @@
 #include "albums/StoredNames.h"
 #include "canvas/ImageCard.h"
 #include "canvas/ImageCardList.h"
+#include "canvas/ThumbnailCard.h"
 #include "common/DialogPlacement.h"
 #include "common/MessageDialog.h"
 #include "common/ResourceText.h"
@@ -213,7 +214,7 @@ void TFMapOverview::LoadCards()
             }
             continue;
         }
-        auto* card = new TImageCard(FContent);
+        auto* card = new TThumbnailCard(FContent);
         card->SetHighQuality(false);
         card->SetFilename(BookPicture(false));
         card->SetAlbumImageName(AlbumCoverPhoto(AlbumPathOf(entry.Folder)));

@@ -8,7 +8,6 @@
 #include "imaging/Codecs.h"
 #include "imaging/PictureLoader.h"
 #include "common/SysOrvan.h"
-#include "platform/BusyCursor.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -30,14 +29,6 @@
 constexpr QSize AlbumIconSize(50, 70);
 
 namespace {
-
-// What a load that decoded a damaged file says about it; empty for a sound file.
-QString DamageText(const TDecodeResult& picture)
-{
-    if (!picture.CorruptData)
-        return QString();
-    return picture.Warning.isEmpty() ? QStringLiteral("the file is damaged") : picture.Warning;
-}
 
 // Pictures shrink in these steps; 80-bit arithmetic keeps the results of the original
 // extended-precision computation.
@@ -265,6 +256,7 @@ void TClientImageCard::SetFilename(const QString& name)
 {
     // Taken as it is: a double quote is a character of a file name like any other.
     FFilename = name;
+    FIsJpeg = name.toUpper().contains(QStringLiteral(".JPG"));
     if (FImage)
         LoadImage();
 }
@@ -299,7 +291,6 @@ void TClientImageCard::SetTransparant(bool on)
 void TClientImageCard::SetHighQuality(bool on)
 {
     FHighQuality = on;
-    ApplyQuality();
 }
 
 void TClientImageCard::SetBroken(bool on)
@@ -495,113 +486,28 @@ void TClientImageCard::LoadImage()
 {
     if (!CanLoad())
         return;
-    struct TLoadingFlag {
-        bool& Flag;
-        explicit TLoadingFlag(bool& f) : Flag(f) { Flag = true; }
-        ~TLoadingFlag() { Flag = false; }
-    } loading(FLoading);
-    std::optional<TBusyCursor> busy;
-    if (FHighQuality && ShowBusyCursor)
-        busy.emplace();
-
     BuildInnerControls();
-    const QFileInfo info(FFilename);
-    if (FFilename.isEmpty() || !info.exists() || info.isDir())
+    if (FFilename.isEmpty())
         return;
-
-    bool tooLarge = false;
-    if (!LoadPicture(tooLarge)) {
-        ShowLoadError(tooLarge);
-        return;
-    }
     FInnerPanel->SetHint(FHint.isEmpty() ? FileNameOfPath(FFilename).toUpper() : FHint, FShowHint);
 }
 
-bool TClientImageCard::LoadPicture(bool& tooLarge)
+void TClientImageCard::ShowPhoto(const QImage& photo, const QImage& made)
 {
-    FIsJpeg = FFilename.toUpper().contains(QStringLiteral(".JPG"));
-    FPictureDamage.clear();
-    const TImageKind kind = ImageKindOf(FFilename);
-    if (kind == TImageKind::Unknown)
-        return false;
-
-    if (FHighQuality) {
-        FullPicture = QImage();
-        TDecodeResult picture = DecodeImageFile(FFilename);
-        if (!picture.Ok()) {
-            tooLarge = picture.Status == TDecodeStatus::TooLarge;
-            return false;
-        }
-        FullPicture = std::move(picture.Image);
-        FullPictureIsJpeg = kind == TImageKind::Jpeg;
-        FPictureDamage = DamageText(picture);
-        const QSize box = FitDisplayToPanel ? FInnerPanel->size() : ScreenSize();
-        const qreal ratio = DisplayRatio();
-        const QSize display = DisplaySizeFor(FullPicture.size(), box, ratio);
-        if (display.isEmpty())
-            return false;
-        QImage copy = TDisplayCopy::Make(FullPicture, display);
-        copy.setDevicePixelRatio(DisplayCopyRatio(FullPicture.size(), box, ratio));
+    BuildInnerControls();
+    FPictureSize = photo.size();
+    // At the screen's device pixels: a HiDPI screen shows the photo as sharp as its pixels allow.
+    const qreal ratio = DisplayRatio();
+    const QSize display = DisplaySizeFor(photo.size(), ScreenSize(), ratio);
+    QImage copy = DisplayCopy(photo, display, made);
+    copy.setDevicePixelRatio(DisplayCopyRatio(photo.size(), ScreenSize(), ratio));
+    if (!FImage || FImage->Picture().size() != display)
         ReplaceImage(copy.deviceIndependentSize().toSize());
-        FImage->SetPicture(copy);
-        FDecodedScale = 0;
-        return true;
-    }
-
-    // Thumbnail: the picture's own size decides before anything is decoded.
-    FImage->SetTransparent(true);
-    QSize full;
-    if (!ReadImageSize(FFilename, full))
-        return false;
-    if (qint64(full.width()) * full.height() > MaxThumbnailPixels) {
-        FImage->setGeometry(FInnerPanel->rect());
-        tooLarge = true;
-        return false;
-    }
-    if (!DecodeIntoImage(kind, full))
-        return false;
+    SetDisplayPicture(copy);
     FitImage();
-    ApplyQuality();
-    return true;
-}
-
-int TClientImageCard::ThumbnailScale(QSize full) const
-{
-    // The largest reduction that still leaves at least the fitted size on the card.
-    const QSize panel = FInnerPanel ? FInnerPanel->size() : size();
-    if (full.isEmpty() || panel.isEmpty())
-        return 8;
-    const QSize fitted = full.scaled(panel, Qt::KeepAspectRatio);
-    return Plain::ReductionCovering(full.width(), full.height(), fitted.width(), fitted.height());
-}
-
-bool TClientImageCard::DecodeIntoImage(TImageKind kind, QSize full)
-{
-    TDecodeOptions options;
-    if (kind == TImageKind::Jpeg && !FHighQuality) {
-        options.ScaleDenom = ThumbnailScale(full);
-        options.Fast = true;
-    }
-    TDecodeResult picture = DecodeImageFile(FFilename, options);
-    if (!picture.Ok())
-        return false;
-    FPictureDamage = DamageText(picture);
-    FImage->SetPicture(picture.Image, kind == TImageKind::Jpeg);
-    FDecodedScale = kind == TImageKind::Jpeg ? (FHighQuality ? 1 : options.ScaleDenom) : 0;
-    return true;
-}
-
-void TClientImageCard::ApplyQuality()
-{
-    // Only a JPEG held by the Image itself follows the quality: decoded at full size and
-    // best quality, or reduced and fast.
-    if (!FImage || !FImage->PictureIsJpeg() || FDecodedScale == 0 || FBroken)
-        return;
-    if ((FHighQuality && FDecodedScale == 1) || (!FHighQuality && FDecodedScale > 1))
-        return;
-    QSize full;
-    if (ReadImageSize(FFilename, full))
-        DecodeIntoImage(TImageKind::Jpeg, full);
+    FImage->update();
+    if (!FFilename.isEmpty())
+        FInnerPanel->SetHint(FHint.isEmpty() ? FileNameOfPath(FFilename).toUpper() : FHint, FShowHint);
 }
 
 void TClientImageCard::ShowLoadError(bool tooLarge)

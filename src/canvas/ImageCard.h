@@ -1,9 +1,10 @@
 #pragma once
 #include "common/Colors.h"
 #include "imaging/PlainPixels.h"
-// The image card: the one control that shows a photo everywhere in the suite, as a
-// selectable thumbnail (low quality) or as the editing canvas (high quality, keeping the
-// photo at its own size and carrying the card objects).
+// The image card: the control that shows a photo everywhere in the suite, as a selectable
+// album card (TThumbnailCard, low quality), as the editing canvas (high quality, carrying the
+// card objects) or as the player's slide card (TSlideCard). A card never opens or decodes a
+// file: it shows the pictures it is handed (the thumbnail card asks the picture loader).
 #include <QColor>
 #include <QFrame>
 #include <QImage>
@@ -171,10 +172,6 @@ public:
     void SetSelected(bool on);
     bool Loading() const { return FLoading; }
     bool IsJpeg() const { return FIsJpeg; }
-    // The last load read a damaged file: what could be decoded is shown, and PictureDamage
-    // holds the decoder's complaint ("Premature end of JPEG file").
-    bool PictureDamaged() const { return !FPictureDamage.isEmpty(); }
-    QString PictureDamage() const { return FPictureDamage; }
     QString CaptionText() const { return FCaptionText; }
     virtual void SetCaption(const QString& text);
     virtual void SetImageText(const QString& text);
@@ -201,12 +198,8 @@ public:
     bool ShowHint() const { return FShowHint; }
     void SetShowHint(bool on) { FShowHint = on; }
 
-    // Player copy: the display copy is fitted into the inner panel instead of the screen,
-    // and loading shows no hourglass.
-    bool FitDisplayToPanel = false;
-    bool ShowBusyCursor = true;
-
     // --- display operations ---
+    // Builds the inner controls (the card's picture comes from whoever shows one on it).
     virtual void LoadImage();
     virtual void FitImage();
     void UpdateFrame();
@@ -216,8 +209,9 @@ public:
     void SetFrameVisible(bool on);
 
     // --- queries ---
-    int PictureWidth() const { return FullPicture.width(); }
-    int PictureHeight() const { return FullPicture.height(); }
+    // The shown photo's own size (its display copy is smaller): 0 while none is shown.
+    int PictureWidth() const { return FPictureSize.width(); }
+    int PictureHeight() const { return FPictureSize.height(); }
     int ImageLeft() const;
     int ImageTop() const;
     int ImageWidth() const;
@@ -238,9 +232,12 @@ public:
     // Replaces the Image by a new one (same handlers, stretched) of Size, centred.
     void ReplaceImage(QSize size);
 
-    // --- photo state (high quality) ---
-    QImage FullPicture;                   // the photo at its own size
-    bool FullPictureIsJpeg = false;       // FullPicture came from a JPEG file
+    // --- the photo shown (high quality) ---
+    // The size of the photo whose display copy the card shows.
+    void SetPictureSize(QSize size) { FPictureSize = size; }
+    // Shows Photo as the editing canvas does: its display copy for the screen (Made when that
+    // was made along the decode), at the screen's device pixels, fitted into the card.
+    void ShowPhoto(const QImage& photo, const QImage& made = QImage());
 
     // --- objects placed on the photo, in creation order ---
     void AddCardObject(TCardObject* object);
@@ -278,7 +275,6 @@ protected:
     bool PaintCard();
     // Gives the Image the card's default handlers (click to OnClick, mouse to the card).
     virtual void WireImage(TCardImage* image);
-    void ApplyQuality();
     void ShowLoadError(bool tooLarge);
     void PlaceInnerPanel();
 
@@ -302,16 +298,12 @@ protected:
 
 private:
     bool CanLoad() const;
-    bool LoadPicture(bool& tooLarge);
-    int ThumbnailScale(QSize full) const;
-    bool DecodeIntoImage(TImageKind kind, QSize full);
 
     std::optional<unsigned> FColor;
     QString FHint;
     bool FShowHint = false;
     bool FClickPending = false;
-    int FDecodedScale = 0; // the Image's JPEG decode scale; 0 when it holds no JPEG
-    QString FPictureDamage;
+    QSize FPictureSize{0, 0};
     QList<TCardObject*> FCardObjects;
 };
 

@@ -525,6 +525,7 @@ TEST(SelectWindowOnCard, DraggedBalloon)
     ASSERT_TRUE(WriteBmp24(photo, path));
     card.SetFilename(path);
     card.LoadImage();
+    card.ShowPhoto(photo);
     ASSERT_NE(card.InnerPanel(), nullptr);
 
     auto* balloon = new TTextBaloon(&card);
