@@ -1,5 +1,6 @@
 #include "imaging/PictureLoader.h"
 
+#include "imaging/DisplayCopy.h"
 #include "imaging/PlainPixels.h"
 
 #include <QCache>
@@ -85,7 +86,6 @@ struct TPictureLoader::TState : std::enable_shared_from_this<TState> {
 
     TPicture Load(const TPictureRequest& request);
     TPicture LoadCatching(const TPictureRequest& request);
-    TPicture LoadCovering(const TPictureRequest& request, TPicture picture);
     bool TakeNext(TJob& job);
     void Run();
 };
@@ -101,8 +101,8 @@ TPicture TPictureLoader::TState::Load(const TPictureRequest& request)
         picture.Error = QStringLiteral("no such file");
         return picture;
     }
-    if (!request.Cover.isEmpty())
-        return LoadCovering(request, std::move(picture));
+    if (request.Full || !request.Cover.isEmpty())
+        return Decode(request);
     const int edge = ThumbnailEdge(request.Size);
     const QString key = MemoryKey(info, request.Size);
     const auto finish = [&](const TCached& cached) {
@@ -199,10 +199,25 @@ TPicture TPictureLoader::TState::Load(const TPictureRequest& request)
     return picture;
 }
 
-TPicture TPictureLoader::TState::LoadCovering(const TPictureRequest& request, TPicture picture)
+TPicture TPictureLoader::Decode(const TPictureRequest& request)
 {
+    TPicture picture;
+    picture.FileName = request.FileName;
+    picture.Size = request.Size;
     const TImageKind kind = ImageKindOf(request.FileName);
     picture.IsJpeg = kind == TImageKind::Jpeg;
+    if (request.Full) {
+        auto decoded = std::make_shared<TDecodeResult>(DecodeForEditing(request.FileName, request.Screen, request.Ratio));
+        picture.FullSize = decoded->FullSize;
+        picture.Status = decoded->Status;
+        picture.Error = decoded->Error;
+        if (decoded->Ok()) {
+            picture.Image = decoded->Image;
+            picture.Damaged = decoded->CorruptData;
+        }
+        picture.Decoded = std::move(decoded);
+        return picture;
+    }
     TDecodeOptions options;
     options.MaxPixels = request.MaxPixels;
     QSize full;

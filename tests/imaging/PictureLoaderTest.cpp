@@ -1,6 +1,7 @@
 // The picture loader off the window's thread: order of service, cancelled and orphaned
 // results dropped.
 #include "ThumbsFixture.h"
+#include "imaging/DisplayCopy.h"
 #include "imaging/PictureLoader.h"
 
 #include <QPointer>
@@ -116,6 +117,51 @@ TEST_F(PictureLoader, ThumbnailIsTheCoarsestJpegReductionThatCoversIt)
         EXPECT_EQ(direct.Image.size(), c.Thumbnail);
         EXPECT_TRUE(thumb.Image.convertToFormat(QImage::Format_RGB888) == direct.Image);
     }
+}
+
+// A whole photo for editing: decoded on the pool with its display copy made along the decode,
+// the same as the editor's own decode gives, delivered on the owner's thread; cancellable.
+TEST_F(PictureLoader, ServesAWholePhotoWithItsDisplayCopy)
+{
+    const QString file = Photo("whole.jpg", 2400, 1600);
+    TPictureLoader loader(2, CacheRoot());
+    QObject owner;
+    TPictureRequest request = Req(file, false);
+    request.Full = true;
+    request.Screen = QSize(800, 600);
+    TPicture result;
+    QThread* thread = nullptr;
+    loader.Request(request, &owner, [&](const TPicture& p) {
+        thread = QThread::currentThread();
+        result = p;
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return thread != nullptr; }));
+    EXPECT_EQ(thread, owner.thread());
+    ASSERT_TRUE(result.Ok());
+    ASSERT_NE(result.Decoded, nullptr);
+    const TDecodeResult own = DecodeForEditing(file, QSize(800, 600));
+    EXPECT_EQ(result.Image.size(), QSize(2400, 1600));
+    EXPECT_TRUE(result.Decoded->Image == own.Image);
+    EXPECT_FALSE(result.Decoded->DisplayCopy.isNull());
+    EXPECT_TRUE(result.Decoded->DisplayCopy == own.DisplayCopy);
+    EXPECT_EQ(loader.Pending(), 0);
+
+    // Not cached: the next request decodes again; a cancelled one delivers nothing.
+    bool called = false;
+    const TPictureTicket ticket = loader.Request(request, &owner, [&](const TPicture&) { called = true; });
+    loader.Cancel(ticket);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loader.Pending() == 0; }));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_FALSE(called);
+
+    // Without a loader (a program without an event loop): the same picture.
+    const TPicture direct = TPictureLoader::Decode(request);
+    ASSERT_TRUE(direct.Ok());
+    EXPECT_TRUE(direct.Decoded->DisplayCopy == own.DisplayCopy);
+    request.FileName = FSandbox.Path("photos/none.jpg");
+    const TPicture none = TPictureLoader::Decode(request);
+    EXPECT_FALSE(none.Ok());
+    EXPECT_FALSE(none.Error.isEmpty());
 }
 
 TEST_F(PictureLoader, DeliversOnTheOwnersThread)
