@@ -17,7 +17,6 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QtConcurrent/QtConcurrentRun>
 #include <QFileInfo>
 #include <QtGui/qtestsupport_gui.h>
 #include <QtCore/qtestsupport_core.h>
@@ -27,6 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -53,17 +53,25 @@ bool LoadLow(TThumbnailCard& card, TPictureLoader& loader, const QString& file)
     return QTest::qWaitFor([&] { return card.PictureDelivered(); }, 10000) && !card.Broken();
 }
 
-// The editing canvas's photo as the editor gets it: decoded on a worker with its display copy
-// made along the decode, handed to the card.
-bool LoadHigh(TImageCard& card, const QString& file)
+// The editing canvas's photo as the editor gets it: a whole-photo request to the picture
+// loader (decoded on its pool with the display copy made along the decode), handed to the card.
+bool LoadHigh(TImageCard& card, TPictureLoader& loader, const QString& file)
 {
     card.SetFilename(file);
-    QFuture<TDecodeResult> decoding = QtConcurrent::run([file] { return DecodeForEditing(file, Screen); });
-    decoding.waitForFinished();
-    const TDecodeResult decoded = decoding.result();
-    if (!decoded.Ok())
+    TPictureRequest request;
+    request.FileName = file;
+    request.Full = true;
+    request.Screen = Screen;
+    request.UseDiskCache = false;
+    std::shared_ptr<const TDecodeResult> decoded;
+    bool done = false;
+    loader.Request(request, &card, [&](const TPicture& picture) {
+        decoded = picture.Decoded;
+        done = true;
+    });
+    if (!QTest::qWaitFor([&] { return done; }, 20000) || !decoded || !decoded->Ok())
         return false;
-    card.ShowPhoto(decoded.Image, decoded.DisplayCopy);
+    card.ShowPhoto(decoded->Image, decoded->DisplayCopy);
     return true;
 }
 
@@ -87,7 +95,7 @@ int RunOne(const QString& file, const QString& mode)
     if (!QTest::qWaitForWindowExposed(card.windowHandle()))
         return 2;
     card.repaint();
-    const bool loaded = high ? LoadHigh(canvas, file) : LoadLow(thumb, loader, file);
+    const bool loaded = high ? LoadHigh(canvas, loader, file) : LoadLow(thumb, loader, file);
     const int code = !loaded || card.Broken() || !card.Image() ? 1 : 0;
     // The load is done; Qt's own teardown is no part of it.
     std::fflush(nullptr);
@@ -161,7 +169,7 @@ int main(int argc, char** argv)
     std::printf("card_load: %d repeats per photo, medians in ms. Process times are wall clock from start to exit\n"
                 "of a fresh process; ours = bench_card_load --one FILE --mode low|high: offscreen Qt start-up, a shown\n"
                 "card given its picture (low: a thumbnail card through the picture loader, its cache entry\n"
-                "written; high: the editor's decode on a worker with the display copy made along it), then an\n"
+                "written; high: the editor's whole-photo request to the loader, the display copy made along the decode), then an\n"
                 "immediate exit (no Qt teardown).\n\n", repeats);
 
     std::vector<double> startup;
@@ -201,6 +209,8 @@ int main(int argc, char** argv)
                 qlonglong(photos.size()), qPrintable(corpus + "/camera"), EditorCard.width(), EditorCard.height(),
                 Screen.width(), Screen.height());
     {
+        QTemporaryDir cache;
+        TPictureLoader loader(0, cache.path());
         TImageCard card;
         card.resize(EditorCard);
         card.show();
@@ -218,7 +228,7 @@ int main(int argc, char** argv)
                     (void)full.Image.scaled(display, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
                 }));
                 o.push_back(TimeProcess(self, {"--one", photo, "--mode", "high"}));
-                in.push_back(TimeMs([&] { (void)LoadHigh(card, photo); }));
+                in.push_back(TimeMs([&] { (void)LoadHigh(card, loader, photo); }));
             }
             highAnchor.push_back(Median(a));
             highScale.push_back(Median(sc));
