@@ -14,12 +14,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QFileInfo>
 #include <QtGui/qtestsupport_gui.h>
-#include <QtCore/qtestsupport_core.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -49,8 +50,14 @@ bool LoadLow(TThumbnailCard& card, TPictureLoader& loader, const QString& file)
 {
     loader.Forget(file);
     card.SetFilename(file);
+    // An event loop left when the picture is on the card (a polling wait would add its naps).
+    QEventLoop loop;
+    QObject::connect(&card, &TThumbnailCard::OnPictureDelivered, &loop, &QEventLoop::quit);
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
     card.Reload();
-    return QTest::qWaitFor([&] { return card.PictureDelivered(); }, 10000) && !card.Broken();
+    if (!card.PictureDelivered())
+        loop.exec();
+    return card.PictureDelivered() && !card.Broken();
 }
 
 // The editing canvas's photo as the editor gets it: a whole-photo request to the picture
@@ -64,12 +71,14 @@ bool LoadHigh(TImageCard& card, TPictureLoader& loader, const QString& file)
     request.Screen = Screen;
     request.UseDiskCache = false;
     std::shared_ptr<const TDecodeResult> decoded;
-    bool done = false;
+    QEventLoop loop;
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
     loader.Request(request, &card, [&](const TPicture& picture) {
         decoded = picture.Decoded;
-        done = true;
+        loop.quit();
     });
-    if (!QTest::qWaitFor([&] { return done; }, 20000) || !decoded || !decoded->Ok())
+    loop.exec();
+    if (!decoded || !decoded->Ok())
         return false;
     card.ShowPhoto(decoded->Image, decoded->DisplayCopy);
     return true;
