@@ -4,15 +4,21 @@
 // Both sides are timed as whole processes (start to exit, medians over repeats); the
 // in-process times of our loads are printed beside them.
 #include "BenchUtil.h"
-#include "canvas/Codecs.h"
+#include "imaging/Codecs.h"
 #include "canvas/ImageCard.h"
+#include "canvas/ThumbnailCard.h"
+#include "imaging/DisplayCopy.h"
+#include "imaging/PictureLoader.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QFileInfo>
 #include <QtGui/qtestsupport_gui.h>
 
@@ -21,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -37,7 +44,47 @@ double TimeMs(const std::function<void()>& fn)
     return double(t.nsecsElapsed()) / 1e6;
 }
 
-// Loads one photo the way the suite does: a shown card whose first paint loads it.
+// A thumbnail card's picture as the album windows get it: asked of the picture loader (its
+// thumbnails of the file forgotten first, so it is decoded), shown when it arrives.
+bool LoadLow(TThumbnailCard& card, TPictureLoader& loader, const QString& file)
+{
+    loader.Forget(file);
+    card.SetFilename(file);
+    // An event loop left when the picture is on the card (a polling wait would add its naps).
+    QEventLoop loop;
+    QObject::connect(&card, &TThumbnailCard::OnPictureDelivered, &loop, &QEventLoop::quit);
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    card.Reload();
+    if (!card.PictureDelivered())
+        loop.exec();
+    return card.PictureDelivered() && !card.Broken();
+}
+
+// The editing canvas's photo as the editor gets it: a whole-photo request to the picture
+// loader (decoded on its pool with the display copy made along the decode), handed to the card.
+bool LoadHigh(TImageCard& card, TPictureLoader& loader, const QString& file)
+{
+    card.SetFilename(file);
+    TPictureRequest request;
+    request.FileName = file;
+    request.Full = true;
+    request.Screen = Screen;
+    request.UseDiskCache = false;
+    std::shared_ptr<const TDecodeResult> decoded;
+    QEventLoop loop;
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+    loader.Request(request, &card, [&](const TPicture& picture) {
+        decoded = picture.Decoded;
+        loop.quit();
+    });
+    loop.exec();
+    if (!decoded || !decoded->Ok())
+        return false;
+    card.ShowPhoto(decoded->Image, decoded->DisplayCopy);
+    return true;
+}
+
+// Loads one photo the way the suite does: a shown card given its picture.
 int RunOne(const QString& file, const QString& mode)
 {
     if (mode == "none") {
@@ -45,16 +92,20 @@ int RunOne(const QString& file, const QString& mode)
         std::_Exit(0);
     }
     TClientImageCard::SetScreenSize(Screen);
-    TImageCard card;
     const bool high = mode == "high";
-    card.SetHighQuality(high);
-    card.SetFilename(file);
+    QTemporaryDir cache;
+    TPictureLoader loader(0, cache.path());
+    TThumbnailCard thumb(nullptr, &loader);
+    thumb.MaxPixels = TClientImageCard::MaxThumbnailPixels;
+    TImageCard canvas;
+    TClientImageCard& card = high ? static_cast<TClientImageCard&>(canvas) : thumb;
     card.resize(high ? EditorCard : ThumbnailCard);
     card.show();
     if (!QTest::qWaitForWindowExposed(card.windowHandle()))
         return 2;
     card.repaint();
-    const int code = card.Broken() || !card.Image() ? 1 : 0;
+    const bool loaded = high ? LoadHigh(canvas, loader, file) : LoadLow(thumb, loader, file);
+    const int code = !loaded || card.Broken() || !card.Image() ? 1 : 0;
     // The load is done; Qt's own teardown is no part of it.
     std::fflush(nullptr);
     std::_Exit(code);
@@ -126,7 +177,9 @@ int main(int argc, char** argv)
 
     std::printf("card_load: %d repeats per photo, medians in ms. Process times are wall clock from start to exit\n"
                 "of a fresh process; ours = bench_card_load --one FILE --mode low|high: offscreen Qt start-up, a shown\n"
-                "card whose first paint loads the photo, then an immediate exit (no Qt teardown).\n\n", repeats);
+                "card given its picture (low: a thumbnail card through the picture loader, its cache entry\n"
+                "written; high: the editor's whole-photo request to the loader, the display copy made along the decode), then an\n"
+                "immediate exit (no Qt teardown).\n\n", repeats);
 
     std::vector<double> startup;
     for (int r = 0; r < repeats; ++r)
@@ -137,8 +190,9 @@ int main(int argc, char** argv)
     std::printf("(a) low quality, %lld photos from %s (thumbnail card %dx%d)\n", qlonglong(thumbs.size()),
                 qPrintable(mixedDir.path()), ThumbnailCard.width(), ThumbnailCard.height());
     {
-        TImageCard card;
-        card.SetHighQuality(false);
+        QTemporaryDir cache;
+        TPictureLoader loader(0, cache.path());
+        TThumbnailCard card(nullptr, &loader);
         card.resize(ThumbnailCard);
         card.show();
         if (!QTest::qWaitForWindowExposed(card.windowHandle()))
@@ -149,10 +203,7 @@ int main(int argc, char** argv)
             for (int r = 0; r < repeats; ++r) {
                 a.push_back(TimeProcess(djpeg, {"-scale", "1/8", "-dct", "fast", "-outfile", "/dev/null", photo}));
                 o.push_back(TimeProcess(self, {"--one", photo, "--mode", "low"}));
-                in.push_back(TimeMs([&] {
-                    card.SetFilename(photo);
-                    card.repaint();
-                }));
+                in.push_back(TimeMs([&] { (void)LoadLow(card, loader, photo); }));
             }
             lowAnchor.push_back(Median(a));
             lowOurs.push_back(Median(o));
@@ -167,6 +218,8 @@ int main(int argc, char** argv)
                 qlonglong(photos.size()), qPrintable(corpus + "/camera"), EditorCard.width(), EditorCard.height(),
                 Screen.width(), Screen.height());
     {
+        QTemporaryDir cache;
+        TPictureLoader loader(0, cache.path());
         TImageCard card;
         card.resize(EditorCard);
         card.show();
@@ -184,10 +237,7 @@ int main(int argc, char** argv)
                     (void)full.Image.scaled(display, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
                 }));
                 o.push_back(TimeProcess(self, {"--one", photo, "--mode", "high"}));
-                in.push_back(TimeMs([&] {
-                    card.SetFilename(photo);
-                    card.repaint();
-                }));
+                in.push_back(TimeMs([&] { (void)LoadHigh(card, loader, photo); }));
             }
             highAnchor.push_back(Median(a));
             highScale.push_back(Median(sc));

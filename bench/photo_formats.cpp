@@ -6,7 +6,7 @@
 //     conversion to sRGB (`convert ... -profile sRGB.icc`): mean and largest channel difference.
 // PHONE-CORPUS is what make-phone-corpus.sh writes.
 #include "BenchUtil.h"
-#include "canvas/Codecs.h"
+#include "imaging/Codecs.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -14,7 +14,7 @@
 // of all the process's threads beside it (a second thread's work counts too). The display copy is also compared with the way it was made before (k x k
 // box averages, then Qt's smooth scale) by a difference metric.
 #include "BenchUtil.h"
-#include "canvas/Codecs.h"
+#include "imaging/Codecs.h"
 #include "canvas/ImageCard.h"
 #include "document/PhotoDocument.h"
 

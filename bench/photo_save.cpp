@@ -4,8 +4,9 @@
 //   bench_photo_save [FOLDER_OR_FILES...] [--reps N]   (default /work/corpus/camera)
 //   bench_photo_save --one FILE OUT                     one save through a document, prints its peak memory
 #include "BenchUtil.h"
-#include "canvas/Codecs.h"
+#include "imaging/Codecs.h"
 #include "common/StartupGlobals.h"
+#include "common/Paths.h"
 #include "document/PhotoDocument.h"
 
 #include <QApplication>

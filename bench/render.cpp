@@ -8,8 +8,8 @@
 // The rendered pixels are compared with the photo decoded at full size and drawn to the
 // output size in this process (the way a render without a reduced decode makes them).
 #include "BenchUtil.h"
-#include "canvas/BitmapHelpers.h"
-#include "canvas/Codecs.h"
+#include "imaging/BitmapHelpers.h"
+#include "imaging/Codecs.h"
 
 #include <QDir>
 #include <QFileInfo>

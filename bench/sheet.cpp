@@ -6,7 +6,7 @@
 //   bench_sheet --one OUT PHOTO...      one page composed and written (what is measured)
 #include "BenchUtil.h"
 
-#include "canvas/Codecs.h"
+#include "imaging/Codecs.h"
 #include "printing/ContactSheet.h"
 
 #include <QDir>

@@ -9,7 +9,7 @@
 //     the corpus photos under distinct names), target below 300 MB.
 #include "BenchUtil.h"
 #include "canvas/ImageCardList.h"
-#include "canvas/PictureLoader.h"
+#include "imaging/PictureLoader.h"
 #include "canvas/ThumbnailCard.h"
 
 #include <QApplication>

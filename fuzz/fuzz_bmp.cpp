@@ -2,7 +2,7 @@
 // Qt's reader behind it, through DecodeImageFile as the editor and the thumbnails call it.
 #include "FuzzSupport.h"
 
-#include "canvas/Codecs.h"
+#include "imaging/Codecs.h"
 
 namespace {
 QString GFile;

@@ -4,7 +4,7 @@
 // picture's own size at every reduction.
 #include "FuzzSupport.h"
 
-#include "canvas/Codecs.h"
+#include "imaging/Codecs.h"
 
 namespace {
 QString GFile;

@@ -3,7 +3,7 @@
 // saved size, no thumbnail). Each segment fits a JPEG segment's length.
 #include "FuzzSupport.h"
 
-#include "canvas/PhotoMetadata.h"
+#include "imaging/PhotoMetadata.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

@@ -4,8 +4,8 @@
 // first byte chooses which reader gets the rest, so one corpus grows them all.
 #include "FuzzSupport.h"
 
-#include "canvas/Codecs.h"
-#include "canvas/PhotoDecode.h"
+#include "imaging/Codecs.h"
+#include "imaging/PhotoDecode.h"
 
 #include <vector>
 

@@ -3,7 +3,7 @@
 // photo is saved with them, which lays out and draws every object at the output's scale.
 #include "FuzzSupport.h"
 
-#include "canvas/Codecs.h"
+#include "imaging/Codecs.h"
 #include "canvas/ImageCard.h"
 #include "common/ResourceText.h"
 #include "common/StartupGlobals.h"

@@ -3,9 +3,9 @@
 // cache's Read / HasFailed, then through the loader, which falls back to the photo itself.
 #include "FuzzSupport.h"
 
-#include "canvas/Codecs.h"
-#include "canvas/PictureLoader.h"
-#include "canvas/ThumbnailCache.h"
+#include "imaging/Codecs.h"
+#include "imaging/PictureLoader.h"
+#include "imaging/ThumbnailCache.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 #include "albums/AlbumIndex.h"
 #include "albums/AlbumTexts.h"
 #include "albums/StoredNames.h"
-#include "canvas/Codecs.h"
+#include "imaging/Codecs.h"
 #include "common/Paths.h"
 #include "platform/AtomicWrite.h"
 #include "platform/SystemLocations.h"

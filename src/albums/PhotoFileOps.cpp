@@ -1,9 +1,9 @@
 #include "albums/PhotoFileOps.h"
 
-#include "canvas/BitmapHelpers.h"
-#include "canvas/Codecs.h"
-#include "canvas/PhotoMetadata.h"
-#include "canvas/PictureLoader.h"
+#include "imaging/BitmapHelpers.h"
+#include "imaging/Codecs.h"
+#include "imaging/PhotoMetadata.h"
+#include "imaging/PictureLoader.h"
 #include "common/Paths.h"
 #include "platform/SystemLocations.h"
 

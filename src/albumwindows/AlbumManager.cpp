@@ -9,6 +9,7 @@
 #include "widgets/DialogPlacement.h"
 #include "widgets/MessageDialog.h"
 #include "dialogs/NameDialog.h"
+#include "canvas/ThumbnailCard.h"
 #include "common/ResourceText.h"
 #include "common/Paths.h"
 #include "common/StartupGlobals.h"
@@ -207,7 +208,7 @@ void TFMapOverview::LoadCards()
             }
             continue;
         }
-        auto* card = new TImageCard(FContent);
+        auto* card = new TThumbnailCard(FContent);
         card->SetHighQuality(false);
         card->SetFilename(BookPicture(false));
         card->SetAlbumImageName(AlbumCoverPhoto(AlbumPathOf(entry.Folder)));

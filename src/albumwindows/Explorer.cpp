@@ -5,7 +5,7 @@
 #include "albumwindows/AlbumManager.h"
 #include "albumwindows/ThumbnailArea.h"
 #include "canvas/ImageCard.h"
-#include "canvas/PhotoFormats.h"
+#include "imaging/PhotoFormats.h"
 #include "albums/SelectionText.h"
 #include "common/ResourceText.h"
 #include "common/Paths.h"

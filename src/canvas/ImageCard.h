@@ -1,9 +1,10 @@
 #pragma once
 #include "common/Colors.h"
-#include "canvas/PlainPixels.h"
-// The image card: the one control that shows a photo everywhere in the suite, as a
-// selectable thumbnail (low quality) or as the editing canvas (high quality, keeping the
-// photo at its own size and carrying the card objects).
+#include "imaging/PlainPixels.h"
+// The image card: the control that shows a photo everywhere in the suite, as a selectable
+// album card (TThumbnailCard, low quality), as the editing canvas (high quality, carrying the
+// card objects) or as the player's slide card (TSlideCard). A card never opens or decodes a
+// file: it shows the pictures it is handed (the thumbnail card asks the picture loader).
 #include <QColor>
 #include <QFrame>
 #include <QImage>
@@ -16,38 +17,12 @@
 #include <optional>
 #include <vector>
 
-#include "canvas/Codecs.h"
+#include "imaging/Codecs.h"
+#include "imaging/DisplayCopy.h"
 
 class TCardObject;
 class TImageCardList;
 struct TPicture;
-
-// Makes a photo's display copy while the decoder hands out its rows: a second thread follows
-// the decode, box-reducing each K-row band as soon as it is made and area-averaging the copy's
-// rows as soon as their bands are there, so the copy is ready when the decode ends. The same
-// picture as TClientImageCard::DisplayCopy of the decoded photo at DisplaySizeFor(photo, Screen).
-class TDisplayCopyMaker : public TRowSink {
-public:
-    // Ratio: the screen's device pixels per logical pixel (the copy is made at device pixels).
-    explicit TDisplayCopyMaker(QSize screen, qreal ratio = 1.0);
-    ~TDisplayCopyMaker() override;
-    void Start(QSize size) override;
-    void Rows(const uchar* const* rows, int first, int count) override;
-    void End() override;
-    // The display copy; null when no reduction was to be made along the way (the photo less
-    // than twice the copy's size), or the decode did not hand out every row.
-    QImage Finish();
-
-private:
-    struct TWork;
-    QSize FScreen;
-    qreal FRatio = 1.0;
-    std::unique_ptr<TWork> FWork;
-};
-
-// A photo decoded for editing: the whole photo with its display copy for that screen made
-// along the decode (TDisplayCopyMaker) in DisplayCopy. Runs on the caller's thread.
-TDecodeResult DecodeForEditing(const QString& file, QSize screen, qreal ratio = 1.0);
 
 class TClientImageCard;
 
@@ -174,7 +149,7 @@ public:
     // for a screen of ratio 1 has (so a photo smaller than the screen keeps its shown size and
     // scale), with as many of the photo's own pixels as the device has room for.
     static qreal DisplayCopyRatio(QSize picture, QSize screen, qreal ratio);
-    static constexpr qint64 MaxDisplayPixels = Plain::MaxDisplayPixels;
+    static constexpr qint64 MaxDisplayPixels = TDisplayCopy::MaxPixels;
     // The display copy of a photo at Size (24-bit), as a high-quality card shows it.
     static QImage DisplayCopy(const QImage& photo, QSize size);
     // The same, taking a copy made during the photo's decode (TDisplayCopyMaker) when it has
@@ -197,10 +172,6 @@ public:
     void SetSelected(bool on);
     bool Loading() const { return FLoading; }
     bool IsJpeg() const { return FIsJpeg; }
-    // The last load read a damaged file: what could be decoded is shown, and PictureDamage
-    // holds the decoder's complaint ("Premature end of JPEG file").
-    bool PictureDamaged() const { return !FPictureDamage.isEmpty(); }
-    QString PictureDamage() const { return FPictureDamage; }
     QString CaptionText() const { return FCaptionText; }
     virtual void SetCaption(const QString& text);
     virtual void SetImageText(const QString& text);
@@ -227,12 +198,8 @@ public:
     bool ShowHint() const { return FShowHint; }
     void SetShowHint(bool on) { FShowHint = on; }
 
-    // Player copy: the display copy is fitted into the inner panel instead of the screen,
-    // and loading shows no hourglass.
-    bool FitDisplayToPanel = false;
-    bool ShowBusyCursor = true;
-
     // --- display operations ---
+    // Builds the inner controls (the card's picture comes from whoever shows one on it).
     virtual void LoadImage();
     virtual void FitImage();
     void UpdateFrame();
@@ -242,8 +209,9 @@ public:
     void SetFrameVisible(bool on);
 
     // --- queries ---
-    int PictureWidth() const { return FullPicture.width(); }
-    int PictureHeight() const { return FullPicture.height(); }
+    // The shown photo's own size (its display copy is smaller): 0 while none is shown.
+    int PictureWidth() const { return FPictureSize.width(); }
+    int PictureHeight() const { return FPictureSize.height(); }
     int ImageLeft() const;
     int ImageTop() const;
     int ImageWidth() const;
@@ -264,9 +232,12 @@ public:
     // Replaces the Image by a new one (same handlers, stretched) of Size, centred.
     void ReplaceImage(QSize size);
 
-    // --- photo state (high quality) ---
-    QImage FullPicture;                   // the photo at its own size
-    bool FullPictureIsJpeg = false;       // FullPicture came from a JPEG file
+    // --- the photo shown (high quality) ---
+    // The size of the photo whose display copy the card shows.
+    void SetPictureSize(QSize size) { FPictureSize = size; }
+    // Shows Photo as the editing canvas does: its display copy for the screen (Made when that
+    // was made along the decode), at the screen's device pixels, fitted into the card.
+    void ShowPhoto(const QImage& photo, const QImage& made = QImage());
 
     // --- objects placed on the photo, in creation order ---
     void AddCardObject(TCardObject* object);
@@ -304,7 +275,6 @@ protected:
     bool PaintCard();
     // Gives the Image the card's default handlers (click to OnClick, mouse to the card).
     virtual void WireImage(TCardImage* image);
-    void ApplyQuality();
     void ShowLoadError(bool tooLarge);
     void PlaceInnerPanel();
 
@@ -328,16 +298,12 @@ protected:
 
 private:
     bool CanLoad() const;
-    bool LoadPicture(bool& tooLarge);
-    int ThumbnailScale(QSize full) const;
-    bool DecodeIntoImage(TImageKind kind, QSize full);
 
     std::optional<unsigned> FColor;
     QString FHint;
     bool FShowHint = false;
     bool FClickPending = false;
-    int FDecodedScale = 0; // the Image's JPEG decode scale; 0 when it holds no JPEG
-    QString FPictureDamage;
+    QSize FPictureSize{0, 0};
     QList<TCardObject*> FCardObjects;
 };
 

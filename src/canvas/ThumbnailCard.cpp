@@ -31,6 +31,9 @@ void TThumbnailCard::LoadImage()
     BuildInnerControls();
     RouteClicks();
     UpdateCaptionStrip();
+    // The panel's hint does not wait for the picture.
+    if (!FFilename.isEmpty())
+        FInnerPanel->SetHint(Hint().isEmpty() ? FileNameOfPath(FFilename).toUpper() : Hint(), ShowHint());
     FImage->SetTransparent(true);
     if (FRequested != FFilename) {
         // Another file: the old picture must not stay on the card while the new one loads.

@@ -3,7 +3,7 @@
 // asks the picture loader for its picture and shows it when it arrives. A file that cannot be
 // read or is too large becomes a broken card exactly as a card that loads by itself.
 #include "canvas/ImageCard.h"
-#include "canvas/PictureLoader.h"
+#include "imaging/PictureLoader.h"
 
 class TThumbnailCard : public TImageCard {
     Q_OBJECT

@@ -1,10 +1,10 @@
 // glimmora-cli render: opens a photo as a document, applies the photo operations in the
 // order given, adds a scene's objects and saves the document, without any window. The
 // screen size only says at which scale the editor would show the photo.
-#include "canvas/BitmapHelpers.h"
-#include "canvas/Codecs.h"
+#include "imaging/BitmapHelpers.h"
+#include "imaging/Codecs.h"
 #include "canvas/ImageCard.h"
-#include "canvas/PlainPixels.h"
+#include "imaging/PlainPixels.h"
 #include "cli/CliCommand.h"
 #include "document/ComicProject.h"
 #include "document/PhotoDocument.h"

@@ -1,6 +1,6 @@
 // glimmora-cli sheet: contact-sheet pages from the command line, composed as the preview
 // composes them.
-#include "canvas/Codecs.h"
+#include "imaging/Codecs.h"
 #include "cli/CliCommand.h"
 #include "printing/ContactSheet.h"
 #include "printing/SheetPdf.h"

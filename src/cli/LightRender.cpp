@@ -1,7 +1,7 @@
 #include "cli/LightRender.h"
 
-#include "canvas/PlainPixels.h"
-#include "canvas/SavedMetadata.h"
+#include "imaging/PlainPixels.h"
+#include "imaging/SavedMetadata.h"
 #include "platform/AtomicFile.h"
 
 #include <algorithm>

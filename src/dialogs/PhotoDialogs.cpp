@@ -1,7 +1,7 @@
 #include "dialogs/PhotoDialogs.h"
 
-#include "canvas/BitmapHelpers.h"
-#include "canvas/Codecs.h"
+#include "imaging/BitmapHelpers.h"
+#include "imaging/Codecs.h"
 #include "widgets/MessageDialog.h"
 #include "common/ResourceText.h"
 #include "widgets/HouseStyle.h"

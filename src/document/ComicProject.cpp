@@ -1,8 +1,8 @@
 #include "document/ComicProject.h"
 
-#include "canvas/Codecs.h"
+#include "imaging/Codecs.h"
 #include "common/Paths.h"
-#include "canvas/ThumbnailCache.h"
+#include "imaging/ThumbnailCache.h"
 #include "document/PhotoDocument.h"
 #include "platform/AtomicWrite.h"
 

@@ -1,7 +1,7 @@
 #include "document/PhotoDocument.h"
 
-#include "canvas/BitmapHelpers.h"
-#include "canvas/Codecs.h"
+#include "imaging/BitmapHelpers.h"
+#include "imaging/Codecs.h"
 #include "document/DocumentTexts.h"
 #include "document/GreyTones.h"
 

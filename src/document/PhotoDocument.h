@@ -4,8 +4,8 @@
 // undoable step on the document's own QUndoStack; the views (the card and the object
 // controls) paint the document and turn input into these operations. Saving flattens the
 // photo and its objects into one image file without any window.
-#include "canvas/Codecs.h"
-#include "canvas/PhotoMetadata.h"
+#include "imaging/Codecs.h"
+#include "imaging/PhotoMetadata.h"
 #include "document/PhotoObject.h"
 
 #include <QColor>

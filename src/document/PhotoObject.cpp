@@ -1,6 +1,6 @@
 #include "document/PhotoObject.h"
 
-#include "canvas/BitmapHelpers.h"
+#include "imaging/BitmapHelpers.h"
 #include "objects/PictureRules.h"
 
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "document/SceneFile.h"
 
-#include "canvas/Codecs.h"
+#include "imaging/Codecs.h"
 #include "common/Paths.h"
 #include "common/IniFile.h"
 #include "objects/PictureRules.h"

@@ -29,7 +29,7 @@
 //   pictures:  kept 1 (the file is a lossless picture, PNG or BMP, taken as the object's own
 //              picture at its size, not fitted to the photo), picturefile (percent-encoded:
 //              the file it was once inserted from), mirrored 1 | 0, turns 0..3
-#include "canvas/Codecs.h"
+#include "imaging/Codecs.h"
 #include "document/PhotoObject.h"
 
 #include <QList>

@@ -3,7 +3,7 @@
 // save it keeps the state on the store's own thread; when a photo file is opened it looks the
 // file up on the decoding worker; and it shows the notice above the photo that the objects are
 // editable again, with the button that opens the saved (flat) photo instead.
-#include "canvas/Codecs.h"
+#include "imaging/Codecs.h"
 #include "document/ComicStore.h"
 
 #include <QSize>

@@ -4,10 +4,11 @@
 // window's hint, the unsaved-changes mark on the tabs and the window's remembered place.
 #include "albumwindows/AlbumImportDialogs.h"
 #include "albumwindows/AlbumManager.h"
-#include "canvas/Codecs.h"
-#include "canvas/PhotoFormats.h"
+#include "imaging/Codecs.h"
+#include "imaging/PhotoFormats.h"
 #include "albums/SelectionText.h"
 #include "widgets/MessageDialog.h"
+#include "albums/AlbumImport.h"
 #include "common/ResourceText.h"
 #include "common/Paths.h"
 #include "common/VimoSettings.h"

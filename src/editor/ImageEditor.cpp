@@ -1,11 +1,14 @@
 #include "editor/ImageEditor.h"
 
 #include "canvas/CanvasTexts.h"
-#include "canvas/Codecs.h"
+#include "imaging/Codecs.h"
 #include "canvas/ImageCard.h"
+#include "imaging/PictureLoader.h"
 #include "common/ResourceText.h"
 #include "common/Paths.h"
 #include "widgets/MessageDialog.h"
+#include "document/ComicProject.h"
+#include "document/ComicStore.h"
 #include "document/PhotoDocument.h"
 #include "editor/ComicPage.h"
 #include "photoview/PhotoView.h"
@@ -46,43 +49,83 @@ void TFImageEditor::FormActivate()
     FImageCard->SetDoubleBuffer(true);
     FPhotoFolder = FolderOfPath(FFileName);
     const QString file = FFileName;
-    auto* watcher = new QFutureWatcher<ComicPage::TOpened>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, file] {
-        watcher->deleteLater();
-        ComicPage::TOpened opened = watcher->result();
-        FLoaded = true;
-        if (opened.Project) {
-            OpenProject(opened);
-        } else if (opened.Lookup == TComicLookup::Found && RestoreComicState(*FDocument, opened.State)) {
-            // The objects kept when it was saved, editable again; the saved photo one click away.
-            FDocument->SetFileName(file);
-            FKeptShownScale = opened.State.ShownScale;
-            FFlatPhoto = std::make_shared<TDecodeResult>(std::move(opened.Decoded));
-            ShowNotice(Res::Text("ComicReopened"), Res::Text("OpenFlatPhoto"), [this] { OpenFlatPhoto(); });
-        } else if (!FDocument->Open(opened.Decoded, file)) {
-            // As the photo cards say it: a photo above the pixel limit is "Too large", any other
-            // failure "ERROR", each with its hint.
-            FLoadFailed = true;
-            FImageCard->BuildInnerControls();
-            const bool tooLarge = opened.Decoded.Status == TDecodeStatus::TooLarge;
-            const QString name = FileNameOfPath(file).toUpper();
-            FImageCard->SetImageText(tooLarge ? CanvasText::TooLarge() : CanvasText::LoadError());
-            if (TInnerPanel* panel = FImageCard->InnerPanel())
-                panel->SetHint(tooLarge ? CanvasText::TooLargeHint(name) : CanvasText::CannotOpenHint(file.toUpper()), true);
-        } else {
-            FDocument->SetFileName(file);
-            ShowLoadNotice();
-            if (opened.Lookup == TComicLookup::Damaged)
-                ShowNotice(Res::FormatText("ComicStateDamaged", opened.Reason));
-        }
-        emit StateChanged();
-        emit PhotoLoadFinished();
-    });
-    // The display copy is made from the rows as the decoder hands them out, on the same worker.
     const QSize screen = TClientImageCard::ScreenSize();
     const qreal ratio = TClientImageCard::DisplayRatio();
     const bool lookUp = ComicPage::Enabled();
-    watcher->setFuture(QtConcurrent::run([file, screen, ratio, lookUp] { return ComicPage::DecodeAndLookUp(file, screen, ratio, lookUp); }));
+    if (ComicProject::IsProjectFile(file)) {
+        // A project is read as one (no photo file to decode), on a worker.
+        auto* watcher = new QFutureWatcher<ComicPage::TOpened>(this);
+        connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, file] {
+            watcher->deleteLater();
+            OpenFinished(watcher->result(), file);
+        });
+        watcher->setFuture(QtConcurrent::run([file, screen, ratio, lookUp] { return ComicPage::DecodeAndLookUp(file, screen, ratio, lookUp); }));
+        return;
+    }
+    // The photo comes from the picture loader, ahead of the thumbnails it is decoding: the whole
+    // photo, with the display copy made from the rows as the decoder hands them out.
+    TPictureRequest request;
+    request.FileName = file;
+    request.Full = true;
+    request.Screen = screen;
+    request.Ratio = ratio;
+    request.UseDiskCache = false;
+    TPictureLoader& loader = TPictureLoader::Shared();
+    loader.BeginBatch();
+    loader.Request(request, this, [this, file, lookUp](const TPicture& picture) {
+        ComicPage::TOpened opened;
+        if (picture.Decoded) {
+            opened.Decoded = *picture.Decoded;
+        } else {
+            opened.Decoded.Status = picture.Status == TDecodeStatus::Ok ? TDecodeStatus::Error : picture.Status;
+            opened.Decoded.Error = picture.Error;
+        }
+        if (!lookUp || !opened.Decoded.Ok()) {
+            OpenFinished(std::move(opened), file);
+            return;
+        }
+        // The objects kept with the photo when it was saved are looked up on a worker too.
+        auto* watcher = new QFutureWatcher<ComicPage::TOpened>(this);
+        connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, file] {
+            watcher->deleteLater();
+            OpenFinished(watcher->result(), file);
+        });
+        watcher->setFuture(QtConcurrent::run([opened = std::move(opened), file]() mutable {
+            opened.Lookup = TComicStore().Find(file, opened.State, &opened.Reason);
+            return std::move(opened);
+        }));
+    });
+}
+
+void TFImageEditor::OpenFinished(ComicPage::TOpened opened, const QString& file)
+{
+    FLoaded = true;
+    if (opened.Project) {
+        OpenProject(opened);
+    } else if (opened.Lookup == TComicLookup::Found && RestoreComicState(*FDocument, opened.State)) {
+        // The objects kept when it was saved, editable again; the saved photo one click away.
+        FDocument->SetFileName(file);
+        FKeptShownScale = opened.State.ShownScale;
+        FFlatPhoto = std::make_shared<TDecodeResult>(std::move(opened.Decoded));
+        ShowNotice(Res::Text("ComicReopened"), Res::Text("OpenFlatPhoto"), [this] { OpenFlatPhoto(); });
+    } else if (!FDocument->Open(opened.Decoded, file)) {
+        // As the photo cards say it: a photo above the pixel limit is "Too large", any other
+        // failure "ERROR", each with its hint.
+        FLoadFailed = true;
+        FImageCard->BuildInnerControls();
+        const bool tooLarge = opened.Decoded.Status == TDecodeStatus::TooLarge;
+        const QString name = FileNameOfPath(file).toUpper();
+        FImageCard->SetImageText(tooLarge ? CanvasText::TooLarge() : CanvasText::LoadError());
+        if (TInnerPanel* panel = FImageCard->InnerPanel())
+            panel->SetHint(tooLarge ? CanvasText::TooLargeHint(name) : CanvasText::CannotOpenHint(file.toUpper()), true);
+    } else {
+        FDocument->SetFileName(file);
+        ShowLoadNotice();
+        if (opened.Lookup == TComicLookup::Damaged)
+            ShowNotice(Res::FormatText("ComicStateDamaged", opened.Reason));
+    }
+    emit StateChanged();
+    emit PhotoLoadFinished();
 }
 
 void TFImageEditor::OpenProject(const ComicPage::TOpened& opened)

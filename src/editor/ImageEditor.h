@@ -7,10 +7,9 @@
 
 #include <memory>
 
+#include "editor/ComicPage.h"
+
 struct TDecodeResult;
-namespace ComicPage {
-struct TOpened;
-}
 
 class TFImageEditor : public TPhotoForm {
     Q_OBJECT
@@ -39,6 +38,8 @@ protected:
 
 private:
     void FormActivate();
+    // The photo (or project) has been read: it becomes the page's document, or the card says why not.
+    void OpenFinished(ComicPage::TOpened opened, const QString& file);
     void OpenProject(const ComicPage::TOpened& opened);
     // Gives up the objects kept with the photo and opens the saved photo itself.
     void OpenFlatPhoto();

@@ -2,7 +2,7 @@
 // is kept as value data (TPhotoObject) by the main window; the clipboard carries a mark of that
 // copy (and the object's picture, for other programs), so a paste knows whether the clipboard
 // still holds it or something another program put there since.
-#include "canvas/Codecs.h"
+#include "imaging/Codecs.h"
 #include "widgets/MessageDialog.h"
 #include "common/ResourceText.h"
 #include "document/PhotoDocument.h"

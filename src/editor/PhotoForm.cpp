@@ -1,7 +1,7 @@
 #include "editor/PhotoForm.h"
 
 #include "albums/AlbumIndex.h"
-#include "canvas/Codecs.h"
+#include "imaging/Codecs.h"
 #include "canvas/ImageCard.h"
 #include "widgets/MessageDialog.h"
 #include "widgets/ProgressDialog.h"

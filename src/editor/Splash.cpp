@@ -1,5 +1,5 @@
 #include "editor/Splash.h"
-#include "canvas/Codecs.h"
+#include "imaging/Codecs.h"
 #include "common/Paths.h"
 #include "common/IniFile.h"
 #include "common/StartupGlobals.h"

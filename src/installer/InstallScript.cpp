@@ -3,7 +3,7 @@
 #include "common/ResourceText.h"
 #include "common/Paths.h"
 #include "common/IniFile.h"
-#include "canvas/PhotoFormats.h"
+#include "imaging/PhotoFormats.h"
 #include "common/SystemSettings.h"
 #include <QCursor> // the cursor shapes below need the whole class
 #include "platform/AtomicWrite.h"

@@ -2,7 +2,7 @@
 
 #include "albums/AlbumIndex.h"
 #include "albums/StoredNames.h"
-#include "canvas/Codecs.h"
+#include "imaging/Codecs.h"
 #include "widgets/MessageDialog.h"
 #include "common/ResourceText.h"
 #include "common/StartupGlobals.h"

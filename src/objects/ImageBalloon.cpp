@@ -1,7 +1,7 @@
 #include "objects/ImageBalloon.h"
 
-#include "canvas/BitmapHelpers.h"
-#include "canvas/Codecs.h"
+#include "imaging/BitmapHelpers.h"
+#include "imaging/Codecs.h"
 #include "canvas/ImageCard.h"
 #include "albums/SelectionText.h"
 #include "widgets/MessageDialog.h"

@@ -1,6 +1,6 @@
 #include "photoview/BlackWhiteDialog.h"
 
-#include "canvas/BitmapHelpers.h"
+#include "imaging/BitmapHelpers.h"
 #include "widgets/MessageDialog.h"
 #include "document/GreyTones.h"
 #include "common/ResourceText.h"

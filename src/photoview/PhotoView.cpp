@@ -120,7 +120,7 @@ void TPhotoView::ShowPhoto()
     FShownPhotoKey = photo.cacheKey();
     FShownPhotoSize = photo.size();
     FCard->BuildInnerControls();
-    FCard->FullPicture = photo;
+    FCard->SetPictureSize(photo.size());
     // At the screen's device pixels: a HiDPI screen shows the photo as sharp as its pixels allow.
     const qreal ratio = TClientImageCard::DisplayRatio();
     const QSize display = TClientImageCard::DisplaySizeFor(photo.size(), TClientImageCard::ScreenSize(), ratio);

@@ -1,6 +1,6 @@
 #include "photoview/PreviewWindow.h"
 
-#include "canvas/Codecs.h"
+#include "imaging/Codecs.h"
 #include "widgets/MessageDialog.h"
 #include "common/ResourceText.h"
 #include "common/Paths.h"

@@ -1,6 +1,6 @@
 #include "photoview/ToleranceDialog.h"
 
-#include "canvas/BitmapHelpers.h"
+#include "imaging/BitmapHelpers.h"
 #include "common/ResourceText.h"
 #include "common/SizeFit.h"
 #include "widgets/HelpWindow.h"

@@ -1,6 +1,6 @@
 #include "photoview/TransparentDialog.h"
 
-#include "canvas/BitmapHelpers.h"
+#include "imaging/BitmapHelpers.h"
 #include "common/ResourceText.h"
 #include "objects/PictureRules.h"
 

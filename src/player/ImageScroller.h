@@ -4,8 +4,8 @@
 // from a slideshow container: the next picture is made ready in the background (read, decoded
 // and fitted to the card), so the show's step to it only hands it over; any other picture is
 // extracted just before it is shown.
-#include "canvas/Codecs.h"
-#include "canvas/ImageCard.h"
+#include "imaging/Codecs.h"
+#include "canvas/SlideCard.h"
 
 #include <QFrame>
 #include <QFuture>
@@ -16,44 +16,6 @@
 
 class TButtonPanel;
 class TSoundPictureList;
-
-// The scroller's picture card: a high-quality image card showing a picture it is handed,
-// fitted into its area (never enlarged), refitted when the area changes size.
-class TSlideCard : public TClientImageCard {
-    Q_OBJECT
-public:
-    explicit TSlideCard(QWidget* parent = nullptr);
-    // Shows Picture (decoded from Name); an empty picture shows the load error instead.
-    void ShowPicture(const QImage& picture, const QString& name);
-    // The same with its display copy made for an area of Panel (SlideDisplaySize): when that is
-    // the present area the copy is shown as it is, without scaling it again.
-    void ShowPicture(const QImage& picture, const QImage& display, QSize panel, const QString& name);
-    // The area a picture is fitted into.
-    QSize PanelSize();
-    void ShowError(const QString& name, bool tooLarge);
-    void ClearPicture();
-    bool HasPicture() const { return !FullPicture.isNull() && !Broken(); }
-    void SetBackground(unsigned color);
-
-    // Places the Image at the display copy's own size, centred, so a paint never scales it.
-    void FitImage() override;
-
-signals:
-    // The area a picture is fitted into changed size.
-    void PanelResized(QSize panel);
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    void Show(const QImage& display, QSize panel);
-    void MakeDisplayCopy();
-    QSize FShownPanel;
-    QSize FLastPanel;
-};
-
-// The colour of text on a background of Color (0x00BBGGRR): white on dark ones, black on light.
-QColor TextColorOn(unsigned color);
 
 enum TScrollDirection { sdBackward, sdForward };
 
@@ -172,7 +134,3 @@ private:
 // bytes read, decoded (a JPEG from memory; a bitmap through a file of its own in Folder, removed
 // at once), fitted, and its sound read.
 TPreparedPicture PrepareContainerEntry(const QString& container, int record, QSize panel, const QString& folder);
-
-// The size a slide card shows a picture of Picture pixels at in an area of Panel: never
-// enlarged, fitted keeping its shape, at least one pixel inside the area each way.
-QSize SlideDisplaySize(QSize picture, QSize panel);

@@ -1,9 +1,10 @@
 #include "printing/ContactSheet.h"
 
 #include "albums/AlbumIndex.h"
-#include "canvas/BitmapHelpers.h"
-#include "canvas/Codecs.h"
-#include "canvas/PlainPixels.h"
+#include "imaging/BitmapHelpers.h"
+#include "imaging/Codecs.h"
+#include "imaging/PictureLoader.h"
+#include "imaging/PlainPixels.h"
 #include "common/ResourceText.h"
 #include "common/SizeFit.h"
 
@@ -168,12 +169,13 @@ TCellPlacement PlaceInCell(const QRect& cell, QSize size, const QString& fileNam
 
 QImage DecodeForCell(const QString& fileName, QSize need)
 {
-    need = need.expandedTo(QSize(1, 1));
-    TDecodeOptions options;
-    QSize full;
-    if (ImageKindOf(fileName) == TImageKind::Jpeg && ReadImageSize(fileName, full))
-        options.ScaleDenom = Plain::ReductionCovering(full.width(), full.height(), need.width(), need.height());
-    const TDecodeResult result = DecodeImageFile(fileName, options);
+    // The picture loader's cell: the coarsest JPEG reduction that still covers the cell, on this
+    // thread (a page's cells are decoded on the sheet's own workers, with or without a loop).
+    TPictureRequest request;
+    request.FileName = fileName;
+    request.Cover = need.expandedTo(QSize(1, 1));
+    request.UseDiskCache = false;
+    const TPicture result = TPictureLoader::Decode(request);
     if (!result.Ok() || result.Image.isNull())
         throw TSheetError(Res::FormatText("SheetPhotoUnreadable", {QFileInfo(fileName).fileName(),
             result.Error.isEmpty() ? QStringLiteral("?") : result.Error}).toStdString());

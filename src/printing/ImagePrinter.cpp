@@ -1,6 +1,6 @@
 #include "printing/ImagePrinter.h"
 
-#include "canvas/BitmapHelpers.h"
+#include "imaging/BitmapHelpers.h"
 #include "widgets/ProgressDialog.h"
 #include "common/ResourceText.h"
 #include "common/Paths.h"

@@ -1,7 +1,7 @@
 #include "printing/Printing.h"
 
 #include "albums/AlbumIndex.h"
-#include "canvas/Codecs.h"
+#include "imaging/Codecs.h"
 #include "widgets/MessageDialog.h"
 #include "common/ResourceText.h"
 #include "common/SystemSettings.h"

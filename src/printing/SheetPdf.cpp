@@ -1,6 +1,6 @@
 #include "printing/SheetPdf.h"
 
-#include "canvas/BitmapHelpers.h"
+#include "imaging/BitmapHelpers.h"
 #include "common/ResourceText.h"
 #include "common/StartupGlobals.h"
 #include "platform/AtomicWrite.h"

@@ -1,6 +1,6 @@
 #include "screensaver/ScreenForm.h"
 
-#include "canvas/Codecs.h"
+#include "imaging/Codecs.h"
 #include "common/ResourceText.h"
 #include "common/SizeFit.h"
 #include "screensaver/Logo.h"

@@ -2,7 +2,7 @@
 // The slideshow container (*.SHW): a directory of 200 records of 304 bytes (record 0 reserved)
 // followed by the entries' bytes, each starting on a 500-byte block of the whole file.
 // Integers are 32-bit little-endian.
-#include "canvas/PlainPixels.h"
+#include "imaging/PlainPixels.h"
 
 #include <QByteArray>
 #include <QString>

@@ -2,7 +2,9 @@
 #include "albums/AlbumIndex.h"
 #include "albums/PhotoFileOps.h"
 #include "albums/SelectionText.h"
-#include "canvas/Codecs.h"
+#include "imaging/Codecs.h"
+#include "widgets/MessageDialog.h"
+#include "support/DialogDriver.h"
 #include "support/Sandbox.h"
 
 #include <QBuffer>

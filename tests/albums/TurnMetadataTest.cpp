@@ -1,6 +1,6 @@
 // A photo turned in the album keeps its metadata, says orientation 1 and its new size.
 #include "albums/PhotoFileOps.h"
-#include "canvas/Codecs.h"
+#include "imaging/Codecs.h"
 #include "support/PhoneMetadata.h"
 #include "support/Sandbox.h"
 

@@ -5,7 +5,7 @@
 #include "albums/PhotoFileOps.h"
 #include "albumwindows/PhotoOverview.h"
 #include "albumwindows/ThumbnailArea.h"
-#include "canvas/Codecs.h"
+#include "imaging/Codecs.h"
 #include "canvas/ImageCard.h"
 #include "canvas/ThumbnailCard.h"
 #include "widgets/MessageDialog.h"

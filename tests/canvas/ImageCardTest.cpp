@@ -1,6 +1,8 @@
-#include "canvas/BitmapHelpers.h"
+#include "imaging/BitmapHelpers.h"
 #include "canvas/ImageCard.h"
-#include "canvas/PictureLoader.h"
+#include "canvas/ImageCardList.h"
+#include "canvas/ThumbnailCard.h"
+#include "imaging/PictureLoader.h"
 #include "TestFiles.h"
 #include "support/Sandbox.h"
 
@@ -72,12 +74,17 @@ TEST_F(ImageCardTest, DisplaySizeOfTheEditingCanvas)
     }
 }
 
+// The editing canvas shows the photo the editor decoded on its worker (DecodeForEditing, the
+// display copy made along the decode) as its view hands it over.
 TEST_F(ImageCardTest, HighQualityKeepsThePhotoAndShowsAReducedCopy)
 {
     const QString photo = MakeTestPhoto(Box.Path("big.jpg"), 3000, 2000);
     TImageCard card;
     card.SetFilename(photo);
     ShowAndPaint(card, {1200, 900});
+    const TDecodeResult decoded = DecodeForEditing(photo, TClientImageCard::ScreenSize());
+    ASSERT_TRUE(decoded.Ok());
+    card.ShowPhoto(decoded.Image, decoded.DisplayCopy);
 
     EXPECT_FALSE(card.Broken());
     EXPECT_TRUE(card.IsJpeg());
@@ -94,12 +101,30 @@ TEST_F(ImageCardTest, HighQualityKeepsThePhotoAndShowsAReducedCopy)
     EXPECT_EQ(card.PanelHint(), "BIG.JPG");
 }
 
+// No card opens or decodes its file: a card handed nothing shows nothing, whatever its paints.
+TEST_F(ImageCardTest, ACardDecodesNothingOfItsOwn)
+{
+    const QString photo = MakeTestPhoto(Box.Path("own.jpg"), 320, 240);
+    for (const bool high : { true, false }) {
+        SCOPED_TRACE(high ? "high quality" : "low quality");
+        TImageCard card;
+        card.SetHighQuality(high);
+        card.SetFilename(photo);
+        ShowAndPaint(card, {200, 150});
+        card.repaint();
+        EXPECT_FALSE(card.Broken());
+        EXPECT_EQ(card.PictureWidth(), 0);
+        EXPECT_TRUE(card.DisplayPicture().isNull());
+    }
+}
+
 TEST_F(ImageCardTest, FittingIntoASmallerCardLeavesAPixelFree)
 {
     const QString photo = MakeTestPhoto(Box.Path("vga.jpg"), 640, 480);
     TClientImageCard card;
     card.SetFilename(photo);
     ShowAndPaint(card, {400, 300});
+    card.ShowPhoto(DecodeForEditing(photo, TClientImageCard::ScreenSize()).Image);
     ASSERT_FALSE(card.Broken());
     EXPECT_EQ(card.DisplayPicture().size(), QSize(640, 480));
     // Panel 396 x 296: 61.875 % gives 395 x 297 (truncated in 80-bit arithmetic), one 0.99
@@ -109,7 +134,9 @@ TEST_F(ImageCardTest, FittingIntoASmallerCardLeavesAPixelFree)
     ExpectCentredWithFrame(card);
 
     // A photo smaller than the panel is not enlarged.
-    card.SetFilename(MakeTestPhoto(Box.Path("tiny.bmp"), 100, 50));
+    const QString tiny = MakeTestPhoto(Box.Path("tiny.bmp"), 100, 50);
+    card.SetFilename(tiny);
+    card.ShowPhoto(DecodeForEditing(tiny, TClientImageCard::ScreenSize()).Image);
     card.FitImage();
     EXPECT_FALSE(card.IsJpeg());
     EXPECT_EQ(QRect(card.ImageLeft(), card.ImageTop(), card.ImageWidth(), card.ImageHeight()),
@@ -122,49 +149,62 @@ TEST_F(ImageCardTest, FittingIntoASmallerCardLeavesAPixelFree)
     EXPECT_FALSE(card.Frame()->isVisibleTo(card.InnerPanel()));
 }
 
-TEST_F(ImageCardTest, ThumbnailLimitUsesTheFullSize)
+// The album cards' pictures come from the picture loader (thumbnail cards); these are the
+// loads a card once made by itself.
+class ThumbnailCardLoad : public ImageCardTest {
+protected:
+    // A shown thumbnail card of that size whose picture has been delivered.
+    void ShowDelivered(TThumbnailCard& card, QSize size)
+    {
+        ShowAndPaint(card, size);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return card.PictureDelivered(); }));
+    }
+    TPictureLoader Loader { 1, Box.Path("cache/thumbnails") };
+};
+
+TEST_F(ThumbnailCardLoad, ThumbnailLimitUsesTheFullSize)
 {
     WriteFile(Box.Path("limit.jpg"), JpegWithSize(TestJpeg(64, 64), 4000, 2880));
     WriteFile(Box.Path("over.jpg"), JpegWithSize(TestJpeg(64, 64), 4001, 2880));
 
-    TImageCard fits;
-    fits.SetHighQuality(false);
+    TThumbnailCard fits(nullptr, &Loader);
     fits.SetFilename(Box.Path("limit.jpg"));
-    ShowAndPaint(fits, {160, 120});
+    ShowDelivered(fits, {160, 120});
     EXPECT_FALSE(fits.Broken());
     EXPECT_EQ(fits.PictureWidth(), 0); // no full-size copy
-    EXPECT_EQ(fits.DisplayPicture().size(), QSize(500, 360)); // one eighth
+    EXPECT_EQ(fits.DisplayPicture().size(), QSize(128, 92)); // one eighth, fitted into its size class
     EXPECT_EQ(fits.Frame(), nullptr);
     ExpectCentredWithFrame(fits);
 
-    TImageCard over;
-    over.SetHighQuality(false);
+    TThumbnailCard over(nullptr, &Loader);
     over.SetFilename(Box.Path("over.jpg"));
-    ShowAndPaint(over, {160, 120});
+    ShowDelivered(over, {160, 120});
     EXPECT_TRUE(over.Broken());
     EXPECT_EQ(over.ImageText(), "Too large");
     EXPECT_EQ(over.PanelHint(), "OVER.JPG too large to edit");
     EXPECT_EQ(over.Image(), nullptr);
 }
 
-TEST_F(ImageCardTest, ThumbnailDecodesNoSmallerThanTheCard)
+TEST_F(ThumbnailCardLoad, ThumbnailDecodesNoSmallerThanTheCard)
 {
+    // An album card (100 x 100, panel 96 x 96): the picture of its size class covers the panel.
     const QString photo = MakeTestPhoto(Box.Path("p.jpg"), 800, 600);
-    TImageCard card;
-    card.SetHighQuality(false);
+    TThumbnailCard card(nullptr, &Loader);
     card.SetFilename(photo);
-    ShowAndPaint(card, {404, 304}); // panel 400 x 300: half size still covers it
-    EXPECT_EQ(card.DisplayPicture().size(), QSize(400, 300));
+    ShowDelivered(card, {TThumbnailGrid::CardSize, TThumbnailGrid::CardSize});
+    EXPECT_EQ(card.DisplayPicture().size(), QSize(128, 96));
+    EXPECT_GE(card.DisplayPicture().width(), card.InnerPanel()->width());
+    EXPECT_GE(card.DisplayPicture().height(), card.InnerPanel()->height());
     EXPECT_EQ(card.InnerPanel()->DoubleBuffered, true);
 }
 
-TEST_F(ImageCardTest, BrokenCardShowsErrorAndDoesNotReload)
+TEST_F(ThumbnailCardLoad, BrokenCardShowsErrorAndDoesNotReload)
 {
     WriteFile(Box.Path("bad.jpg"), "this is not a photo");
     const QString good = MakeTestPhoto(Box.Path("good.jpg"), 64, 48);
-    TImageCard card;
+    TThumbnailCard card(nullptr, &Loader);
     card.SetFilename(Box.Path("bad.jpg"));
-    ShowAndPaint(card, {200, 150});
+    ShowDelivered(card, {200, 150});
     EXPECT_TRUE(card.Broken());
     EXPECT_EQ(card.ImageText(), "ERROR");
     EXPECT_EQ(card.PanelHint(), Box.Path("bad.jpg").toUpper() + " can not be opened");
@@ -173,25 +213,27 @@ TEST_F(ImageCardTest, BrokenCardShowsErrorAndDoesNotReload)
     card.repaint();
     EXPECT_TRUE(card.Broken());
     EXPECT_EQ(card.Image(), nullptr);
-    EXPECT_EQ(card.PictureWidth(), 0);
+    EXPECT_FALSE(card.PicturePending());
 
     card.SetBroken(false);
     card.repaint();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card.PictureDelivered(); }));
     EXPECT_FALSE(card.Broken());
-    EXPECT_EQ(card.PictureWidth(), 64);
+    EXPECT_EQ(card.DisplayPicture().size(), QSize(64, 48));
 }
 
-TEST_F(ImageCardTest, QuotedAndMissingFiles)
+TEST_F(ThumbnailCardLoad, QuotedAndMissingFiles)
 {
     // A double quote is a character of the name like any other.
     const QString photo = MakeTestPhoto(Box.Path("say \"q\".jpg"), 40, 30);
-    TClientImageCard card;
+    TThumbnailCard card(nullptr, &Loader);
     card.SetFilename(photo);
     EXPECT_EQ(card.Filename(), photo);
-    ShowAndPaint(card, {100, 100});
-    EXPECT_EQ(card.PictureWidth(), 40);
+    ShowDelivered(card, {100, 100});
+    EXPECT_EQ(card.DisplayPicture().size(), QSize(40, 30));
 
     card.SetFilename(Box.Path("gone.jpg"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card.PictureDelivered(); }));
     EXPECT_FALSE(card.Broken());
     EXPECT_TRUE(card.ImageText().isEmpty());
 }
@@ -465,11 +507,13 @@ TEST(ImageCardPaint, ALoadedCardSettles)
     TClientImageCard::SetScreenSize({1024, 768});
     TSandbox box;
     TImageCard card;
-    card.SetFilename(MakeTestPhoto(box.Path("settle.jpg"), 800, 600));
+    const QString photo = MakeTestPhoto(box.Path("settle.jpg"), 800, 600);
+    card.SetFilename(photo);
     card.resize(640, 480);
     card.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
     card.repaint();
+    card.ShowPhoto(DecodeForEditing(photo, TClientImageCard::ScreenSize()).Image);
     QWidget object(card.InnerPanel()); // stands for a balloon on the photo
     object.setGeometry(10, 10, 50, 40);
     object.show();
@@ -487,8 +531,8 @@ TEST(ImageCardPaint, ALoadedCardSettles)
 TEST(ImageCardPaint, ASelectedAlbumCardShowingItsCoverSettles)
 {
     TSandbox box;
-    TImageCard card;
-    card.SetHighQuality(false);
+    TPictureLoader loader(1, box.Path("cache/thumbnails"));
+    TThumbnailCard card(nullptr, &loader);
     card.SetFilename(MakeTestPhoto(box.Path("book.jpg"), 110, 110));
     card.SetCaption(QStringLiteral("Holiday"));
     card.SetAlbumImageName(MakeTestPhoto(box.Path("Album/cover.jpg"), 300, 200));
@@ -497,6 +541,7 @@ TEST(ImageCardPaint, ASelectedAlbumCardShowingItsCoverSettles)
     card.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
     ASSERT_TRUE(QTest::qWaitFor([&] { return card.AlbumIcon()->isVisible() && !card.AlbumIcon()->Picture().isNull(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card.PictureDelivered(); }));
     QTest::qWait(50);
     TPaintCounter counter;
     card.installEventFilter(&counter);

@@ -1,5 +1,5 @@
 // glimmora-cli render --project: a project file's photo with its objects, as the editor saves it.
-#include "canvas/Codecs.h"
+#include "imaging/Codecs.h"
 #include "document/ComicProject.h"
 #include "document/PhotoDocument.h"
 #include "support/Files.h"

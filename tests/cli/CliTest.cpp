@@ -1,7 +1,8 @@
 // glimmora-cli as a script would use it: real processes, real files.
-#include "canvas/BitmapHelpers.h"
-#include "canvas/Codecs.h"
+#include "imaging/BitmapHelpers.h"
+#include "imaging/Codecs.h"
 #include "common/IniFile.h"
+#include "common/Paths.h"
 #include "support/PhoneMetadata.h"
 #include "support/Sandbox.h"
 

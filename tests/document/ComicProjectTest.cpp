@@ -1,6 +1,6 @@
 // Project files: written with a preview, read back with every object on another machine's
 // program folder, rendered as a save would be; damaged or hostile projects are refused.
-#include "canvas/Codecs.h"
+#include "imaging/Codecs.h"
 #include "common/Paths.h"
 #include "document/ComicProject.h"
 #include "document/PhotoDocument.h"

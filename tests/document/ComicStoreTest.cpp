@@ -3,7 +3,7 @@
 // flat; the limits drop the oldest; damaged, interrupted and failed writes leave it consistent.
 #include "DocumentTestSupport.h"
 
-#include "canvas/Codecs.h"
+#include "imaging/Codecs.h"
 #include "document/ComicStore.h"
 #include "document/PhotoDocument.h"
 #include "document/SceneFile.h"

@@ -2,8 +2,8 @@
 // the bound on undo memory.
 #include "DocumentTestSupport.h"
 
-#include "canvas/BitmapHelpers.h"
-#include "canvas/Codecs.h"
+#include "imaging/BitmapHelpers.h"
+#include "imaging/Codecs.h"
 
 #include <QFile>
 #include <QSignalSpy>

@@ -3,8 +3,8 @@
 // and black and white, with and without the picture's colour key.
 #include "DocumentTestSupport.h"
 
-#include "canvas/BitmapHelpers.h"
-#include "canvas/Codecs.h"
+#include "imaging/BitmapHelpers.h"
+#include "imaging/Codecs.h"
 #include "canvas/ImageCard.h"
 #include "objects/ImageBalloon.h"
 #include "objects/TextBalloon.h"

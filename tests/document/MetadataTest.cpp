@@ -1,7 +1,7 @@
 // A saved JPEG keeps the photo's EXIF, XMP and IPTC data and its colour profile, says
 // orientation 1 and its own pixel size, and carries no thumbnail of the old picture.
-#include "canvas/Codecs.h"
-#include "canvas/PhotoMetadata.h"
+#include "imaging/Codecs.h"
+#include "imaging/PhotoMetadata.h"
 #include "document/PhotoDocument.h"
 #include "support/Files.h"
 #include "support/PhoneMetadata.h"

@@ -3,8 +3,8 @@
 // and failures that leave the previous file alone.
 #include "DocumentTestSupport.h"
 
-#include "canvas/BitmapHelpers.h"
-#include "canvas/Codecs.h"
+#include "imaging/BitmapHelpers.h"
+#include "imaging/Codecs.h"
 #include "support/Files.h"
 #include "support/Sandbox.h"
 

@@ -5,7 +5,7 @@
 #include "albumwindows/PhotoOverview.h"
 #include "albumwindows/ThumbnailArea.h"
 #include "canvas/ImageCard.h"
-#include "canvas/Codecs.h"
+#include "imaging/Codecs.h"
 #include "widgets/MessageDialog.h"
 #include "common/ResourceText.h"
 #include "common/SystemSettings.h"
@@ -19,6 +19,7 @@
 #include "editor/ComicPage.h"
 #include "editor/ImageEditor.h"
 #include "editor/MainWindow.h"
+#include "imaging/PictureLoader.h"
 #include "photoview/PhotoView.h"
 #include "support/DialogDriver.h"
 #include "support/Files.h"
@@ -135,6 +136,22 @@ protected:
     QString Photo;
     std::unique_ptr<TFMain> FMain;
 };
+
+// The editor's photo comes from the shared picture loader (whole, with its display copy),
+// delivered on the window's thread, as every other picture of the suite.
+TEST_F(ComicPageTest, ThePhotoIsDecodedByThePictureLoader)
+{
+    const int before = TPictureLoader::Shared().Pending();
+    FMain->OpenPhotoFiles({Photo});
+    auto* editor = qobject_cast<TFImageEditor*>(FMain->ActiveDocument());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(TPictureLoader::Shared().Pending(), before + 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->PhotoLoaded(); }));
+    EXPECT_EQ(TPictureLoader::Shared().Pending(), before);
+    EXPECT_FALSE(editor->LoadFailed());
+    EXPECT_EQ(editor->Document()->PhotoSize(), QSize(800, 600));
+    EXPECT_EQ(editor->ImageCard()->PictureWidth(), 800);
+}
 
 TEST_F(ComicPageTest, ASavedComicOpensEditableAgainAfterMovingAndRenaming)
 {

@@ -1,7 +1,7 @@
 // The photo windows as views of their documents: objects made, dragged, resized and kept on
 // their spot of the photo, undo through the main window, the frame warning, saving and closing.
 #include "albums/AlbumIndex.h"
-#include "canvas/Codecs.h"
+#include "imaging/Codecs.h"
 #include "canvas/ImageCard.h"
 #include "widgets/MessageDialog.h"
 #include "common/ResourceText.h"

@@ -1,7 +1,7 @@
 // The installer: Install.ini, where each folder goes, what is copied and registered, and the
 // questions of its windows.
 #include "albums/AlbumIndex.h"
-#include "canvas/PhotoFormats.h"
+#include "imaging/PhotoFormats.h"
 #include "widgets/MessageDialog.h"
 #include "common/ResourceText.h"
 #include "common/Paths.h"

@@ -4,7 +4,7 @@
 // files; the temporary photo of "Send picture..." on every path.
 #include "FakeXdgEmail.h"
 #include "albums/AlbumIndex.h"
-#include "canvas/Codecs.h"
+#include "imaging/Codecs.h"
 #include "common/ResourceText.h"
 #include "common/StartupGlobals.h"
 #include "document/PhotoDocument.h"

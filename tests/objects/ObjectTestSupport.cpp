@@ -89,6 +89,7 @@ void CardTest::LoadPhoto(const QImage& photo)
     ASSERT_TRUE(WriteBmp24(photo, path));
     Card.SetFilename(path);
     Card.LoadImage();
+    Card.ShowPhoto(photo);
     ASSERT_FALSE(Card.Broken());
     ASSERT_NE(Card.InnerPanel(), nullptr);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Shared pieces of the object tests: fonts, a card with a loaded photo, rendering an object
 // on its own, pixel helpers and the artifact folder for pictures a person looks at.
-#include "canvas/Codecs.h"
+#include "imaging/Codecs.h"
 #include "canvas/ImageCard.h"
 #include "support/Sandbox.h"
 

@@ -4,7 +4,7 @@
 #include "photoview/SceneControls.h"
 #include "document/PhotoDocument.h"
 #include "document/SceneFile.h"
-#include "canvas/BitmapHelpers.h"
+#include "imaging/BitmapHelpers.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
 // The photo operation dialogs: swap and rotate, new photo size, photo size and file size,
 // with their limits, the proportion rule and the document operations they make.
 #include "DialogTestSupport.h"
-#include "canvas/Codecs.h"
+#include "imaging/Codecs.h"
 #include "dialogs/PhotoDialogs.h"
 #include "support/Files.h"
 #include "support/Sandbox.h"

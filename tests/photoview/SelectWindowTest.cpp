@@ -4,7 +4,7 @@
 // arrow keys and the warning colour.
 #include "photoview/SelectWindow.h"
 
-#include "canvas/Codecs.h"
+#include "imaging/Codecs.h"
 #include "canvas/ImageCard.h"
 #include "objects/TextBalloon.h"
 #include "support/Sandbox.h"
@@ -525,6 +525,7 @@ TEST(SelectWindowOnCard, DraggedBalloon)
     ASSERT_TRUE(WriteBmp24(photo, path));
     card.SetFilename(path);
     card.LoadImage();
+    card.ShowPhoto(photo);
     ASSERT_NE(card.InnerPanel(), nullptr);
 
     auto* balloon = new TTextBaloon(&card);

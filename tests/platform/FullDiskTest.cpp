@@ -2,9 +2,9 @@
 // bytes and nothing else is left in its folder.
 #include "albums/AlbumImport.h"
 #include "albums/AlbumIndex.h"
-#include "canvas/Codecs.h"
+#include "imaging/Codecs.h"
 #include "common/IniFile.h"
-#include "canvas/ThumbnailCache.h"
+#include "imaging/ThumbnailCache.h"
 #include "common/Paths.h"
 #include "document/ComicProject.h"
 #include "document/ComicStore.h"

@@ -72,7 +72,7 @@ struct TPlayer {
         if (Window)
             Window->ShowTimer()->stop();
     }
-    QSize Shown() const { return Window->Scroller()->Card()->FullPicture.size(); }
+    QSize Shown() const { return Window->Scroller()->Card()->Picture().size(); }
     bool Enabled(const char* action) const { return Window->Action(action)->isEnabled(); }
 };
 

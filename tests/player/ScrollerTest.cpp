@@ -44,7 +44,7 @@ TEST(ClientImageScroller, IndexStaysWithinTheList)
     scroller.SetFilenames(MakePictures(box, 3));
     scroller.SetImageIndex(1);
     ASSERT_EQ(scroller.ImageIndex(), 1);
-    ASSERT_EQ(scroller.Card()->FullPicture.size(), PictureSize(1));
+    ASSERT_EQ(scroller.Card()->Picture().size(), PictureSize(1));
 
     struct TCase {
         int Index;
@@ -61,7 +61,7 @@ TEST(ClientImageScroller, IndexStaysWithinTheList)
     for (const TCase& c : cases) {
         scroller.SetImageIndex(c.Index);
         EXPECT_EQ(scroller.ImageIndex(), c.Expected) << "index " << c.Index;
-        EXPECT_EQ(scroller.Card()->FullPicture.size(), c.Shown) << "index " << c.Index;
+        EXPECT_EQ(scroller.Card()->Picture().size(), c.Shown) << "index " << c.Index;
     }
     // At the first picture only the forward arrow works, at the last only the back arrow.
     EXPECT_FALSE(scroller.BackButton()->isEnabled());
@@ -141,7 +141,7 @@ TEST(ClientImageScroller, PictureThatDoesNotDecodeShowsTheCardError)
     EXPECT_EQ(scroller.ImageIndex(), 1);
     EXPECT_EQ(scroller.Card()->ImageText().toStdString(), "ERROR");
     scroller.SetImageIndex(2);
-    EXPECT_EQ(scroller.Card()->FullPicture.size(), PictureSize(1));
+    EXPECT_EQ(scroller.Card()->Picture().size(), PictureSize(1));
     EXPECT_TRUE(scroller.Card()->ImageText().isEmpty());
 }
 
@@ -173,7 +173,7 @@ TEST(PictureListScroller, ShowsPicturesByNumberExtractingEachIntoItsFolderOnly)
         scroller.SetImageIndex(c.Picture);
         EXPECT_EQ(scroller.ImageIndex(), c.Picture);
         EXPECT_EQ(scroller.Reader()->CurrentEntry(), c.Record);
-        EXPECT_EQ(scroller.Card()->FullPicture.size(), PictureSize(c.Picture)) << "picture " << c.Picture;
+        EXPECT_EQ(scroller.Card()->Picture().size(), PictureSize(c.Picture)) << "picture " << c.Picture;
         EXPECT_EQ(!scroller.Reader()->SoundData().isEmpty(), c.Sound) << "picture " << c.Picture;
         scroller.WaitForPrefetch();
         // Nothing but the picture decoded in the background may lie there, and that only for
@@ -201,14 +201,14 @@ TEST(PictureListScroller, TheNextPictureIsDecodedBeforeItIsAskedFor)
     scroller.WaitForPrefetch();
     scroller.SetImageIndex(1);
     EXPECT_EQ(scroller.PrefetchHits(), 1);
-    EXPECT_EQ(scroller.Card()->FullPicture.size(), PictureSize(1));
+    EXPECT_EQ(scroller.Card()->Picture().size(), PictureSize(1));
     // After the last comes the first again (a screensaver show loops).
     scroller.SetImageIndex(2);
     EXPECT_EQ(scroller.PrefetchedRecord(), 1);
     // A jump elsewhere is decoded on the spot.
     scroller.SetImageIndex(1);
     EXPECT_EQ(scroller.PrefetchHits(), 2);
-    EXPECT_EQ(scroller.Card()->FullPicture.size(), PictureSize(1));
+    EXPECT_EQ(scroller.Card()->Picture().size(), PictureSize(1));
 }
 
 // The next picture is made ready in the background for the card's area: read, decoded, fitted
@@ -259,7 +259,7 @@ TEST(PictureListScroller, TheNextPictureIsReadyBeforeItsTurnAndOnlyHandedOver)
     EXPECT_EQ(scroller.PrefetchHits(), 1);
     EXPECT_TRUE(card->HasPicture());
     EXPECT_TRUE(card->ImageText().isEmpty()) << card->ImageText().toStdString();
-    EXPECT_EQ(card->FullPicture.size(), sizes[1]);
+    EXPECT_EQ(card->Picture().size(), sizes[1]);
     EXPECT_EQ(card->DisplayPicture().cacheKey(), prepared.cacheKey()) << "shown as made ready, not scaled again";
     ASSERT_NE(card->Image(), nullptr);
     EXPECT_EQ(card->Image()->size(), prepared.size()) << "a paint draws it as it is";
@@ -270,7 +270,7 @@ TEST(PictureListScroller, TheNextPictureIsReadyBeforeItsTurnAndOnlyHandedOver)
     scroller.WaitForPrefetch();
     scroller.SetImageIndex(0);
     EXPECT_EQ(scroller.PrefetchHits(), 1);
-    EXPECT_EQ(card->FullPicture.size(), sizes[0]);
+    EXPECT_EQ(card->Picture().size(), sizes[0]);
     EXPECT_EQ(card->DisplayPicture().size(), SlideDisplaySize(sizes[0], panel));
     EXPECT_EQ(card->Image()->size(), card->DisplayPicture().size());
     EXPECT_TRUE(scroller.Reader()->SoundData().isEmpty());

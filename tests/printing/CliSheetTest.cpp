@@ -2,7 +2,7 @@
 // composes, one file per page, and bad input ends with a message and a non-zero code.
 #include "PdfPages.h"
 #include "SheetTestPhotos.h"
-#include "canvas/Codecs.h"
+#include "imaging/Codecs.h"
 #include "printing/ContactSheet.h"
 #include "support/Sandbox.h"
 

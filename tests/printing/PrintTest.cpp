@@ -11,7 +11,7 @@
 #include "SheetTestPhotos.h"
 #include "albums/AlbumIndex.h"
 #include "widgets/MessageDialog.h"
-#include "canvas/Codecs.h"
+#include "imaging/Codecs.h"
 #include "common/ResourceText.h"
 #include "common/SystemSettings.h"
 #include "widgets/Printers.h"

@@ -1,6 +1,6 @@
 #include "SheetTestPhotos.h"
 
-#include "canvas/Codecs.h"
+#include "imaging/Codecs.h"
 
 #include <QDir>
 #include <QFileInfo>

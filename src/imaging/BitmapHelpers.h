@@ -3,7 +3,7 @@
 // objects, the image-operation dialogs, the overview and printing. They keep no state, work
 // through scan lines and touch each pixel once. A null source does nothing. A bitmap in
 // another format is made 24-bit first.
-#include "canvas/PlainPixels.h"
+#include "imaging/PlainPixels.h"
 
 #include <QImage>
 #include <QPoint>

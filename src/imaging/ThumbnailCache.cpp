@@ -1,4 +1,4 @@
-#include "canvas/ThumbnailCache.h"
+#include "imaging/ThumbnailCache.h"
 
 #include "platform/AtomicWrite.h"
 

@@ -1,4 +1,4 @@
-#include "canvas/Codecs.h"
+#include "imaging/Codecs.h"
 #include "TestFiles.h"
 #include "support/ChildHelper.h"
 #include "support/Sandbox.h"

@@ -1,7 +1,8 @@
 #pragma once
-// The one place that decodes pictures for thumbnails: on a pool of threads (all cores), the
-// newest batch of requests first and each batch in the order asked, through a memory cache and
-// the desktop's thumbnail cache on disk. Results reach their owner on the owner's thread; a
+// The one place that decodes pictures: thumbnails (through a memory cache and the desktop's
+// thumbnail cache on disk), album covers and contact-sheet cells of a given size, and whole
+// photos with their display copy for editing; on a pool of threads (all cores), the newest
+// batch of requests first and each batch in the order asked. Results reach their owner on the owner's thread; a
 // result for a request that was cancelled, or whose owner is gone, is dropped. Workers only
 // ever touch files and QImages, never a widget.
 #include <QHash>
@@ -15,8 +16,8 @@
 #include <functional>
 #include <memory>
 
-#include "canvas/Codecs.h"
-#include "canvas/ThumbnailCache.h"
+#include "imaging/Codecs.h"
+#include "imaging/ThumbnailCache.h"
 
 struct TPictureRequest {
     QString FileName;
@@ -25,8 +26,15 @@ struct TPictureRequest {
     qint64 MaxPixels = DefaultMaxPixels;
     bool UseDiskCache = true;
     // Not empty: the picture is decoded at the largest JPEG reduction that still covers this
-    // size (an icon), neither fitted into the size class nor cached, in memory or on disk.
+    // size (an album cover, a contact-sheet cell), neither fitted into the size class nor
+    // cached, in memory or on disk.
     QSize Cover;
+    // The whole picture at its own size with its display copy for a screen of Screen at Ratio
+    // device pixels per logical pixel, made along the decode (DecodeForEditing), in
+    // TPicture::Decoded; neither fitted nor cached. Comes before Cover when both are set.
+    bool Full = false;
+    QSize Screen;
+    qreal Ratio = 1.0;
 };
 
 struct TPicture {
@@ -41,6 +49,9 @@ struct TPicture {
     QString Error;
     bool FromDiskCache = false;
     bool FromMemoryCache = false;
+    // A Full request's decode as the decoder gave it (the photo, its display copy, its damage
+    // and warning); null for every other request.
+    std::shared_ptr<const TDecodeResult> Decoded;
     bool Ok() const { return Status == TDecodeStatus::Ok && !Missing; }
 };
 
@@ -83,6 +94,9 @@ public:
     // The work of one request, on the calling thread (workers call it; so can a program
     // without an event loop).
     TPicture Load(const TPictureRequest& request);
+    // The work of a Full or Cover request without a loader, on the calling thread (any thread):
+    // a file that is not there is the decoder's error, not Missing.
+    static TPicture Decode(const TPictureRequest& request);
 
 private:
     struct TState;

@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-#include "canvas/PlainPixels.h"
+#include "imaging/PlainPixels.h"
 
 // Pictures beyond this many pixels are refused after their header has been read, by their
 // own size (the header's width x height), whatever reduction is asked for.

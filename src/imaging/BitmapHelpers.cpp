@@ -1,5 +1,5 @@
-#include "canvas/BitmapHelpers.h"
-#include "canvas/Codecs.h"
+#include "imaging/BitmapHelpers.h"
+#include "imaging/Codecs.h"
 
 #include <QPainter>
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "TestFiles.h"
 
-#include "canvas/Codecs.h"
+#include "imaging/Codecs.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -4,7 +4,7 @@
 // - an embedded colour profile (ICC) is converted to sRGB with Little CMS;
 // - PNG, WebP and TIFF are read through Qt's image plugins, HEIC/HEIF and AVIF through libheif.
 // Codecs.cpp calls these from DecodeImageFile; nothing else needs them.
-#include "canvas/SavedMetadata.h"
+#include "imaging/SavedMetadata.h"
 
 #include <QByteArray>
 #include <QImage>

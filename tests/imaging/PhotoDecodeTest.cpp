@@ -1,10 +1,10 @@
 // The one decode path's rules for real photos: EXIF orientation applied everywhere a picture
 // is decoded, embedded colour profiles converted to sRGB, and the other formats read.
-#include "canvas/Codecs.h"
-#include "canvas/ImageCard.h"
-#include "canvas/PhotoDecode.h"
-#include "canvas/PhotoMetadata.h"
-#include "canvas/PictureLoader.h"
+#include "imaging/Codecs.h"
+#include "imaging/DisplayCopy.h"
+#include "imaging/PhotoDecode.h"
+#include "imaging/PhotoMetadata.h"
+#include "imaging/PictureLoader.h"
 #include "TestFiles.h"
 #include "support/Sandbox.h"
 

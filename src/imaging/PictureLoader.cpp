@@ -1,6 +1,7 @@
-#include "canvas/PictureLoader.h"
+#include "imaging/PictureLoader.h"
 
-#include "canvas/PlainPixels.h"
+#include "imaging/DisplayCopy.h"
+#include "imaging/PlainPixels.h"
 
 #include <QCache>
 #include <QDateTime>
@@ -40,16 +41,14 @@ QString MemoryKey(const QFileInfo& info, TThumbnailSize size)
         + QString::number(info.size()) + u'|' + QString::number(int(size));
 }
 
-// The largest reduction of the JPEG decoder that still covers the fitted thumbnail.
+// The largest reduction of the JPEG decoder that still covers the picture fitted into an
+// Edge x Edge square.
 int ScaleDenomFor(QSize full, int edge)
 {
     if (full.isEmpty())
         return 1;
-    const double fit = std::min(double(edge) / full.width(), double(edge) / full.height());
-    for (int denom : { 8, 4, 2 })
-        if (denom * fit <= 1.0)
-            return denom;
-    return 1;
+    const QSize fitted = full.scaled(edge, edge, Qt::KeepAspectRatio);
+    return Plain::ReductionCovering(full.width(), full.height(), fitted.width(), fitted.height());
 }
 
 QImage FitInto(const QImage& image, int edge, bool keepColours)
@@ -118,7 +117,6 @@ struct TPictureLoader::TState : std::enable_shared_from_this<TState> {
 
     TPicture Load(const TPictureRequest& request);
     TPicture LoadCatching(const TPictureRequest& request);
-    TPicture LoadCovering(const TPictureRequest& request, TPicture picture);
     bool TakeNext(TJob& job);
     void Run();
 };
@@ -134,8 +132,8 @@ TPicture TPictureLoader::TState::Load(const TPictureRequest& request)
         picture.Error = QStringLiteral("no such file");
         return picture;
     }
-    if (!request.Cover.isEmpty())
-        return LoadCovering(request, std::move(picture));
+    if (request.Full || !request.Cover.isEmpty())
+        return Decode(request);
     const int edge = ThumbnailEdge(request.Size);
     const QString key = MemoryKey(info, request.Size);
     const auto finish = [&](const TCached& cached) {
@@ -247,10 +245,25 @@ TPicture TPictureLoader::TState::Load(const TPictureRequest& request)
     return picture;
 }
 
-TPicture TPictureLoader::TState::LoadCovering(const TPictureRequest& request, TPicture picture)
+TPicture TPictureLoader::Decode(const TPictureRequest& request)
 {
+    TPicture picture;
+    picture.FileName = request.FileName;
+    picture.Size = request.Size;
     const TImageKind kind = ImageKindOf(request.FileName);
     picture.IsJpeg = kind == TImageKind::Jpeg;
+    if (request.Full) {
+        auto decoded = std::make_shared<TDecodeResult>(DecodeForEditing(request.FileName, request.Screen, request.Ratio));
+        picture.FullSize = decoded->FullSize;
+        picture.Status = decoded->Status;
+        picture.Error = decoded->Error;
+        if (decoded->Ok()) {
+            picture.Image = decoded->Image;
+            picture.Damaged = decoded->CorruptData;
+        }
+        picture.Decoded = std::move(decoded);
+        return picture;
+    }
     TDecodeOptions options;
     options.MaxPixels = request.MaxPixels;
     QSize full;

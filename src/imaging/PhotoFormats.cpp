@@ -1,4 +1,4 @@
-#include "canvas/PhotoFormats.h"
+#include "imaging/PhotoFormats.h"
 
 #include "common/Paths.h"
 

@@ -1,4 +1,4 @@
-#include "canvas/PlainPixels.h"
+#include "imaging/PlainPixels.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 // saved pixels stand upright), the pixel size tags those of the saved picture, the embedded
 // thumbnail left out (it would show the old picture). Nothing here throws; outside data that
 // exiv2 cannot read is no metadata.
-#include "canvas/Codecs.h"
+#include "imaging/Codecs.h"
 
 #include <QByteArray>
 #include <QSize>

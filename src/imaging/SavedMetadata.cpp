@@ -1,4 +1,4 @@
-#include "canvas/SavedMetadata.h"
+#include "imaging/SavedMetadata.h"
 
 #include <exiv2/exiv2.hpp>
 

@@ -1,5 +1,5 @@
 // Pixel routines on small bitmaps whose every pixel is known.
-#include "canvas/BitmapHelpers.h"
+#include "imaging/BitmapHelpers.h"
 
 #include <QPainter>
 #include <gtest/gtest.h>

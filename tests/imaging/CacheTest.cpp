@@ -1,8 +1,8 @@
 // The desktop thumbnail cache: entries as other desktop programs expect them, reused while the
 // photo is unchanged, decoded again after a change, and never a good entry for a broken file.
 #include "ThumbsFixture.h"
-#include "canvas/PictureLoader.h"
-#include "canvas/ThumbnailCache.h"
+#include "imaging/PictureLoader.h"
+#include "imaging/ThumbnailCache.h"
 #include "support/ChildHelper.h"
 #include "support/Files.h"
 

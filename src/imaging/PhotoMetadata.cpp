@@ -1,6 +1,6 @@
-#include "canvas/PhotoMetadata.h"
-#include "canvas/PhotoDecode.h"
-#include "canvas/SavedMetadata.h"
+#include "imaging/PhotoMetadata.h"
+#include "imaging/PhotoDecode.h"
+#include "imaging/SavedMetadata.h"
 
 #include <QColorSpace>
 #include <QFile>

@@ -1,6 +1,6 @@
 // JPEG through the libjpeg API, BMP read through Qt and written by our own 24-bit writer.
-#include "canvas/Codecs.h"
-#include "canvas/PhotoDecode.h"
+#include "imaging/Codecs.h"
+#include "imaging/PhotoDecode.h"
 #include "platform/AtomicWrite.h"
 
 #include <QBuffer>

@@ -1,6 +1,6 @@
 // Orientation, colour and the other formats of the one decode path (see PhotoDecode.h).
-#include "canvas/PhotoDecode.h"
-#include "canvas/Codecs.h"
+#include "imaging/PhotoDecode.h"
+#include "imaging/Codecs.h"
 
 #include <QBuffer>
 #include <QtEndian>
