@@ -6,7 +6,7 @@
 #include "common/ResourceText.h"
 #include "common/SysOrvan.h"
 #include "document/PhotoDocument.h"
-#include "objects/ImageBalloon.h"
+#include "photoview/ImageBalloon.h"
 #include "platform/BusyCursor.h"
 
 #include <QApplication>

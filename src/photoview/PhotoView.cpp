@@ -2,8 +2,8 @@
 
 #include "canvas/ImageCard.h"
 #include "document/PhotoDocument.h"
-#include "objects/ImageBalloon.h"
-#include "objects/TextBalloon.h"
+#include "photoview/ImageBalloon.h"
+#include "photoview/TextBalloon.h"
 #include "photoview/SelectWindow.h"
 
 #include <QEvent>

@@ -2,8 +2,8 @@
 
 #include "canvas/ImageCard.h"
 #include "document/SceneFile.h"
-#include "objects/ImageBalloon.h"
-#include "objects/TextBalloon.h"
+#include "photoview/ImageBalloon.h"
+#include "photoview/TextBalloon.h"
 
 #include <QFileInfo>
 

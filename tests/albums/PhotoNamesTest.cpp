@@ -7,7 +7,7 @@
 #include "canvas/ImageCardList.h"
 #include "canvas/SelectionText.h"
 #include "canvas/ThumbnailCard.h"
-#include "objects/ImageBalloon.h"
+#include "photoview/ImageBalloon.h"
 #include "slideshow/PictureList.h"
 #include "support/Files.h"
 #include "support/Sandbox.h"

@@ -657,7 +657,7 @@ TEST_F(MainWindowTest, DoOpenPhotoTakesASelectionText)
 } // namespace
 
 #include "document/PhotoDocument.h"
-#include "objects/TextBalloon.h"
+#include "photoview/TextBalloon.h"
 #include "photoview/PhotoView.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "canvas/ImageCard.h"
 #include "document/PhotoDocument.h"
-#include "objects/TextBalloon.h"
+#include "photoview/TextBalloon.h"
 #include "photoview/OptionsDialog.h"
 #include "photoview/SelectWindow.h"
 #include "photoview/SelectionGeometry.h"

@@ -6,7 +6,7 @@
 
 #include "canvas/Codecs.h"
 #include "canvas/ImageCard.h"
-#include "objects/TextBalloon.h"
+#include "photoview/TextBalloon.h"
 #include "support/Sandbox.h"
 
 #include <QApplication>

@@ -4,9 +4,9 @@
 #include "ObjectTestSupport.h"
 #include "document/PhotoDocument.h"
 #include "document/SceneFile.h"
-#include "objects/ImageBalloon.h"
+#include "photoview/ImageBalloon.h"
 #include "photoview/SceneControls.h"
-#include "objects/TextBalloon.h"
+#include "photoview/TextBalloon.h"
 
 #include <QFile>
 

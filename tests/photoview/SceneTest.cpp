@@ -1,6 +1,6 @@
 // Scene files: objects placed from a settings-style file in the photo's own pixels.
 #include "ObjectTestSupport.h"
-#include "objects/ImageBalloon.h"
+#include "photoview/ImageBalloon.h"
 #include "photoview/SceneControls.h"
 #include "document/PhotoDocument.h"
 #include "document/SceneFile.h"

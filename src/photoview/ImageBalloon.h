@@ -1,7 +1,7 @@
 #pragma once
 // Picture objects: photos inserted into the photo being edited, with colour-key
 // transparency, black and white, mirroring and quarter turns.
-#include "objects/TextBalloon.h"
+#include "photoview/TextBalloon.h"
 
 #include <QImage>
 #include <QList>

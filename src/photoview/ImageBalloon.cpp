@@ -1,4 +1,4 @@
-#include "objects/ImageBalloon.h"
+#include "photoview/ImageBalloon.h"
 
 #include "canvas/BitmapHelpers.h"
 #include "canvas/Codecs.h"
@@ -6,7 +6,7 @@
 #include "canvas/SelectionText.h"
 #include "common/MessageDialog.h"
 #include "common/ProgressDialog.h"
-#include "objects/ObjectTexts.h"
+#include "photoview/ObjectTexts.h"
 #include "objects/PictureRules.h"
 
 #include <QPainter>

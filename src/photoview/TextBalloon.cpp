@@ -1,4 +1,4 @@
-#include "objects/TextBalloon.h"
+#include "photoview/TextBalloon.h"
 
 #include "canvas/ImageCard.h"
 

@@ -1,7 +1,7 @@
 // Text objects as controls on the card: defaults, setters, the size model, typing, dragging,
 // the mouse hook and the pop-up menu, modified tracking and the paint lock.
 #include "ObjectTestSupport.h"
-#include "objects/TextBalloon.h"
+#include "photoview/TextBalloon.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -319,4 +319,30 @@ TEST(TextBalloonLifetime, ObjectsGoWithTheirCard)
         EXPECT_EQ(card->CardObjects().size(), 1);
         delete card; // the remaining object goes with it without touching the dead card
     }
+}
+
+namespace {
+const QColor Fill(255, 240, 120);
+const QColor TextRed(200, 0, 0);
+} // namespace
+
+using namespace ObjectTest;
+
+TEST(BalloonPaint, ObjectPaintsItselfWhileDraggedUnfilledAndWithoutText)
+{
+    EnsureFonts();
+    TTextBaloon o(nullptr);
+    o.SetBalloonColor(Fill);
+    o.SetFontColor(TextRed);
+    o.SetText(QStringLiteral("Drag me"));
+    const QImage still = RenderWidget(&o);
+    EXPECT_FALSE(BoundsOfColour(still, TextRed, 80).isEmpty());
+    EXPECT_TRUE(Near(still.pixel(100, 15), Fill.rgb(), 10));
+    o.show();
+    QTest::mousePress(&o, Qt::LeftButton, {}, QPoint(50, 50));
+    const QImage dragged = RenderWidget(&o);
+    EXPECT_TRUE(BoundsOfColour(dragged, TextRed, 80).isEmpty());
+    EXPECT_TRUE(Near(dragged.pixel(100, 15), qRgb(255, 255, 255), 10));
+    EXPECT_TRUE(IsDark(dragged.pixel(0, 50)));
+    QTest::mouseRelease(&o, Qt::LeftButton, {}, QPoint(50, 50));
 }

@@ -1,8 +1,8 @@
 // Picture objects: colour-key transparency, black and white, turning and mirroring, fitting,
 // the placeholder, and inserting photo files.
 #include "ObjectTestSupport.h"
-#include "objects/ImageBalloon.h"
-#include "objects/ObjectTexts.h"
+#include "photoview/ImageBalloon.h"
+#include "photoview/ObjectTexts.h"
 #include "objects/PictureRules.h"
 #include "common/MessageDialog.h"
 #include "common/ProgressDialog.h"
