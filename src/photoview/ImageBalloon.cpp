@@ -1,11 +1,6 @@
 #include "photoview/ImageBalloon.h"
 
 #include "canvas/BitmapHelpers.h"
-#include "canvas/Codecs.h"
-#include "canvas/ImageCard.h"
-#include "canvas/SelectionText.h"
-#include "common/MessageDialog.h"
-#include "common/ProgressDialog.h"
 #include "photoview/ObjectTexts.h"
 #include "objects/PictureRules.h"
 
@@ -154,74 +149,4 @@ void TImageBaloon::PaintObject(QPainter& painter)
         FPaintCopyKey = FPictureVersion;
     }
     painter.drawImage(QPoint(b, b), FPaintCopy);
-}
-
-QStringList SelectionTextPaths(const QString& selection)
-{
-    return SplitSelectionText(selection);
-}
-
-namespace {
-
-// Steps 4-7 of inserting one file; false when the file cannot be used.
-bool LoadInsertedPicture(TImageBaloon* object, const QString& file, TClientImageCard* card)
-{
-    const TDecodeResult decoded = DecodeImageFile(file);
-    if (!decoded.Ok() || decoded.Image.isNull())
-        return false;
-    const QSize target = InsertedPictureSize(decoded.Image.size(), QSize(card->ImageWidth(), card->ImageHeight()),
-                                             QSize(card->PictureWidth(), card->PictureHeight()));
-    if (target.isEmpty())
-        return false;
-    object->SetSourceBitmap(
-        decoded.Image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB888));
-    object->resize(200, 200);
-    object->FitToPicture();
-    int w = object->width(), h = object->height();
-    while ((h > card->ImageHeight() || w > card->ImageWidth()) && (w > 0 || h > 0)) {
-        h = static_cast<int>(h * 0.99);
-        w = static_cast<int>(w * 0.99);
-    }
-    object->resize(w, h);
-    object->move(card->ImageLeft(), card->ImageTop());
-    object->SetTransparent(false);
-    object->PictureFile = file;
-    return true;
-}
-
-} // namespace
-
-QList<TImageBaloon*> AddPictureObjects(const QString& selection, TClientImageCard* card)
-{
-    QList<TImageBaloon*> result;
-    if (!card)
-        return result;
-    const QStringList files = SelectionTextPaths(selection);
-    TProgressDialog progress(card->window());
-    progress.ShowCancel(true);
-    progress.SetMax(static_cast<int>(files.size()));
-    progress.SetText(ObjectText::AddingPictures());
-    progress.Start();
-    for (const QString& file : files) {
-        progress.Step();
-        if (progress.Cancelled()) {
-            if (MessageDialog().Execute(ObjectText::CancelImport(), mkAttention, dbYes | dbNo, 0) == drYes)
-                break;
-            progress.SetCancelled(false);
-        }
-        auto* object = new TImageBaloon(card);
-        object->hide();
-        const QWidget* area = object->parentWidget() ? object->parentWidget() : card;
-        object->move(area->width() / 2 - object->width() / 2, area->height() / 2 - object->height() / 2);
-        object->SetBalloonFocus(bfNone);
-        if (!LoadInsertedPicture(object, file, card)) {
-            delete object;
-            MessageDialog().Execute(ObjectText::CannotOpenPicture(), mkError, dbOK, 3);
-            continue;
-        }
-        object->show();
-        object->update();
-        result << object;
-    }
-    return result;
 }

@@ -4,7 +4,6 @@
 #include "photoview/TextBalloon.h"
 
 #include <QImage>
-#include <QList>
 #include <QString>
 
 class TImageBaloon : public TClientTextBalloon {
@@ -53,11 +52,3 @@ private:
     qint64 FPaintCopyKey = -1;
     qint64 FPictureVersion = 0;
 };
-
-// Turns the chosen photo files (a selection text: full paths in double quotes, separated
-// by commas) into hidden-then-shown picture objects on Card, in order. A file that cannot
-// be opened is reported and skipped; the user may cancel between files.
-QList<TImageBaloon*> AddPictureObjects(const QString& selection, TClientImageCard* card);
-
-// The paths of a selection text, in order.
-QStringList SelectionTextPaths(const QString& selection);

@@ -6,7 +6,7 @@
 #include "common/ResourceText.h"
 #include "common/SysOrvan.h"
 #include "document/PhotoDocument.h"
-#include "photoview/ImageBalloon.h"
+#include "canvas/SelectionText.h"
 #include "platform/BusyCursor.h"
 
 #include <QApplication>
@@ -475,7 +475,7 @@ bool TFScaleImage::Confirm()
 
 bool TFScaleImage::Execute(const QString& fileList)
 {
-    FFiles = SelectionTextPaths(fileList);
+    FFiles = SplitSelectionText(fileList);
     if (FFiles.isEmpty())
         return false;
     QSize first;

@@ -1,15 +1,10 @@
 // Picture objects: colour-key transparency, black and white, turning and mirroring, fitting,
 // the placeholder, and inserting photo files.
 #include "ObjectTestSupport.h"
+#include "canvas/SelectionText.h"
 #include "photoview/ImageBalloon.h"
-#include "photoview/ObjectTexts.h"
 #include "objects/PictureRules.h"
-#include "common/MessageDialog.h"
-#include "common/ProgressDialog.h"
-#include "support/DialogDriver.h"
 
-#include <QAbstractButton>
-#include <QApplication>
 
 using namespace ObjectTest;
 
@@ -153,97 +148,11 @@ TEST_F(PictureTest, EmptyPictureShowsAPlaceholderExceptWhilePrinting)
     EXPECT_EQ(CountColour(printing, printing.rect(), Qt::white, 0), 120 * 80);
 }
 
-TEST(PictureRules, InsertedSize)
-{
-    // Landscape display: the photo's width, the file's aspect.
-    EXPECT_EQ(InsertedPictureSize({3000, 2000}, {1024, 768}, {1024, 768}), QSize(1024, 682));
-    // At most 1600 along the side and 1,920,000 pixels in all.
-    const QSize big = InsertedPictureSize({3000, 2000}, {1024, 683}, {4000, 2667});
-    EXPECT_EQ(big.width(), 1600);
-    EXPECT_EQ(big.height(), 1066);
-    const QSize portrait = InsertedPictureSize({3000, 2000}, {576, 768}, {1536, 2048});
-    EXPECT_LE(qint64(portrait.width()) * portrait.height(), MaxInsertedPixels);
-    EXPECT_NEAR(double(portrait.width()) / portrait.height(), 1.5, 0.01);
-    EXPECT_TRUE(InsertedPictureSize({0, 10}, {10, 10}, {10, 10}).isEmpty());
-}
-
 TEST(PictureRules, SelectionText)
 {
-    EXPECT_EQ(SelectionTextPaths(QStringLiteral("\"/a/b c.jpg\",\"/d,e.bmp\"")),
+    // The chosen files reach the insertion as the selection text's one reader gives them.
+    EXPECT_EQ(SplitSelectionText(QStringLiteral("\"/a/b c.jpg\",\"/d,e.bmp\"")),
               (QStringList{"/a/b c.jpg", "/d,e.bmp"}));
-    EXPECT_EQ(SelectionTextPaths(QStringLiteral("\"/x\"\"y.jpg\"")), QStringList{"/x\"y.jpg"});
-    EXPECT_TRUE(SelectionTextPaths(QString()).isEmpty());
-}
-
-TEST_F(PictureTest, InsertingAPhotoStoresItAtThePhotosResolution)
-{
-    const QString file = MakeTestPhoto(Sandbox.Path("big.jpg"), 3000, 2000);
-    ASSERT_EQ(Card.ImageWidth(), 1024);
-    const QList<TImageBaloon*> added = AddPictureObjects(u'"' + file + u'"', &Card);
-    ASSERT_EQ(added.size(), 1);
-    TImageBaloon* o = added.first();
-    EXPECT_EQ(o->SourceBitmap().size(), QSize(1024, 682));
-    EXPECT_EQ(o->geometry(), QRect(Card.ImageLeft(), Card.ImageTop(), 200, 133));
-    EXPECT_EQ(o->parentWidget(), Card.InnerPanel());
-    EXPECT_TRUE(o->isVisible());
-    EXPECT_EQ(o->PictureFile, file);
-    EXPECT_EQ(o->BalloonFocus(), bfNone);
-    EXPECT_FALSE(o->Transparent());
-    EXPECT_TRUE(Card.CardObjects().contains(o));
-    SaveArtifact(RenderWidget(o), QStringLiteral("picture-inserted.png"));
-}
-
-TEST_F(PictureTest, AnUnreadableFileIsReportedAndSkipped)
-{
-    const QString bad = Sandbox.Path("broken.jpg");
-    {
-        QFile f(bad);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("not a picture");
-    }
-    const QString good = WritePhoto(Sandbox.Path("small.bmp"), SolidImage(40, 30, Qt::green));
-    const int before = static_cast<int>(Card.CardObjects().size());
-    DialogDriver::AnswerNext(QStringLiteral("OK"));
-    const QList<TImageBaloon*> added = AddPictureObjects(QStringLiteral("\"%1\",\"%2\"").arg(bad, good), &Card);
-    EXPECT_TRUE(DialogDriver::LastDialogText().contains(ObjectText::CannotOpenPicture()));
-    ASSERT_EQ(added.size(), 1);
-    EXPECT_EQ(added.first()->PictureFile, good);
-    EXPECT_EQ(Card.CardObjects().size(), before + 1); // the failed object is gone
-}
-
-TEST_F(PictureTest, CancelAsksAndYesKeepsWhatWasMade)
-{
-    const QString bad = Sandbox.Path("broken.bmp");
-    {
-        QFile f(bad);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("BM broken");
-    }
-    const QString good = WritePhoto(Sandbox.Path("small.bmp"), SolidImage(40, 30, Qt::green));
-    const auto click = [](QWidget* dialog, const QString& caption) {
-        for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>())
-            if (b->text().remove(u'&') == caption)
-                b->click();
-    };
-    for (const bool yes : {true, false}) {
-        // While the error about the first file is up, the user presses Cancel on the progress.
-        bool suiteDialog = false;
-        DialogDriver::InspectNext([&](QWidget* dialog) {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* progress = qobject_cast<TProgressDialog*>(w))
-                    progress->SetCancelled(true);
-            // The question comes in the suite's own message dialog.
-            DialogDriver::InspectNext([&](QWidget* question) {
-                suiteDialog = qobject_cast<TMessageDialog*>(question) != nullptr;
-                click(question, yes ? QStringLiteral("Yes") : QStringLiteral("No"));
-            });
-            click(dialog, QStringLiteral("OK"));
-        });
-        const QList<TImageBaloon*> added =
-            AddPictureObjects(QStringLiteral("\"%1\",\"%2\",\"%2\"").arg(bad, good), &Card);
-        EXPECT_TRUE(DialogDriver::LastDialogText().contains(ObjectText::CancelImport()));
-        EXPECT_TRUE(suiteDialog);
-        EXPECT_EQ(added.size(), yes ? 0 : 2) << (yes ? "yes" : "no");
-        qDeleteAll(added);
-    }
+    EXPECT_EQ(SplitSelectionText(QStringLiteral("\"/x\"\"y.jpg\"")), QStringList{"/x\"y.jpg"});
+    EXPECT_TRUE(SplitSelectionText(QString()).isEmpty());
 }
