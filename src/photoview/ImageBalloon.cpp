@@ -1,6 +1,5 @@
 #include "photoview/ImageBalloon.h"
 
-#include "canvas/BitmapHelpers.h"
 #include "photoview/ObjectTexts.h"
 #include "objects/PictureRules.h"
 
@@ -17,91 +16,13 @@ TImageBaloon::TImageBaloon(TClientImageCard* card)
     : TClientTextBalloon(card)
 {
     FTransparent = false;
-    FLevel = 25;
-    PickX = PickY = 1;
-    SetBorderVisible(false);
-}
-
-void TImageBaloon::SetSourceBitmap(const QImage& picture)
-{
-    FSource = picture.isNull() ? QImage() : picture.convertToFormat(QImage::Format_RGB888);
-    FPicture = FSource;
-    FPictureChanged = true;
-    ++FPictureVersion;
-    Repaint();
 }
 
 void TImageBaloon::ShowPicture(const QImage& picture)
 {
-    FSource = picture.isNull() ? QImage() : picture.convertToFormat(QImage::Format_RGB888);
-    FPicture = FSource;
+    FPicture = picture.isNull() ? QImage() : picture.convertToFormat(QImage::Format_RGB888);
     ++FPictureVersion;
     Repaint();
-}
-
-void TImageBaloon::SetTransparent(bool on)
-{
-    TClientTextBalloon::SetTransparent(on);
-    FPictureChanged = true;
-    ++FPictureVersion;
-    if (BlackWhite()) {
-        FHolderTransparent = false;
-        return;
-    }
-    FHolderTransparent = on;
-    if (on) {
-        if (!FSource.isNull())
-            MakeColorTransparent(FSource, TPixelPick{PickX, PickY, FLevel}, FPicture);
-    } else {
-        FPicture = FSource;
-    }
-    Repaint();
-}
-
-void TImageBaloon::SetBlackWhite(bool on)
-{
-    FPictureChanged = true;
-    ++FPictureVersion;
-    TClientTextBalloon::SetBlackWhite(on);
-    if (on)
-        SetTransparent(false); // the two modes exclude each other
-    if (on) {
-        if (!FSource.isNull())
-            ThresholdBlackWhite(FSource, TPixelPick{0, 0, FLevel}, FPicture);
-    } else {
-        FPicture = FSource;
-    }
-    Repaint();
-}
-
-void TImageBaloon::FlipPicture(char axis)
-{
-    FPictureChanged = true;
-    ++FPictureVersion;
-    if (axis == 'H') {
-        MirrorBitmap(FPicture);
-        MirrorBitmap(FSource);
-    } else if (axis == 'V') {
-        FlipBitmap(FPicture);
-        FlipBitmap(FSource);
-    }
-}
-
-void TImageBaloon::RotatePicture90()
-{
-    FPictureChanged = true;
-    ++FPictureVersion;
-    RotateBitmap90(FPicture);
-    RotateBitmap90(FSource);
-    setGeometry(QuarterTurnBounds(geometry()));
-    Repaint();
-}
-
-void TImageBaloon::FitToPicture()
-{
-    if (FPicture.isNull())
-        return;
-    resize(FitSizeToPicture(size(), FPicture.size()));
 }
 
 void TImageBaloon::PaintObject(QPainter& painter)

@@ -528,7 +528,7 @@ TEST(SelectWindowOnCard, DraggedBalloon)
     ASSERT_NE(card.InnerPanel(), nullptr);
 
     auto* balloon = new TTextBaloon(&card);
-    balloon->move(100, 100);
+    balloon->setGeometry(100, 100, 220, 100); // a new balloon's size
     balloon->show();
     THICSelectWindow frame;
     QObject::connect(&frame, &THICSelectWindow::OnChange, balloon, [balloon](const QRect& r) { balloon->setGeometry(r); });

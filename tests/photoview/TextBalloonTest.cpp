@@ -1,6 +1,6 @@
-// Text objects as controls on the card: defaults, setters, the size model, typing, dragging,
-// the mouse hook and the pop-up menu, modified tracking and the paint lock.
-#include "ObjectTestSupport.h"
+// Text objects: the document's defaults and rules for them, and their controls on the card,
+// which show what the document holds (the size model, typing, dragging, the pop-up menu).
+#include "ViewTestSupport.h"
 #include "photoview/TextBalloon.h"
 
 #include <QApplication>
@@ -8,6 +8,8 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <functional>
 
 namespace {
 
@@ -28,60 +30,77 @@ protected:
 
 } // namespace
 
-using TextBalloonTest = CardTest;
+using TextBalloonTest = ViewTest;
+using CardControlTest = CardTest;
 
 TEST_F(TextBalloonTest, CreationDefaults)
 {
-    auto* a = new TTextBaloon(&Card);
-    auto* b = new TTextBaloon(&Card);
-    EXPECT_EQ(a->parentWidget(), Card.InnerPanel());
-    EXPECT_EQ(Card.CardObjects(), (QList<TCardObject*>{a, b}));
-    EXPECT_EQ(a->size(), QSize(220, 100));
-    EXPECT_EQ(a->BalloonFocus(), bfRight);
-    EXPECT_EQ(a->FocusRight(), 20.0);
-    EXPECT_EQ(a->FocusLeft() + a->FocusTop() + a->FocusBottom(), 0.0);
-    EXPECT_EQ(a->LineWidth(), 1);
-    EXPECT_EQ(a->CornerDegree(), 60);
-    EXPECT_EQ(a->BalloonFocusSize(), 20.0);
-    EXPECT_TRUE(a->BalloonFocusVisible());
-    EXPECT_EQ(a->BalloonType(), btTalk);
-    EXPECT_EQ(a->BalloonColor(), QColor(Qt::white));
-    EXPECT_FALSE(a->ColorSet());
-    EXPECT_EQ(a->LineColor(), QColor(Qt::black));
-    EXPECT_FALSE(a->LineColorSet());
-    EXPECT_TRUE(a->Transparent());
-    EXPECT_TRUE(a->BorderVisible());
-    EXPECT_TRUE(a->Modified());
-    EXPECT_FALSE(a->PaintLock());
-    EXPECT_TRUE(a->AllowDragging);
-    EXPECT_EQ(a->ScalePerc, 1.0);
-    EXPECT_EQ(a->RotateType(), rtNone);
-    EXPECT_EQ(a->Font().family(), QStringLiteral("Comic Sans MS"));
-    delete a;
-    EXPECT_EQ(Card.CardObjects(), QList<TCardObject*>{b});
+    const TPhotoObject o = CreatedBalloonObject();
+    EXPECT_EQ(o.Bounds().size(), QSize(220, 100));
+    EXPECT_EQ(o.Shape.Focus, bfRight);
+    EXPECT_EQ(o.Shape.FocusRight, 20.0);
+    EXPECT_EQ(o.Shape.FocusLeft + o.Shape.FocusTop + o.Shape.FocusBottom, 0.0);
+    EXPECT_EQ(o.Shape.LineWidth, 1);
+    EXPECT_EQ(o.Shape.CornerDegree, 60);
+    EXPECT_EQ(o.Shape.FocusSize, 20.0);
+    EXPECT_TRUE(o.BalloonFocusVisible);
+    EXPECT_EQ(o.Shape.Type, btTalk);
+    EXPECT_EQ(o.Look.BalloonColor, QColor(Qt::white));
+    EXPECT_FALSE(o.Look.ColorSet);
+    EXPECT_EQ(o.Look.LineColor, QColor(Qt::black));
+    EXPECT_FALSE(o.Look.LineColorSet);
+    EXPECT_TRUE(o.Transparent);
+    EXPECT_TRUE(o.Look.BorderVisible);
+    EXPECT_EQ(o.Look.RotateType, rtNone);
+    EXPECT_EQ(o.Look.Font.family(), QStringLiteral("Comic Sans MS"));
+
+    // Its controls: children of the card's inner panel, registered in order, gone with their
+    // objects, showing the document's state.
+    const int a = Add(o), b = Add(o);
+    TClientTextBalloon* first = Control(a);
+    TClientTextBalloon* second = Control(b);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->parentWidget(), Card.InnerPanel());
+    EXPECT_EQ(Card.CardObjects(), (QList<TCardObject*>{first, second}));
+    EXPECT_EQ(first->size(), QSize(220, 100));
+    EXPECT_EQ(first->BalloonFocus(), bfRight);
+    EXPECT_EQ(first->FocusRight(), 20.0);
+    EXPECT_EQ(first->LineWidth(), 1);
+    EXPECT_EQ(first->CornerDegree(), 60);
+    EXPECT_TRUE(first->BorderVisible());
+    EXPECT_TRUE(first->Transparent());
+    EXPECT_EQ(first->Font().family(), QStringLiteral("Comic Sans MS"));
+    ASSERT_TRUE(Doc.DeleteObject(a));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(Card.CardObjects(), QList<TCardObject*>{second});
 }
 
 TEST_F(TextBalloonTest, PointerStripFollowsTheDirection)
 {
-    TTextBaloon o(&Card);
-    o.move(300, 200);
-    o.SetBalloonFocus(bfBottom);
-    EXPECT_EQ(o.geometry(), QRect(300, 200, 200, 120));
-    EXPECT_EQ(o.FocusBottom(), 20.0);
-    EXPECT_EQ(o.FocusRight(), 0.0);
-    o.SetBalloonFocus(bfTopLeft);
-    EXPECT_EQ(o.geometry(), QRect(280, 180, 220, 120));
+    TPhotoObject made = CreatedBalloonObject();
+    made.Position = QPoint(300, 200);
+    const int id = Add(made);
+    const auto edit = [&](const std::function<void(TPhotoObject&)>& rule) { Doc.EditObject(id, rule); };
+    edit([](TPhotoObject& o) { ObjectRules::SetFocus(o, bfBottom); });
+    EXPECT_EQ(Object(id).Bounds(), QRect(300, 200, 200, 120));
+    EXPECT_EQ(Object(id).Shape.FocusBottom, 20.0);
+    EXPECT_EQ(Object(id).Shape.FocusRight, 0.0);
+    edit([](TPhotoObject& o) { ObjectRules::SetFocus(o, bfTopLeft); });
+    EXPECT_EQ(Object(id).Bounds(), QRect(280, 180, 220, 120));
+    EXPECT_EQ(Control(id)->geometry(), View->ShownRect(QRect(280, 180, 220, 120)));
 
     // The size is truncated and the strip widens with it.
-    o.SetBalloonFocus(bfRight);
-    o.SetBalloonFocusSize(35.7);
-    EXPECT_EQ(o.BalloonFocusSize(), 35.0);
-    EXPECT_EQ(o.geometry(), QRect(300, 200, 235, 100));
-    EXPECT_EQ(o.FocusRight(), 35.0);
+    edit([](TPhotoObject& o) { ObjectRules::SetFocus(o, bfRight); });
+    edit([](TPhotoObject& o) { ObjectRules::SetFocusSize(o, 35.7); });
+    EXPECT_EQ(Object(id).Shape.FocusSize, 35.0);
+    EXPECT_EQ(Object(id).Bounds(), QRect(300, 200, 235, 100));
+    EXPECT_EQ(Object(id).Shape.FocusRight, 35.0);
+    EXPECT_EQ(Control(id)->FocusRight(), 35.0);
 
-    o.SetBalloonFocusVisible(false);
-    EXPECT_EQ(o.BalloonFocus(), bfNone);
-    EXPECT_EQ(o.size(), QSize(200, 100));
+    edit([](TPhotoObject& o) { ObjectRules::SetFocusVisible(o, false); });
+    EXPECT_EQ(Object(id).Shape.Focus, bfNone);
+    EXPECT_EQ(Object(id).Bounds().size(), QSize(200, 100));
+    EXPECT_EQ(Control(id)->size(), QSize(200, 100));
 }
 
 TEST_F(TextBalloonTest, TypeChanges)
@@ -89,152 +108,130 @@ TEST_F(TextBalloonTest, TypeChanges)
     // As the photo window makes them: 200 x 100, then the type and direction.
     struct TCase {
         TBalloonType Type;
-        TBalloonFocus Focus;
         QSize Size;
     };
-    for (const TCase c : {TCase{btTalk, bfBottom, {180, 120}}, TCase{btThink, bfBottomRight, {200, 120}},
-                          TCase{btScreem, bfNone, {180, 100}}, TCase{btText, bfNone, {180, 100}}}) {
-        TTextBaloon o(&Card);
-        o.resize(200, 100);
-        o.SetBalloonType(c.Type);
-        o.SetBalloonFocus(c.Focus);
-        EXPECT_EQ(o.size(), c.Size) << "type " << c.Type;
+    for (const TCase c : {TCase{btTalk, {180, 120}}, TCase{btThink, {200, 120}}, TCase{btScreem, {180, 100}},
+                          TCase{btText, {180, 100}}}) {
+        EXPECT_EQ(NewBalloonObject(c.Type).Bounds().size(), c.Size) << "type " << c.Type;
+        EXPECT_EQ(Control(Add(NewBalloonObject(c.Type)))->size(), c.Size) << "type " << c.Type;
     }
-    TTextBaloon t(&Card);
-    t.SetBalloonType(btText);
-    EXPECT_EQ(t.BalloonFocusSize(), 0.0);
-    EXPECT_EQ(t.size(), QSize(200, 100));
-    TTextBaloon s(&Card);
-    s.SetBalloonType(btScreem);
-    EXPECT_EQ(s.BalloonFocus(), bfNone);
-    EXPECT_EQ(s.BalloonFocusSize(), 20.0); // the spike depth
+    TPhotoObject t = CreatedBalloonObject();
+    ObjectRules::SetType(t, btText);
+    EXPECT_EQ(t.Shape.FocusSize, 0.0);
+    EXPECT_EQ(t.Bounds().size(), QSize(200, 100));
+    TPhotoObject s = CreatedBalloonObject();
+    ObjectRules::SetType(s, btScreem);
+    EXPECT_EQ(s.Shape.Focus, bfNone);
+    EXPECT_EQ(s.Shape.FocusSize, 20.0); // the spike depth
 }
 
 TEST_F(TextBalloonTest, ColoursBorderAndRotation)
 {
-    TTextBaloon o(&Card);
-    o.SetModified(false);
-    o.SetLineColor(Qt::black); // the same colour still counts as chosen
-    EXPECT_TRUE(o.LineColorSet());
-    o.SetBalloonColor(Qt::white);
-    EXPECT_TRUE(o.ColorSet());
-    EXPECT_TRUE(o.Modified());
+    TPhotoObject o = CreatedBalloonObject();
+    ObjectRules::SetLineColor(o, Qt::black); // the same colour still counts as chosen
+    EXPECT_TRUE(o.Look.LineColorSet);
+    ObjectRules::SetBalloonColor(o, Qt::white);
+    EXPECT_TRUE(o.Look.ColorSet);
 
-    o.SetModified(false);
-    o.SetTransparent(true);
-    EXPECT_FALSE(o.ColorSet());
-    o.SetTransparent(false);
-    EXPECT_TRUE(o.ColorSet());
-    EXPECT_FALSE(o.Modified());
+    ObjectRules::SetTransparent(o, true);
+    EXPECT_FALSE(o.Look.ColorSet);
+    ObjectRules::SetTransparent(o, false);
+    EXPECT_TRUE(o.Look.ColorSet);
 
-    o.setGeometry(100, 100, 220, 100);
-    o.SetBorderVisible(false);
-    EXPECT_EQ(o.geometry(), QRect(101, 101, 218, 98));
-    o.SetBorderVisible(true);
-    EXPECT_EQ(o.geometry(), QRect(100, 100, 220, 100));
-    EXPECT_FALSE(o.Modified());
+    o.SetBounds(QRect(100, 100, 220, 100));
+    ObjectRules::SetBorderVisible(o, false);
+    EXPECT_EQ(o.Bounds(), QRect(101, 101, 218, 98));
+    const int id = Add(o);
+    EXPECT_EQ(Control(id)->geometry(), View->ShownRect(QRect(101, 101, 218, 98)));
+    EXPECT_FALSE(Control(id)->BorderVisible());
+    ObjectRules::SetBorderVisible(o, true);
+    EXPECT_EQ(o.Bounds(), QRect(100, 100, 220, 100));
 
-    o.SetBalloonType(btText);
-    o.resize(180, 100);
-    o.SetRotateType(rt90);
-    EXPECT_EQ(o.size(), QSize(100, 180));
-    o.SetRotateType(rt270);
-    EXPECT_EQ(o.size(), QSize(100, 180));
-    o.SetRotateType(rt180);
-    EXPECT_EQ(o.size(), QSize(180, 100));
-    o.SetRotateType(rtNone);
-    EXPECT_EQ(o.size(), QSize(180, 100));
+    ObjectRules::SetType(o, btText);
+    o.Shape.Width = 180;
+    o.Shape.Height = 100;
+    ObjectRules::SetRotateType(o, rt90);
+    EXPECT_EQ(o.Bounds().size(), QSize(100, 180));
+    ObjectRules::SetRotateType(o, rt270);
+    EXPECT_EQ(o.Bounds().size(), QSize(100, 180));
+    ObjectRules::SetRotateType(o, rt180);
+    EXPECT_EQ(o.Bounds().size(), QSize(180, 100));
+    ObjectRules::SetRotateType(o, rtNone);
+    EXPECT_EQ(o.Bounds().size(), QSize(180, 100));
 }
 
-TEST_F(TextBalloonTest, ModifiedAndPaintLock)
+TEST_F(TextBalloonTest, AnUnchangedValueIsNoStep)
 {
-    TTextBaloon o(&Card);
-    o.SetModified(false);
-    o.SetPaintLock(true);
-    o.SetText(QStringLiteral("a long text while locked"));
-    o.SetModified(true);
-    EXPECT_FALSE(o.Modified());
-    o.SetPaintLock(false);
-    o.SetCornerDegree(80);
-    EXPECT_TRUE(o.Modified());
-    o.SetModified(false);
-    o.SetCornerDegree(80); // unchanged: nothing
-    EXPECT_FALSE(o.Modified());
+    const int id = Add(CreatedBalloonObject());
+    const int steps = Doc.UndoStack()->count();
+    EXPECT_TRUE(Doc.EditObject(id, [](TPhotoObject& o) { o.Shape.CornerDegree = 80; }));
+    EXPECT_EQ(Doc.UndoStack()->count(), steps + 1);
+    EXPECT_EQ(Control(id)->CornerDegree(), 80);
+    Doc.EditObject(id, [](TPhotoObject& o) { o.Shape.CornerDegree = 80; }); // unchanged: no step
+    EXPECT_EQ(Doc.UndoStack()->count(), steps + 1);
 
-    // Locked, the object paints nothing.
-    o.SetBalloonColor(Qt::yellow);
-    o.SetPaintLock(true);
-    const QImage locked = ObjectTest::RenderWidget(&o, Qt::white);
-    EXPECT_EQ(ObjectTest::CountColour(locked, locked.rect(), Qt::white, 0), locked.width() * locked.height());
-    o.SetPaintLock(false);
-    const QImage shown = ObjectTest::RenderWidget(&o, Qt::white);
+    // The control paints the document's fill.
+    Doc.EditObject(id, [](TPhotoObject& o) { ObjectRules::SetBalloonColor(o, Qt::yellow); });
+    const QImage shown = ObjectTest::RenderWidget(Control(id), Qt::white);
     EXPECT_GT(ObjectTest::CountColour(shown, shown.rect(), Qt::yellow, 10), 1000);
 }
 
 TEST_F(TextBalloonTest, TypingRepaintsOnceAfterAPauseALargeChangeAtOnce)
 {
-    // On its own, so that no repaint of a parent reaches it.
+    // On its own, so that no repaint of a parent reaches it; shown as the view shows it.
     auto* o = new TTextBaloon(nullptr);
+    o->resize(220, 100);
+    TPhotoObject object = CreatedBalloonObject();
+    const auto show = [&](const QString& text) {
+        object.Look.Text = text;
+        o->ShowState(object.Shape, object.Look, object.Transparent, object.BalloonFocusVisible, 0);
+    };
+    show(QString());
     o->show();
     QCoreApplication::processEvents();
     TPaintCounter paints(o);
     QTest::qWait(200); // let the first paint of the new object pass
     paints.Count = 0;
 
-    o->SetText(QStringLiteral("H"));
-    o->SetText(QStringLiteral("He"));
+    show(QStringLiteral("H"));
+    show(QStringLiteral("He"));
     QCoreApplication::processEvents();
     EXPECT_EQ(paints.Count, 0); // deferred while typing
     EXPECT_TRUE(QTest::qWaitFor([&] { return paints.Count > 0; }, 5000));
     EXPECT_EQ(o->Text(), QStringLiteral("He"));
     const int afterPause = paints.Count;
 
-    o->SetText(QStringLiteral("Hello, pasted text"));
+    show(QStringLiteral("Hello, pasted text"));
     QCoreApplication::processEvents();
     EXPECT_GT(paints.Count, afterPause);
     delete o;
 }
 
-TEST_F(TextBalloonTest, DraggingStaysInsideTheParent)
+TEST_F(TextBalloonTest, DraggingStaysInsideTheParentAndMovesTheObject)
 {
-    auto* o = new TTextBaloon(&Card);
-    o->move(100, 100);
-    o->show();
-    o->SetModified(false);
+    TPhotoObject made = CreatedBalloonObject();
+    made.Position = QPoint(100, 100);
+    const int id = Add(made);
+    TClientTextBalloon* o = Control(id);
+    ASSERT_NE(o, nullptr);
+    const QPoint start = o->pos();
     const int parentWidth = o->parentWidget()->width();
-    int hooked = 0;
-    o->HookProc = [&](int message) {
-        EXPECT_EQ(message, hmMouseDown);
-        ++hooked;
-    };
-    int released = 0;
-    o->OnMouseUp = [&](TClientTextBalloon* sender, Qt::MouseButton, Qt::KeyboardModifiers, QPoint) {
-        EXPECT_EQ(sender, o);
-        ++released;
-    };
     QTest::mousePress(o, Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_TRUE(o->MouseIsDown());
-    EXPECT_EQ(hooked, 1);
     QTest::mouseMove(o, QPoint(60, 30));
-    EXPECT_EQ(o->pos(), QPoint(150, 120));
-    EXPECT_TRUE(o->Modified());
+    EXPECT_EQ(o->pos(), start + QPoint(50, 20));
     QTest::mouseMove(o, QPoint(5000, 30));
     EXPECT_EQ(o->x(), parentWidth - o->width());
     QTest::mouseMove(o, QPoint(-5000, -5000));
     EXPECT_EQ(o->pos(), QPoint(0, 0));
+    EXPECT_EQ(Object(id).Position, QPoint(100, 100)); // the document moves on the release
     QTest::mouseRelease(o, Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_FALSE(o->MouseIsDown());
-    EXPECT_EQ(released, 1);
-
-    o->AllowDragging = false;
-    QTest::mousePress(o, Qt::LeftButton, {}, QPoint(10, 10));
-    QTest::mouseMove(o, QPoint(60, 60));
-    QTest::mouseRelease(o, Qt::LeftButton, {}, QPoint(60, 60));
-    EXPECT_EQ(o->pos(), QPoint(0, 0));
-    delete o;
+    EXPECT_EQ(Object(id).Position, View->PhotoPoint(QPoint(0, 0)));
+    EXPECT_EQ(View->SelectedObject(), id);
 }
 
-TEST_F(TextBalloonTest, RightButtonShowsThePopupMenu)
+TEST_F(CardControlTest, RightButtonShowsThePopupMenu)
 {
     auto* o = new TTextBaloon(&Card);
     o->show();
@@ -272,28 +269,19 @@ TEST_F(TextBalloonTest, RightButtonShowsThePopupMenu)
     delete o;
 }
 
-TEST_F(TextBalloonTest, KeysReachOnKeypress)
-{
-    TTextBaloon o(&Card);
-    o.show();
-    QString typed;
-    o.OnKeypress = [&](TClientTextBalloon*, QChar& key) { typed += key; };
-    QTest::keyClicks(&o, QStringLiteral("ok!"));
-    EXPECT_EQ(typed, QStringLiteral("ok!"));
-}
-
 TEST_F(TextBalloonTest, TextFitAtTheObjectsSize)
 {
-    TTextBaloon o(&Card);
-    o.SetText(QStringLiteral("Hi"));
-    EXPECT_TRUE(o.TextFit());
+    TPhotoObject made = CreatedBalloonObject();
+    made.Look.Text = QStringLiteral("Hi");
+    const int id = Add(made);
+    EXPECT_TRUE(Control(id)->TextFit());
     QString many;
     for (int i = 0; i < 60; ++i)
         many += QStringLiteral("word ");
-    o.SetText(many);
-    EXPECT_FALSE(o.TextFit());
-    o.resize(1000, 700);
-    EXPECT_TRUE(o.TextFit());
+    Doc.EditObject(id, [&](TPhotoObject& o) { o.Look.Text = many; });
+    EXPECT_FALSE(Control(id)->TextFit());
+    Doc.SetObjectBounds(id, QRect(0, 0, 1000, 700));
+    EXPECT_TRUE(Control(id)->TextFit());
 }
 
 TEST(TextBalloonLifetime, ObjectsGoWithTheirCard)
@@ -332,9 +320,12 @@ TEST(BalloonPaint, ObjectPaintsItselfWhileDraggedUnfilledAndWithoutText)
 {
     EnsureFonts();
     TTextBaloon o(nullptr);
-    o.SetBalloonColor(Fill);
-    o.SetFontColor(TextRed);
-    o.SetText(QStringLiteral("Drag me"));
+    o.resize(220, 100);
+    TPhotoObject object = CreatedBalloonObject();
+    ObjectRules::SetBalloonColor(object, Fill);
+    object.Look.FontColor = TextRed;
+    object.Look.Text = QStringLiteral("Drag me");
+    o.ShowState(object.Shape, object.Look, object.Transparent, object.BalloonFocusVisible, 0);
     const QImage still = RenderWidget(&o);
     EXPECT_FALSE(BoundsOfColour(still, TextRed, 80).isEmpty());
     EXPECT_TRUE(Near(still.pixel(100, 15), Fill.rgb(), 10));
