@@ -3,6 +3,8 @@
 // choice and the file size dialog. They live with the editor, which sets
 // them once at start-up; the album windows never link the editor. Without AskName the platform's
 // input box asks; without the others their commands stay disabled.
+#include "objects/Turn.h"
+
 #include <QString>
 #include <functional>
 #include <optional>
@@ -22,7 +24,7 @@ struct TAlbumHooks {
     std::function<std::optional<QString>(QWidget* parent, const TAskNameRequest& request)> AskName;
     // The rotate-and-swap dialog: 1 mirror left-right, 2 upside down, 3 turn 90 degrees
     // clockwise, 4 turn 180, 5 turn 270; 0 when cancelled.
-    std::function<int(QWidget* parent)> AskRotation;
+    std::function<TTurn(QWidget* parent)> AskRotation;
     // The file size dialog on a selection text: true when it rewrote the files.
     std::function<bool(QWidget* parent, const QString& selectionText)> ChangePhotoSize;
 };

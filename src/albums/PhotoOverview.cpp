@@ -494,14 +494,14 @@ void TFImageOverview::btnRotateClick()
     const QStringList files = SelectedFiles();
     if (files.isEmpty())
         return;
-    const int choice = AlbumHooks().AskRotation(this);
-    if (choice < ptMirror || choice > ptTurn270)
+    const TTurn choice = AlbumHooks().AskRotation(this);
+    if (!IsTurn(choice))
         return;
     {
         TBusyCursor busy;
         for (const QString& file : files) {
             QString error;
-            if (TurnPhotoFile(file, TPhotoTurn(choice), &error).isEmpty()) {
+            if (TurnPhotoFile(file, choice, &error).isEmpty()) {
                 TNormalCursor normal;
                 QMessageBox::critical(this, Res::Text("Error"), error);
                 break;

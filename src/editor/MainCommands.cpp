@@ -84,7 +84,7 @@ void TFMain::CreateOtherWindows()
     };
     AlbumHooks().AskRotation = [](QWidget* parent) {
         TRotateDialog dialog(parent);
-        return dialog.Execute() ? dialog.Choice() : 0;
+        return dialog.Execute() ? dialog.Choice() : tnNone;
     };
     AlbumHooks().ChangePhotoSize = [](QWidget* parent, const QString& selectionText) {
         TFScaleImage dialog(parent);

@@ -278,7 +278,7 @@ TEST_F(Overview, SelectionEnablesTheToolsByCount)
 {
     for (const char* name : { "a.jpg", "b.jpg" })
         Photo(name);
-    AlbumHooks().AskRotation = [](QWidget*) { return 0; };
+    AlbumHooks().AskRotation = [](QWidget*) { return tnNone; };
     AlbumHooks().ChangePhotoSize = [](QWidget*, const QString&) { return false; };
     TFImageOverview overview;
     overview.Settings = OpenPhotoPick();
@@ -311,7 +311,7 @@ TEST_F(Overview, RotatingKeepsTheJpegFileAndTurnsTheJpg)
     const QString beach = Photo("beach.jpeg", 60, 40);
     const QString sea = Photo("sea.jpg", 60, 40);
     const QByteArray beachBefore = ReadFile(beach);
-    AlbumHooks().AskRotation = [](QWidget*) { return int(ptTurn90); };
+    AlbumHooks().AskRotation = [](QWidget*) { return tnTurn90; };
     TFImageOverview overview;
     overview.Settings = OpenPhotoPick();
     Open(overview);
@@ -333,7 +333,7 @@ TEST_F(Overview, RotatingKeepsTheJpegFileAndTurnsTheJpg)
 struct TTurnCase {
     const char* Name;
     const char* File;
-    TPhotoTurn Turn;
+    TTurn Turn;
     const char* Written;
     QSize Size;
     QStringList Files;
@@ -355,17 +355,17 @@ TEST_P(Turns, EachTurnWritesItsFile)
 
 INSTANTIATE_TEST_SUITE_P(Files, Turns,
     ::testing::Values(
-        TTurnCase { "UpperCaseJpgIsReplaced", "sun.JPG", ptTurn270, "sun.JPG", { 20, 30 }, { "sun.JPG" } },
-        TTurnCase { "BitmapStaysABitmap", "map.bmp", ptMirror, "map.bmp", { 30, 20 }, { "map.bmp" } },
-        TTurnCase { "UpsideDownKeepsTheSize", "x.jpg", ptUpsideDown, "x.jpg", { 30, 20 }, { "x.jpg" } },
-        TTurnCase { "JpegGainsAJpg", "y.jpeg", ptTurn180, "y.jpg", { 30, 20 }, { "y.jpeg", "y.jpg" } }),
+        TTurnCase { "UpperCaseJpgIsReplaced", "sun.JPG", tnTurn270, "sun.JPG", { 20, 30 }, { "sun.JPG" } },
+        TTurnCase { "BitmapStaysABitmap", "map.bmp", tnMirror, "map.bmp", { 30, 20 }, { "map.bmp" } },
+        TTurnCase { "UpsideDownKeepsTheSize", "x.jpg", tnUpsideDown, "x.jpg", { 30, 20 }, { "x.jpg" } },
+        TTurnCase { "JpegGainsAJpg", "y.jpeg", tnTurn180, "y.jpg", { 30, 20 }, { "y.jpeg", "y.jpg" } }),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(Overview, TurningAFileThatIsNoPictureFailsAndWritesNothing)
 {
     WriteFile(Album + "bad.jpg", "not a picture");
     QString error;
-    EXPECT_TRUE(TurnPhotoFile(Album + "bad.jpg", ptTurn90, &error).isEmpty());
+    EXPECT_TRUE(TurnPhotoFile(Album + "bad.jpg", tnTurn90, &error).isEmpty());
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(ReadFile(Album + "bad.jpg"), QByteArray("not a picture"));
 }
