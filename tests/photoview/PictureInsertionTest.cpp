@@ -157,10 +157,11 @@ TEST_F(PictureInsertionTest, CancelAsksAndYesKeepsWhatWasMade)
 
 TEST_F(PictureInsertionTest, AReducedDecodeKeepsTheSizeOfTheWholeFile)
 {
-    // 3001 x 1999 decodes at a half (1501 x 1000), which still covers the 1024 pixels kept
-    // across: the kept picture has the size the whole file gives.
-    const QString file = MakeTestPhoto(Sandbox.Path("odd.jpg"), 3001, 1999);
+    // 2104 x 1403 decodes at a half (1052 x 702), which still covers the 1024 pixels kept
+    // across; the halved picture's aspect would give 683 rows, the whole file's gives 682.
+    const QString file = MakeTestPhoto(Sandbox.Path("odd.jpg"), 2104, 1403);
     ASSERT_EQ(Insert({file}), 1);
+    EXPECT_EQ(Doc.Objects().first().Source.size(), QSize(1024, 682));
     EXPECT_EQ(Doc.Objects().first().Source.size(),
-              InsertedPictureSize(QSize(3001, 1999), View->ShownPhoto().size(), Doc.PhotoSize()));
+              InsertedPictureSize(QSize(2104, 1403), View->ShownPhoto().size(), Doc.PhotoSize()));
 }
