@@ -91,7 +91,7 @@ int RunOne(const QString& file, const QString& mode)
         std::fflush(nullptr);
         std::_Exit(0);
     }
-    TClientImageCard::SetScreenSize(Screen);
+    TDisplayCopy::SetScreenSize(Screen);
     const bool high = mode == "high";
     QTemporaryDir cache;
     TPictureLoader loader(0, cache.path());
@@ -126,7 +126,7 @@ int main(int argc, char** argv)
         for (int r = 0; r < 3; ++r) {
             TDecodeResult full;
             const double decode = TimeMs([&] { full = DecodeJpegFile(file); });
-            const QSize display = TClientImageCard::DisplaySizeFor(full.FullSize, Screen);
+            const QSize display = TDisplayCopy::SizeFor(full.FullSize, Screen);
             const double qtScale = TimeMs([&] {
                 (void)full.Image.scaled(display, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
             });
@@ -185,7 +185,7 @@ int main(int argc, char** argv)
     for (int r = 0; r < repeats; ++r)
         startup.push_back(TimeProcess(self, {"--one", "-", "--mode", "none"}));
 
-    TClientImageCard::SetScreenSize(Screen);
+    TDisplayCopy::SetScreenSize(Screen);
     std::vector<double> lowAnchor, lowOurs, lowIn;
     std::printf("(a) low quality, %lld photos from %s (thumbnail card %dx%d)\n", qlonglong(thumbs.size()),
                 qPrintable(mixedDir.path()), ThumbnailCard.width(), ThumbnailCard.height());
@@ -230,7 +230,7 @@ int main(int argc, char** argv)
             std::vector<double> a, sc, o, in;
             // The anchor's display copy: djpeg's picture smooth-scaled by Qt to the display size.
             const TDecodeResult full = DecodeJpegFile(photo);
-            const QSize display = TClientImageCard::DisplaySizeFor(full.FullSize, Screen);
+            const QSize display = TDisplayCopy::SizeFor(full.FullSize, Screen);
             for (int r = 0; r < repeats; ++r) {
                 a.push_back(TimeProcess(djpeg, {"-outfile", "/dev/null", photo}));
                 sc.push_back(TimeMs([&] {

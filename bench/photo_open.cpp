@@ -58,8 +58,8 @@ bool OpenForEditing(const QString& file, QImage* copy = nullptr)
     TPhotoDocument document;
     if (!document.Open(decoded, file))
         return false;
-    const QImage shown = TClientImageCard::DisplayCopy(document.Photo(),
-        TClientImageCard::DisplaySizeFor(document.PhotoSize(), Screen, Ratio), document.OpenedDisplayCopy());
+    const QImage shown = TDisplayCopy::Make(document.Photo(),
+        TDisplayCopy::SizeFor(document.PhotoSize(), Screen, Ratio), document.OpenedDisplayCopy());
     if (copy)
         *copy = shown;
     return !shown.isNull();
@@ -141,8 +141,8 @@ int main(int argc, char** argv)
             const double decode = TimeMs([&] { decoded = DecodeImageFile(args.at(1)); });
             TPhotoDocument document;
             const double open = TimeMs([&] { document.Open(decoded, args.at(1)); });
-            const QSize size = TClientImageCard::DisplaySizeFor(document.PhotoSize(), Screen, Ratio);
-            const double copy = TimeMs([&] { (void)TClientImageCard::DisplayCopy(document.Photo(), size); });
+            const QSize size = TDisplayCopy::SizeFor(document.PhotoSize(), Screen, Ratio);
+            const double copy = TimeMs([&] { (void)TDisplayCopy::Make(document.Photo(), size); });
             const double previous = TimeMs([&] { (void)PreviousDisplayCopy(document.Photo(), size); });
             std::printf("decode %.1f  document %.1f  display copy %.1f  (the previous way %.1f)\n", decode, open, copy,
                 previous);
@@ -195,7 +195,7 @@ int main(int argc, char** argv)
             const double openWall = WallMs([&] { openCpu = ProcessCpuMs([&] { (void)OpenForEditing(photo, &copy); }); });
             if (r == 0) {
                 const TDecodeResult decoded = DecodeImageFile(photo);
-                previous = PreviousDisplayCopy(decoded.Image, TClientImageCard::DisplaySizeFor(decoded.Image.size(), Screen, Ratio));
+                previous = PreviousDisplayCopy(decoded.Image, TDisplayCopy::SizeFor(decoded.Image.size(), Screen, Ratio));
             }
             dec.push_back(decodeCpu);
             op.push_back(openCpu);

@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     Fonts::InstallSubstitutions();
     SetStartupGlobals(2, "Glimmora");
     Res::InstallStringTable(&Res::EditorStringTable());
-    TClientImageCard::SetScreenSize(QSize(1024, 768));
+    TDisplayCopy::SetScreenSize(QSize(1024, 768));
     GFolder = Fuzz::WorkDir("comicstate/state");
     GOutput = Fuzz::WorkDir("comicstate") + "/output.bmp";
     GProject = Fuzz::WorkDir("comicstate") + "/input.glimproj";

@@ -34,7 +34,7 @@ void RenderScene(const QByteArray& scene)
     TPhotoDocument doc;
     doc.AskEnlarge = [] { return false; };
     FUZZ_CHECK(doc.Open(GPhoto), QStringLiteral("the photo did not load"));
-    const QSize shown = TClientImageCard::DisplaySizeFor(doc.PhotoSize(), QSize(1024, 768));
+    const QSize shown = TDisplayCopy::SizeFor(doc.PhotoSize(), QSize(1024, 768));
 
     QList<TPhotoObject> objects;
     const QString error = ReadSceneObjects(GScene, TSceneTarget{doc.PhotoSize(), shown}, objects);
@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     Fonts::InstallSubstitutions();
     SetStartupGlobals(2, "Glimmora");
     Res::InstallStringTable(&Res::EditorStringTable());
-    TClientImageCard::SetScreenSize(QSize(1024, 768));
+    TDisplayCopy::SetScreenSize(QSize(1024, 768));
 
     GFolder = Fuzz::WorkDir("scene");
     GPhoto = GFolder + "/photo.jpg";

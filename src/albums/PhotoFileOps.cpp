@@ -29,7 +29,7 @@ bool IsBitmapName(const QString& fileName)
 
 } // namespace
 
-QString TurnPhotoFile(const QString& path, TPhotoTurn turn, QString* error)
+QString TurnPhotoFile(const QString& path, TTurn turn, QString* error)
 {
     TDecodeResult picture = DecodeImageFile(path);
     if (!picture.Ok()) {
@@ -40,22 +40,22 @@ QString TurnPhotoFile(const QString& path, TPhotoTurn turn, QString* error)
     QImage& bitmap = picture.Image;
     try {
         switch (turn) {
-        case ptMirror:
+        case tnMirror:
             MirrorBitmap(bitmap);
             break;
-        case ptUpsideDown:
+        case tnUpsideDown:
             FlipBitmap(bitmap);
             break;
-        case ptTurn90:
+        case tnTurn90:
             RotateBitmap90(bitmap);
             break;
-        case ptTurn180:
+        case tnTurn180:
             RotateBitmap180(bitmap);
             break;
-        case ptTurn270:
+        case tnTurn270:
             RotateBitmap270(bitmap);
             break;
-        case ptNone:
+        case tnNone:
             break;
         }
     } catch (const std::bad_alloc&) {

@@ -498,14 +498,14 @@ void TFImageOverview::btnRotateClick()
     TRotateDialog dialog(this);
     if (!dialog.Execute())
         return;
-    const int choice = dialog.Choice();
-    if (choice < ptMirror || choice > ptTurn270)
+    const TTurn choice = dialog.Choice();
+    if (!IsTurn(choice))
         return;
     {
         TBusyCursor busy;
         for (const QString& file : files) {
             QString error;
-            if (TurnPhotoFile(file, TPhotoTurn(choice), &error).isEmpty()) {
+            if (TurnPhotoFile(file, choice, &error).isEmpty()) {
                 TNormalCursor normal;
                 QMessageBox::critical(this, Res::Text("Error"), error);
                 break;

@@ -232,28 +232,6 @@ TClientImageCard::~TClientImageCard()
     delete FInnerPanel.data();
 }
 
-QImage TClientImageCard::DisplayCopy(const QImage& photo, QSize size) { return TDisplayCopy::Make(photo, size); }
-
-QImage TClientImageCard::DisplayCopy(const QImage& photo, QSize size, const QImage& made)
-{
-    return TDisplayCopy::Make(photo, size, made);
-}
-
-void TClientImageCard::SetScreenSize(QSize size) { TDisplayCopy::SetScreenSize(size); }
-QSize TClientImageCard::ScreenSize() { return TDisplayCopy::ScreenSize(); }
-void TClientImageCard::SetDisplayRatio(qreal ratio) { TDisplayCopy::SetDisplayRatio(ratio); }
-qreal TClientImageCard::DisplayRatio() { return TDisplayCopy::DisplayRatio(); }
-
-QSize TClientImageCard::DisplaySizeFor(QSize picture, QSize screen, qreal ratio)
-{
-    return TDisplayCopy::SizeFor(picture, screen, ratio);
-}
-
-qreal TClientImageCard::DisplayCopyRatio(QSize picture, QSize screen, qreal ratio)
-{
-    return TDisplayCopy::CopyRatio(picture, screen, ratio);
-}
-
 void TClientImageCard::SetFilename(const QString& name)
 {
     // Taken as it is: a double quote is a character of a file name like any other.
@@ -499,10 +477,10 @@ void TClientImageCard::ShowPhoto(const QImage& photo, const QImage& made)
     BuildInnerControls();
     FPictureSize = photo.size();
     // At the screen's device pixels: a HiDPI screen shows the photo as sharp as its pixels allow.
-    const qreal ratio = DisplayRatio();
-    const QSize display = DisplaySizeFor(photo.size(), ScreenSize(), ratio);
-    QImage copy = DisplayCopy(photo, display, made);
-    copy.setDevicePixelRatio(DisplayCopyRatio(photo.size(), ScreenSize(), ratio));
+    const qreal ratio = TDisplayCopy::DisplayRatio();
+    const QSize display = TDisplayCopy::SizeFor(photo.size(), TDisplayCopy::ScreenSize(), ratio);
+    QImage copy = TDisplayCopy::Make(photo, display, made);
+    copy.setDevicePixelRatio(TDisplayCopy::CopyRatio(photo.size(), TDisplayCopy::ScreenSize(), ratio));
     if (!FImage || FImage->Picture().size() != display)
         ReplaceImage(copy.deviceIndependentSize().toSize());
     SetDisplayPicture(copy);

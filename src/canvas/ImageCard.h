@@ -133,28 +133,7 @@ public:
     explicit TClientImageCard(QWidget* parent = nullptr);
     ~TClientImageCard() override;
 
-    // --- screen used for the display copy (the primary screen unless set) ---
-    static void SetScreenSize(QSize size); // an empty size returns to the primary screen
-    static QSize ScreenSize();
-    // The screen's device pixels per logical pixel (the primary screen's unless set; 0 returns
-    // to it): display copies are made at device pixels, so a HiDPI screen shows them sharp.
-    static void SetDisplayRatio(qreal ratio);
-    static qreal DisplayRatio();
-    // Display copy size of a high-quality card: fitted into Screen, then cut in 0.98 steps
-    // down to 786,432 pixels; the picture's own size when it is smaller in both directions.
-    // At a Ratio above 1 the screen and the limit are taken in device pixels (Screen x Ratio,
-    // 786,432 x Ratio squared): the copy a screen of Ratio 1 shows, at its device resolution.
-    static QSize DisplaySizeFor(QSize picture, QSize screen, qreal ratio = 1.0);
-    // The device pixel ratio of that display copy: it is shown at the logical size the copy
-    // for a screen of ratio 1 has (so a photo smaller than the screen keeps its shown size and
-    // scale), with as many of the photo's own pixels as the device has room for.
-    static qreal DisplayCopyRatio(QSize picture, QSize screen, qreal ratio);
-    static constexpr qint64 MaxDisplayPixels = TDisplayCopy::MaxPixels;
-    // The display copy of a photo at Size (24-bit), as a high-quality card shows it.
-    static QImage DisplayCopy(const QImage& photo, QSize size);
-    // The same, taking a copy made during the photo's decode (TDisplayCopyMaker) when it has
-    // that size.
-    static QImage DisplayCopy(const QImage& photo, QSize size, const QImage& made);
+    // The display copy's screen, size and making are TDisplayCopy's (imaging/DisplayCopy.h).
     static constexpr qint64 MaxThumbnailPixels = 11'520'000;
 
     // --- properties ---

@@ -95,7 +95,7 @@ void TSlideCard::MakeDisplayCopy()
         return;
     const QSize panel = InnerPanel()->size();
     const QSize size = SlideDisplaySize(FPicture.size(), panel);
-    Show(size == FPicture.size() ? FPicture : TClientImageCard::DisplayCopy(FPicture, size), panel);
+    Show(size == FPicture.size() ? FPicture : TDisplayCopy::Make(FPicture, size), panel);
 }
 
 void TSlideCard::Show(const QImage& display, QSize panel)

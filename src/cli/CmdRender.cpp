@@ -101,12 +101,12 @@ void Apply(TPhotoDocument& doc, const TOperation& op, QTextStream& out)
     bool done = true;
     if (op.Name == "rotate") {
         const int degrees = ParseInt(op.Value, "--rotate");
-        done = doc.RotatePhoto(degrees);
+        done = doc.TurnPhoto(TurnByDegrees(degrees));
         if (done)
             out << "rotated " << degrees << " degrees clockwise";
     } else if (op.Name == "flip") {
         const QString axis = op.Value.toUpper();
-        done = doc.FlipPhoto(axis == "H" ? 'H' : 'V');
+        done = doc.TurnPhoto(axis == "H" ? tnMirror : tnUpsideDown);
         if (done)
             out << (axis == "H" ? "mirrored left to right" : "turned upside down");
     } else if (op.Name == "bw") {
@@ -176,7 +176,7 @@ QSize SizeAfter(QSize whole, const TOperation& op)
 // The size the editor shows a photo at on a screen of that size.
 QSize ShownSize(QSize photo, QSize screen)
 {
-    const QSize shown = TClientImageCard::DisplaySizeFor(photo, screen);
+    const QSize shown = TDisplayCopy::SizeFor(photo, screen);
     return shown.isEmpty() ? photo : shown;
 }
 

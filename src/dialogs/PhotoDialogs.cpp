@@ -250,13 +250,13 @@ void TRotateDialog::DisableSwap()
 
 bool TRotateDialog::Execute() { return exec() == QDialog::Accepted; }
 
-int TRotateDialog::Choice() const
+TTurn TRotateDialog::Choice() const
 {
     if (rbSwap->isChecked())
-        return rbHorizontal->isChecked() ? chSwapHorizontal : rbVertical->isChecked() ? chSwapVertical : chNone;
+        return rbHorizontal->isChecked() ? tnMirror : rbVertical->isChecked() ? tnUpsideDown : tnNone;
     if (rbRotate->isChecked())
-        return rb90->isChecked() ? chRotate90 : rb180->isChecked() ? chRotate180 : rb270->isChecked() ? chRotate270 : chNone;
-    return chNone;
+        return rb90->isChecked() ? tnTurn90 : rb180->isChecked() ? tnTurn180 : rb270->isChecked() ? tnTurn270 : tnNone;
+    return tnNone;
 }
 
 bool TRotateDialog::RotatePhoto(TPhotoDocument* document, QWidget* parent)
@@ -269,14 +269,10 @@ bool TRotateDialog::RotatePhoto(TPhotoDocument* document, QWidget* parent)
     bool ok = true;
     {
         TBusyCursor busy;
-        switch (dialog.Choice()) {
-        case chSwapHorizontal: ok = document->FlipPhoto('H'); break;
-        case chSwapVertical: ok = document->FlipPhoto('V'); break;
-        case chRotate90: ok = document->RotatePhoto(90); break;
-        case chRotate180: ok = document->RotatePhoto(180); break;
-        case chRotate270: ok = document->RotatePhoto(270); break;
-        default: return false;
-        }
+        const TTurn turn = dialog.Choice();
+        if (turn == tnNone)
+            return false;
+        ok = document->TurnPhoto(turn);
     }
     if (!ok)
         ShowDocumentError(document);

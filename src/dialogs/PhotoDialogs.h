@@ -3,6 +3,7 @@
 // rotate, the size of a new photo, the photo's size, the size of photo files, and the size
 // options of a picture object. Each collects the user's choice; the static functions run a
 // dialog for one use and apply the choice as document operations (one undo step each).
+#include "objects/Turn.h"
 #include <QDialog>
 #include <QSize>
 #include <QSpinBox>
@@ -72,9 +73,8 @@ class TRotateDialog : public QDialog {
 public:
     explicit TRotateDialog(QWidget* parent = nullptr);
 
-    enum TChoice { chNone = 0, chSwapHorizontal = 1, chSwapVertical = 2, chRotate90 = 3, chRotate180 = 4, chRotate270 = 5 };
     bool Execute();
-    int Choice() const;
+    TTurn Choice() const;
     // For text objects: "Swap" disabled and "Rotate degree" selected.
     void DisableSwap();
 

@@ -31,8 +31,7 @@ inline QString NoMemoryToTurn(int w, int h)
 {
     return QStringLiteral("Not enough memory to turn the %1 x %2 photo; the photo is unchanged").arg(w).arg(h);
 }
-inline QString BadTurn() { return QStringLiteral("A photo turns by 90, 180 or 270 degrees"); }
-inline QString BadAxis() { return QStringLiteral("A photo flips left to right (H) or upside down (V)"); }
+inline QString BadTurn() { return QStringLiteral("A photo turns by 90, 180 or 270 degrees, or flips left to right (H) or upside down (V)"); }
 inline QString BadThreshold() { return QStringLiteral("The threshold is 0 to 255"); }
 inline QString CannotWriteFormat(const QString& name, const QString& formats)
 {

@@ -44,41 +44,35 @@ bool SameFile(const QString& a, const QString& b)
 
 qint64 ImageBytes(const QImage& image) { return image.isNull() ? 0 : qint64(image.sizeInBytes()); }
 
-// Turn codes: 1..3 quarter turns clockwise, 4 mirror, 5 upside down.
-constexpr int TurnMirror = 4;
-constexpr int TurnFlip = 5;
-
-int InverseTurn(int turn) { return turn >= 1 && turn <= 3 ? 4 - turn : turn; }
-
 // Throws std::bad_alloc with Bitmap unchanged when the memory for the turn cannot be had.
-void TurnBitmap(QImage& bitmap, int turn)
+void TurnBitmap(QImage& bitmap, TTurn turn)
 {
     if (bitmap.isNull())
         return;
     switch (turn) {
-    case 1: RotateBitmap90(bitmap); break;
-    case 2: RotateBitmap180(bitmap); break;
-    case 3: RotateBitmap270(bitmap); break;
-    case TurnMirror: MirrorBitmap(bitmap); break;
-    case TurnFlip: FlipBitmap(bitmap); break;
+    case tnTurn90: RotateBitmap90(bitmap); break;
+    case tnTurn180: RotateBitmap180(bitmap); break;
+    case tnTurn270: RotateBitmap270(bitmap); break;
+    case tnMirror: MirrorBitmap(bitmap); break;
+    case tnUpsideDown: FlipBitmap(bitmap); break;
     default: break;
     }
 }
 
 // An object's place after its photo (of size Photo) is turned: its middle goes where that
 // spot of the photo goes, its shape stays upright (a text or balloon still reads the same way).
-QPoint TurnedPosition(const QRect& bounds, QSize photo, int turn)
+QPoint TurnedPosition(const QRect& bounds, QSize photo, TTurn turn)
 {
     // In half pixels, so the middle of any bounds is a whole number.
     const qint64 cx = 2 * qint64(bounds.x()) + bounds.width(), cy = 2 * qint64(bounds.y()) + bounds.height();
     const qint64 w = 2 * qint64(photo.width()), h = 2 * qint64(photo.height());
     qint64 nx = cx, ny = cy;
     switch (turn) {
-    case 1: nx = h - cy; ny = cx; break;     // a quarter clockwise: the left edge becomes the top
-    case 2: nx = w - cx; ny = h - cy; break;
-    case 3: nx = cy; ny = w - cx; break;     // a quarter anticlockwise
-    case TurnMirror: nx = w - cx; break;
-    case TurnFlip: ny = h - cy; break;
+    case tnTurn90: nx = h - cy; ny = cx; break;     // a quarter clockwise: the left edge becomes the top
+    case tnTurn180: nx = w - cx; ny = h - cy; break;
+    case tnTurn270: nx = cy; ny = w - cx; break;     // a quarter anticlockwise
+    case tnMirror: nx = w - cx; break;
+    case tnUpsideDown: ny = h - cy; break;
     default: break;
     }
     auto half = [](qint64 twice) { return int(twice >= 0 ? twice / 2 : -((-twice + 1) / 2)); };
@@ -108,17 +102,17 @@ TPhotoObject ScaledObject(TPhotoObject o, double fx, double fy, bool landscape)
 
 // A dragged pointer's tip (relative to the bounds' top-left) after the photo's turn: it turns
 // about the object's middle with the photo, the object staying upright.
-QPoint TurnedTip(QPoint tip, QSize size, int turn)
+QPoint TurnedTip(QPoint tip, QSize size, TTurn turn)
 {
     // In half pixels about the middle.
     const int x = 2 * tip.x() + 1 - size.width(), y = 2 * tip.y() + 1 - size.height();
     int nx = x, ny = y;
     switch (turn) {
-    case 1: nx = -y; ny = x; break;
-    case 2: nx = -x; ny = -y; break;
-    case 3: nx = y; ny = -x; break;
-    case TurnMirror: nx = -x; break;
-    case TurnFlip: ny = -y; break;
+    case tnTurn90: nx = -y; ny = x; break;
+    case tnTurn180: nx = -x; ny = -y; break;
+    case tnTurn270: nx = y; ny = -x; break;
+    case tnMirror: nx = -x; break;
+    case tnUpsideDown: ny = -y; break;
     default: break;
     }
     auto half = [](int twice) { return twice >= 0 ? twice / 2 : -((-twice + 1) / 2); };
@@ -259,7 +253,7 @@ public:
         d.ApplyTurn(InverseTurn(Turn));
         d.FObjects = Before;
     }
-    int Turn = 0;
+    TTurn Turn = tnNone;
     QList<TPhotoObject> Before;
     QList<TPhotoObject> After;
 };
@@ -509,7 +503,7 @@ void TPhotoDocument::EnforceUndoBudget()
 
 // --- photo operations ---
 
-bool TPhotoDocument::ApplyTurn(int turn)
+bool TPhotoDocument::ApplyTurn(TTurn turn)
 {
     // The photo is taken out of the document while it turns, so a mirror or flip works on
     // its own pixels instead of copying them first.
@@ -540,29 +534,19 @@ bool TPhotoDocument::ApplyTurn(int turn)
     return true;
 }
 
-bool TPhotoDocument::RotatePhoto(int degrees)
+bool TPhotoDocument::TurnPhoto(TTurn turn)
 {
     if (!PhotoForChange())
         return false;
-    if (degrees != 90 && degrees != 180 && degrees != 270) {
+    if (!IsTurn(turn)) {
         FLastError = DocumentText::BadTurn();
         return false;
     }
-    return Turn(degrees / 90, DocumentText::TurnPhoto());
+    const bool mirror = turn == tnMirror || turn == tnUpsideDown;
+    return Turn(turn, mirror ? DocumentText::FlipPhoto() : DocumentText::TurnPhoto());
 }
 
-bool TPhotoDocument::FlipPhoto(char axis)
-{
-    if (!PhotoForChange())
-        return false;
-    if (axis != 'H' && axis != 'V') {
-        FLastError = DocumentText::BadAxis();
-        return false;
-    }
-    return Turn(axis == 'H' ? TurnMirror : TurnFlip, DocumentText::FlipPhoto());
-}
-
-bool TPhotoDocument::Turn(int turn, const QString& name)
+bool TPhotoDocument::Turn(TTurn turn, const QString& name)
 {
     const QSize before = FPhoto.size();
     if (!ApplyTurn(turn))

@@ -7,6 +7,7 @@
 #include "imaging/Codecs.h"
 #include "imaging/PhotoMetadata.h"
 #include "document/PhotoObject.h"
+#include "objects/Turn.h"
 
 #include <QColor>
 #include <QImage>
@@ -86,8 +87,8 @@ public:
     // --- photo operations (each one undoable step; false with LastError when refused) ---
     // The objects keep their place on the photo's content: each one's middle turns with the
     // photo, its shape stays upright; one step with the photo's turn.
-    bool RotatePhoto(int degrees);     // 90, 180 or 270 clockwise
-    bool FlipPhoto(char axis);         // 'H' left to right, 'V' upside down
+    // Turned by a quarter or a half clockwise, mirrored left to right or turned upside down.
+    bool TurnPhoto(TTurn turn);
     // On: pure black and white at Threshold (or grey tones, the threshold then kept for
     // later), the colour photo kept; off: the colour photo back at the photo's present size.
     bool SetBlackWhite(bool on, int threshold, bool greyTones = false);
@@ -215,8 +216,8 @@ private:
     void ApplyBlackWhite(bool on, int threshold, bool greyTones);
     // The photo made black and white (or grey) from Colour as the document's mode has it.
     QImage MadeBlackWhite(const QImage& colour) const;
-    bool ApplyTurn(int turn); // 1..3 quarter turns, 4 mirror, 5 flip
-    bool Turn(int turn, const QString& name);
+    bool ApplyTurn(TTurn turn);
+    bool Turn(TTurn turn, const QString& name);
     void Touch() { emit Changed(); }
     // After a successful write of Name.
     void Saved(const QString& name);

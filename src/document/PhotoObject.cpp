@@ -141,9 +141,17 @@ void ScaleShownLengths(TPhotoObject& o, double px, double py)
 
 TPhotoObject InsertedPictureObject(const QImage& decoded, const QString& file, QSize shownSize, QSize photoSize)
 {
+    return InsertedPictureObject(decoded, decoded.size(), file, shownSize, photoSize);
+}
+
+TPhotoObject InsertedPictureObject(const QImage& decoded, QSize fileSize, const QString& file, QSize shownSize,
+                                   QSize photoSize)
+{
     if (shownSize.isEmpty())
         shownSize = photoSize;
-    const QSize stored = decoded.isNull() ? QSize() : InsertedPictureSize(decoded.size(), shownSize, photoSize);
+    if (fileSize.isEmpty())
+        fileSize = decoded.size();
+    const QSize stored = decoded.isNull() ? QSize() : InsertedPictureSize(fileSize, shownSize, photoSize);
     if (stored.isEmpty() || photoSize.isEmpty()) {
         TPhotoObject none = NewPictureObject(QImage(), file);
         return none;

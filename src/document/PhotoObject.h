@@ -69,6 +69,10 @@ void ScaleShownLengths(TPhotoObject& o, double px, double py);
 // pixels fitted to its aspect, at the photo's top-left. Kind okPicture with a null Source
 // when there is nothing to keep.
 TPhotoObject InsertedPictureObject(const QImage& decoded, const QString& file, QSize shownSize, QSize photoSize);
+// The same for a file of FileSize pixels decoded reduced (Decoded covering
+// InsertedPictureCover): the kept size is the one the whole file gives.
+TPhotoObject InsertedPictureObject(const QImage& decoded, QSize fileSize, const QString& file, QSize shownSize,
+                                   QSize photoSize);
 
 // The setters' rules on the data (each leaves the object as it was when nothing changes).
 namespace ObjectRules {

@@ -49,8 +49,8 @@ void TFImageEditor::FormActivate()
     FImageCard->SetDoubleBuffer(true);
     FPhotoFolder = FolderOfPath(FFileName);
     const QString file = FFileName;
-    const QSize screen = TClientImageCard::ScreenSize();
-    const qreal ratio = TClientImageCard::DisplayRatio();
+    const QSize screen = TDisplayCopy::ScreenSize();
+    const qreal ratio = TDisplayCopy::DisplayRatio();
     const bool lookUp = ComicPage::Enabled();
     if (ComicProject::IsProjectFile(file)) {
         // A project is read as one (no photo file to decode), on a worker.

@@ -18,14 +18,12 @@
 #include "photoview/EditOptionsStrip.h"
 #include "photoview/ObjectStyles.h"
 #include "photoview/PhotoView.h"
+#include "photoview/PictureInsertion.h"
 
-#include <QEventLoop>
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
-#include <QtConcurrent>
 
 TPhotoForm::TPhotoForm(QWidget* parent)
     : TDocumentForm(parent)
@@ -78,7 +76,9 @@ TPhotoForm::TPhotoForm(QWidget* parent)
 
 TPhotoForm::~TPhotoForm()
 {
-    // The view's controls live on the card; they go before the card does.
+    // An unfinished insertion ends with the page; the view's controls live on the card and go
+    // before the card does.
+    delete FInsertion.data();
     delete FView;
     FView = nullptr;
 }
@@ -147,52 +147,17 @@ int TPhotoForm::AddBalloon(TBalloonType type)
     return id;
 }
 
-int TPhotoForm::InsertPictures(const QStringList& paths)
+bool TPhotoForm::InsertPictures(const QStringList& paths)
 {
-    if (!FDocument->HasPhoto() || paths.isEmpty())
-        return 0;
+    if (!FDocument->HasPhoto() || paths.isEmpty() || InsertingPictures())
+        return false;
     Relayout();
-    TProgressDialog progress(window());
-    progress.ShowCancel(true);
-    progress.SetMax(int(paths.size()));
-    progress.SetText(Res::Text("AddingToPhotoWait"));
-    progress.Start();
-    int added = 0;
-    int last = 0;
-    for (const QString& file : paths) {
-        progress.Step();
-        if (progress.Cancelled()) {
-            if (MessageDialog().Execute(Res::Text("CancelImport"), mkAttention, dbYes | dbNo, 0) == drYes)
-                break;
-            progress.SetCancelled(false);
-        }
-        // The file is read on a worker while the window goes on drawing.
-        QFutureWatcher<TDecodeResult> watcher;
-        QEventLoop loop;
-        connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
-        watcher.setFuture(QtConcurrent::run([file] { return DecodeImageFile(file); }));
-        if (!watcher.isFinished())
-            loop.exec(QEventLoop::ExcludeUserInputEvents);
-        const TDecodeResult decoded = watcher.result();
-        TPhotoObject o = InsertedPictureObject(decoded.Ok() ? decoded.Image : QImage(), file,
-                                               FView->ShownPhoto().size(), FDocument->PhotoSize());
-        if (o.Source.isNull()) {
-            MessageDialog().Execute(Res::Text("SelectedPhotoCannotOpen"), mkError, dbOK, 3);
-            continue;
-        }
-        ObjectStyles::ApplyRemembered(o, FView->PhotoPerShown());
-        // Centred on the card.
-        const QRect shown = FView->ShownRect(o.Bounds());
-        o.Position = FView->PhotoPoint(
-            QPoint(FImageCard->width() / 2 - shown.width() / 2, FImageCard->height() / 2 - shown.height() / 2));
-        last = FDocument->AddObject(o);
-        if (last)
-            ++added;
-    }
-    if (last)
-        FView->SelectObject(last);
-    return added;
+    FInsertion = TPictureInsertion::Start(FView, paths, window(), this);
+    connect(FInsertion, &TPictureInsertion::Finished, this, &TPhotoForm::PicturesInserted);
+    return true;
 }
+
+bool TPhotoForm::InsertingPictures() const { return FInsertion && FInsertion->Running(); }
 
 void TPhotoForm::Relayout()
 {

@@ -6,6 +6,7 @@
 #include "editor/DocumentForm.h"
 #include "objects/BalloonTypes.h"
 
+#include <QPointer>
 #include <QStringList>
 #include <functional>
 
@@ -14,6 +15,7 @@ class QMenu;
 class TImageCard;
 class TPhotoDocument;
 class TPhotoView;
+class TPictureInsertion;
 
 class TPhotoForm : public TDocumentForm {
     Q_OBJECT
@@ -35,9 +37,12 @@ public:
     // A talk, think or stress balloon or a text field of the new-object size, centred on the
     // shown photo, on top of the others, selected.
     int AddBalloon(TBalloonType type);
-    // The photos of a selection text as picture objects, each on top; the last one selected.
-    // A file that cannot be read is reported and skipped. Returns how many were added.
-    int InsertPictures(const QStringList& paths);
+    // Starts inserting the photo files as picture objects, each on top, the last one selected
+    // (TPictureInsertion); PicturesInserted tells how many were added. A file that cannot be
+    // read is reported and skipped. False when nothing was started (no photo, no files, or an
+    // insertion still running).
+    bool InsertPictures(const QStringList& paths);
+    bool InsertingPictures() const;
     int SelectedObject() const;
     bool HasSelectedObject() const { return SelectedObject() != 0; }
     void SelectObject(int id);
@@ -85,6 +90,8 @@ signals:
     void StateChanged();
     // After a save: the working state was kept for later changes ("") or could not be (why).
     void ComicStateKept(const QString& error);
+    // An insertion of pictures ended: Added picture objects are in the document.
+    void PicturesInserted(int added);
 
 protected:
     void SetFileName(const QString& name) { FFileName = name; }
@@ -103,6 +110,7 @@ protected:
     TPhotoDocument* FDocument = nullptr;
     TImageCard* FImageCard = nullptr;
     TPhotoView* FView = nullptr;
+    QPointer<TPictureInsertion> FInsertion;
     QString FFileName;
     int FBusy = 0;
     QWidget* FNotice = nullptr;

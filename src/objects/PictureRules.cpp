@@ -24,6 +24,13 @@ QSize InsertedPictureSize(QSize fileSize, QSize displayedSize, QSize photoSize)
     return QSize(c, b);
 }
 
+QSize InsertedPictureCover(QSize displayedSize, QSize photoSize)
+{
+    if (displayedSize.height() < displayedSize.width())
+        return QSize(std::max(1, std::min(photoSize.width(), MaxInsertedSide)), 1);
+    return QSize(1, std::max(1, std::min(photoSize.height(), MaxInsertedSide)));
+}
+
 QSize FitSizeToPicture(QSize objectSize, QSize pictureSize)
 {
     const int pw = pictureSize.width(), ph = pictureSize.height();

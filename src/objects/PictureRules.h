@@ -14,6 +14,11 @@ inline constexpr int MaxInsertedSide = 1600;
 // steps to at most 1,920,000 pixels. Empty when the file has no pixels.
 QSize InsertedPictureSize(QSize fileSize, QSize displayedSize, QSize photoSize);
 
+// What a decode of the file must at least give so that the side InsertedPictureSize takes from
+// the photo is not enlarged (the other side follows the file's aspect): a size for a decoder
+// that reduces as far as it still covers it.
+QSize InsertedPictureCover(QSize displayedSize, QSize photoSize);
+
 // The object's size with the picture's aspect: a portrait picture adjusts the width, any
 // other the height.
 QSize FitSizeToPicture(QSize objectSize, QSize pictureSize);

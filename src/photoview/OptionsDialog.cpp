@@ -40,8 +40,27 @@ const QString TextProperty = QStringLiteral("Text");
 const QString CornerProperty = QStringLiteral("CornerDegree");
 const QString LineWidthProperty = QStringLiteral("LineWidth");
 
+// The direction buttons, by the pointer's direction: the design's button name, the arrow's
+// angle clockwise from straight up, and the place (row, column) in the 3 x 3 block.
+struct TDirectionButton {
+    const char* Name;
+    int Angle;
+    int Row;
+    int Column;
+};
+const TDirectionButton DirectionButtonOf[9] = {
+    /* bfNone */ {"ibtnNone", 0, 1, 1},           /* bfTopLeft */ {"ibtnTopLeft", 315, 0, 0},
+    /* bfTop */ {"ibtnTop", 0, 0, 1},             /* bfTopRight */ {"ibtnTopRight", 45, 0, 2},
+    /* bfLeft */ {"ibtnLeft", 270, 1, 0},         /* bfRight */ {"ibtnRight", 90, 1, 2},
+    /* bfBottomLeft */ {"ibtnBottomLeft", 225, 2, 0}, /* bfBottom */ {"ibtnBottom", 180, 2, 1},
+    /* bfBottomRight */ {"ibtnBottomRight", 135, 2, 2},
+};
+// The order the keyboard goes through them: the middle, then clockwise from the top left.
+const TBalloonFocus DirectionTabOrder[9] = {bfNone,        bfTopLeft, bfTop,        bfTopRight, bfRight,
+                                            bfBottomRight, bfBottom,  bfBottomLeft, bfLeft};
+
 // An arrow pointing the way of a direction button (a dot for "no pointer").
-QIcon DirectionIcon(int tag)
+QIcon DirectionIcon(TBalloonFocus focus)
 {
     QPixmap pixmap(16, 16);
     pixmap.fill(Qt::transparent);
@@ -49,14 +68,12 @@ QIcon DirectionIcon(int tag)
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setPen(QPen(Qt::black, 1.6));
     p.setBrush(Qt::black);
-    if (tag == 0) {
+    if (focus == bfNone) {
         p.drawEllipse(QPointF(8, 8), 3, 3);
         return QIcon(pixmap);
     }
-    // The angle of each tag, clockwise from straight up.
-    static const int angles[9] = {0, 315, 0, 45, 90, 135, 180, 225, 270};
     p.translate(8, 8);
-    p.rotate(angles[tag]);
+    p.rotate(DirectionButtonOf[focus].Angle);
     p.drawLine(QPointF(0, 5), QPointF(0, -3));
     QPainterPath head;
     head.moveTo(0, -7);
@@ -67,12 +84,6 @@ QIcon DirectionIcon(int tag)
     return QIcon(pixmap);
 }
 
-// The design's button names by tag.
-const char* const DirectionNames[9] = {"ibtnNone",        "ibtnTopLeft", "ibtnTop",        "ibtnTopRight", "ibtnRight",
-                                       "ibtnBottomRight", "ibtnBottom",  "ibtnBottomLeft", "ibtnLeft"};
-
-// Grid place (row, column) of each tag in the 3 x 3 block.
-const int DirectionCells[9][2] = {{1, 1}, {0, 0}, {0, 1}, {0, 2}, {1, 2}, {2, 2}, {2, 1}, {2, 0}, {1, 0}};
 
 } // namespace
 
@@ -228,16 +239,16 @@ TOptionsDialog::TOptionsDialog(QWidget* parent)
     auto* directionLabel = new QLabel(Res::Text("DirectionLabel"), objectGroup);
     auto* directions = new QGridLayout;
     directions->setSpacing(2);
-    for (int tag = 0; tag < 9; ++tag) {
+    for (const TBalloonFocus focus : DirectionTabOrder) {
+        const TDirectionButton& place = DirectionButtonOf[focus];
         auto* button = new QToolButton(objectGroup);
-        button->setObjectName(DirectionNames[tag]);
+        button->setObjectName(place.Name);
         button->setFixedSize(20, 20);
-        button->setIcon(DirectionIcon(tag));
-        button->setProperty("tag", tag);
+        button->setIcon(DirectionIcon(focus));
         button->setFocusPolicy(Qt::StrongFocus);
-        directions->addWidget(button, DirectionCells[tag][0], DirectionCells[tag][1]);
-        connect(button, &QToolButton::clicked, this, [this, tag] { DirectionClick(tag); });
-        DirectionButtons[tag] = button;
+        directions->addWidget(button, place.Row, place.Column);
+        connect(button, &QToolButton::clicked, this, [this, focus] { DirectionClick(focus); });
+        DirectionButtons[focus] = button;
     }
     auto* shapeLabel = new QLabel(Res::Text("ShapeLabel"), objectGroup);
     tbBaloonCorner = new QSlider(Qt::Horizontal, objectGroup);
@@ -335,32 +346,13 @@ TOptionsDialog::TOptionsDialog(QWidget* parent)
 
 TOptionsDialog::~TOptionsDialog() { disconnect(FChangedConnection); }
 
-TBalloonFocus TOptionsDialog::FocusOfTag(int tag)
-{
-    switch (tag) {
-    case 1: return bfTopLeft;
-    case 2: return bfTop;
-    case 3: return bfTopRight;
-    case 4: return bfRight;
-    case 5: return bfBottomRight;
-    case 6: return bfBottom;
-    case 7: return bfBottomLeft;
-    case 8: return bfLeft;
-    default: return bfNone;
-    }
-}
-
-TRotateType TOptionsDialog::TurnedText(TRotateType type, int choice)
+TRotateType TOptionsDialog::TurnedText(TRotateType type, TTurn turn)
 {
     // A clockwise turn of 90 degrees is one step back in rtNone, rt90, rt180, rt270.
-    int steps = 0;
-    switch (choice) {
-    case TRotateDialog::chRotate90: steps = 3; break;
-    case TRotateDialog::chRotate180: steps = 2; break;
-    case TRotateDialog::chRotate270: steps = 1; break;
-    default: return type;
-    }
-    return TRotateType((int(type) + steps) % 4);
+    const int quarters = QuarterTurnsOf(turn);
+    if (!quarters)
+        return type;
+    return TRotateType((int(type) + 4 - quarters) % 4);
 }
 
 void TOptionsDialog::PlaceAtScreenEdge()
@@ -471,9 +463,9 @@ void TOptionsDialog::FillControls(const TPhotoObject& o)
     cbTransparent->setEnabled(false);
     const bool straight = balloon && type == btTalk && o.Look.BorderVisible;
     const bool diagonal = balloon && (type == btTalk || type == btThink);
-    for (int tag = 0; tag < 9; ++tag) {
-        const bool isStraight = tag == 2 || tag == 4 || tag == 6 || tag == 8;
-        DirectionButtons[tag]->setEnabled(isStraight ? straight : diagonal);
+    for (int focus = bfNone; focus <= bfBottomRight; ++focus) {
+        const bool isStraight = focus == bfTop || focus == bfRight || focus == bfBottom || focus == bfLeft;
+        DirectionButtons[focus]->setEnabled(isStraight ? straight : diagonal);
     }
     cbTransparent->setChecked(o.Transparent);
     FFilling = false;
@@ -622,11 +614,10 @@ void TOptionsDialog::sbFontClick()
     });
 }
 
-void TOptionsDialog::DirectionClick(int tag)
+void TOptionsDialog::DirectionClick(TBalloonFocus focus)
 {
     if (!Target())
         return;
-    const TBalloonFocus focus = FocusOfTag(tag);
     Edit([focus](TPhotoObject& o) { ObjectRules::SetFocus(o, focus); });
 }
 
@@ -701,7 +692,7 @@ void TOptionsDialog::sbRotateClick()
         dialog.DisableSwap();
     if (!dialog.Execute() || !Target())
         return;
-    const int choice = dialog.Choice();
+    const TTurn choice = dialog.Choice();
     if (text) {
         if (Target()->Shape.Type != btText)
             return;
@@ -710,20 +701,12 @@ void TOptionsDialog::sbRotateClick()
     }
     TBusyCursor busy;
     Edit([choice](TPhotoObject& t) {
-        switch (choice) {
-        case TRotateDialog::chSwapHorizontal: ObjectRules::FlipPicture(t, 'H'); break;
-        case TRotateDialog::chSwapVertical: ObjectRules::FlipPicture(t, 'V'); break;
-        case TRotateDialog::chRotate90: ObjectRules::RotatePicture90(t); break;
-        case TRotateDialog::chRotate180:
+        if (choice == tnMirror)
+            ObjectRules::FlipPicture(t, 'H');
+        else if (choice == tnUpsideDown)
+            ObjectRules::FlipPicture(t, 'V');
+        for (int i = 0; i < QuarterTurnsOf(choice); ++i)
             ObjectRules::RotatePicture90(t);
-            ObjectRules::RotatePicture90(t);
-            break;
-        case TRotateDialog::chRotate270:
-            for (int i = 0; i < 3; ++i)
-                ObjectRules::RotatePicture90(t);
-            break;
-        default: break;
-        }
     });
 }
 

@@ -11,6 +11,7 @@
 // (SetPrinting, SetPhotoPageActive, DocumentClosed); the object pop-up menus open its pages
 // and buttons through the entry points. When a new text object appears it takes the keyboard
 // with its text field, so the user types the text at once.
+#include "objects/Turn.h"
 #include "document/PhotoDocument.h"
 #include "document/PropertyEdit.h"
 
@@ -87,7 +88,7 @@ public:
     QPushButton* sbFont = nullptr;
     // By tag: 0 none, 1 top-left, 2 top, 3 top-right, 4 right, 5 bottom-right, 6 bottom,
     // 7 bottom-left, 8 left.
-    std::array<QToolButton*, 9> DirectionButtons{};
+    std::array<QToolButton*, 9> DirectionButtons{}; // by the pointer's direction (TBalloonFocus)
     QSlider* tbBaloonCorner = nullptr;
     QPushButton* sbColor = nullptr;
     QPushButton* sbLineColor = nullptr;
@@ -100,10 +101,9 @@ public:
     QCheckBox* cbTransparent = nullptr;
 
     // The direction a button tag stands for.
-    static TBalloonFocus FocusOfTag(int tag);
     // A text field's turn after a turn of the given choice of the rotate dialog (3: 90,
     // 4: 180, 5: 270 degrees clockwise).
-    static TRotateType TurnedText(TRotateType type, int choice);
+    static TRotateType TurnedText(TRotateType type, TTurn turn);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -127,7 +127,7 @@ private:
 
     void mmBaloonTextChange();
     void sbFontClick();
-    void DirectionClick(int tag);
+    void DirectionClick(TBalloonFocus focus);
     void tbBaloonCornerChange(int position);
     void sbColorClick();
     void sbLineColorClick();

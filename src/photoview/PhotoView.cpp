@@ -2,8 +2,8 @@
 
 #include "canvas/ImageCard.h"
 #include "document/PhotoDocument.h"
-#include "objects/ImageBalloon.h"
-#include "objects/TextBalloon.h"
+#include "photoview/ImageBalloon.h"
+#include "photoview/TextBalloon.h"
 #include "photoview/SelectWindow.h"
 
 #include <QEvent>
@@ -122,10 +122,10 @@ void TPhotoView::ShowPhoto()
     FCard->BuildInnerControls();
     FCard->SetPictureSize(photo.size());
     // At the screen's device pixels: a HiDPI screen shows the photo as sharp as its pixels allow.
-    const qreal ratio = TClientImageCard::DisplayRatio();
-    const QSize display = TClientImageCard::DisplaySizeFor(photo.size(), TClientImageCard::ScreenSize(), ratio);
-    QImage copy = TClientImageCard::DisplayCopy(photo, display, FDocument->OpenedDisplayCopy());
-    copy.setDevicePixelRatio(TClientImageCard::DisplayCopyRatio(photo.size(), TClientImageCard::ScreenSize(), ratio));
+    const qreal ratio = TDisplayCopy::DisplayRatio();
+    const QSize display = TDisplayCopy::SizeFor(photo.size(), TDisplayCopy::ScreenSize(), ratio);
+    QImage copy = TDisplayCopy::Make(photo, display, FDocument->OpenedDisplayCopy());
+    copy.setDevicePixelRatio(TDisplayCopy::CopyRatio(photo.size(), TDisplayCopy::ScreenSize(), ratio));
     if (!FCard->Image() || FCard->Image()->Picture().size() != display)
         FCard->ReplaceImage(copy.deviceIndependentSize().toSize());
     FCard->SetDisplayPicture(copy);

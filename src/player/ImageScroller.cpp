@@ -221,7 +221,7 @@ TPreparedPicture PrepareContainerEntry(const QString& container, int record, QSi
             const QSize size = SlideDisplaySize(prepared.Decoded.Image.size(), panel);
             prepared.Display = (size == prepared.Decoded.Image.size()
                     ? prepared.Decoded.Image
-                    : TClientImageCard::DisplayCopy(prepared.Decoded.Image, size))
+                    : TDisplayCopy::Make(prepared.Decoded.Image, size))
                                    .convertToFormat(QImage::Format_RGB32);
         }
     } catch (const TInOutError&) {

@@ -7,7 +7,6 @@
 #include "canvas/ImageCardList.h"
 #include "albums/SelectionText.h"
 #include "canvas/ThumbnailCard.h"
-#include "objects/ImageBalloon.h"
 #include "slideshow/PictureList.h"
 #include "support/Files.h"
 #include "support/Sandbox.h"
@@ -56,16 +55,13 @@ TEST_F(PhotoNames, TheSelectionTextKeepsEveryName)
         SCOPED_TRACE(photo.toStdString());
         const QString one = JoinSelectionText({ photo });
         EXPECT_EQ(SplitSelectionText(one), QStringList { photo });
-        EXPECT_EQ(SelectionTextPaths(one), QStringList { photo });
     }
     const QString all = JoinSelectionText(Photos());
     EXPECT_EQ(SplitSelectionText(all), Photos());
-    EXPECT_EQ(SelectionTextPaths(all), Photos());
-    EXPECT_EQ(SelectionTextPaths(JoinSelectionText(Names)), Names);
-    // Blanks between the items are no part of them, for either reader.
+    EXPECT_EQ(SplitSelectionText(JoinSelectionText(Names)), Names);
+    // Blanks between the items are no part of them, for the reader.
     const QString spaced = " \"/a b.jpg\" ,  \"/c.jpg\"  ";
     EXPECT_EQ(SplitSelectionText(spaced), (QStringList { "/a b.jpg", "/c.jpg" }));
-    EXPECT_EQ(SelectionTextPaths(spaced), (QStringList { "/a b.jpg", "/c.jpg" }));
 }
 
 TEST_F(PhotoNames, ThumbnailsSelectionAndImport)

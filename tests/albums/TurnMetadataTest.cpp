@@ -16,7 +16,7 @@ TEST(AlbumTurn, ATurnedPhotoKeepsItsMetadata)
     ASSERT_TRUE(PhoneMetadata::Write(file, 6));
     ASSERT_GT(PhoneMetadata::Read(file).ThumbnailBytes, 0);
     QString error;
-    ASSERT_EQ(TurnPhotoFile(file, ptTurn90, &error), file) << error.toStdString();
+    ASSERT_EQ(TurnPhotoFile(file, tnTurn90, &error), file) << error.toStdString();
     QSize size;
     ASSERT_TRUE(ReadImageSize(file, size));
     // Stored sideways (orientation 6), the photo shows upright as 40 x 60; turned a quarter from

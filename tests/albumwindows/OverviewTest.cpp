@@ -415,7 +415,7 @@ TEST_F(Overview, RotatingKeepsTheJpegFileAndTurnsTheJpg)
 struct TTurnCase {
     const char* Name;
     const char* File;
-    TPhotoTurn Turn;
+    TTurn Turn;
     const char* Written;
     QSize Size;
     QStringList Files;
@@ -437,17 +437,17 @@ TEST_P(Turns, EachTurnWritesItsFile)
 
 INSTANTIATE_TEST_SUITE_P(Files, Turns,
     ::testing::Values(
-        TTurnCase { "UpperCaseJpgIsReplaced", "sun.JPG", ptTurn270, "sun.JPG", { 20, 30 }, { "sun.JPG" } },
-        TTurnCase { "BitmapStaysABitmap", "map.bmp", ptMirror, "map.bmp", { 30, 20 }, { "map.bmp" } },
-        TTurnCase { "UpsideDownKeepsTheSize", "x.jpg", ptUpsideDown, "x.jpg", { 30, 20 }, { "x.jpg" } },
-        TTurnCase { "JpegGainsAJpg", "y.jpeg", ptTurn180, "y.jpg", { 30, 20 }, { "y.jpeg", "y.jpg" } }),
+        TTurnCase { "UpperCaseJpgIsReplaced", "sun.JPG", tnTurn270, "sun.JPG", { 20, 30 }, { "sun.JPG" } },
+        TTurnCase { "BitmapStaysABitmap", "map.bmp", tnMirror, "map.bmp", { 30, 20 }, { "map.bmp" } },
+        TTurnCase { "UpsideDownKeepsTheSize", "x.jpg", tnUpsideDown, "x.jpg", { 30, 20 }, { "x.jpg" } },
+        TTurnCase { "JpegGainsAJpg", "y.jpeg", tnTurn180, "y.jpg", { 30, 20 }, { "y.jpeg", "y.jpg" } }),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(Overview, TurningAFileThatIsNoPictureFailsAndWritesNothing)
 {
     WriteFile(Album + "bad.jpg", "not a picture");
     QString error;
-    EXPECT_TRUE(TurnPhotoFile(Album + "bad.jpg", ptTurn90, &error).isEmpty());
+    EXPECT_TRUE(TurnPhotoFile(Album + "bad.jpg", tnTurn90, &error).isEmpty());
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(ReadFile(Album + "bad.jpg"), QByteArray("not a picture"));
 }

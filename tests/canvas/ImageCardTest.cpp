@@ -25,8 +25,8 @@ namespace {
 
 class ImageCardTest : public ::testing::Test {
 protected:
-    void SetUp() override { TClientImageCard::SetScreenSize({1024, 768}); }
-    void TearDown() override { TClientImageCard::SetScreenSize({}); }
+    void SetUp() override { TDisplayCopy::SetScreenSize({1024, 768}); }
+    void TearDown() override { TDisplayCopy::SetScreenSize({}); }
 
     // A shown card of that size whose first paint has run.
     void ShowAndPaint(TClientImageCard& card, QSize size)
@@ -66,9 +66,9 @@ TEST_F(ImageCardTest, DisplaySizeOfTheEditingCanvas)
         {{1024, 768}, {1024, 768}, {1024, 768}},   // exactly the cap: kept
     };
     for (const auto& c : cases) {
-        const QSize d = TClientImageCard::DisplaySizeFor(c.Picture, c.Screen);
+        const QSize d = TDisplayCopy::SizeFor(c.Picture, c.Screen);
         EXPECT_EQ(d, c.Display) << c.Picture.width() << "x" << c.Picture.height();
-        EXPECT_LE(qint64(d.width()) * d.height(), TClientImageCard::MaxDisplayPixels);
+        EXPECT_LE(qint64(d.width()) * d.height(), TDisplayCopy::MaxPixels);
         EXPECT_LE(d.width(), c.Picture.width());
         EXPECT_LE(d.height(), c.Picture.height());
     }
@@ -82,7 +82,7 @@ TEST_F(ImageCardTest, HighQualityKeepsThePhotoAndShowsAReducedCopy)
     TImageCard card;
     card.SetFilename(photo);
     ShowAndPaint(card, {1200, 900});
-    const TDecodeResult decoded = DecodeForEditing(photo, TClientImageCard::ScreenSize());
+    const TDecodeResult decoded = DecodeForEditing(photo, TDisplayCopy::ScreenSize());
     ASSERT_TRUE(decoded.Ok());
     card.ShowPhoto(decoded.Image, decoded.DisplayCopy);
 
@@ -124,7 +124,7 @@ TEST_F(ImageCardTest, FittingIntoASmallerCardLeavesAPixelFree)
     TClientImageCard card;
     card.SetFilename(photo);
     ShowAndPaint(card, {400, 300});
-    card.ShowPhoto(DecodeForEditing(photo, TClientImageCard::ScreenSize()).Image);
+    card.ShowPhoto(DecodeForEditing(photo, TDisplayCopy::ScreenSize()).Image);
     ASSERT_FALSE(card.Broken());
     EXPECT_EQ(card.DisplayPicture().size(), QSize(640, 480));
     // Panel 396 x 296: 61.875 % gives 395 x 297 (truncated in 80-bit arithmetic), one 0.99
@@ -136,7 +136,7 @@ TEST_F(ImageCardTest, FittingIntoASmallerCardLeavesAPixelFree)
     // A photo smaller than the panel is not enlarged.
     const QString tiny = MakeTestPhoto(Box.Path("tiny.bmp"), 100, 50);
     card.SetFilename(tiny);
-    card.ShowPhoto(DecodeForEditing(tiny, TClientImageCard::ScreenSize()).Image);
+    card.ShowPhoto(DecodeForEditing(tiny, TDisplayCopy::ScreenSize()).Image);
     card.FitImage();
     EXPECT_FALSE(card.IsJpeg());
     EXPECT_EQ(QRect(card.ImageLeft(), card.ImageTop(), card.ImageWidth(), card.ImageHeight()),
@@ -504,7 +504,7 @@ public:
 // not schedule the next one.
 TEST(ImageCardPaint, ALoadedCardSettles)
 {
-    TClientImageCard::SetScreenSize({1024, 768});
+    TDisplayCopy::SetScreenSize({1024, 768});
     TSandbox box;
     TImageCard card;
     const QString photo = MakeTestPhoto(box.Path("settle.jpg"), 800, 600);
@@ -513,7 +513,7 @@ TEST(ImageCardPaint, ALoadedCardSettles)
     card.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
     card.repaint();
-    card.ShowPhoto(DecodeForEditing(photo, TClientImageCard::ScreenSize()).Image);
+    card.ShowPhoto(DecodeForEditing(photo, TDisplayCopy::ScreenSize()).Image);
     QWidget object(card.InnerPanel()); // stands for a balloon on the photo
     object.setGeometry(10, 10, 50, 40);
     object.show();
@@ -524,7 +524,7 @@ TEST(ImageCardPaint, ALoadedCardSettles)
     object.installEventFilter(&counter);
     QTest::qWait(300);
     EXPECT_LE(counter.Count, 1);
-    TClientImageCard::SetScreenSize({});
+    TDisplayCopy::SetScreenSize({});
 }
 
 // A selected album card showing its cover is as quiet: an idle editor uses no processor time.
@@ -613,7 +613,7 @@ TEST(DisplayCopy, IsTheAreaAverageOfThePhoto)
                          .toStdString());
         QImage plain(c.Photo, QImage::Format_RGB888);
         plain.fill(qRgb(201, 77, 13));
-        const QImage plainCopy = TClientImageCard::DisplayCopy(plain, c.Copy);
+        const QImage plainCopy = TDisplayCopy::Make(plain, c.Copy);
         ASSERT_EQ(plainCopy.size(), c.Copy);
         ASSERT_EQ(plainCopy.format(), QImage::Format_RGB888);
         for (QPoint p : { QPoint(0, 0), QPoint(c.Copy.width() - 1, c.Copy.height() - 1),
@@ -621,7 +621,7 @@ TEST(DisplayCopy, IsTheAreaAverageOfThePhoto)
             EXPECT_EQ(plainCopy.pixel(p), qRgb(201, 77, 13)) << p.x() << "," << p.y();
 
         const QImage photo = GradientPhoto(c.Photo);
-        const QImage copy = TClientImageCard::DisplayCopy(photo, c.Copy);
+        const QImage copy = TDisplayCopy::Make(photo, c.Copy);
         ASSERT_EQ(copy.size(), c.Copy);
         const QImage exact = StretchBitmap(photo, c.Copy);
         EXPECT_LT(MeanDifference(copy, exact), 1.5);
@@ -630,7 +630,7 @@ TEST(DisplayCopy, IsTheAreaAverageOfThePhoto)
         QImage ramp(c.Photo, QImage::Format_RGB888);
         for (int y = 0; y < ramp.height(); ++y)
             std::memset(ramp.scanLine(y), 255 * y / ramp.height(), size_t(ramp.width()) * 3);
-        EXPECT_LT(WorstRowDifference(TClientImageCard::DisplayCopy(ramp, c.Copy), StretchBitmap(ramp, c.Copy)), 2.0);
+        EXPECT_LT(WorstRowDifference(TDisplayCopy::Make(ramp, c.Copy), StretchBitmap(ramp, c.Copy)), 2.0);
         // The corners come from the photo's corners, not from a neighbour's edge.
         for (QPoint p : { QPoint(0, 0), QPoint(c.Copy.width() - 1, c.Copy.height() - 1) })
             for (int channel = 0; channel < 3; ++channel)
@@ -673,8 +673,8 @@ TEST(DisplayCopy, MadeDuringTheDecodeIsTheSamePicture)
         const TDecodeResult decoded = DecodeForEditing(c.File, c.Screen);
         ASSERT_TRUE(decoded.Ok()) << decoded.Error.toStdString();
         const QImage along = decoded.DisplayCopy;
-        const QSize size = TClientImageCard::DisplaySizeFor(decoded.Image.size(), c.Screen);
-        const QImage after = TClientImageCard::DisplayCopy(decoded.Image, size);
+        const QSize size = TDisplayCopy::SizeFor(decoded.Image.size(), c.Screen);
+        const QImage after = TDisplayCopy::Make(decoded.Image, size);
         EXPECT_EQ(!along.isNull(), c.MadeAlong);
         if (c.MadeAlong) {
             ASSERT_EQ(along.size(), size);
@@ -682,8 +682,8 @@ TEST(DisplayCopy, MadeDuringTheDecodeIsTheSamePicture)
             EXPECT_TRUE(along == after);
         }
         // The card takes the copy made along the way when it has the size, else makes its own.
-        EXPECT_TRUE(TClientImageCard::DisplayCopy(decoded.Image, size, along) == after);
-        EXPECT_TRUE(TClientImageCard::DisplayCopy(decoded.Image, size, QImage(10, 10, QImage::Format_RGB888)) == after);
+        EXPECT_TRUE(TDisplayCopy::Make(decoded.Image, size, along) == after);
+        EXPECT_TRUE(TDisplayCopy::Make(decoded.Image, size, QImage(10, 10, QImage::Format_RGB888)) == after);
     }
 }
 

@@ -106,11 +106,11 @@ TEST_F(DocumentTest, EveryOperationIsOneStepThatUndoesAndRedoes)
         {"picture turn", [](TPhotoDocument& d, int, int p) {
              return d.EditObject(p, [](TPhotoObject& o) { ObjectRules::RotatePicture90(o); });
          }},
-        {"turn 90", [](TPhotoDocument& d, int, int) { return d.RotatePhoto(90); }},
-        {"turn 180", [](TPhotoDocument& d, int, int) { return d.RotatePhoto(180); }},
-        {"turn 270", [](TPhotoDocument& d, int, int) { return d.RotatePhoto(270); }},
-        {"mirror", [](TPhotoDocument& d, int, int) { return d.FlipPhoto('H'); }},
-        {"upside down", [](TPhotoDocument& d, int, int) { return d.FlipPhoto('V'); }},
+        {"turn 90", [](TPhotoDocument& d, int, int) { return d.TurnPhoto(tnTurn90); }},
+        {"turn 180", [](TPhotoDocument& d, int, int) { return d.TurnPhoto(tnTurn180); }},
+        {"turn 270", [](TPhotoDocument& d, int, int) { return d.TurnPhoto(tnTurn270); }},
+        {"mirror", [](TPhotoDocument& d, int, int) { return d.TurnPhoto(tnMirror); }},
+        {"upside down", [](TPhotoDocument& d, int, int) { return d.TurnPhoto(tnUpsideDown); }},
         {"black and white", [](TPhotoDocument& d, int, int) { return d.SetBlackWhite(true, 120); }},
         {"resize photo", [](TPhotoDocument& d, int, int) { return d.ResizePhoto(32, 30); }},
         {"background colour", [](TPhotoDocument& d, int, int) { return d.SetBackgroundColor(Qt::red); }},
@@ -139,31 +139,27 @@ TEST_F(DocumentTest, EveryOperationIsOneStepThatUndoesAndRedoes)
 TEST_F(DocumentTest, TurnsAndFlipsMovePixelsAndKeepTheColourPhotoInStep)
 {
     const QImage photo = Doc.Photo();
-    ASSERT_TRUE(Doc.RotatePhoto(90));
+    ASSERT_TRUE(Doc.TurnPhoto(tnTurn90));
     ASSERT_EQ(Doc.PhotoSize(), QSize(48, 64));
     EXPECT_EQ(Doc.Photo().pixel(47, 0), photo.pixel(0, 0)); // clockwise: top-left goes top-right
     EXPECT_EQ(Doc.Photo().pixel(0, 63), photo.pixel(63, 47));
-    ASSERT_TRUE(Doc.RotatePhoto(270));
+    ASSERT_TRUE(Doc.TurnPhoto(tnTurn270));
     EXPECT_EQ(Doc.Photo(), photo);
-    ASSERT_TRUE(Doc.FlipPhoto('H'));
+    ASSERT_TRUE(Doc.TurnPhoto(tnMirror));
     EXPECT_EQ(Doc.Photo().pixel(63, 5), photo.pixel(0, 5));
-    ASSERT_TRUE(Doc.FlipPhoto('H'));
+    ASSERT_TRUE(Doc.TurnPhoto(tnMirror));
 
     // Turned while black and white: switching off shows the turned colour photo.
     ASSERT_TRUE(Doc.SetBlackWhite(true, 128));
-    ASSERT_TRUE(Doc.RotatePhoto(90));
+    ASSERT_TRUE(Doc.TurnPhoto(tnTurn90));
     ASSERT_TRUE(Doc.SetBlackWhite(false, 128));
     QImage turned = photo;
     RotateBitmap90(turned);
     EXPECT_EQ(Doc.Photo(), turned);
 
-    const struct {
-        int Degrees;
-        char Axis;
-    } refused[] = {{45, 0}, {0, 'X'}};
-    for (const auto& r : refused) {
+    for (const TTurn refused : {tnNone, TurnByDegrees(45), TTurn(6), TTurn(-1)}) {
         const int steps = Doc.UndoStack()->count();
-        EXPECT_FALSE(r.Degrees ? Doc.RotatePhoto(r.Degrees) : Doc.FlipPhoto(r.Axis));
+        EXPECT_FALSE(Doc.TurnPhoto(refused));
         EXPECT_FALSE(Doc.LastError().isEmpty());
         EXPECT_EQ(Doc.UndoStack()->count(), steps);
         EXPECT_EQ(Doc.Photo(), turned);
@@ -179,11 +175,11 @@ TEST(DocumentTurns, ObjectsKeepTheirPlaceOnThePhotosContent)
         const char* Name;
         std::function<bool(TPhotoDocument&)> Turn;
     } turns[] = {
-        {"90", [](TPhotoDocument& d) { return d.RotatePhoto(90); }},
-        {"180", [](TPhotoDocument& d) { return d.RotatePhoto(180); }},
-        {"270", [](TPhotoDocument& d) { return d.RotatePhoto(270); }},
-        {"mirror", [](TPhotoDocument& d) { return d.FlipPhoto('H'); }},
-        {"upside down", [](TPhotoDocument& d) { return d.FlipPhoto('V'); }},
+        {"90", [](TPhotoDocument& d) { return d.TurnPhoto(tnTurn90); }},
+        {"180", [](TPhotoDocument& d) { return d.TurnPhoto(tnTurn180); }},
+        {"270", [](TPhotoDocument& d) { return d.TurnPhoto(tnTurn270); }},
+        {"mirror", [](TPhotoDocument& d) { return d.TurnPhoto(tnMirror); }},
+        {"upside down", [](TPhotoDocument& d) { return d.TurnPhoto(tnUpsideDown); }},
     };
     for (const auto& t : turns) {
         SCOPED_TRACE(t.Name);
@@ -478,7 +474,7 @@ TEST_F(DocumentTest, ObjectsOffThePhotoAreNoticed)
         ASSERT_TRUE(Doc.SetObjectBounds(Picture, c.Bounds));
         EXPECT_EQ(Doc.ObjectsInsidePhoto(), c.Inside) << c.Bounds.x() << "," << c.Bounds.y();
     }
-    ASSERT_TRUE(Doc.RotatePhoto(90)); // 48 x 64: the talk balloon now sticks out
+    ASSERT_TRUE(Doc.TurnPhoto(tnTurn90)); // 48 x 64: the talk balloon now sticks out
     EXPECT_FALSE(Doc.ObjectsInsidePhoto());
     Doc.UndoStack()->undo();
     EXPECT_TRUE(Doc.ObjectsInsidePhoto());
@@ -595,7 +591,7 @@ TEST(DocumentUndoMemory, FiftyTurnsKeepNoCopyOfThePhoto)
     // Every kind of turn, ten times each; none keeps a copy of the photo.
     for (int i = 0; i < 50; ++i) {
         const int kind = i % 5;
-        ASSERT_TRUE(kind < 3 ? doc.RotatePhoto(90 * (kind + 1)) : doc.FlipPhoto(kind == 3 ? 'H' : 'V')) << i;
+        ASSERT_TRUE(doc.TurnPhoto(kind < 3 ? TurnByDegrees(90 * (kind + 1)) : kind == 3 ? tnMirror : tnUpsideDown)) << i;
     }
     EXPECT_EQ(doc.UndoStack()->count(), 50);
     EXPECT_EQ(doc.UndoBytes(), 0);
@@ -759,8 +755,8 @@ TEST(DocumentOpen, OffersTheOpenedDisplayCopyOnlyForTheOpenedPhoto)
         const char* Name;
         std::function<void(TPhotoDocument&)> Change;
     } changes[] = {
-        {"turned", [](TPhotoDocument& d) { ASSERT_TRUE(d.RotatePhoto(90)); }},
-        {"flipped", [](TPhotoDocument& d) { ASSERT_TRUE(d.FlipPhoto('H')); }},
+        {"turned", [](TPhotoDocument& d) { ASSERT_TRUE(d.TurnPhoto(tnTurn90)); }},
+        {"flipped", [](TPhotoDocument& d) { ASSERT_TRUE(d.TurnPhoto(tnMirror)); }},
         {"another photo", [](TPhotoDocument& d) { ASSERT_TRUE(d.SetPhoto(SolidPicture(32, 24, Qt::blue))); }},
     };
     for (const auto& c : changes) {

@@ -75,7 +75,7 @@ TEST(DocumentMetadata, ASavedJpegKeepsThePhotosMetadata)
         ASSERT_TRUE(doc.Open(file));
         EXPECT_FALSE(doc.Metadata().Exif.isEmpty());
         EXPECT_EQ(doc.PixelProfile(), PhoneMetadata::TestIccProfile());
-        ASSERT_TRUE(c.BlackWhite ? doc.SetBlackWhite(true, 128) : doc.FlipPhoto('H'));
+        ASSERT_TRUE(c.BlackWhite ? doc.SetBlackWhite(true, 128) : doc.TurnPhoto(tnMirror));
         const QString saved = box.Path("saved.jpg");
         ASSERT_TRUE(doc.Save(saved)) << doc.LastError().toStdString();
         QSize size;
@@ -95,11 +95,11 @@ TEST(DocumentMetadata, TheSavedProfileIsTheDocumentsPixelProfile)
     QByteArray other = PhoneMetadata::TestIccProfile();
     other[150] = 'x';
     doc.SetPixelProfile(other);
-    ASSERT_TRUE(doc.FlipPhoto('V'));
+    ASSERT_TRUE(doc.TurnPhoto(tnUpsideDown));
     ASSERT_TRUE(doc.Save(box.Path("a.jpg")));
     EXPECT_EQ(PhoneMetadata::Read(box.Path("a.jpg")).Icc, other);
     doc.SetPixelProfile(QByteArray());
-    ASSERT_TRUE(doc.FlipPhoto('V'));
+    ASSERT_TRUE(doc.TurnPhoto(tnUpsideDown));
     ASSERT_TRUE(doc.Save(box.Path("b.jpg")));
     const PhoneMetadata::TReadBack b = PhoneMetadata::Read(box.Path("b.jpg"));
     EXPECT_TRUE(b.Icc.isEmpty());
@@ -125,7 +125,7 @@ TEST(DocumentMetadata, NoOrUnreadableMetadataSavesThePixels)
         SCOPED_TRACE(file.toStdString());
         TPhotoDocument doc;
         ASSERT_TRUE(doc.Open(file));
-        ASSERT_TRUE(doc.FlipPhoto('H'));
+        ASSERT_TRUE(doc.TurnPhoto(tnMirror));
         const QString saved = box.Path("saved.jpg");
         ASSERT_TRUE(doc.Save(saved)) << doc.LastError().toStdString();
         const TDecodeResult r = DecodeImageFile(saved);

@@ -179,7 +179,7 @@ TEST_F(DocumentSaveTest, SizeAndFormatFollowTheName)
 TEST_F(DocumentSaveTest, AnExtensionOfNoWritableFormatIsRefused)
 {
     OpenPhoto(Quadrants(64, 48));
-    ASSERT_TRUE(Doc.FlipPhoto('H'));
+    ASSERT_TRUE(Doc.TurnPhoto(tnMirror));
     for (const char* name : {"out.tif", "out.webp", "out.GIF", "out.jpg.bak", "out.heic"}) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(Doc.Save(Sandbox.Path(name)));
@@ -198,7 +198,7 @@ TEST_F(DocumentSaveTest, PngAtOwnSizeKeepsEveryPixel)
 {
     const QImage photo = Noise(120, 90);
     OpenPhoto(photo);
-    ASSERT_TRUE(Doc.FlipPhoto('H'));
+    ASSERT_TRUE(Doc.TurnPhoto(tnMirror));
     ASSERT_TRUE(Save("out.png"));
     EXPECT_EQ(QImage(Sandbox.Path("out.png")).convertToFormat(QImage::Format_RGB888), photo.mirrored(true, false));
 }
@@ -523,7 +523,7 @@ TEST_F(DocumentSaveOverTest, SavingOverALargerPhotoAsksAndTheAnswerDecidesTheSiz
         SCOPED_TRACE(int(c.Answer));
         Asked.clear();
         OpenLarge();
-        ASSERT_TRUE(Doc.FlipPhoto('H'));
+        ASSERT_TRUE(Doc.TurnPhoto(tnMirror));
         Answer = c.Answer;
         const ino_t before = Inode(File);
         EXPECT_EQ(Doc.Save(File), c.Saved) << Doc.LastError().toStdString();
@@ -542,13 +542,13 @@ TEST_F(DocumentSaveOverTest, SavingOverALargerPhotoAsksAndTheAnswerDecidesTheSiz
 TEST_F(DocumentSaveOverTest, NoQuestionWhereNothingLargerIsReplaced)
 {
     OpenLarge();
-    ASSERT_TRUE(Doc.FlipPhoto('H'));
+    ASSERT_TRUE(Doc.TurnPhoto(tnMirror));
     // A new name keeps the save limit without a question.
     const QString other = Sandbox.Path("new.jpg");
     ASSERT_TRUE(Doc.Save(other));
     EXPECT_EQ(SavedSize(other), QSize(1594, 1193));
     // Over a photo no larger than the limited size: nothing is lost.
-    ASSERT_TRUE(Doc.FlipPhoto('H'));
+    ASSERT_TRUE(Doc.TurnPhoto(tnMirror));
     ASSERT_TRUE(Doc.Save(other));
     EXPECT_TRUE(Asked.empty());
 
@@ -558,7 +558,7 @@ TEST_F(DocumentSaveOverTest, NoQuestionWhereNothingLargerIsReplaced)
         Asked.push_back({photo, limited});
         return TSizeAnswer::Cancel;
     };
-    ASSERT_TRUE(Doc.FlipPhoto('V'));
+    ASSERT_TRUE(Doc.TurnPhoto(tnUpsideDown));
     ASSERT_TRUE(Save("small.jpg"));
     EXPECT_TRUE(Asked.empty());
 }
@@ -570,7 +570,7 @@ TEST_F(DocumentSaveOverTest, AnUnchangedPhotoOverItsUnchangedFileWritesNothing)
     const ino_t inode = Inode(File);
     // Unmodified, and after a change undone.
     ASSERT_TRUE(Doc.Save(File));
-    ASSERT_TRUE(Doc.FlipPhoto('H'));
+    ASSERT_TRUE(Doc.TurnPhoto(tnMirror));
     Doc.UndoStack()->undo();
     ASSERT_FALSE(Doc.IsModified());
     ASSERT_TRUE(Doc.Save(File));
@@ -622,7 +622,7 @@ TEST_F(DocumentSaveTest, SavingOverADamagedOriginalAsksFirst)
         asked << warning;
         return answer;
     };
-    ASSERT_TRUE(Doc.FlipPhoto('H'));
+    ASSERT_TRUE(Doc.TurnPhoto(tnMirror));
     EXPECT_FALSE(Doc.Save(file));
     EXPECT_TRUE(Doc.SaveCancelled());
     EXPECT_EQ(asked, QStringList{Doc.LoadWarning()});
@@ -633,14 +633,14 @@ TEST_F(DocumentSaveTest, SavingOverADamagedOriginalAsksFirst)
     ASSERT_TRUE(Doc.Save(file));
     EXPECT_EQ(asked.size(), 2);
     EXPECT_NE(ReadFile(file), damaged);
-    ASSERT_TRUE(Doc.FlipPhoto('H'));
+    ASSERT_TRUE(Doc.TurnPhoto(tnMirror));
     ASSERT_TRUE(Doc.Save(file));
     EXPECT_EQ(asked.size(), 2);
 
     // Another name is no damaged original.
     WriteFile(file, damaged);
     ASSERT_TRUE(Doc.Open(file));
-    ASSERT_TRUE(Doc.FlipPhoto('H'));
+    ASSERT_TRUE(Doc.TurnPhoto(tnMirror));
     ASSERT_TRUE(Doc.Save(Sandbox.Path("elsewhere.jpg")));
     EXPECT_EQ(asked.size(), 2);
 }

@@ -39,6 +39,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSet>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QUndoGroup>
@@ -657,7 +658,7 @@ TEST_F(MainWindowTest, DoOpenPhotoTakesASelectionText)
 
 } // namespace
 
-#include "objects/TextBalloon.h"
+#include "photoview/TextBalloon.h"
 #include "photoview/PhotoView.h"
 
 namespace {
@@ -1281,7 +1282,10 @@ TEST_F(WorkTest, NothingTheInsertionUsesGoesWhileItRuns)
         DialogDriver::AnswerNext("No");
         DuringWork([&] { return photo && !photo->Document()->Objects().isEmpty(); },
                    [&] { request.Ask(*main); });
-        const int added = photo->InsertPictures(pictures);
+        QSignalSpy inserted(photo.data(), &TPhotoForm::PicturesInserted);
+        ASSERT_TRUE(photo->InsertPictures(pictures));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return inserted.count() == 1; }, 30000));
+        const int added = inserted.first().first().toInt();
         ASSERT_TRUE(Acted) << "the request came after the work";
         DialogDriver::CancelPending();
         ASSERT_FALSE(photo.isNull()) << "the page went while pictures were added to it";

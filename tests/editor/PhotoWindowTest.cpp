@@ -14,7 +14,7 @@
 #include "editor/CreateDesktop.h"
 #include "editor/ImageEditor.h"
 #include "editor/MainWindow.h"
-#include "objects/TextBalloon.h"
+#include "photoview/TextBalloon.h"
 #include "photoview/PhotoView.h"
 #include "photoview/SelectWindow.h"
 #include "support/DialogDriver.h"

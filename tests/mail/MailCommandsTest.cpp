@@ -497,7 +497,7 @@ TEST(MailPicture, DocumentIsMailedFlattenedAndStaysAsItWas)
     TPhotoDocument document;
     ASSERT_TRUE(document.SetPhoto(TestPicture(40, 30)));
     document.SetFileName("/photos/Cat.bmp");
-    ASSERT_TRUE(document.RotatePhoto(90)); // an unsaved change
+    ASSERT_TRUE(document.TurnPhoto(tnTurn90)); // an unsaved change
     ASSERT_TRUE(document.IsModified());
     EXPECT_EQ(Sent([&](const Mail::TMailDone& done) {
                   Mail::SendCurrentPhoto(document, document.FileName(), nullptr, done);

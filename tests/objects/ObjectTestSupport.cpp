@@ -75,13 +75,13 @@ int CountColour(const QImage& image, const QRect& area, QColor colour, int toler
 void CardTest::SetUp()
 {
     ObjectTest::EnsureFonts();
-    TClientImageCard::SetScreenSize(QSize(1024, 768));
+    TDisplayCopy::SetScreenSize(QSize(1024, 768));
     Card.resize(1100, 850);
     Card.show();
     LoadPhoto(ObjectTest::SolidImage(1024, 768, Qt::white));
 }
 
-void CardTest::TearDown() { TClientImageCard::SetScreenSize(QSize()); }
+void CardTest::TearDown() { TDisplayCopy::SetScreenSize(QSize()); }
 
 void CardTest::LoadPhoto(const QImage& photo)
 {

@@ -2,7 +2,6 @@
 // pictures of every kind for a person to look at.
 #include "ObjectTestSupport.h"
 #include "objects/BalloonPainter.h"
-#include "objects/TextBalloon.h"
 
 #include <QPainter>
 #include <QTest>
@@ -268,23 +267,4 @@ TEST(BalloonPaint, ArtifactsForAPerson)
             if (!covered.contains(QPoint(xx, yy))) {
                 ASSERT_EQ(sheet.pixel(xx, yy), background.rgb()) << xx << "," << yy;
             }
-}
-
-TEST(BalloonPaint, ObjectPaintsItselfWhileDraggedUnfilledAndWithoutText)
-{
-    EnsureFonts();
-    TTextBaloon o(nullptr);
-    o.SetBalloonColor(Fill);
-    o.SetFontColor(TextRed);
-    o.SetText(QStringLiteral("Drag me"));
-    const QImage still = RenderWidget(&o);
-    EXPECT_FALSE(BoundsOfColour(still, TextRed, 80).isEmpty());
-    EXPECT_TRUE(Near(still.pixel(100, 15), Fill.rgb(), 10));
-    o.show();
-    QTest::mousePress(&o, Qt::LeftButton, {}, QPoint(50, 50));
-    const QImage dragged = RenderWidget(&o);
-    EXPECT_TRUE(BoundsOfColour(dragged, TextRed, 80).isEmpty());
-    EXPECT_TRUE(Near(dragged.pixel(100, 15), qRgb(255, 255, 255), 10));
-    EXPECT_TRUE(IsDark(dragged.pixel(0, 50)));
-    QTest::mouseRelease(&o, Qt::LeftButton, {}, QPoint(50, 50));
 }

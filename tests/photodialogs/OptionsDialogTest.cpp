@@ -37,14 +37,14 @@ protected:
     void TearDown() override { DialogDriver::CancelPending(); }
     int Steps() { return Doc.UndoStack()->index(); }
     const TPhotoObject& Obj(int id) const { return *Doc.Object(id); }
-    // The tags of the direction buttons that are enabled.
-    QList<int> EnabledDirections() const
+    // The directions whose buttons are enabled.
+    QList<TBalloonFocus> EnabledDirections() const
     {
-        QList<int> tags;
-        for (int tag = 0; tag < 9; ++tag)
-            if (Dialog->DirectionButtons[tag]->isEnabled())
-                tags << tag;
-        return tags;
+        QList<TBalloonFocus> focuses;
+        for (int focus = bfNone; focus <= bfBottomRight; ++focus)
+            if (Dialog->DirectionButtons[focus]->isEnabled())
+                focuses << TBalloonFocus(focus);
+        return focuses;
     }
 
     TSandbox Sandbox;
@@ -69,11 +69,11 @@ TEST_F(OptionsDialogTest, EachKindOfObjectEnablesItsControls)
     struct TCase {
         const char* Name;
         std::function<int(TPhotoDocument&)> Make;
-        QList<int> Directions;
+        QList<TBalloonFocus> Directions;
         bool Text, Corner, Font, Color, Line, Border, Scale, Rotate, Transp;
     };
     const TCase cases[] = {
-        {"talk balloon", [](TPhotoDocument& d) { return AddBalloon(d, btTalk); }, {0, 1, 2, 3, 4, 5, 6, 7, 8},
+        {"talk balloon", [](TPhotoDocument& d) { return AddBalloon(d, btTalk); }, {bfNone, bfTopLeft, bfTop, bfTopRight, bfLeft, bfRight, bfBottomLeft, bfBottom, bfBottomRight},
          true, true, true, true, true, false, false, false, false},
         {"talk balloon without border",
          [](TPhotoDocument& d) {
@@ -81,9 +81,9 @@ TEST_F(OptionsDialogTest, EachKindOfObjectEnablesItsControls)
              ObjectRules::SetBorderVisible(o, false);
              return d.AddObject(o);
          },
-         {0, 1, 3, 5, 7}, true, true, true, true, true, false, false, false, false},
+         {bfNone, bfTopLeft, bfTopRight, bfBottomLeft, bfBottomRight}, true, true, true, true, true, false, false, false, false},
         {"thought balloon: diagonals and centre only", [](TPhotoDocument& d) { return AddBalloon(d, btThink); },
-         {0, 1, 3, 5, 7}, true, true, true, true, true, false, false, false, false},
+         {bfNone, bfTopLeft, bfTopRight, bfBottomLeft, bfBottomRight}, true, true, true, true, true, false, false, false, false},
         {"stress balloon: no direction", [](TPhotoDocument& d) { return AddBalloon(d, btScreem); }, {},
          true, true, true, true, true, false, false, false, false},
         {"text field: rotate too", [](TPhotoDocument& d) { return AddBalloon(d, btText); }, {},
@@ -164,16 +164,18 @@ TEST_F(OptionsDialogTest, DirectionButtonsSetThePointerAsOneStep)
 {
     const int id = AddBalloon(Doc, btTalk);
     Dialog->SelectionChanged(&Doc, id);
-    for (int tag = 0; tag < 9; ++tag) {
-        SCOPED_TRACE(tag);
+    for (int focus = bfNone; focus <= bfBottomRight; ++focus) {
+        SCOPED_TRACE(focus);
         const int before = Steps();
-        Dialog->DirectionButtons[tag]->click();
-        EXPECT_EQ(Obj(id).Shape.Focus, TOptionsDialog::FocusOfTag(tag));
+        Dialog->DirectionButtons[focus]->click();
+        EXPECT_EQ(Obj(id).Shape.Focus, TBalloonFocus(focus));
         EXPECT_LE(Steps(), before + 1);
     }
-    EXPECT_EQ(TOptionsDialog::FocusOfTag(4), bfRight);
-    EXPECT_EQ(TOptionsDialog::FocusOfTag(8), bfLeft);
-    EXPECT_EQ(TOptionsDialog::FocusOfTag(5), bfBottomRight);
+    // Each button is the one of its direction.
+    EXPECT_EQ(Dialog->DirectionButtons[bfRight]->objectName(), QStringLiteral("ibtnRight"));
+    EXPECT_EQ(Dialog->DirectionButtons[bfLeft]->objectName(), QStringLiteral("ibtnLeft"));
+    EXPECT_EQ(Dialog->DirectionButtons[bfBottomRight]->objectName(), QStringLiteral("ibtnBottomRight"));
+    EXPECT_EQ(Dialog->DirectionButtons[bfNone]->objectName(), QStringLiteral("ibtnNone"));
 }
 
 TEST_F(OptionsDialogTest, AFillColourMakesATransparentObjectOpaqueAndClearsTheBox)
@@ -236,10 +238,10 @@ TEST_F(OptionsDialogTest, RotatingATextFieldTwiceGivesRt180AndFourTimesNone)
     }
     const struct {
         TRotateType From;
-        int Choice;
+        TTurn Choice;
         TRotateType To;
-    } turns[] = {{rtNone, 3, rt270}, {rtNone, 4, rt180}, {rtNone, 5, rt90}, {rt90, 3, rtNone}, {rt270, 5, rtNone},
-                 {rt180, 1, rt180}};
+    } turns[] = {{rtNone, tnTurn90, rt270}, {rtNone, tnTurn180, rt180}, {rtNone, tnTurn270, rt90}, {rt90, tnTurn90, rtNone},
+                 {rt270, tnTurn270, rtNone}, {rt180, tnMirror, rt180}};
     for (const auto& t : turns)
         EXPECT_EQ(TOptionsDialog::TurnedText(t.From, t.Choice), t.To) << t.From << " " << t.Choice;
 }

@@ -51,11 +51,11 @@ TEST_F(PhotoDialogsTest, RotateDialogChoicesTurnOrFlipThePhotoAsOneStep)
         QSize Size;
         QPoint From, To; // a pixel of the photo and where it lands
     } cases[] = {
-        {"confirmed unchanged: swap horizontal", [](TRotateDialog*) {}, TRotateDialog::chSwapHorizontal, {40, 30}, {0, 0}, {39, 0}},
-        {"swap vertical", [](TRotateDialog* d) { d->rbVertical->click(); }, TRotateDialog::chSwapVertical, {40, 30}, {0, 0}, {0, 29}},
-        {"rotate 90", [](TRotateDialog* d) { d->rbRotate->click(); }, TRotateDialog::chRotate90, {30, 40}, {0, 0}, {29, 0}},
-        {"rotate 180", [](TRotateDialog* d) { d->rbRotate->click(); d->rb180->click(); }, TRotateDialog::chRotate180, {40, 30}, {0, 0}, {39, 29}},
-        {"rotate 270", [](TRotateDialog* d) { d->rbRotate->click(); d->rb270->click(); }, TRotateDialog::chRotate270, {30, 40}, {0, 0}, {0, 39}},
+        {"confirmed unchanged: swap horizontal", [](TRotateDialog*) {}, tnMirror, {40, 30}, {0, 0}, {39, 0}},
+        {"swap vertical", [](TRotateDialog* d) { d->rbVertical->click(); }, tnUpsideDown, {40, 30}, {0, 0}, {0, 29}},
+        {"rotate 90", [](TRotateDialog* d) { d->rbRotate->click(); }, tnTurn90, {30, 40}, {0, 0}, {29, 0}},
+        {"rotate 180", [](TRotateDialog* d) { d->rbRotate->click(); d->rb180->click(); }, tnTurn180, {40, 30}, {0, 0}, {39, 29}},
+        {"rotate 270", [](TRotateDialog* d) { d->rbRotate->click(); d->rb270->click(); }, tnTurn270, {30, 40}, {0, 0}, {0, 39}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);

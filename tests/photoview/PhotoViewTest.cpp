@@ -8,7 +8,7 @@
 
 #include "canvas/ImageCard.h"
 #include "document/PhotoDocument.h"
-#include "objects/TextBalloon.h"
+#include "photoview/TextBalloon.h"
 #include "photoview/OptionsDialog.h"
 #include "photoview/SelectWindow.h"
 #include "photoview/SelectionGeometry.h"
@@ -56,13 +56,13 @@ protected:
     {
         View.reset();
         Card.reset();
-        TClientImageCard::SetScreenSize(QSize());
+        TDisplayCopy::SetScreenSize(QSize());
     }
     void Show(const TScale& scale)
     {
         View.reset();
         Card.reset();
-        TClientImageCard::SetScreenSize(QSize(1024, 768));
+        TDisplayCopy::SetScreenSize(QSize(1024, 768));
         Card = std::make_unique<TImageCard>();
         Card->SetBorderSize(0);
         Card->SetTransparant(false);

@@ -6,7 +6,7 @@
 
 #include "imaging/Codecs.h"
 #include "canvas/ImageCard.h"
-#include "objects/TextBalloon.h"
+#include "photoview/TextBalloon.h"
 #include "support/Sandbox.h"
 
 #include <QApplication>
@@ -515,7 +515,7 @@ TEST_F(SelectWindowTest, HandlesGoWithTheFrame)
 TEST(SelectWindowOnCard, DraggedBalloon)
 {
     TSandbox sandbox;
-    TClientImageCard::SetScreenSize(QSize(640, 480));
+    TDisplayCopy::SetScreenSize(QSize(640, 480));
     TImageCard card;
     card.resize(660, 500);
     card.show();
@@ -529,7 +529,7 @@ TEST(SelectWindowOnCard, DraggedBalloon)
     ASSERT_NE(card.InnerPanel(), nullptr);
 
     auto* balloon = new TTextBaloon(&card);
-    balloon->move(100, 100);
+    balloon->setGeometry(100, 100, 220, 100); // a new balloon's size
     balloon->show();
     THICSelectWindow frame;
     QObject::connect(&frame, &THICSelectWindow::OnChange, balloon, [balloon](const QRect& r) { balloon->setGeometry(r); });
@@ -556,5 +556,5 @@ TEST(SelectWindowOnCard, DraggedBalloon)
     // 265 wide: spans 270 : trunc(126) = 126, height 121.
     EXPECT_EQ(balloon->geometry(), QRect(130, 120, 265, 121));
     EXPECT_TRUE(frame.HandlesVisible());
-    TClientImageCard::SetScreenSize(QSize());
+    TDisplayCopy::SetScreenSize(QSize());
 }

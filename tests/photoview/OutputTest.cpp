@@ -1,8 +1,8 @@
 // Drawing objects into a saved photo: scaled place and size, pointer, pen cap, the fit test
 // at the output size, pictures with border and transparency.
 #include "ObjectTestSupport.h"
-#include "objects/ImageBalloon.h"
-#include "objects/TextBalloon.h"
+#include "photoview/ImageBalloon.h"
+#include "photoview/TextBalloon.h"
 #include "document/PhotoDocument.h"
 #include "document/PhotoObject.h"
 

@@ -1,7 +1,8 @@
-// Scene files: objects placed from a settings-style file in the photo's own pixels.
-#include "ObjectTestSupport.h"
-#include "objects/ImageBalloon.h"
-#include "photoview/SceneControls.h"
+// Scene files: objects placed from a settings-style file in the photo's own pixels, shown by
+// the view as every document's objects are.
+#include "ViewTestSupport.h"
+#include "photoview/ImageBalloon.h"
+#include "photoview/TextBalloon.h"
 #include "document/PhotoDocument.h"
 #include "document/SceneFile.h"
 #include "imaging/BitmapHelpers.h"
@@ -10,14 +11,15 @@
 
 using namespace ObjectTest;
 
-class SceneTest : public CardTest {
+class SceneTest : public ViewTest {
 protected:
     void SetUp() override
     {
-        CardTest::SetUp();
+        ViewTest::SetUp();
         // A 2048 x 1536 photo shown at half size.
-        LoadPhoto(SolidImage(2048, 1536, QColor(120, 170, 210)));
-        ASSERT_EQ(Card.ImageWidth(), 1024);
+        ASSERT_TRUE(Doc.SetPhoto(SolidImage(2048, 1536, QColor(120, 170, 210))));
+        View->Refit();
+        ASSERT_EQ(View->ShownPhoto().width(), 1024);
     }
     QString Write(const QString& name, const QString& text)
     {
@@ -26,6 +28,18 @@ protected:
         EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(text.toUtf8());
         return path;
+    }
+    // The scene's objects into the document, as a kept state or a project brings them: all
+    // of them, or none and the reader's message.
+    QString Place(const QString& scene)
+    {
+        QList<TPhotoObject> read;
+        const QString error = ReadSceneObjects(scene, {Doc.PhotoSize(), View->ShownPhoto().size()}, read);
+        if (!error.isEmpty())
+            return error;
+        for (const TPhotoObject& o : read)
+            Doc.AddObjectKeepingSequence(o);
+        return QString();
     }
     QList<TClientTextBalloon*> Objects() const
     {
@@ -46,16 +60,17 @@ TEST_F(SceneTest, PlacesEveryKindInOrder)
         "[object3]\ntype=think\nleft=1000\ntop=100\nwidth=600\nheight=400\nfocus=bottomleft\ntext=Hmm\n"
         "[object4]\ntype=stress\nleft=200\ntop=900\nwidth=700\nheight=400\ntext=BANG\nsequence=7\nfill=#FFE000\n"
         "[object5]\ntype=text\nleft=1850\ntop=100\nwidth=150\nheight=1000\nrotate=90\nborder=0\ntext=Going down\n");
-    ASSERT_EQ(PlaceSceneObjects(&Card, scene), QString());
+    ASSERT_EQ(Place(scene), QString());
     const QList<TClientTextBalloon*> objects = Objects();
     ASSERT_EQ(objects.size(), 5);
-    const int ox = Card.ImageLeft(), oy = Card.ImageTop();
+    const int ox = View->ShownPhoto().x(), oy = View->ShownPhoto().y();
 
     auto* picture = dynamic_cast<TImageBaloon*>(objects[0]);
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->geometry(), QRect(ox + 700, oy + 500, 200, 150));
     EXPECT_TRUE(picture->BorderVisible());
-    EXPECT_EQ(picture->SourceBitmap().size(), QSize(2048, 1365).boundedTo(QSize(1600, 1066)));
+    EXPECT_EQ(Doc.Objects()[0].Source.size(), QSize(2048, 1365).boundedTo(QSize(1600, 1066)));
+    EXPECT_EQ(picture->Picture().size(), Doc.Objects()[0].Source.size());
 
     auto* talk = dynamic_cast<TTextBaloon*>(objects[1]);
     ASSERT_NE(talk, nullptr);
@@ -92,7 +107,7 @@ TEST_F(SceneTest, PlacesEveryKindInOrder)
 
     // The same scene saved as the editor saves: every object drawn, in stacking order.
     TPhotoDocument doc;
-    ASSERT_TRUE(doc.Open(Card.Filename())) << doc.LastError().toStdString();
+    ASSERT_TRUE(doc.SetPhoto(SolidImage(2048, 1536, QColor(120, 170, 210))));
     QList<TPhotoObject> read;
     ASSERT_EQ(ReadSceneObjects(scene, {QSize(2048, 1536), QSize(1024, 768)}, read), QString());
     ASSERT_EQ(read.size(), 5);
@@ -136,19 +151,20 @@ TEST_F(SceneTest, BadScenesNameTheSectionAndKey)
     Write("not-a-picture.txt", "hello");
     for (const TCase& c : cases) {
         const int before = static_cast<int>(Card.CardObjects().size());
-        const QString message = PlaceSceneObjects(&Card, Write("bad.ini", c.Text));
+        const QString message = Place(Write("bad.ini", c.Text));
         EXPECT_TRUE(message.startsWith(QString::fromUtf8(c.Expected))) << message.toStdString();
         EXPECT_EQ(Card.CardObjects().size(), before) << c.Expected; // nothing of it stays
+        EXPECT_EQ(Doc.Objects().size(), before) << c.Expected;
     }
-    EXPECT_FALSE(PlaceSceneObjects(&Card, Sandbox.Path("none.ini")).isEmpty());
+    EXPECT_FALSE(Place(Sandbox.Path("none.ini")).isEmpty());
 }
 
 TEST_F(SceneTest, MissingKeysKeepTheDefaults)
 {
-    ASSERT_EQ(PlaceSceneObjects(&Card, Write("min.ini", "[object1]\ntype=talk\n")), QString());
+    ASSERT_EQ(Place(Write("min.ini", "[object1]\ntype=talk\n")), QString());
     ASSERT_EQ(Card.CardObjects().size(), 1);
     auto* o = dynamic_cast<TTextBaloon*>(Card.CardObjects().first());
-    EXPECT_EQ(o->geometry(), QRect(Card.ImageLeft(), Card.ImageTop(), 220, 100));
+    EXPECT_EQ(o->geometry(), QRect(View->ShownPhoto().topLeft(), QSize(220, 100)));
     EXPECT_EQ(o->BalloonFocus(), bfRight);
     EXPECT_TRUE(o->BorderVisible());
     EXPECT_EQ(o->Sequence(), 0);

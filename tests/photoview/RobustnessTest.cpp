@@ -1,12 +1,11 @@
 // Absurd input: huge or empty objects, long unbreakable text and extreme scene values must
 // neither crash, hang nor take unbounded memory on the card, and the document's save of them
 // still gives a proper photo.
-#include "ObjectTestSupport.h"
+#include "ViewTestSupport.h"
 #include "document/PhotoDocument.h"
 #include "document/SceneFile.h"
-#include "objects/ImageBalloon.h"
-#include "photoview/SceneControls.h"
-#include "objects/TextBalloon.h"
+#include "photoview/ImageBalloon.h"
+#include "photoview/TextBalloon.h"
 
 #include <QFile>
 
@@ -24,7 +23,7 @@ QString WriteText(const QString& path, const QString& text)
 
 } // namespace
 
-using RobustnessTest = CardTest;
+using RobustnessTest = ViewTest;
 
 TEST_F(RobustnessTest, HugeObjectsPaintAndSave)
 {
@@ -35,9 +34,16 @@ TEST_F(RobustnessTest, HugeObjectsPaintAndSave)
         "[object1]\ntype=picture\nfile=pic.bmp\nleft=0\ntop=0\nwidth=10000000\nheight=10000000\nborder=1\n"
         "[object2]\ntype=talk\nleft=0\ntop=0\nwidth=10000000\nheight=10000000\nfocussize=10000000\n"
         "linewidth=10000000\ncorner=10000000\ntext=Hi\n");
-    ASSERT_EQ(PlaceSceneObjects(&Card, scene), QString());
+    // Shown on the card by the view.
+    {
+        QList<TPhotoObject> shownObjects;
+        ASSERT_EQ(ReadSceneObjects(scene, {Doc.PhotoSize(), View->ShownPhoto().size()}, shownObjects), QString());
+        for (const TPhotoObject& o : shownObjects)
+            Doc.AddObjectKeepingSequence(o);
+    }
     const QImage shown = RenderWidget(&Card);
-    EXPECT_TRUE(Near(shown.pixel(Card.ImageLeft() + 300, Card.ImageTop() + 300), qRgb(0, 128, 0)));
+    const QPoint origin = View->ShownPhoto().topLeft();
+    EXPECT_TRUE(Near(shown.pixel(origin.x() + 300, origin.y() + 300), qRgb(0, 128, 0)));
 
     // The same scene saved as the editor saves.
     TPhotoDocument doc;
@@ -60,10 +66,12 @@ TEST_F(RobustnessTest, HugeObjectsPaintAndSave)
 TEST_F(RobustnessTest, LongUnbreakableTextInANarrowBalloon)
 {
     // Every character becomes a line of its own at every size tried.
-    auto* o = new TTextBaloon(&Card);
-    o->resize(60, 60);
-    o->SetText(QString(20000, u'W'));
-    o->show();
+    TPhotoObject narrow = CreatedBalloonObject();
+    narrow.SetBounds(QRect(0, 0, 60, 60));
+    narrow.Look.Text = QString(20000, u'W');
+    const int id = Add(narrow);
+    TClientTextBalloon* o = Control(id);
+    ASSERT_NE(o, nullptr);
     (void)RenderWidget(o);
     EXPECT_FALSE(o->TextFit());
     EXPECT_EQ(o->Layout().LineCount, 20000); // drawn at the smallest size, one letter a line
@@ -72,25 +80,6 @@ TEST_F(RobustnessTest, LongUnbreakableTextInANarrowBalloon)
 
 TEST_F(RobustnessTest, EmptyObjectsPaintAndSave)
 {
-    auto* text = new TTextBaloon(&Card);
-    text->SetBalloonFocus(bfNone);
-    text->resize(0, 0);
-    text->SetText("x");
-    auto* emptyText = new TTextBaloon(&Card);
-    emptyText->SetText(QString());
-    auto* picture = new TImageBaloon(&Card);
-    picture->resize(0, 0);
-    picture->SetSourceBitmap(SolidImage(5, 5, Qt::red));
-    picture->SetBorderVisible(true);
-    auto* noPicture = new TImageBaloon(&Card);
-    for (QWidget* w : { static_cast<QWidget*>(text), static_cast<QWidget*>(emptyText),
-                        static_cast<QWidget*>(picture), static_cast<QWidget*>(noPicture) })
-        w->show();
-    (void)RenderWidget(&Card);
-
-    // The same objects saved as the editor saves.
-    TPhotoDocument doc;
-    ASSERT_TRUE(doc.SetPhoto(SolidImage(1024, 768, Qt::white)));
     TPhotoObject zeroText = CreatedBalloonObject();
     ObjectRules::SetFocus(zeroText, bfNone);
     zeroText.SetBounds(QRect());
@@ -101,6 +90,15 @@ TEST_F(RobustnessTest, EmptyObjectsPaintAndSave)
     zeroPicture.SetBounds(QRect());
     ObjectRules::SetBorderVisible(zeroPicture, true);
     const TPhotoObject pictureless = NewPictureObject(QImage(), QString());
+    // Shown on the card by the view.
+    for (const TPhotoObject& o : {zeroText, noText, zeroPicture, pictureless})
+        Add(o);
+    ASSERT_EQ(Card.CardObjects().size(), 4);
+    (void)RenderWidget(&Card);
+
+    // The same objects saved as the editor saves.
+    TPhotoDocument doc;
+    ASSERT_TRUE(doc.SetPhoto(SolidImage(1024, 768, Qt::white)));
     for (const TPhotoObject& o : {zeroText, noText, zeroPicture, pictureless})
         doc.AddObject(o);
     ASSERT_EQ(doc.Objects().size(), 4);

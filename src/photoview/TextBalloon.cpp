@@ -1,9 +1,8 @@
-#include "objects/TextBalloon.h"
+#include "photoview/TextBalloon.h"
 
 #include "canvas/ImageCard.h"
 
 #include <QContextMenuEvent>
-#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -52,26 +51,6 @@ TClientTextBalloon::TClientTextBalloon(TClientImageCard* card)
         setParent(ObjectParent(card));
     }
     setFocusPolicy(Qt::ClickFocus);
-    FModified = true;
-    FLook.PaintLock = false;
-    FShape.LineWidth = 1;
-    FInitialFocus = true;
-    resize(200, 100);
-    FLook.Font = QFont(QStringLiteral("Comic Sans MS"));
-    FShape.Type = btTalk;
-    FShape.CornerDegree = 60;
-    FShape.FocusSize = 20.0;
-    FBalloonFocusVisible = true;
-    FShape.FocusLeft = FShape.FocusTop = FShape.FocusRight = FShape.FocusBottom = 0.0;
-    FShape.Focus = bfRight; // during creation no strip is removed first
-    SetBalloonFocus(bfRight);
-    FLook.BorderVisible = true;
-    FLook.BalloonColor = Qt::white;
-    FLook.ColorSet = false;
-    ScalePerc = 1.0;
-    FLook.LineColor = Qt::black;
-    FLook.LineColorSet = false;
-    FTransparent = true;
     if (card)
         card->AddCardObject(this);
 }
@@ -81,59 +60,6 @@ TClientTextBalloon::~TClientTextBalloon()
     // A card being destroyed has cleared the pointer already and needs no news.
     if (FCardAlive && FCard)
         FCard->RemoveCardObject(this);
-}
-
-void TClientTextBalloon::SetLineWidth(int width)
-{
-    if (width == FShape.LineWidth)
-        return;
-    FShape.LineWidth = width;
-    Repaint();
-    SetModified(true);
-}
-
-void TClientTextBalloon::SetCornerDegree(int degree)
-{
-    if (degree == FShape.CornerDegree)
-        return;
-    FShape.CornerDegree = degree;
-    Repaint();
-    SetModified(true);
-}
-
-void TClientTextBalloon::ApplyFocus(TBalloonFocus focus)
-{
-    TBalloonShape s = Shape();
-    QPoint position = pos();
-    ChangeFocus(s, position, focus, FInitialFocus);
-    FShape.Focus = s.Focus;
-    FShape.FocusLeft = s.FocusLeft;
-    FShape.FocusTop = s.FocusTop;
-    FShape.FocusRight = s.FocusRight;
-    FShape.FocusBottom = s.FocusBottom;
-    setGeometry(position.x(), position.y(), std::max(0, s.Width), std::max(0, s.Height));
-    MarkTextDirty();
-    Repaint();
-    FInitialFocus = false;
-    SetModified(true);
-}
-
-void TClientTextBalloon::SetBalloonFocus(TBalloonFocus focus) { ApplyFocus(focus); }
-
-void TClientTextBalloon::SetBalloonFocusVisible(bool on)
-{
-    if (on == FBalloonFocusVisible)
-        return;
-    FBalloonFocusVisible = on;
-    SetBalloonFocus(bfNone);
-}
-
-void TClientTextBalloon::SetBalloonFocusSize(double size)
-{
-    if (size == FShape.FocusSize)
-        return;
-    FShape.FocusSize = std::trunc(size);
-    ApplyFocus(FShape.Focus);
 }
 
 void TClientTextBalloon::DiscardTypingTimer()
@@ -151,29 +77,6 @@ void TClientTextBalloon::TypingTimerFired()
     Repaint();
 }
 
-void TClientTextBalloon::SetText(const QString& text)
-{
-    if (text == FLook.Text) {
-        DiscardTypingTimer();
-        return;
-    }
-    const qsizetype oldLength = FLook.Text.size();
-    FLook.Text = text;
-    SetModified(true);
-    if (std::abs(text.size() - oldLength) < 2) {
-        // Typing: one repaint a second after the last key.
-        if (!FTypingTimer) {
-            FTypingTimer = new QTimer(this);
-            FTypingTimer->setSingleShot(true);
-            connect(FTypingTimer, &QTimer::timeout, this, &TClientTextBalloon::TypingTimerFired);
-        }
-        FTypingTimer->start(TypingDelayMs);
-    } else {
-        DiscardTypingTimer();
-        Repaint();
-    }
-}
-
 void TClientTextBalloon::ShowState(const TBalloonShape& shape, const TBalloonLook& look, bool transparent,
                                    bool focusVisible, int sequence)
 {
@@ -184,11 +87,10 @@ void TClientTextBalloon::ShowState(const TBalloonShape& shape, const TBalloonLoo
     FShape.Width = width();
     FShape.Height = height();
     const bool mouseIsDown = FLook.MouseIsDown;
-    const bool paintLock = FLook.PaintLock;
     const bool printing = FLook.Printing;
     FLook = look;
     FLook.MouseIsDown = mouseIsDown;
-    FLook.PaintLock = paintLock;
+    FLook.PaintLock = false;
     FLook.Printing = printing;
     FTransparent = transparent;
     FBalloonFocusVisible = focusVisible;
@@ -196,6 +98,7 @@ void TClientTextBalloon::ShowState(const TBalloonShape& shape, const TBalloonLoo
     if (layoutChanged)
         MarkTextDirty();
     if (oldText != look.Text && std::abs(look.Text.size() - oldText.size()) < 2) {
+        // Typing: one repaint a second after the last key.
         if (!FTypingTimer) {
             FTypingTimer = new QTimer(this);
             FTypingTimer->setSingleShot(true);
@@ -210,106 +113,14 @@ void TClientTextBalloon::ShowState(const TBalloonShape& shape, const TBalloonLoo
     StateShown();
 }
 
-void TClientTextBalloon::SetFont(const QFont& font)
-{
-    if (font == FLook.Font)
-        return;
-    FLook.Font = font;
-    // Another face wraps differently: the cached layout no longer holds.
-    MarkTextDirty();
-}
-
-void TClientTextBalloon::SetFontColor(const QColor& color)
-{
-    if (color == FLook.FontColor)
-        return;
-    FLook.FontColor = color;
-    Repaint();
-    SetModified(true);
-}
-
-void TClientTextBalloon::SetBalloonType(TBalloonType type)
-{
-    if (type == FShape.Type)
-        return;
-    FShape.Type = type;
-    MarkTextDirty();
-    if (type == btScreem)
-        SetBalloonFocus(bfNone);
-    if (type == btText)
-        SetBalloonFocusSize(0.0);
-    Repaint();
-    SetModified(true);
-}
-
-void TClientTextBalloon::SetBalloonColor(const QColor& color)
-{
-    if (FLook.ColorSet && color == FLook.BalloonColor)
-        return;
-    FLook.BalloonColor = color;
-    FLook.ColorSet = true;
-    Repaint();
-    SetModified(true);
-}
-
-void TClientTextBalloon::SetLineColor(const QColor& color)
-{
-    FLook.LineColorSet = true;
-    if (color == FLook.LineColor)
-        return;
-    FLook.LineColor = color;
-    Repaint();
-    SetModified(true);
-}
-
-void TClientTextBalloon::SetTransparent(bool on)
-{
-    FTransparent = on;
-    FLook.ColorSet = !on;
-    Repaint();
-}
-
-void TClientTextBalloon::SetBlackWhite(bool on)
-{
-    FBlackWhite = on;
-    Repaint();
-}
-
-void TClientTextBalloon::SetBorderVisible(bool on)
-{
-    if (on == FLook.BorderVisible)
-        return;
-    FLook.BorderVisible = on;
-    const QRect g = geometry();
-    if (on)
-        setGeometry(g.x() - 1, g.y() - 1, g.width() + 2, g.height() + 2);
-    else
-        setGeometry(g.x() + 1, g.y() + 1, std::max(0, g.width() - 2), std::max(0, g.height() - 2));
-    Repaint();
-}
-
 void TClientTextBalloon::SetPrinting(bool on) { FLook.Printing = on; }
-
-void TClientTextBalloon::SetModified(bool on)
-{
-    if (FLook.PaintLock)
-        return;
-    FModified = on;
-}
-
-void TClientTextBalloon::SetPaintLock(bool on)
-{
-    FLook.PaintLock = on;
-    MarkTextDirty();
-    StateShown();
-}
 
 TBalloonShape TClientTextBalloon::Shape() const
 {
     TBalloonShape s = FShape;
     s.Width = width();
     s.Height = height();
-    s.ScalePerc = ScalePerc;
+    s.ScalePerc = 1.0;
     return s;
 }
 
@@ -332,8 +143,6 @@ bool TClientTextBalloon::TextFit() const
 
 void TClientTextBalloon::paintEvent(QPaintEvent*)
 {
-    if (FLook.PaintLock)
-        return;
     QPainter painter(this);
     PaintObject(painter);
 }
@@ -346,8 +155,6 @@ void TClientTextBalloon::PaintObject(QPainter& painter)
 void TClientTextBalloon::mousePressEvent(QMouseEvent* event)
 {
     const QPoint at = event->position().toPoint();
-    if (HookProc)
-        HookProc(hmMouseDown);
     FMouseIsDown = true;
     FDown = at;
     if (OnMouseDown)
@@ -364,8 +171,9 @@ void TClientTextBalloon::mousePressEvent(QMouseEvent* event)
 void TClientTextBalloon::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint at = event->position().toPoint();
-    if (FMouseIsDown && AllowDragging) {
-        SetModified(true);
+    if (FMouseIsDown) {
+        // The control follows the mouse inside its parent; the view moves the object on the
+        // release.
         int left = at.x() + x() - FDown.x();
         int top = at.y() + y() - FDown.y();
         if (QWidget* parent = parentWidget()) {
@@ -374,21 +182,16 @@ void TClientTextBalloon::mouseMoveEvent(QMouseEvent* event)
         }
         move(left, top);
     }
-    if (OnMouseMove)
-        OnMouseMove(this, event->modifiers(), at);
     event->accept();
 }
 
 void TClientTextBalloon::mouseReleaseEvent(QMouseEvent* event)
 {
     const QPoint at = event->position().toPoint();
-    const bool wasDown = FMouseIsDown;
     FMouseIsDown = false;
     if (OnMouseUp)
         OnMouseUp(this, event->button(), event->modifiers(), at);
     Repaint();
-    if (wasDown && OnClick && rect().contains(at))
-        OnClick(this);
     event->accept();
 }
 
@@ -397,17 +200,6 @@ void TClientTextBalloon::contextMenuEvent(QContextMenuEvent* event)
     event->accept();
     if (event->reason() != QContextMenuEvent::Mouse && PopupMenu && !PopupMenu->isVisible())
         PopupMenu->popup(mapToGlobal(event->pos()));
-}
-
-void TClientTextBalloon::keyPressEvent(QKeyEvent* event)
-{
-    const QString text = event->text();
-    if (text.isEmpty() || !OnKeypress) {
-        QWidget::keyPressEvent(event);
-        return;
-    }
-    for (QChar ch : text)
-        OnKeypress(this, ch);
 }
 
 // --- TTextBaloon ---
@@ -482,7 +274,7 @@ void TTextBaloon::UpdateTailPiece()
     // Nothing past the parent shows, however far the tip is.
     const QRect piece = parent ? reach.toAlignedRect().adjusted(-pen, -pen, pen, pen).intersected(parent->rect().translated(-pos()))
                                : QRect();
-    if (!parent || piece.isEmpty() || rect().contains(piece) || !isVisible() || FLook.PaintLock) {
+    if (!parent || piece.isEmpty() || rect().contains(piece) || !isVisible()) {
         if (FTailPiece)
             FTailPiece->hide();
         return;
@@ -499,8 +291,6 @@ void TTextBaloon::UpdateTailPiece()
 
 void TTextBaloon::PaintTailPiece(QPainter& painter, const QRect& pieceGeometry)
 {
-    if (FLook.PaintLock)
-        return;
     const QPoint offset = pos() - pieceGeometry.topLeft();
     QRegion outside(QRect(QPoint(), pieceGeometry.size()));
     outside -= QRegion(geometry().translated(-pieceGeometry.topLeft()));
@@ -511,17 +301,6 @@ void TTextBaloon::PaintTailPiece(QPainter& painter, const QRect& pieceGeometry)
     TTextLayout layout;
     PrepareBalloonPainter(painter, data, FShape.LineWidth);
     DrawBalloon(painter, data, layout, rect());
-}
-
-void TTextBaloon::SetRotateType(TRotateType type)
-{
-    const auto quarter = [](TRotateType t) { return t == rt90 || t == rt270; };
-    if (quarter(FLook.RotateType))
-        resize(height(), width());
-    FLook.RotateType = type;
-    if (quarter(type))
-        resize(height(), width());
-    Repaint();
 }
 
 void TTextBaloon::PaintObject(QPainter& painter)
