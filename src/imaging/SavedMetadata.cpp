@@ -2,6 +2,7 @@
 
 #include <exiv2/exiv2.hpp>
 
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -38,8 +39,16 @@ void InitMetadataLibrary()
     std::call_once(once, [] {
         // exiv2 prints its complaints about damaged data to standard error by default.
         Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
-        Exiv2::XmpParser::initialize();
     });
+}
+
+void InitXmpToolkit()
+{
+    // The XMP toolkit is made once, before any thread parses a packet; making it costs a few
+    // milliseconds, so only metadata that holds XMP pays for it.
+    InitMetadataLibrary();
+    static std::once_flag once;
+    std::call_once(once, [] { Exiv2::XmpParser::initialize(); });
 }
 
 TRawMetadata ReadJpegMetadataBytes(const unsigned char* data, size_t size)
@@ -48,6 +57,9 @@ TRawMetadata ReadJpegMetadataBytes(const unsigned char* data, size_t size)
     if (!data || size < 4 || data[0] != 0xFF || data[1] != 0xD8)
         return meta;
     InitMetadataLibrary();
+    static const std::string xmpNamespace("http://ns.adobe.com/xap/1.0/");
+    if (std::search(data, data + size, xmpNamespace.begin(), xmpNamespace.end()) != data + size)
+        InitXmpToolkit();
     try {
         auto image = Exiv2::ImageFactory::open(data, long(size));
         if (!image.get() || image->imageType() != Exiv2::ImageType::jpeg)
@@ -95,7 +107,10 @@ std::vector<TMetadataSegment> SavedMetadataSegments(const TRawMetadata& metadata
     std::vector<TMetadataSegment> segments;
     if (metadata.Exif.empty() && metadata.Xmp.empty() && metadata.Iptc.empty())
         return segments;
-    InitMetadataLibrary();
+    if (metadata.Xmp.empty())
+        InitMetadataLibrary();
+    else
+        InitXmpToolkit();
     const std::string w = std::to_string(width), h = std::to_string(height);
     try {
         if (!metadata.Exif.empty()) {

@@ -16,9 +16,11 @@ struct TRawMetadata {
     bool Empty() const { return Exif.empty() && Xmp.empty() && Iptc.empty() && Icc.empty(); }
 };
 
-// exiv2 set up for the process (its messages muted, the XMP toolkit made once before any
-// thread parses a packet). Every function here calls it; others that use exiv2 call it first.
+// exiv2 set up for the process (its messages muted). Every function here calls it; others that
+// use exiv2 call it first, and InitXmpToolkit (the XMP toolkit made once, before any thread
+// parses a packet) before they hand exiv2 anything that may hold XMP.
 void InitMetadataLibrary();
+void InitXmpToolkit();
 
 // The metadata of a JPEG file's bytes (its start closed by an end marker is enough); empty for
 // anything else or what cannot be read.
