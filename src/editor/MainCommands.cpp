@@ -40,33 +40,30 @@ void TFMain::CreateOtherWindows()
     FOptionsDialog->SetDeleteCommand([this] { actDeleteObject->trigger(); });
     FOptionsDialog->installEventFilter(this); // its place is kept between runs
     FDisplayModeOffer = new TDisplayModeOffer;
-
-    // The object menus' own items work through the object properties window.
-    auto add = [](QMenu* menu, const char* id, std::function<void()> run) {
-        QAction* item = menu->addAction(Res::Text(id));
-        QObject::connect(item, &QAction::triggered, menu, std::move(run));
-        return item;
-    };
-    TOptionsDialog* o = FOptionsDialog;
-    add(FTextObjectMenu, "MenuObjectText", [o] { o->EditText(); });
-    add(FTextObjectMenu, "MenuObjectFont", [o] { o->OpenFont(); });
-    add(FTextObjectMenu, "MenuObjectColor", [o] { o->OpenColor(); });
-    add(FTextObjectMenu, "MenuObjectLineColor", [o] { o->OpenLineColor(); });
-    QAction* transparent = add(FTextObjectMenu, "MenuObjectTransparent", [] {});
-    transparent->setCheckable(true);
-    connect(FTextObjectMenu, &QMenu::aboutToShow, this, [this, transparent] {
-        TPhotoForm* photo = ActivePhotoForm();
-        const TPhotoObject* object = photo ? photo->Document()->Object(photo->SelectedObject()) : nullptr;
-        transparent->setChecked(object && object->Transparent);
-    });
-    connect(transparent, &QAction::triggered, this, [o](bool checked) {
-        o->ShowPage(TOptionsDialog::pgOptions);
-        o->SetTransparentBox(checked);
-    });
-    add(FPictureObjectMenu, "MenuObjectRotate", [o] { o->OpenRotate(); });
-    add(FPictureObjectMenu, "MenuObjectScale", [o] { o->OpenScale(); });
-    add(FPictureObjectMenu, "MenuObjectTransparent", [o] { o->OpenTransparency(); });
 }
+
+// ---------------------------------------------------------------- the object menus' items
+
+void TFMain::actObjectTextExecute() { FOptionsDialog->EditText(); }
+
+void TFMain::actObjectFontExecute() { FOptionsDialog->OpenFont(); }
+
+void TFMain::actObjectColorExecute() { FOptionsDialog->OpenColor(); }
+
+void TFMain::actObjectLineColorExecute() { FOptionsDialog->OpenLineColor(); }
+
+void TFMain::actObjectTransparentExecute()
+{
+    // The item shows the object's state when its menu opens; choosing it turns that over.
+    FOptionsDialog->ShowPage(TOptionsDialog::pgOptions);
+    FOptionsDialog->SetTransparentBox(actObjectTransparent->isChecked());
+}
+
+void TFMain::actPictureRotateExecute() { FOptionsDialog->OpenRotate(); }
+
+void TFMain::actPictureScaleExecute() { FOptionsDialog->OpenScale(); }
+
+void TFMain::actPictureTransparencyExecute() { FOptionsDialog->OpenTransparency(); }
 
 void TFMain::InsertPictures(bool fromAlbum)
 {

@@ -66,29 +66,6 @@ TFormMenuItem::TFormMenuItem(TDocumentForm* form, QObject* parent)
 
 namespace {
 
-// When a command may be enabled; mirrors the command table.
-enum TEnableRule {
-    erAlways,
-    erAnyPage,
-    erPhotoWindow,
-    erPhotoWithObject,
-    erPhotoWithFileName,
-    erNewPhoto,
-    erPhotoEditor,
-    erAlbumPage,
-    erAlbumSelected,
-};
-
-struct TCommandEntry {
-    QAction* TFMain::*Field;
-    const char* Name;
-    const char* Caption; // text ids
-    const char* Hint;    // none: the caption serves as hint
-    TEnableRule Rule;
-    void (TFMain::*Handler)(); // none: the command's window is not part of the program yet
-    const char* Icon;          // freedesktop icon name
-};
-
 QString FileNameWithoutExtension(const QString& path)
 {
     QString name = FileNameOfPath(path);
@@ -159,55 +136,70 @@ QMessageBox::StandardButton Confirm(QWidget* parent, const QString& text, QMessa
 
 } // namespace
 
-// The action list: every command, its caption, hint and enabling rule.
-static const TCommandEntry GCommands[] = {
-    {&TFMain::actNewDesktop, "actNewDesktop", Res::TextId("ActNewDesktop"), Res::TextId("ActNewDesktopHint"), erAlways, &TFMain::NewPhoto, "document-new"},
-    {&TFMain::actOpen, "actOpen", Res::TextId("ActOpen"), Res::TextId("ActOpenHint"), erAlways, &TFMain::OpenPhoto, "document-open"},
-    {&TFMain::actOpenFile, "actOpenFile", Res::TextId("ActOpenFile"), Res::TextId("ActOpenFileHint"), erAlways, &TFMain::OpenFile, "document-open"},
-    {&TFMain::actSave, "actSave", Res::TextId("ActSave"), Res::TextId("ActSaveHint"), erPhotoWithFileName, &TFMain::actSaveExecute, "document-save"},
-    {&TFMain::actSaveAs, "actSaveAs", Res::TextId("ActSaveAs"), Res::TextId("ActSaveAsHint"), erPhotoWindow, &TFMain::actSaveAsExecute, "document-save-as"},
-    {&TFMain::actSaveCopy, "actSaveCopy", Res::TextId("ActSaveCopy"), Res::TextId("ActSaveCopyHint"), erPhotoWindow, &TFMain::actSaveCopyExecute, nullptr},
-    {&TFMain::actSaveProject, "actSaveProject", Res::TextId("ActSaveProject"), Res::TextId("ActSaveProjectHint"), erPhotoWindow, &TFMain::actSaveProjectExecute, nullptr},
-    {&TFMain::actSaveAsBackground, "actSaveAsBackground", Res::TextId("ActSaveAsBackground"), nullptr, erPhotoWindow, &TFMain::actSaveAsBackgroundExecute, "preferences-desktop-wallpaper"},
-    {&TFMain::actClose, "actClose", Res::TextId("ActClose"), Res::TextId("ActCloseHint"), erAnyPage, &TFMain::actCloseExecute, "window-close"},
-    {&TFMain::actCloseAll, "actCloseAll", Res::TextId("ActCloseAll"), nullptr, erAnyPage, &TFMain::actCloseAllExecute, nullptr},
-    {&TFMain::actPrint, "actPrint", Res::TextId("ActPrint"), Res::TextId("ActPrintHint"), erPhotoWindow, &TFMain::actPrintExecute, "document-print"},
-    {&TFMain::actDeleteObject, "actDeleteObject", Res::TextId("ActDeleteObject"), Res::TextId("ActDeleteObjectHint"), erPhotoWithObject, &TFMain::actDeleteObjectExecute, "edit-delete"},
-    {&TFMain::actDeselectObject, "actDeselectObject", Res::TextId("ActDeselectObject"), nullptr, erPhotoWithObject, &TFMain::actDeselectObjectExecute, nullptr},
-    {&TFMain::actCutObject, "actCutObject", Res::TextId("ActCutObject"), nullptr, erPhotoWithObject, &TFMain::actCutObjectExecute, "edit-cut"},
-    {&TFMain::actCopyObject, "actCopyObject", Res::TextId("ActCopyObject"), nullptr, erPhotoWithObject, &TFMain::actCopyObjectExecute, "edit-copy"},
-    {&TFMain::actPasteObject, "actPasteObject", Res::TextId("ActPasteObject"), nullptr, erPhotoWindow, &TFMain::actPasteObjectExecute, "edit-paste"},
-    {&TFMain::actDuplicateObject, "actDuplicateObject", Res::TextId("ActDuplicateObject"), nullptr, erPhotoWithObject, &TFMain::actDuplicateObjectExecute, nullptr},
-    {&TFMain::actCopyPhoto, "actCopyPhoto", Res::TextId("ActCopyPhoto"), Res::TextId("ActCopyPhotoHint"), erPhotoWindow, &TFMain::actCopyPhotoExecute, nullptr},
-    {&TFMain::actSendToBack, "actSendToBack", Res::TextId("ActSendToBack"), nullptr, erPhotoWithObject, &TFMain::actSendToBackExecute, nullptr},
-    {&TFMain::actBringToFront, "actBringToFront", Res::TextId("ActBringToFront"), nullptr, erPhotoWithObject, &TFMain::actBringToFrontExecute, nullptr},
-    {&TFMain::actBackGroundColor, "actBackGroundColor", Res::TextId("ActBackGroundColor"), nullptr, erNewPhoto, &TFMain::actBackGroundColorExecute, nullptr},
-    {&TFMain::actBlackWhite, "actBlackWhite", Res::TextId("ActBlackWhite"), nullptr, erPhotoEditor, &TFMain::actBlackWhiteExecute, nullptr},
-    {&TFMain::actRotate, "actRotate", Res::TextId("ActRotate"), nullptr, erPhotoWindow, &TFMain::actRotateExecute, "object-rotate-right"},
-    {&TFMain::actScalePhoto, "actScalePhoto", Res::TextId("ActScalePhoto"), nullptr, erPhotoWindow, &TFMain::actScalePhotoExecute, nullptr},
-    {&TFMain::actAddTalkBalloon, "actAddTalkBalloon", Res::TextId("ActAddTalkBalloon"), Res::TextId("ActAddTalkBalloonHint"), erPhotoWindow, &TFMain::actAddTalkBalloonExecute, nullptr},
-    {&TFMain::actAddThinkBalloon, "actAddThinkBalloon", Res::TextId("ActAddThinkBalloon"), Res::TextId("ActAddThinkBalloonHint"), erPhotoWindow, &TFMain::actAddThinkBalloonExecute, nullptr},
-    {&TFMain::actAddScreemBalloon, "actAddScreemBalloon", Res::TextId("ActAddScreemBalloon"), Res::TextId("ActAddScreemBalloonHint"), erPhotoWindow, &TFMain::actAddScreemBalloonExecute, nullptr},
-    {&TFMain::actAddTextBalloon, "actAddTextBalloon", Res::TextId("ActAddTextBalloon"), Res::TextId("ActAddTextBalloonHint"), erPhotoWindow, &TFMain::actAddTextBalloonExecute, nullptr},
-    {&TFMain::actImportPhotos, "actImportPhotos", Res::TextId("ActImportPhotos"), Res::TextId("ActImportPhotosHint"), erPhotoWindow, &TFMain::actImportPhotosExecute, nullptr},
-    {&TFMain::actAddPicture, "actAddPicture", Res::TextId("ActAddPicture"), Res::TextId("ActAddPictureHint"), erPhotoWindow, &TFMain::actAddPictureExecute, nullptr},
-    {&TFMain::actPreviewPhoto, "actPreviewPhoto", Res::TextId("ActPreviewPhoto"), nullptr, erPhotoWindow, &TFMain::actPreviewPhotoExecute, nullptr},
-    {&TFMain::actSendCurrentPicture, "actSendCurrentPicture", Res::TextId("ActSendCurrentPicture"), nullptr, erPhotoWindow, &TFMain::actSendCurrentPictureExecute, nullptr},
-    {&TFMain::actViewSlideShow, "actViewSlideShow", Res::TextId("ActViewSlideShow"), nullptr, erAlways, &TFMain::actViewSlideShowExecute, nullptr},
-    {&TFMain::actNewSlideshow, "actNewSlideshow", Res::TextId("ActNewSlideshow"), nullptr, erAlways, &TFMain::actNewSlideshowExecute, nullptr},
-    {&TFMain::actNewScreensaver, "actNewScreensaver", Res::TextId("ActNewScreensaver"), nullptr, erAlways, &TFMain::actNewScreensaverExecute, nullptr},
-    {&TFMain::actContactSheet, "actContactSheet", Res::TextId("ActContactSheet"), nullptr, erAlways, &TFMain::actContactSheetExecute, nullptr},
-    {&TFMain::actAlbumMaintain, "actAlbumMaintain", Res::TextId("ActAlbumMaintain"), nullptr, erAlways, &TFMain::actAlbumMaintainExecute, nullptr},
-    {&TFMain::actAlbumOpen, "actAlbumOpen", Res::TextId("ActAlbumOpen"), nullptr, erAlbumSelected, &TFMain::actAlbumOpenExecute, nullptr},
-    {&TFMain::actAlbumNew, "actAlbumNew", Res::TextId("ActAlbumNew"), Res::TextId("ActAlbumNewHint"), erAlbumPage, &TFMain::actAlbumNewExecute, nullptr},
-    {&TFMain::actAlbumDelete, "actAlbumDelete", Res::TextId("ActAlbumDelete"), Res::TextId("ActAlbumDeleteHint"), erAlbumSelected, &TFMain::actAlbumDeleteExecute, nullptr},
-    {&TFMain::actAlbumRename, "actAlbumRename", Res::TextId("ActAlbumRename"), Res::TextId("ActAlbumRenameHint"), erAlbumSelected, &TFMain::actAlbumRenameExecute, nullptr},
-    {&TFMain::actAlbumImport, "actAlbumImport", Res::TextId("ActAlbumImport"), Res::TextId("ActAlbumImportHint"), erAlbumSelected, &TFMain::actAlbumImportExecute, nullptr},
-    {&TFMain::actSendPhoto, "actSendPhoto", Res::TextId("ActSendPhoto"), nullptr, erAlways, &TFMain::actSendPhotoExecute, nullptr},
-    {&TFMain::actSendSlideshow, "actSendSlideshow", Res::TextId("ActSendSlideshow"), nullptr, erAlways, &TFMain::actSendSlideshowExecute, nullptr},
-    {&TFMain::actHelp, "actHelp", Res::TextId("ActHelp"), Res::TextId("ActHelpHint"), erAlways, &TFMain::actHelpExecute, "help-contents"},
-    {&TFMain::actNextPage, "actNextPage", Res::TextId("ActNextPage"), nullptr, erAnyPage, &TFMain::actNextPageExecute, nullptr},
-    {&TFMain::actPreviousPage, "actPreviousPage", Res::TextId("ActPreviousPage"), nullptr, erAnyPage, &TFMain::actPreviousPageExecute, nullptr},
+// Every command of the main window: the menus' and tool bars' commands, the pop-up menus' items
+// and the keys. Undo and Redo are the undo group's actions (named after the step), run through
+// the table like every other command.
+static const TEditorCommand GCommands[] = {
+    {&TFMain::actNewDesktop, "actNewDesktop", Res::TextId("ActNewDesktop"), Res::TextId("ActNewDesktopHint"), {QKeySequence::New}, "document-new", erAlways, &TFMain::NewPhoto},
+    {&TFMain::actOpen, "actOpen", Res::TextId("ActOpen"), Res::TextId("ActOpenHint"), {Qt::CTRL | Qt::SHIFT | Qt::Key_O}, "document-open", erAlways, &TFMain::OpenPhoto},
+    {&TFMain::actOpenFile, "actOpenFile", Res::TextId("ActOpenFile"), Res::TextId("ActOpenFileHint"), {QKeySequence::Open}, "document-open", erAlways, &TFMain::OpenFile},
+    {&TFMain::actSave, "actSave", Res::TextId("ActSave"), Res::TextId("ActSaveHint"), {QKeySequence::Save}, "document-save", erPhotoWithFileName, &TFMain::actSaveExecute},
+    {&TFMain::actSaveAs, "actSaveAs", Res::TextId("ActSaveAs"), Res::TextId("ActSaveAsHint"), {Qt::CTRL | Qt::SHIFT | Qt::Key_S}, "document-save-as", erPhotoWindow, &TFMain::actSaveAsExecute},
+    {&TFMain::actSaveCopy, "actSaveCopy", Res::TextId("ActSaveCopy"), Res::TextId("ActSaveCopyHint"), {}, nullptr, erPhotoWindow, &TFMain::actSaveCopyExecute},
+    {&TFMain::actSaveProject, "actSaveProject", Res::TextId("ActSaveProject"), Res::TextId("ActSaveProjectHint"), {}, nullptr, erPhotoWindow, &TFMain::actSaveProjectExecute},
+    {&TFMain::actSaveAsBackground, "actSaveAsBackground", Res::TextId("ActSaveAsBackground"), nullptr, {}, "preferences-desktop-wallpaper", erPhotoWindow, &TFMain::actSaveAsBackgroundExecute},
+    {&TFMain::actClose, "actClose", Res::TextId("ActClose"), Res::TextId("ActCloseHint"), {QKeySequence::Close}, "window-close", erAnyPage, &TFMain::actCloseExecute},
+    {&TFMain::actCloseAll, "actCloseAll", Res::TextId("ActCloseAll"), nullptr, {}, nullptr, erAnyPage, &TFMain::actCloseAllExecute},
+    {&TFMain::actPrint, "actPrint", Res::TextId("ActPrint"), Res::TextId("ActPrintHint"), {QKeySequence::Print}, "document-print", erPhotoWindow, &TFMain::actPrintExecute},
+    {&TFMain::actExit, "Exit1", Res::TextId("MenuExit"), nullptr, {QKeySequence::Quit}, nullptr, erAlways, &TFMain::actExitExecute},
+    {&TFMain::actDeleteObject, "actDeleteObject", Res::TextId("ActDeleteObject"), Res::TextId("ActDeleteObjectHint"), {QKeySequence::Delete}, "edit-delete", erPhotoWithObject, &TFMain::actDeleteObjectExecute},
+    {&TFMain::actDeselectObject, "actDeselectObject", Res::TextId("ActDeselectObject"), nullptr, {Qt::Key_Escape}, nullptr, erPhotoWithObject, &TFMain::actDeselectObjectExecute},
+    {&TFMain::actCutObject, "actCutObject", Res::TextId("ActCutObject"), nullptr, {QKeySequence::Cut}, "edit-cut", erPhotoWithObject, &TFMain::actCutObjectExecute},
+    {&TFMain::actCopyObject, "actCopyObject", Res::TextId("ActCopyObject"), nullptr, {QKeySequence::Copy}, "edit-copy", erPhotoWithObject, &TFMain::actCopyObjectExecute},
+    {&TFMain::actPasteObject, "actPasteObject", Res::TextId("ActPasteObject"), nullptr, {QKeySequence::Paste}, "edit-paste", erPhotoWindow, &TFMain::actPasteObjectExecute},
+    {&TFMain::actDuplicateObject, "actDuplicateObject", Res::TextId("ActDuplicateObject"), nullptr, {Qt::CTRL | Qt::Key_D}, nullptr, erPhotoWithObject, &TFMain::actDuplicateObjectExecute},
+    {&TFMain::actCopyPhoto, "actCopyPhoto", Res::TextId("ActCopyPhoto"), Res::TextId("ActCopyPhotoHint"), {}, nullptr, erPhotoWindow, &TFMain::actCopyPhotoExecute},
+    {&TFMain::actUndo, "actUndo", Res::TextId("MenuUndo"), nullptr, {QKeySequence::Undo}, nullptr, erCanUndo, &TFMain::actUndoExecute},
+    {&TFMain::actRedo, "actRedo", Res::TextId("MenuRedo"), nullptr, {Qt::CTRL | Qt::SHIFT | Qt::Key_Z, Qt::CTRL | Qt::Key_Y}, nullptr, erCanRedo, &TFMain::actRedoExecute},
+    {&TFMain::actSendToBack, "actSendToBack", Res::TextId("ActSendToBack"), nullptr, {}, nullptr, erPhotoWithObject, &TFMain::actSendToBackExecute},
+    {&TFMain::actBringToFront, "actBringToFront", Res::TextId("ActBringToFront"), nullptr, {}, nullptr, erPhotoWithObject, &TFMain::actBringToFrontExecute},
+    {&TFMain::actBackGroundColor, "actBackGroundColor", Res::TextId("ActBackGroundColor"), nullptr, {}, nullptr, erNewPhoto, &TFMain::actBackGroundColorExecute},
+    {&TFMain::actBlackWhite, "actBlackWhite", Res::TextId("ActBlackWhite"), nullptr, {}, nullptr, erPhotoEditor, &TFMain::actBlackWhiteExecute},
+    {&TFMain::actRotate, "actRotate", Res::TextId("ActRotate"), nullptr, {}, "object-rotate-right", erPhotoWindow, &TFMain::actRotateExecute},
+    {&TFMain::actScalePhoto, "actScalePhoto", Res::TextId("ActScalePhoto"), nullptr, {}, nullptr, erPhotoWindow, &TFMain::actScalePhotoExecute},
+    {&TFMain::actAddTalkBalloon, "actAddTalkBalloon", Res::TextId("ActAddTalkBalloon"), Res::TextId("ActAddTalkBalloonHint"), {}, nullptr, erPhotoWindow, &TFMain::actAddTalkBalloonExecute},
+    {&TFMain::actAddThinkBalloon, "actAddThinkBalloon", Res::TextId("ActAddThinkBalloon"), Res::TextId("ActAddThinkBalloonHint"), {}, nullptr, erPhotoWindow, &TFMain::actAddThinkBalloonExecute},
+    {&TFMain::actAddScreemBalloon, "actAddScreemBalloon", Res::TextId("ActAddScreemBalloon"), Res::TextId("ActAddScreemBalloonHint"), {}, nullptr, erPhotoWindow, &TFMain::actAddScreemBalloonExecute},
+    {&TFMain::actAddTextBalloon, "actAddTextBalloon", Res::TextId("ActAddTextBalloon"), Res::TextId("ActAddTextBalloonHint"), {}, nullptr, erPhotoWindow, &TFMain::actAddTextBalloonExecute},
+    {&TFMain::actImportPhotos, "actImportPhotos", Res::TextId("ActImportPhotos"), Res::TextId("ActImportPhotosHint"), {}, nullptr, erPhotoWindow, &TFMain::actImportPhotosExecute},
+    {&TFMain::actAddPicture, "actAddPicture", Res::TextId("ActAddPicture"), Res::TextId("ActAddPictureHint"), {}, nullptr, erPhotoWindow, &TFMain::actAddPictureExecute},
+    {&TFMain::actPreviewPhoto, "actPreviewPhoto", Res::TextId("ActPreviewPhoto"), nullptr, {}, nullptr, erPhotoWindow, &TFMain::actPreviewPhotoExecute},
+    {&TFMain::actSendCurrentPicture, "actSendCurrentPicture", Res::TextId("ActSendCurrentPicture"), nullptr, {}, nullptr, erPhotoWindow, &TFMain::actSendCurrentPictureExecute},
+    {&TFMain::actViewSlideShow, "actViewSlideShow", Res::TextId("ActViewSlideShow"), nullptr, {}, nullptr, erAlways, &TFMain::actViewSlideShowExecute},
+    {&TFMain::actNewSlideshow, "actNewSlideshow", Res::TextId("ActNewSlideshow"), nullptr, {}, nullptr, erAlways, &TFMain::actNewSlideshowExecute},
+    {&TFMain::actNewScreensaver, "actNewScreensaver", Res::TextId("ActNewScreensaver"), nullptr, {}, nullptr, erAlways, &TFMain::actNewScreensaverExecute},
+    {&TFMain::actContactSheet, "actContactSheet", Res::TextId("ActContactSheet"), nullptr, {}, nullptr, erAlways, &TFMain::actContactSheetExecute},
+    {&TFMain::actAlbumMaintain, "actAlbumMaintain", Res::TextId("ActAlbumMaintain"), nullptr, {}, nullptr, erAlways, &TFMain::actAlbumMaintainExecute},
+    {&TFMain::actAlbumOpen, "actAlbumOpen", Res::TextId("ActAlbumOpen"), nullptr, {}, nullptr, erAlbumSelected, &TFMain::actAlbumOpenExecute},
+    {&TFMain::actAlbumNew, "actAlbumNew", Res::TextId("ActAlbumNew"), Res::TextId("ActAlbumNewHint"), {}, nullptr, erAlbumPage, &TFMain::actAlbumNewExecute},
+    {&TFMain::actAlbumDelete, "actAlbumDelete", Res::TextId("ActAlbumDelete"), Res::TextId("ActAlbumDeleteHint"), {}, nullptr, erAlbumSelected, &TFMain::actAlbumDeleteExecute},
+    {&TFMain::actAlbumRename, "actAlbumRename", Res::TextId("ActAlbumRename"), Res::TextId("ActAlbumRenameHint"), {}, nullptr, erAlbumSelected, &TFMain::actAlbumRenameExecute},
+    {&TFMain::actAlbumImport, "actAlbumImport", Res::TextId("ActAlbumImport"), Res::TextId("ActAlbumImportHint"), {}, nullptr, erAlbumSelected, &TFMain::actAlbumImportExecute},
+    {&TFMain::actSendPhoto, "actSendPhoto", Res::TextId("ActSendPhoto"), nullptr, {}, nullptr, erAlways, &TFMain::actSendPhotoExecute},
+    {&TFMain::actSendSlideshow, "actSendSlideshow", Res::TextId("ActSendSlideshow"), nullptr, {}, nullptr, erAlways, &TFMain::actSendSlideshowExecute},
+    {&TFMain::actHelp, "actHelp", Res::TextId("ActHelp"), Res::TextId("ActHelpHint"), {QKeySequence::HelpContents}, "help-contents", erAlways, &TFMain::actHelpExecute},
+    {&TFMain::actAbout, "About1", Res::TextId("MenuAbout"), nullptr, {}, nullptr, erAlways, &TFMain::actAboutExecute},
+    {&TFMain::actNextPage, "actNextPage", Res::TextId("ActNextPage"), nullptr, {Qt::CTRL | Qt::Key_Tab, Qt::CTRL | Qt::Key_PageDown}, nullptr, erAnyPage, &TFMain::actNextPageExecute},
+    {&TFMain::actPreviousPage, "actPreviousPage", Res::TextId("ActPreviousPage"), nullptr, {Qt::CTRL | Qt::SHIFT | Qt::Key_Tab, Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab, Qt::CTRL | Qt::Key_PageUp}, nullptr, erAnyPage, &TFMain::actPreviousPageExecute},
+    // The object menus' own items, working through the object properties window.
+    {&TFMain::actObjectText, "actObjectText", Res::TextId("MenuObjectText"), nullptr, {}, nullptr, erPhotoWithObject, &TFMain::actObjectTextExecute},
+    {&TFMain::actObjectFont, "actObjectFont", Res::TextId("MenuObjectFont"), nullptr, {}, nullptr, erPhotoWithObject, &TFMain::actObjectFontExecute},
+    {&TFMain::actObjectColor, "actObjectColor", Res::TextId("MenuObjectColor"), nullptr, {}, nullptr, erPhotoWithObject, &TFMain::actObjectColorExecute},
+    {&TFMain::actObjectLineColor, "actObjectLineColor", Res::TextId("MenuObjectLineColor"), nullptr, {}, nullptr, erPhotoWithObject, &TFMain::actObjectLineColorExecute},
+    {&TFMain::actObjectTransparent, "actObjectTransparent", Res::TextId("MenuObjectTransparent"), nullptr, {}, nullptr, erPhotoWithObject, &TFMain::actObjectTransparentExecute, true},
+    {&TFMain::actPictureRotate, "actPictureRotate", Res::TextId("MenuObjectRotate"), nullptr, {}, nullptr, erPhotoWithObject, &TFMain::actPictureRotateExecute},
+    {&TFMain::actPictureScale, "actPictureScale", Res::TextId("MenuObjectScale"), nullptr, {}, nullptr, erPhotoWithObject, &TFMain::actPictureScaleExecute},
+    {&TFMain::actPictureTransparency, "actPictureTransparency", Res::TextId("MenuObjectTransparent"), nullptr, {}, nullptr, erPhotoWithObject, &TFMain::actPictureTransparencyExecute},
 };
 
 TFMain::TFMain(QWidget* parent)
@@ -253,76 +245,53 @@ TFMain::~TFMain()
 
 void TFMain::CreateActions()
 {
-    for (const TCommandEntry& entry : GCommands) {
-        const QString caption = Res::Text(entry.Caption);
-        const QString hint = entry.Hint ? Res::Text(entry.Hint) : QString();
-        auto* action = new QAction(caption, this);
-        action->setObjectName(entry.Name);
-        action->setToolTip(!hint.isEmpty() ? hint : QString(caption).remove('&'));
-        action->setStatusTip(hint);
-        const QIcon own = SuiteIcon(entry.Name);
-        if (!own.isNull())
-            action->setIcon(own);
-        else if (entry.Icon)
-            action->setIcon(QIcon::fromTheme(entry.Icon, FallbackIcon(entry.Icon)));
-        this->*entry.Field = action;
-        // Only Help may run while work under a progress window goes on.
-        if (entry.Handler)
-            connect(action, &QAction::triggered, this, [this, h = entry.Handler] {
-                if (h == &TFMain::actHelpExecute || !RefusedDuringWork())
-                    (this->*h)();
-            });
-    }
-    actNewDesktop->setShortcut(QKeySequence::New);
-    // Ctrl+O opens a file as everywhere on the desktop; the album's photos are Ctrl+Shift+O.
-    actOpenFile->setShortcut(QKeySequence::Open);
-    actOpen->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
-    actSave->setShortcut(QKeySequence::Save);
-    actSaveAs->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
-    actDeselectObject->setShortcut(QKeySequence(Qt::Key_Escape));
-    actCutObject->setShortcut(QKeySequence::Cut);
-    actCopyObject->setShortcut(QKeySequence::Copy);
-    actPasteObject->setShortcut(QKeySequence::Paste);
-    actDuplicateObject->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
-    actNextPage->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)});
-    actPreviousPage->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
-                                   QKeySequence(Qt::CTRL | Qt::Key_PageUp)});
-    actClose->setShortcut(QKeySequence::Close);
-    actPrint->setShortcut(QKeySequence::Print);
-    actHelp->setShortcut(QKeySequence::HelpContents);
-    actDeleteObject->setShortcut(QKeySequence::Delete);
-
     FUndoGroup = new QUndoGroup(this);
-    actUndo = FUndoGroup->createUndoAction(this, Res::Text("MenuUndo"));
-    actUndo->setObjectName("actUndo");
-    actUndo->setShortcut(QKeySequence::Undo);
-    actRedo = FUndoGroup->createRedoAction(this, Res::Text("MenuRedo"));
-    actRedo->setObjectName("actRedo");
-    actRedo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
-    actUndo->setIcon(SuiteIcon("actUndo"));
-    actRedo->setIcon(SuiteIcon("actRedo"));
-
-    actExit = new QAction(Res::Text("MenuExit"), this);
-    actExit->setObjectName("Exit1");
-    actExit->setShortcut(QKeySequence::Quit);
-    actExit->setIcon(SuiteIcon("Exit1"));
-    connect(actExit, &QAction::triggered, this, [this] {
-        if (!RefusedDuringWork())
-            close();
-    });
-    actAbout = new QAction(Res::Text("MenuAbout"), this);
-    actAbout->setObjectName("About1");
-    actAbout->setIcon(SuiteIcon("About1"));
-    connect(actAbout, &QAction::triggered, this, &TFMain::actAboutExecute);
+    FCommands = std::make_unique<TEditorCommands>(GCommands);
+    const auto icon = [](const TEditorCommand& row) {
+        const QIcon own = SuiteIcon(QString::fromLatin1(row.Id));
+        if (!own.isNull() || !row.Icon)
+            return own;
+        return QIcon::fromTheme(row.Icon, FallbackIcon(row.Icon));
+    };
+    // Undo and Redo are the undo group's actions, named after the step they take back or do
+    // again; they run through the table's handlers, so that work can refuse them.
+    const auto make = [this](const TEditorCommand& row) -> QAction* {
+        QAction* action = nullptr;
+        if (row.Field == &TFMain::actUndo) {
+            action = FUndoGroup->createUndoAction(this, Res::Text(row.Caption));
+            disconnect(action, &QAction::triggered, FUndoGroup, &QUndoGroup::undo);
+        } else if (row.Field == &TFMain::actRedo) {
+            action = FUndoGroup->createRedoAction(this, Res::Text(row.Caption));
+            disconnect(action, &QAction::triggered, FUndoGroup, &QUndoGroup::redo);
+        }
+        return action;
+    };
+    // Only Help may run while work under a progress window goes on.
+    const auto run = [this](const TEditorCommand& row) {
+        if (RunsDuringWork(row) || !RefusedDuringWork())
+            (this->*row.Handler)();
+    };
+    FCommands->Create(this, icon, make, run);
 }
 
-QList<QAction*> TFMain::Actions() const
+bool TFMain::RunsDuringWork(const TEditorCommand& row)
 {
-    QList<QAction*> list;
-    for (const TCommandEntry& entry : GCommands)
-        list << this->*entry.Field;
-    return list;
+    return row.Handler == &TFMain::actHelpExecute;
 }
+
+QList<QAction*> TFMain::Actions() const { return FCommands->Actions(); }
+
+std::optional<TEnableRule> TFMain::CommandRule(const QString& name) const
+{
+    const TEditorCommand* row = FCommands->Row(name);
+    return row ? std::optional<TEnableRule>(row->Enabling) : std::nullopt;
+}
+
+void TFMain::actExitExecute() { close(); }
+
+void TFMain::actUndoExecute() { FUndoGroup->undo(); }
+
+void TFMain::actRedoExecute() { FUndoGroup->redo(); }
 
 void TFMain::CreateMenus()
 {
@@ -473,7 +442,14 @@ void TFMain::CreatePopupMenus()
         return menu;
     };
     FTextObjectMenu = objectMenu("pmTextbaloon");
+    FTextObjectMenu->addActions({actObjectText, actObjectFont, actObjectColor, actObjectLineColor, actObjectTransparent});
+    connect(FTextObjectMenu, &QMenu::aboutToShow, this, [this] {
+        TPhotoForm* photo = ActivePhotoForm();
+        const TPhotoObject* object = photo ? photo->Document()->Object(photo->SelectedObject()) : nullptr;
+        actObjectTransparent->setChecked(object && object->Transparent);
+    });
     FPictureObjectMenu = objectMenu("pmImagebaloon");
+    FPictureObjectMenu->addActions({actPictureRotate, actPictureScale, actPictureTransparency});
 }
 
 void TFMain::CreateToolBars()
@@ -1154,28 +1130,25 @@ void TFMain::UpdateActions()
     const bool hasObject = photo && editor && editor->HasSelectedObject();
     const bool hasFileName = photo && editor && !editor->FileName().isEmpty();
     const bool busy = WorkRunning();
-    if (actExit->isEnabled() == busy)
-        actExit->setEnabled(!busy);
-    for (const TCommandEntry& entry : GCommands) {
-        bool on = false;
-        switch (entry.Rule) {
-        case erAlways: on = true; break;
-        case erAnyPage: on = PageCount() > 0; break;
-        case erPhotoWindow: on = photo; break;
-        case erPhotoWithObject: on = hasObject; break;
-        case erPhotoWithFileName: on = hasFileName; break;
-        case erNewPhoto: on = kind == dkNewPhoto; break;
-        case erPhotoEditor: on = kind == dkPhotoEditor; break;
-        case erAlbumPage: on = kind == dkAlbumManager; break;
-        case erAlbumSelected: on = kind == dkAlbumManager && AlbumPage() && AlbumPage()->Map()->HasSelection(); break;
+    const auto holds = [&](TEnableRule rule) -> std::optional<bool> {
+        switch (rule) {
+        case erAlways: return true;
+        case erAnyPage: return PageCount() > 0;
+        case erPhotoWindow: return photo;
+        case erPhotoWithObject: return hasObject;
+        case erPhotoWithFileName: return hasFileName;
+        case erNewPhoto: return kind == dkNewPhoto;
+        case erPhotoEditor: return kind == dkPhotoEditor;
+        case erAlbumPage: return kind == dkAlbumManager;
+        case erAlbumSelected: return kind == dkAlbumManager && AlbumPage() && AlbumPage()->Map()->HasSelection();
+        case erCanUndo: return FUndoGroup->canUndo();
+        case erCanRedo: return FUndoGroup->canRedo();
         }
-        // A command whose window the program does not have yet stays disabled, and so does
-        // every command but Help while work runs.
-        const bool available = entry.Handler != nullptr && (!busy || entry.Handler == &TFMain::actHelpExecute);
-        QAction* action = this->*entry.Field;
-        if (action->isEnabled() != (on && available))
-            action->setEnabled(on && available);
-    }
+        return false;
+    };
+    // A command without a handler stays disabled, and so does every command but Help while
+    // work runs.
+    FCommands->Update(holds, [busy](const TEditorCommand& row) { return row.Handler && (!busy || RunsDuringWork(row)); });
     if (photo && editor) {
         FStatusPanels[1]->setText(editor->IsModified() ? Res::Text("Modified") : QString());
         FStatusPanels[2]->setText(editor->FrameColor() == 1 ? Res::Text("FrameWarning") : QString());
@@ -1314,6 +1287,7 @@ void TFMain::actHelpExecute()
 }
 
 void TFMain::actAboutExecute() { TAboutBox::ShowAbout(this); }
+
 
 // ---- Reopen list ----
 

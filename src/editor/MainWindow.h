@@ -7,8 +7,11 @@
 #include <QPointer>
 #include <QStringList>
 
+#include "widgets/CommandTable.h"
+
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QMimeData;
@@ -51,6 +54,24 @@ public:
 };
 
 class TReopenList;
+class TFMain;
+
+// When a command may be enabled: the rule each row of the command table names.
+enum TEnableRule {
+    erAlways,
+    erAnyPage,
+    erPhotoWindow,
+    erPhotoWithObject,
+    erPhotoWithFileName,
+    erNewPhoto,
+    erPhotoEditor,
+    erAlbumPage,
+    erAlbumSelected,
+    erCanUndo, // the active photo's undo stack has a step to take back
+    erCanRedo, // ... or one to do again
+};
+using TEditorCommand = Commands::TCommand<TFMain, TEnableRule>;
+using TEditorCommands = Commands::TCommandTable<TFMain, TEnableRule>;
 
 class TFMain : public QMainWindow {
     Q_OBJECT
@@ -110,9 +131,20 @@ public:
     QAction* actRedo = nullptr;
     QAction* actExit = nullptr;   // the "Exit" menu item
     QAction* actAbout = nullptr;  // the "About..." menu item
+    // The object menus' own items: a text object's, then a picture object's.
+    QAction* actObjectText = nullptr;
+    QAction* actObjectFont = nullptr;
+    QAction* actObjectColor = nullptr;
+    QAction* actObjectLineColor = nullptr;
+    QAction* actObjectTransparent = nullptr; // checked while the object is transparent
+    QAction* actPictureRotate = nullptr;
+    QAction* actPictureScale = nullptr;
+    QAction* actPictureTransparency = nullptr;
 
-    // Every command with its name, for the command update and for tests.
+    // Every command of the command table, in its order.
     QList<QAction*> Actions() const;
+    // The enabling rule of the command of this object name, as the table gives it.
+    std::optional<TEnableRule> CommandRule(const QString& name) const;
 
     // Document life cycle.
     TDocumentKind ActiveDocumentKind() const;
@@ -215,6 +247,19 @@ public:
     void actSaveProjectExecute();
     void actCloseAllExecute();
     void actHelpExecute();
+    void actExitExecute();
+    void actAboutExecute();
+    void actUndoExecute();
+    void actRedoExecute();
+    // The object menus' items, on the selected object through the object properties window.
+    void actObjectTextExecute();
+    void actObjectFontExecute();
+    void actObjectColorExecute();
+    void actObjectLineColorExecute();
+    void actObjectTransparentExecute();
+    void actPictureRotateExecute();
+    void actPictureScaleExecute();
+    void actPictureTransparencyExecute();
 
     // ---- The desktop's ways in and out (DesktopCommands.cpp) ----
     // File > Open file...: the photos chosen in the file dialog, each on a page of its own.
@@ -316,7 +361,8 @@ private:
     void RebuildReopenMenu();
     void ReopenMenuItemClick(const QString& fileName);
 
-    void actAboutExecute();
+    // Help runs also while work runs (see WorkRunning).
+    static bool RunsDuringWork(const TEditorCommand& row);
     // A window restored from maximised or full screen goes back to its normal geometry, which
     // at start is the whole available area: with the frame around it the title bar would lie
     // off the screen. Once the window manager has placed it, it is fitted into the area.
@@ -332,6 +378,7 @@ private:
     void RefreshPageCaption(TDocumentForm* window);
     void PlaceOptionsDialog();
 
+    std::unique_ptr<TEditorCommands> FCommands;
     QTabWidget* FPageControl = nullptr;
     QToolButton* FCloseButton = nullptr;
     QMenu* FWindowMenu = nullptr;

@@ -198,47 +198,47 @@ void TFSlideShow::FormCreate()
     UpdateActions();
 }
 
-QAction* TFSlideShow::MakeAction(const char* name, const char* captionId, std::function<void()> handler)
+std::span<const TPlayerCommand> TFSlideShow::CommandRows()
 {
-    auto* action = new QAction(Res::Text(QString::fromLatin1(captionId)), this);
-    action->setObjectName(QString::fromLatin1(name));
-    connect(action, &QAction::triggered, this, [handler = std::move(handler)] { handler(); });
-    FActions.append(action);
-    return action;
+    static const TPlayerCommand rows[] = {
+        {&TFSlideShow::actOpen, "actOpen", Res::TextId("MenuOpen"), nullptr, {}, nullptr, prAlways, &TFSlideShow::actOpenExecute},
+        {&TFSlideShow::actPlay, "actPlay", Res::TextId("MenuPlay"), nullptr, {}, nullptr, prPlayable, &TFSlideShow::Play},
+        {&TFSlideShow::actExit, "actExit", Res::TextId("MenuExit"), nullptr, {}, nullptr, prAlways, &TFSlideShow::actExitExecute},
+        {&TFSlideShow::actFirst, "actFirst", Res::TextId("MenuFirst"), nullptr, {}, nullptr, prCanGoBack, &TFSlideShow::GoFirst},
+        {&TFSlideShow::actPrior, "actPrior", Res::TextId("MenuPrior"), nullptr, {}, nullptr, prCanGoBack, &TFSlideShow::GoPrevious},
+        {&TFSlideShow::actNext, "actNext", Res::TextId("MenuNext"), nullptr, {}, nullptr, prCanGoForward, &TFSlideShow::GoNext},
+        {&TFSlideShow::actLast, "actLast", Res::TextId("MenuLast"), nullptr, {}, nullptr, prCanGoForward, &TFSlideShow::GoLast},
+        {&TFSlideShow::actUseAsScreensaver, "actUseAsScreensaver", Res::TextId("MenuUseAsScreensaver"), nullptr, {}, nullptr, prOpen, &TFSlideShow::UseAsScreensaver},
+        {&TFSlideShow::actOptions, "actOptions", Res::TextId("MenuOptions"), nullptr, {}, nullptr, prAlways, &TFSlideShow::ShowOptions},
+        {&TFSlideShow::actHelp, "actHelp", Res::TextId("MenuHelpContents"), nullptr, {}, nullptr, prAlways, &TFSlideShow::actHelpExecute},
+        {&TFSlideShow::actHomePage, "actHomePage", Res::TextId("MenuHomePage"), nullptr, {}, nullptr, prAlways, &TFSlideShow::actHomePageExecute},
+        {&TFSlideShow::actAbout, "actAbout", Res::TextId("MenuAbout"), nullptr, {}, nullptr, prAlways, &TFSlideShow::actAboutExecute},
+        // Commands only the bars offer.
+        {&TFSlideShow::actPause, "actPause", Res::TextId("Pause"), nullptr, {}, nullptr, prPausable, &TFSlideShow::Pause},
+        {&TFSlideShow::actStop, "actStop", Res::TextId("Stop"), nullptr, {}, nullptr, prPlaying, &TFSlideShow::Stop},
+        {&TFSlideShow::actHideBar, "actHideBar", Res::TextId("HideBar"), nullptr, {}, nullptr, prAlways, &TFSlideShow::HideBar},
+    };
+    return rows;
 }
 
-QAction* TFSlideShow::Action(const QString& name) const
-{
-    for (QAction* action : FActions) {
-        if (action->objectName() == name)
-            return action;
-    }
-    return nullptr;
-}
+QAction* TFSlideShow::Action(const QString& name) const { return FCommands->Action(name); }
+
+void TFSlideShow::actExitExecute() { close(); }
 
 void TFSlideShow::BuildMenus()
 {
+    FCommands = std::make_unique<TPlayerCommands>(CommandRows());
+    FCommands->Create(this, {});
     mnuFile = menuBar()->addMenu(Res::Text(QStringLiteral("MenuFile")));
-    mnuFile->addAction(MakeAction("actOpen", Res::TextId("MenuOpen"), [this] { actOpenExecute(); }));
-    mnuFile->addAction(MakeAction("actPlay", Res::TextId("MenuPlay"), [this] { Play(); }));
+    mnuFile->addActions({actOpen, actPlay});
     mnuFile->addSeparator();
-    mnuFile->addAction(MakeAction("actExit", Res::TextId("MenuExit"), [this] { close(); }));
+    mnuFile->addAction(actExit);
     mnuNavigate = menuBar()->addMenu(Res::Text(QStringLiteral("MenuNavigate")));
-    mnuNavigate->addAction(MakeAction("actFirst", Res::TextId("MenuFirst"), [this] { GoFirst(); }));
-    mnuNavigate->addAction(MakeAction("actPrior", Res::TextId("MenuPrior"), [this] { GoPrevious(); }));
-    mnuNavigate->addAction(MakeAction("actNext", Res::TextId("MenuNext"), [this] { GoNext(); }));
-    mnuNavigate->addAction(MakeAction("actLast", Res::TextId("MenuLast"), [this] { GoLast(); }));
+    mnuNavigate->addActions({actFirst, actPrior, actNext, actLast});
     mnuExtra = menuBar()->addMenu(Res::Text(QStringLiteral("MenuExtra")));
-    mnuExtra->addAction(MakeAction("actUseAsScreensaver", Res::TextId("MenuUseAsScreensaver"), [this] { UseAsScreensaver(); }));
-    mnuExtra->addAction(MakeAction("actOptions", Res::TextId("MenuOptions"), [this] { ShowOptions(); }));
+    mnuExtra->addActions({actUseAsScreensaver, actOptions});
     mnuHelp = menuBar()->addMenu(Res::Text(QStringLiteral("MenuHelp")));
-    mnuHelp->addAction(MakeAction("actHelp", Res::TextId("MenuHelpContents"), [this] { actHelpExecute(); }));
-    mnuHelp->addAction(MakeAction("actHomePage", Res::TextId("MenuHomePage"), [this] { actHomePageExecute(); }));
-    mnuHelp->addAction(MakeAction("actAbout", Res::TextId("MenuAbout"), [this] { actAboutExecute(); }));
-    // Commands only the bars offer.
-    MakeAction("actPause", Res::TextId("Pause"), [this] { Pause(); });
-    MakeAction("actStop", Res::TextId("Stop"), [this] { Stop(); });
-    MakeAction("actHideBar", Res::TextId("HideBar"), [this] { HideBar(); });
+    mnuHelp->addActions({actHelp, actHomePage, actAbout});
 }
 
 void TFSlideShow::BuildBars()
@@ -551,14 +551,19 @@ void TFSlideShow::UpdateActions()
     const int index = PictureIndex();
     const bool canBack = index > 0;
     const bool canForward = index >= 0 && index < FPictureCount - 1;
-    Action("actPlay")->setEnabled(open && (!FPlaying || FPaused));
-    Action("actUseAsScreensaver")->setEnabled(open);
-    Action("actFirst")->setEnabled(canBack);
-    Action("actPrior")->setEnabled(canBack);
-    Action("actNext")->setEnabled(canForward);
-    Action("actLast")->setEnabled(canForward);
-    Action("actPause")->setEnabled(FPlaying && !FPaused);
-    Action("actStop")->setEnabled(FPlaying);
+    const bool playable = open && (!FPlaying || FPaused);
+    FCommands->Update([&](TPlayerRule rule) -> std::optional<bool> {
+        switch (rule) {
+        case prAlways: return true;
+        case prOpen: return open;
+        case prPlayable: return playable;
+        case prPausable: return FPlaying && !FPaused;
+        case prPlaying: return FPlaying;
+        case prCanGoBack: return canBack;
+        case prCanGoForward: return canForward;
+        }
+        return false;
+    });
     // Top bar: Play, First, Previous, Next, Last.
     EnableButton(FTopButtons[0], open);
     EnableButton(FTopButtons[1], canBack);
@@ -566,7 +571,7 @@ void TFSlideShow::UpdateActions()
     EnableButton(FTopButtons[3], canForward);
     EnableButton(FTopButtons[4], canForward);
     // Play bar: Play, Pause, Stop, First, Previous, Next, Last, Hide.
-    EnableButton(FBarButtons[0], Action("actPlay")->isEnabled());
+    EnableButton(FBarButtons[0], actPlay->isEnabled());
     EnableButton(FBarButtons[1], FPlaying && !FPaused);
     EnableButton(FBarButtons[2], FPlaying);
     EnableButton(FBarButtons[3], canBack);
@@ -800,19 +805,19 @@ bool TFSlideShow::HandleKey(int key, const QString& text)
     UpdateActions();
     switch (key) {
     case Qt::Key_Home:
-        if (Action("actFirst")->isEnabled())
+        if (actFirst->isEnabled())
             GoFirst();
         return true;
     case Qt::Key_Left:
-        if (Action("actPrior")->isEnabled())
+        if (actPrior->isEnabled())
             GoPrevious();
         return true;
     case Qt::Key_Right:
-        if (Action("actNext")->isEnabled())
+        if (actNext->isEnabled())
             GoNext();
         return true;
     case Qt::Key_End:
-        if (Action("actLast")->isEnabled())
+        if (actLast->isEnabled())
             GoLast();
         return true;
     default:

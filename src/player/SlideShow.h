@@ -6,7 +6,12 @@
 #include <QMainWindow>
 #include <QMetaObject>
 #include <QPointer>
+
+#include "widgets/CommandTable.h"
+
 #include <functional>
+#include <memory>
+#include <span>
 
 class QLabel;
 class QMenu;
@@ -24,6 +29,21 @@ struct TPlayerArguments {
     quint64 Window = 0;
 };
 TPlayerArguments ParsePlayerArguments(const QStringList& arguments);
+
+class TFSlideShow;
+
+// When a player command may be enabled: the rule each row of its command table names.
+enum TPlayerRule {
+    prAlways,
+    prOpen,          // a slideshow is open
+    prPlayable,      // a slideshow is open and not playing, or paused
+    prPausable,      // playing and not paused
+    prPlaying,       // playing, paused or not
+    prCanGoBack,     // a picture before the one shown
+    prCanGoForward,  // a picture after the one shown
+};
+using TPlayerCommand = Commands::TCommand<TFSlideShow, TPlayerRule>;
+using TPlayerCommands = Commands::TCommandTable<TFSlideShow, TPlayerRule>;
 
 class TFSlideShow : public QMainWindow {
     Q_OBJECT
@@ -79,6 +99,7 @@ public:
     QWidget* FloatingBar() const { return FFloatingBar; }
     QProgressBar* ProgressBar() const { return FProgress; }
     bool PointerHidden() const { return FPointerHidden; }
+    // The command of this object name ("actPlay"); null when there is none.
     QAction* Action(const QString& name) const;
 
     // Where the mouse is; the pointer position unless replaced.
@@ -113,7 +134,9 @@ private:
     void actHelpExecute();
     void actHomePageExecute();
     void actAboutExecute();
-    QAction* MakeAction(const char* name, const char* captionId, std::function<void()> handler);
+    void actExitExecute();
+    // The player's command table: the menus' commands and those only the bars offer.
+    static std::span<const TPlayerCommand> CommandRows();
 
     QString FFolder;
     QString FTempFolder;
@@ -146,7 +169,22 @@ private:
     QMenu* mnuNavigate = nullptr;
     QMenu* mnuExtra = nullptr;
     QMenu* mnuHelp = nullptr;
-    QList<QAction*> FActions;
+    std::unique_ptr<TPlayerCommands> FCommands;
+    QAction* actOpen = nullptr;
+    QAction* actPlay = nullptr;
+    QAction* actExit = nullptr;
+    QAction* actFirst = nullptr;
+    QAction* actPrior = nullptr;
+    QAction* actNext = nullptr;
+    QAction* actLast = nullptr;
+    QAction* actUseAsScreensaver = nullptr;
+    QAction* actOptions = nullptr;
+    QAction* actHelp = nullptr;
+    QAction* actHomePage = nullptr;
+    QAction* actAbout = nullptr;
+    QAction* actPause = nullptr;
+    QAction* actStop = nullptr;
+    QAction* actHideBar = nullptr;
     QList<TImageButtonPanel*> FTopButtons;  // Play, First, Previous, Next, Last
     QList<TImageButtonPanel*> FBarButtons;  // Play, Pause, Stop, First, Previous, Next, Last, Hide
 };

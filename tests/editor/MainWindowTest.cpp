@@ -14,6 +14,7 @@
 #include "editor/AlbumPage.h"
 #include "editor/ImageEditor.h"
 #include "editor/MainWindow.h"
+#include "photoview/OptionsDialog.h"
 #include "editor/ReopenList.h"
 #include "editor/Splash.h"
 #include "editor/DisplayModeOffer.h"
@@ -96,7 +97,7 @@ TEST_F(MainWindowTest, CommandsMenusAndToolBarsAreInPlace)
     EXPECT_EQ(main.windowTitle(), "Glimmora v1.6");
     EXPECT_EQ(main.minimumSize(), QSize(664, 544));
     const QList<QAction*> actions = main.Actions();
-    EXPECT_EQ(actions.size(), 47);
+    EXPECT_EQ(actions.size(), 59);
     EXPECT_EQ(main.actDeleteObject->toolTip(), "Depete object from photo");
     EXPECT_EQ(main.actNewSlideshow->text(), "&Slideshow...");
     EXPECT_EQ(main.actAlbumImport->toolTip(), "Open selected album");
@@ -797,18 +798,42 @@ TEST_F(MainWindowTest, PhotoPagesHaveTheirPopupMenuAndHelpOpensAtTheirTopic)
 
 namespace {
 
-// What a command needs before it can run.
-enum TNeeds {
-    nNothing,        // always available
-    nPage,           // any page
-    nPhotoWindow,    // a photo page of either kind
-    nPhotoWithName,  // a photo page whose photo has a file name
-    nPhotoEditor,    // a photo editor page (an existing photo)
-    nSelectedObject, // a photo page with a selected object on it
-    nNewPhotoPage,   // a new-photo page
-    nAlbumPage,      // the album management page
-    nSelectedAlbum,  // the album management page with an album selected
+// The rules by which the editor enables its commands, each with the commands it enables, as the
+// editor's description gives them; the commands that came later stand in the rows of their
+// rules, after those the description names. The command table must give each command this rule.
+const std::vector<std::pair<TEnableRule, QStringList>> EnablingRules = {
+    {erAlways, {"actNewDesktop", "actOpen", "actViewSlideShow", "actNewSlideshow", "actNewScreensaver",
+                "actContactSheet", "actAlbumMaintain", "actSendPhoto", "actSendSlideshow", "actHelp",
+                "actOpenFile", "Exit1", "About1"}},
+    {erAnyPage, {"actClose", "actCloseAll", "actNextPage", "actPreviousPage"}},
+    {erPhotoWindow, {"actAddTalkBalloon", "actAddThinkBalloon", "actAddScreemBalloon", "actAddTextBalloon",
+                     "actAddPicture", "actImportPhotos", "actRotate", "actScalePhoto", "actPrint",
+                     "actSaveAsBackground", "actSaveAs", "actSendCurrentPicture", "actPreviewPhoto",
+                     "actSaveCopy", "actSaveProject", "actPasteObject", "actCopyPhoto"}},
+    {erPhotoWithObject, {"actDeleteObject", "actSendToBack", "actBringToFront",
+                         "actDeselectObject", "actCutObject", "actCopyObject", "actDuplicateObject",
+                         "actObjectText", "actObjectFont", "actObjectColor", "actObjectLineColor",
+                         "actObjectTransparent", "actPictureRotate", "actPictureScale", "actPictureTransparency"}},
+    {erPhotoWithFileName, {"actSave"}},
+    {erNewPhoto, {"actBackGroundColor"}},
+    {erPhotoEditor, {"actBlackWhite"}},
+    {erAlbumPage, {"actAlbumNew"}},
+    {erAlbumSelected, {"actAlbumOpen", "actAlbumDelete", "actAlbumRename", "actAlbumImport"}},
+    {erCanUndo, {"actUndo"}},
+    {erCanRedo, {"actRedo"}},
 };
+
+// Every command of the rules above with its rule.
+std::map<QString, TEnableRule> RuleOfEveryCommand()
+{
+    std::map<QString, TEnableRule> rules;
+    for (const auto& [rule, names] : EnablingRules)
+        for (const QString& name : names) {
+            EXPECT_FALSE(rules.count(name)) << name.toStdString() << " stands in two rows";
+            rules[name] = rule;
+        }
+    return rules;
+}
 
 // The states of the editor this test can bring about.
 enum TEditorState {
@@ -821,63 +846,43 @@ enum TEditorState {
 };
 const TEditorState AllStates[] = {esNoPage, esPhotoPage, esSelectedObject, esNewPhotoPage, esAlbumPage, esSelectedAlbum};
 
-bool Satisfies(TEditorState state, TNeeds needs)
+// Whether Rule holds in State (in the test's states only the selected object's balloon, just
+// added, is a step to take back, and nothing is there to do again).
+bool Satisfies(TEditorState state, TEnableRule rule)
 {
     const bool editor = state == esPhotoPage || state == esSelectedObject;
     const bool album = state == esAlbumPage || state == esSelectedAlbum;
-    switch (needs) {
-    case nNothing: return true;
-    case nPage: return state != esNoPage;
-    case nPhotoWindow: return state != esNoPage && !album;
-    case nPhotoWithName:
-    case nPhotoEditor: return editor;
-    case nSelectedObject: return state == esSelectedObject;
-    case nNewPhotoPage: return state == esNewPhotoPage;
-    case nAlbumPage: return album;
-    case nSelectedAlbum: return state == esSelectedAlbum;
+    switch (rule) {
+    case erAlways: return true;
+    case erAnyPage: return state != esNoPage;
+    case erPhotoWindow: return state != esNoPage && !album;
+    case erPhotoWithFileName:
+    case erPhotoEditor: return editor;
+    case erPhotoWithObject: return state == esSelectedObject;
+    case erNewPhoto: return state == esNewPhotoPage;
+    case erAlbumPage: return album;
+    case erAlbumSelected: return state == esSelectedAlbum;
+    case erCanUndo: return state == esSelectedObject;
+    case erCanRedo: return false;
     }
     return false;
 }
 
-// The state a command is triggered in: the least that it needs.
-TEditorState StateFor(TNeeds needs)
+// The state a command is triggered in: the least that its rule needs (Redo: that state with
+// its step taken back).
+TEditorState StateFor(TEnableRule rule)
 {
-    switch (needs) {
-    case nNothing: return esNoPage;
-    case nSelectedObject: return esSelectedObject;
-    case nNewPhotoPage: return esNewPhotoPage;
-    case nAlbumPage: return esAlbumPage;
-    case nSelectedAlbum: return esSelectedAlbum;
+    switch (rule) {
+    case erAlways: return esNoPage;
+    case erPhotoWithObject:
+    case erCanUndo:
+    case erCanRedo: return esSelectedObject;
+    case erNewPhoto: return esNewPhotoPage;
+    case erAlbumPage: return esAlbumPage;
+    case erAlbumSelected: return esSelectedAlbum;
     default: return esPhotoPage;
     }
 }
-
-const std::map<QString, TNeeds> CommandNeeds = {
-    {"actNewDesktop", nNothing},            {"actOpen", nNothing},
-    {"actOpenFile", nNothing},              {"actSaveCopy", nPhotoWindow},
-    {"actDeselectObject", nSelectedObject}, {"actNextPage", nPage},
-    {"actPreviousPage", nPage},             {"actCutObject", nSelectedObject},
-    {"actCopyObject", nSelectedObject},     {"actPasteObject", nPhotoWindow},
-    {"actDuplicateObject", nSelectedObject}, {"actCopyPhoto", nPhotoWindow},
-    {"actSave", nPhotoWithName},            {"actSaveAs", nPhotoWindow},
-    {"actSaveAsBackground", nPhotoWindow},  {"actClose", nPage},
-    {"actSaveProject", nPhotoWindow},
-    {"actCloseAll", nPage},                 {"actPrint", nPhotoWindow},
-    {"actDeleteObject", nSelectedObject},   {"actSendToBack", nSelectedObject},
-    {"actBringToFront", nSelectedObject},   {"actBackGroundColor", nNewPhotoPage},
-    {"actBlackWhite", nPhotoEditor},        {"actRotate", nPhotoWindow},
-    {"actScalePhoto", nPhotoWindow},        {"actAddTalkBalloon", nPhotoWindow},
-    {"actAddThinkBalloon", nPhotoWindow},   {"actAddScreemBalloon", nPhotoWindow},
-    {"actAddTextBalloon", nPhotoWindow},    {"actImportPhotos", nPhotoWindow},
-    {"actAddPicture", nPhotoWindow},        {"actPreviewPhoto", nPhotoWindow},
-    {"actSendCurrentPicture", nPhotoWindow}, {"actViewSlideShow", nNothing},
-    {"actNewSlideshow", nNothing},          {"actNewScreensaver", nNothing},
-    {"actContactSheet", nNothing},          {"actAlbumMaintain", nNothing},
-    {"actAlbumOpen", nSelectedAlbum},       {"actAlbumNew", nAlbumPage},
-    {"actAlbumDelete", nSelectedAlbum},     {"actAlbumRename", nSelectedAlbum},
-    {"actAlbumImport", nSelectedAlbum},     {"actSendPhoto", nNothing},
-    {"actSendSlideshow", nNothing},         {"actHelp", nNothing},
-};
 
 // Commands whose windows the editor does not have yet: they stay disabled in every state.
 // A command leaves this list when its window arrives.
@@ -964,18 +969,27 @@ protected:
 
 TEST_F(CommandTest, EveryCommandIsEnabledExactlyWhenItCanRun)
 {
+    const std::map<QString, TEnableRule> rules = RuleOfEveryCommand();
     {
+        // The table gives every command the rule of the description, and has every command.
         TFMain main;
         QStringList names;
         for (QAction* action : main.Actions()) {
-            names << action->objectName();
-            EXPECT_TRUE(CommandNeeds.count(action->objectName())) << "add " << action->objectName().toStdString()
-                                                                   << " to the table of needs";
+            const QString name = action->objectName();
+            names << name;
+            SCOPED_TRACE(name.toStdString());
+            const std::optional<TEnableRule> rule = main.CommandRule(name);
+            ASSERT_TRUE(rule.has_value()) << "the table gives no rule";
+            ASSERT_TRUE(rules.count(name)) << "add it to the row of its rule";
+            EXPECT_EQ(int(*rule), int(rules.at(name)));
         }
-        EXPECT_EQ(names.size(), int(CommandNeeds.size()));
+        for (const auto& [name, rule] : rules)
+            EXPECT_TRUE(names.contains(name)) << name.toStdString() << " is not in the command table";
+        EXPECT_FALSE(main.CommandRule("actNoSuchCommand").has_value());
         for (const QString& name : ExpectedDisabled)
             EXPECT_TRUE(names.contains(name)) << name.toStdString();
     }
+    // In every state each command is enabled exactly when the rule the table gives it holds.
     for (TEditorState state : AllStates) {
         SCOPED_TRACE(testing::Message() << "state " << int(state));
         auto main = MakeMain(state);
@@ -985,12 +999,13 @@ TEST_F(CommandTest, EveryCommandIsEnabledExactlyWhenItCanRun)
                 EXPECT_FALSE(action->isEnabled())
                     << name.toStdString() << " is enabled: take it off the expected-disabled list";
             else
-                EXPECT_EQ(action->isEnabled(), Satisfies(state, CommandNeeds.at(name))) << name.toStdString();
+                EXPECT_EQ(action->isEnabled(), Satisfies(state, *main->CommandRule(name))) << name.toStdString();
         }
     }
-    // Every need of the table is brought about by the state a command is triggered in.
-    for (const auto& [name, needs] : CommandNeeds)
-        EXPECT_TRUE(Satisfies(StateFor(needs), needs)) << name.toStdString();
+    // Every rule but Redo's is brought about by the state its commands are triggered in.
+    for (const auto& [name, rule] : rules)
+        if (rule != erCanRedo)
+            EXPECT_TRUE(Satisfies(StateFor(rule), rule)) << name.toStdString();
 }
 
 TEST_F(CommandTest, EveryCommandCanBeTriggered)
@@ -1000,6 +1015,27 @@ TEST_F(CommandTest, EveryCommandCanBeTriggered)
         QString Answer; // a button to press in the dialog the command opens
         std::function<void(TFMain&)> Check;
         std::function<void()> Before = {};
+        std::function<void(TFMain&)> Prepare = {}; // the window brought into the state further
+    };
+    // The one object on the photo, as the state with a selected object has it: a talk balloon.
+    const auto objectUnchanged = [](TFMain& m) {
+        TPhotoDocument* document = m.ActivePhotoForm()->Document();
+        ASSERT_EQ(document->Objects().size(), 1);
+        EXPECT_EQ(document->Objects().first().Shape.Type, btTalk);
+        EXPECT_EQ(document->UndoStack()->count(), 1);
+    };
+    // A dialog opened (and closed without an answer), the object as it was.
+    QStringList dialogs;
+    const auto closeNextDialog = [&dialogs] {
+        dialogs.clear();
+        DialogDriver::InspectNext([&dialogs](QWidget* w) {
+            dialogs << QString::fromLatin1(w->metaObject()->className());
+            w->close();
+        });
+    };
+    const auto dialogOpened = [&dialogs, objectUnchanged](TFMain& m) {
+        EXPECT_EQ(dialogs.size(), 1) << "no dialog opened";
+        objectUnchanged(m);
     };
     const auto unchanged = [](TFMain& m) {
         EXPECT_EQ(m.PageCount(), 1);
@@ -1170,20 +1206,51 @@ TEST_F(CommandTest, EveryCommandCanBeTriggered)
              ASSERT_NE(help, nullptr);
              help->close();
          }}},
+        {"actUndo", {{}, [](TFMain& m) {
+             EXPECT_TRUE(m.ActivePhotoForm()->Document()->Objects().isEmpty());
+             EXPECT_TRUE(m.actRedo->isEnabled());
+         }}},
+        {"actRedo", {{}, [](TFMain& m) { EXPECT_EQ(AddedType(m), btTalk); },
+             {}, [](TFMain& m) {
+                 m.ActivePhotoForm()->Document()->UndoStack()->undo();
+                 m.UpdateActions();
+             }}},
+        {"Exit1", {{}, [](TFMain& m) {
+             EXPECT_FALSE(m.isVisible());
+             EXPECT_EQ(m.PageCount(), 0);
+         }}},
+        {"About1", {"OK", [](TFMain&) { EXPECT_TRUE(DialogDriver::LastDialogText().contains("Version 1.6")); }}},
+        // The object menus' items open the object properties window's dialogs on the object.
+        {"actObjectText", {{}, dialogOpened, closeNextDialog}},
+        {"actObjectFont", {{}, dialogOpened, closeNextDialog}},
+        {"actObjectColor", {{}, dialogOpened, closeNextDialog}},
+        {"actObjectLineColor", {{}, dialogOpened, closeNextDialog}},
+        {"actObjectTransparent", {{}, [](TFMain& m) {
+             TPhotoForm* photo = m.ActivePhotoForm();
+             const TPhotoObject* object = photo->Document()->Object(photo->SelectedObject());
+             ASSERT_NE(object, nullptr);
+             EXPECT_TRUE(object->Transparent);
+             EXPECT_TRUE(m.OptionsDialog()->isVisible());
+         }}},
+        {"actPictureRotate", {"Cancel", objectUnchanged}},
+        {"actPictureScale", {"Cancel", objectUnchanged}},
+        {"actPictureTransparency", {"Cancel", objectUnchanged}},
     };
     int triggered = 0;
-    for (const auto& [name, needs] : CommandNeeds) {
+    const std::map<QString, TEnableRule> rules = RuleOfEveryCommand();
+    for (const auto& [name, rule] : rules) {
         if (ExpectedDisabled.contains(name))
             continue;
         SCOPED_TRACE(name.toStdString());
-        const TEditorState state = StateFor(needs);
-        ASSERT_TRUE(Satisfies(state, needs)) << "the test cannot bring about what it needs";
+        const TEditorState state = StateFor(rule);
         auto main = MakeMain(state);
         QAction* action = main->findChild<QAction*>(name);
         ASSERT_NE(action, nullptr);
-        ASSERT_TRUE(action->isEnabled());
         const auto outcome = outcomes.find(name);
         ASSERT_NE(outcome, outcomes.end()) << "say how to check the outcome of " << name.toStdString();
+        if (outcome->second.Prepare)
+            outcome->second.Prepare(*main);
+        ASSERT_TRUE(action->isEnabled()) << "the test cannot bring about what it needs";
         if (outcome->second.Before)
             outcome->second.Before();
         if (!outcome->second.Answer.isEmpty())
@@ -1196,7 +1263,7 @@ TEST_F(CommandTest, EveryCommandCanBeTriggered)
         main->UpdateActions();
         ++triggered;
     }
-    EXPECT_EQ(triggered, int(CommandNeeds.size()) - ExpectedDisabled.size());
+    EXPECT_EQ(triggered, int(rules.size()) - ExpectedDisabled.size());
 
     // The menu items outside the command list.
     auto main = MakeMain(esPhotoPage);

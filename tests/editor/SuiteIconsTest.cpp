@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QDir>
 #include <QImage>
+#include <QMenu>
 #include <QPainter>
 #include <QSet>
 #include <gtest/gtest.h>
@@ -52,8 +53,18 @@ protected:
 TEST_F(SuiteIconsTest, EveryCommandShowsThePictureOfTheSuitesSet)
 {
     TFMain main;
-    QList<QAction*> actions = main.Actions();
-    actions << main.actUndo << main.actRedo << main.actExit << main.actAbout;
+    // The commands of the menu bar and the tool bars; the object menus' own items show none.
+    QList<QAction*> actions;
+    for (QAction* action : main.Actions()) {
+        const QList<QObject*> holders = action->associatedObjects();
+        const bool objectMenuItem = holders.contains(static_cast<QObject*>(main.TextObjectMenu()))
+                                 || holders.contains(static_cast<QObject*>(main.PictureObjectMenu()));
+        if (!objectMenuItem || holders.size() > 1)
+            actions << action;
+    }
+    EXPECT_EQ(actions.size(), 51);
+    for (QAction* action : {main.actUndo, main.actRedo, main.actExit, main.actAbout})
+        EXPECT_TRUE(actions.contains(action)) << action->objectName().toStdString();
     QSet<QString> used;
     for (QAction* action : actions) {
         SCOPED_TRACE(action->objectName().toStdString());

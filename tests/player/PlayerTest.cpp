@@ -189,6 +189,37 @@ TEST(Player, OnePictureKeepsNextAndLastDisabledAndAShowEndsInTheWindow)
     EXPECT_EQ(p.Shown(), PictureSize(0));
 }
 
+// The commands the bars offer and File > Exit run their commands when triggered, and each is
+// enabled by its own state.
+TEST(Player, PlayPauseStopAndExitRunFromTheirCommands)
+{
+    TPlayer p;
+    TFSlideShow& w = p.Start(MakeSlideshow(p.Box.Path("commands.SHW"), 3));
+    w.show();
+    const struct {
+        const char* Command;
+        bool Playing, Paused;
+    } steps[] = {
+        {"actPlay", true, false},
+        {"actPause", true, true},
+        {"actPlay", true, false},
+        {"actStop", false, false},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.Command);
+        QAction* action = w.Action(step.Command);
+        ASSERT_NE(action, nullptr);
+        ASSERT_TRUE(action->isEnabled());
+        action->trigger();
+        EXPECT_EQ(w.Playing(), step.Playing);
+        EXPECT_EQ(w.Paused(), step.Paused);
+        EXPECT_FALSE(action->isEnabled());
+    }
+    EXPECT_EQ(w.Action("actNoSuchCommand"), nullptr);
+    w.Action("actExit")->trigger();
+    EXPECT_FALSE(w.isVisible());
+}
+
 TEST(Player, DisplayTimeStepsThePicturesAndPauseHoldsThem)
 {
     TPlayer p;
