@@ -1,5 +1,6 @@
 // The installer: Install.ini, where each folder goes, what is copied and registered, and the
 // questions of its windows.
+#include "common/UninstallSettings.h"
 #include "albums/AlbumIndex.h"
 #include "imaging/PhotoFormats.h"
 #include "widgets/MessageDialog.h"
@@ -113,11 +114,11 @@ protected:
             const QString p = WriteFile(folder + "/DATA/PLAYER/" + name, "\x7f" "ELF " + QByteArray(name));
             QFile::setPermissions(p, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         }
-        WriteFile(folder + "/DATA/PLAYER/Uninstall.ini", "[Uninstall]\nProgram=Reelvane\n");
+        EXPECT_TRUE(UninstallSettings::SetProgram(folder + "/DATA/PLAYER/Uninstall.ini", "Reelvane"));
         WriteFile(folder + "/DATA/PLAYER/DiaHelp.html", "<p>player</p>");
         const QString un = WriteFile(folder + "/DATA/UNINSTALL/Uninstall", "\x7f" "ELF uninstall");
         QFile::setPermissions(un, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        WriteFile(folder + "/DATA/UNINSTALL/Uninstall.ini", "[Uninstall]\nProgram=Glimmora\n");
+        EXPECT_TRUE(UninstallSettings::SetProgram(folder + "/DATA/UNINSTALL/Uninstall.ini", "Glimmora"));
     }
 
     static QString Value(const QString& key, const QString& name)
