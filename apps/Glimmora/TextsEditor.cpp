@@ -61,6 +61,7 @@ TStringTable EditorMainTexts()
         {"OriginalSizeTooLarge", "The original size is too large and will be adjusted to edited photosize"},
         {"OpenPhotoCaption", "Open photo"},
         {"DontShowTips", "Don't show tips at startup again"},
+        {"TipChoiceNotSaved", "Your choice to show no more tips could not be saved in %S. The tips will be shown at the next start again."},
         {"New", "New"},
         {"Save", "Save"},
         {"Talk", "Talk"},
