@@ -598,6 +598,33 @@ TEST_F(InstallTest, NotInstalledGoesStraightToTheDirectoryPage)
     EXPECT_EQ(DialogDriver::LastDialogText(), "Confirm\nWould you like to abort installation?");
 }
 
+TEST_F(InstallTest, TheAbortQuestionCaptionsItsButtonsFromTheTable)
+{
+    TSandbox box;
+    MakeMedium(box.Path("medium"));
+    // The table's words, not Qt's own, even where they differ from Qt's.
+    Res::TStringTable table = Res::InstallerStringTable();
+    table.insert("Yes", "Ja");
+    table.insert("No", "Nee");
+    Res::InstallStringTable(&table);
+    TInstallerState state;
+    state.Installation.Load(box.Path("medium"));
+    TFInstalDir page(state);
+    page.show();
+    QStringList captions;
+    DialogDriver::InspectNext([&](QWidget* w) {
+        for (const QAbstractButton* button : w->findChildren<QAbstractButton*>())
+            if (button->isVisible())
+                captions << button->text();
+        captions.sort();
+    });
+    DialogDriver::AnswerNext("Nee");
+    page.btnCancelClick();
+    Res::InstallStringTable(&Res::InstallerStringTable());
+    EXPECT_EQ(captions, (QStringList{"Ja", "Nee"}));
+    EXPECT_TRUE(page.isVisible()) << "No goes on installing";
+}
+
 // Answers the installer's windows as they come up, one scripted step for each new one, and
 // notes each by its kind; the progress window runs by itself.
 class TPageDriver {

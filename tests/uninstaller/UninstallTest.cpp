@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QPushButton>
+#include <QAbstractButton>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -732,6 +733,38 @@ TEST_F(UninstallTest, AnsweringNoKeepsTheAlbumsAndCancelRemovesNothing)
         EXPECT_FALSE(form.AlbumsCheckBox()->isChecked());
     }
     EXPECT_EQ(Tree(dir).join(", ").toStdString(), "Album.avq, Albums, Albums/album1, Albums/album1/Cat.jpg");
+}
+
+TEST_F(UninstallTest, TheQuestionsAndMessagesCaptionTheirButtonsFromTheTable)
+{
+    TSandbox box;
+    const QString dir = Install("Glimmora");
+    WriteFile(dir + "/Albums/album1/Cat.jpg", "photo");
+    // The table's words, not Qt's own, even where they differ from Qt's.
+    Res::TStringTable table = Res::UninstallerStringTable();
+    table.insert("Yes", "Ja");
+    table.insert("No", "Nee");
+    table.insert("Cancel", "Annuleren");
+    table.insert("OK", "Goed");
+    Res::InstallStringTable(&table);
+    TForm1 form("Glimmora", dir);
+    form.show();
+    QStringList question, message;
+    const auto captions = [](QWidget* w, QStringList& into) {
+        for (const QAbstractButton* button : w->findChildren<QAbstractButton*>())
+            if (button->isVisible())
+                into << button->text();
+        into.sort();
+    };
+    DialogDriver::InspectNext([&](QWidget* w) { captions(w, question); });
+    DialogDriver::AnswerNext("Nee");
+    DialogDriver::InspectNext([&](QWidget* w) { captions(w, message); });
+    DialogDriver::AnswerNext("Goed");
+    form.btnStartClick();
+    Res::InstallStringTable(&Res::UninstallerStringTable());
+    EXPECT_EQ(question, (QStringList{"Annuleren", "Ja", "Nee"}));
+    EXPECT_EQ(message, QStringList{"Goed"});
+    EXPECT_TRUE(Exists(dir + "/Albums/album1/Cat.jpg")) << "No keeps the albums";
 }
 
 TEST_F(UninstallTest, AProductWithoutItsKeyIsNamedAndNothingIsDeleted)
