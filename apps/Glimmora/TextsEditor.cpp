@@ -39,6 +39,7 @@ TStringTable EditorMainTexts()
         {"AddingToPhotoWait", "Adding to photo. Please wait..."},
         {"CancelImport", "Do you want to cancel import?"},
         {"SelectedPhotoCannotOpen", "The selected photo can not be opened"},
+        {"EmptyPictureWord", "Plaatje"}, // in a picture object without a picture, while editing
         {"ObjectProperties", "Object properties"},
         {"Text", "Text"},
         {"Font", "Font"},
