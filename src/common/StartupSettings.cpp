@@ -6,19 +6,31 @@
 namespace StartupSettings {
 
 namespace {
-// The section and keys, as they are written.
-constexpr char SplashSection[] = "splash";
-constexpr char LogoKey[] = "logo";
-constexpr char DisplayTimeKey[] = "displaytime";
+    // The section and keys, as they are written.
+    constexpr char SplashSection[] = "splash";
+    constexpr char LogoKey[] = "logo";
+    constexpr char DisplayTimeKey[] = "displaytime";
 } // namespace
 
-QString FileName() { return SystemLocations::ResolveCase(ProgramDir, "startup.ini"); }
+QString FileName()
+{
+    return SystemLocations::ResolveCase(ProgramDir, "startup.ini");
+}
 
-QString SplashLogo() { return ReadIniValue(FileName(), SplashSection, LogoKey); }
+QString SplashLogo()
+{
+    return ReadIniValue(FileName(), SplashSection, LogoKey);
+}
 
-bool SetSplashLogo(const QString& picture) { return WriteIniValue(FileName(), SplashSection, LogoKey, picture); }
+bool SetSplashLogo(const QString& picture)
+{
+    return WriteIniValue(FileName(), SplashSection, LogoKey, picture);
+}
 
-int SplashDisplayTime() { return ReadIniValue(FileName(), SplashSection, DisplayTimeKey).trimmed().toInt(); }
+int SplashDisplayTime()
+{
+    return ReadIniValue(FileName(), SplashSection, DisplayTimeKey).trimmed().toInt();
+}
 
 bool SetSplashDisplayTime(int milliseconds)
 {

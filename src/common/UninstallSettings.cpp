@@ -5,15 +5,24 @@
 namespace UninstallSettings {
 
 namespace {
-// The section and key, as they are written.
-constexpr char UninstallSection[] = "Uninstall";
-constexpr char ProgramKey[] = "Program";
+    // The section and key, as they are written.
+    constexpr char UninstallSection[] = "Uninstall";
+    constexpr char ProgramKey[] = "Program";
 } // namespace
 
-QString FileIn(const QString& folder) { return SystemLocations::ResolveCase(folder, QString::fromLatin1(FileName)); }
+QString FileIn(const QString& folder)
+{
+    return SystemLocations::ResolveCase(folder, QString::fromLatin1(FileName));
+}
 
-QString Program(const QString& ini) { return ReadIniValue(ini, UninstallSection, ProgramKey).trimmed(); }
+QString Program(const QString& ini)
+{
+    return ReadIniValue(ini, UninstallSection, ProgramKey).trimmed();
+}
 
-bool SetProgram(const QString& ini, const QString& program) { return WriteIniValue(ini, UninstallSection, ProgramKey, program); }
+bool SetProgram(const QString& ini, const QString& program)
+{
+    return WriteIniValue(ini, UninstallSection, ProgramKey, program);
+}
 
 } // namespace UninstallSettings

@@ -11,10 +11,10 @@ void CaptionButtons(QMessageBox& box)
         QMessageBox::StandardButton Button;
         const char* Caption;
     } captions[] = {
-        {QMessageBox::Yes, Res::TextId("Yes")},
-        {QMessageBox::No, Res::TextId("No")},
-        {QMessageBox::Cancel, Res::TextId("Cancel")},
-        {QMessageBox::Ok, Res::TextId("OK")},
+        { QMessageBox::Yes, Res::TextId("Yes") },
+        { QMessageBox::No, Res::TextId("No") },
+        { QMessageBox::Cancel, Res::TextId("Cancel") },
+        { QMessageBox::Ok, Res::TextId("OK") },
     };
     for (const auto& c : captions)
         if (QAbstractButton* button = box.button(c.Button))
@@ -22,7 +22,7 @@ void CaptionButtons(QMessageBox& box)
 }
 
 QMessageBox::StandardButton Ask(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
-                                QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
+    QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
 {
     QMessageBox box(icon, title, text, buttons, parent);
     if (defaultButton != QMessageBox::NoButton)

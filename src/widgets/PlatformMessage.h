@@ -8,8 +8,7 @@ namespace PlatformMessage {
 
 // Shows the box and answers the button pressed (NoButton when it was closed otherwise).
 QMessageBox::StandardButton Ask(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
-                                QMessageBox::StandardButtons buttons,
-                                QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+    QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 // Gives Box's standard buttons their captions from the string table.
 void CaptionButtons(QMessageBox& box);
 

@@ -22,7 +22,7 @@ TEST(StartupSettingsTest, TheSplashKeysAsTheMediumWritesThem)
     ASSERT_TRUE(StartupSettings::SetSplashLogo("/opt/glimmora/splash.svg"));
     ASSERT_TRUE(StartupSettings::SetSplashDisplayTime(1500));
     EXPECT_EQ(QString::fromUtf8(ReadFile(box.Path("startup.ini"))),
-              "[splash]\nlogo=/opt/glimmora/splash.svg\ndisplaytime=1500\n");
+        "[splash]\nlogo=/opt/glimmora/splash.svg\ndisplaytime=1500\n");
 
     // A file of another spelling, as a medium may bring it; a time that is not a number.
     ASSERT_TRUE(QFile::remove(box.Path("startup.ini")));
