@@ -2,6 +2,7 @@
 #include "common/ResourceText.h"
 
 #include <QAbstractButton>
+#include <QRegularExpression>
 
 namespace PlatformMessage {
 
@@ -16,9 +17,20 @@ void CaptionButtons(QMessageBox& box)
         { QMessageBox::Cancel, Res::TextId("Cancel") },
         { QMessageBox::Ok, Res::TextId("OK") },
     };
-    for (const auto& c : captions)
-        if (QAbstractButton* button = box.button(c.Button))
-            button->setText(Res::Text(c.Caption));
+    for (const auto& c : captions) {
+        QAbstractButton* button = box.button(c.Button);
+        if (!button)
+            continue;
+        // A button Qt gives a key letter (Y for Yes, N for No) keeps one: the first letter of
+        // the table's word, so the box still answers to the keyboard in any language.
+        QString caption = Res::Text(c.Caption);
+        if (button->text().contains(u'&') && !caption.contains(u'&')) {
+            const qsizetype letter = caption.indexOf(QRegularExpression(QStringLiteral("\\w")));
+            if (letter >= 0)
+                caption.insert(letter, u'&');
+        }
+        button->setText(caption);
+    }
 }
 
 QMessageBox::StandardButton Ask(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,

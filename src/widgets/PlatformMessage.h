@@ -9,7 +9,8 @@ namespace PlatformMessage {
 // Shows the box and answers the button pressed (NoButton when it was closed otherwise).
 QMessageBox::StandardButton Ask(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
     QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
-// Gives Box's standard buttons their captions from the string table.
+// Gives Box's standard buttons their captions from the string table; a button that Qt gives a
+// key letter gets the first letter of the table's word as its key letter.
 void CaptionButtons(QMessageBox& box);
 
 } // namespace PlatformMessage

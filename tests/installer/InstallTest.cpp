@@ -618,10 +618,10 @@ TEST_F(InstallTest, TheAbortQuestionCaptionsItsButtonsFromTheTable)
                 captions << button->text();
         captions.sort();
     });
-    DialogDriver::AnswerNext("Nee");
+    DialogDriver::PressKeyInNext(Qt::Key_N); // the key letter of the table's "Nee"
     page.btnCancelClick();
     Res::InstallStringTable(&Res::InstallerStringTable());
-    EXPECT_EQ(captions, (QStringList{"Ja", "Nee"}));
+    EXPECT_EQ(captions, (QStringList{"&Ja", "&Nee"}));
     EXPECT_TRUE(page.isVisible()) << "No goes on installing";
 }
 

@@ -762,7 +762,7 @@ TEST_F(UninstallTest, TheQuestionsAndMessagesCaptionTheirButtonsFromTheTable)
     DialogDriver::AnswerNext("Goed");
     form.btnStartClick();
     Res::InstallStringTable(&Res::UninstallerStringTable());
-    EXPECT_EQ(question, (QStringList{"Annuleren", "Ja", "Nee"}));
+    EXPECT_EQ(question, (QStringList{"&Ja", "&Nee", "Annuleren"}));
     EXPECT_EQ(message, QStringList{"Goed"});
     EXPECT_TRUE(Exists(dir + "/Albums/album1/Cat.jpg")) << "No keeps the albums";
 }
