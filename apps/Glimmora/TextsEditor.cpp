@@ -39,6 +39,7 @@ TStringTable EditorMainTexts()
         {"AddingToPhotoWait", "Adding to photo. Please wait..."},
         {"CancelImport", "Do you want to cancel import?"},
         {"SelectedPhotoCannotOpen", "The selected photo can not be opened"},
+        {"EmptyPictureWord", "Plaatje"}, // in a picture object without a picture, while editing
         {"ObjectProperties", "Object properties"},
         {"Text", "Text"},
         {"Font", "Font"},
@@ -61,6 +62,7 @@ TStringTable EditorMainTexts()
         {"OriginalSizeTooLarge", "The original size is too large and will be adjusted to edited photosize"},
         {"OpenPhotoCaption", "Open photo"},
         {"DontShowTips", "Don't show tips at startup again"},
+        {"TipChoiceNotSaved", "Your choice to show no more tips could not be saved in %S. The tips will be shown at the next start again."},
         {"New", "New"},
         {"Save", "Save"},
         {"Talk", "Talk"},

@@ -76,7 +76,7 @@ bool ShowTip()
     return !ok || n != 0;
 }
 
-void SetShowTip(bool on) { WriteBool(StartupSection, ShowTipKey, on); }
+bool SetShowTip(bool on) { return WriteBool(StartupSection, ShowTipKey, on); }
 
 bool SaveFullSize() { return ReadInt(SaveSection, FullSizeKey) != 0; }
 
@@ -97,16 +97,16 @@ QString ReopenFile(int n)
     return Read(ReopenSection, ReopenKeyStem + QString::number(n));
 }
 
-void SetReopenFile(int n, const QString& path)
+bool SetReopenFile(int n, const QString& path)
 {
     if (n < 0 || n >= ReopenCount)
-        return;
-    Write(ReopenSection, ReopenKeyStem + QString::number(n), path);
+        return false;
+    return Write(ReopenSection, ReopenKeyStem + QString::number(n), path);
 }
 
 QString Album() { return Read(AlbumsSection, AlbumKey); }
 
-void SetAlbum(const QString& albumPath) { Write(AlbumsSection, AlbumKey, albumPath); }
+bool SetAlbum(const QString& albumPath) { return Write(AlbumsSection, AlbumKey, albumPath); }
 
 QString DefaultAlbum()
 {

@@ -23,7 +23,7 @@ QString FileName(); // ProgramDir/Vimo.ini
 
 // [Startup] ShowTip: the tip of the day at start-up; yes when missing.
 bool ShowTip();
-void SetShowTip(bool on);
+bool SetShowTip(bool on);
 
 // [Save] FullSize: a save over a larger photo keeps the photo's full size without asking
 // (the answer "Always full" to the size question); no when missing.
@@ -38,11 +38,11 @@ bool SetKeepComicStates(bool on);
 // [Reopen] Filename0 .. Filename9: the reopen list in its order; empty when missing.
 inline constexpr int ReopenCount = 10;
 QString ReopenFile(int n); // n outside 0..9: empty
-void SetReopenFile(int n, const QString& path);
+bool SetReopenFile(int n, const QString& path); // n outside 0..9: nothing written, false
 
 // [Albums] album: the current album folder, ending with a separator; empty when missing.
 QString Album();
-void SetAlbum(const QString& albumPath);
+bool SetAlbum(const QString& albumPath);
 // The album used when none is set: ProgramDir/Albums/album1/.
 QString DefaultAlbum();
 // The album, or the default, which is then written back.

@@ -38,6 +38,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
+#include "widgets/PlatformMessage.h"
 #include <QMessageBox>
 #include <QStatusBar>
 #include <QStyle>
@@ -113,20 +114,7 @@ QIcon FallbackIcon(const char* name)
 QMessageBox::StandardButton PlatformBox(QWidget* parent, QMessageBox::Icon icon, const QString& text,
                                         QMessageBox::StandardButtons buttons)
 {
-    QMessageBox box(icon, QApplication::applicationName(), Res::Display(text), buttons, parent);
-    static const struct {
-        QMessageBox::StandardButton Button;
-        const char* Caption;
-    } captions[] = {
-        {QMessageBox::Yes, Res::TextId("Yes")},
-        {QMessageBox::No, Res::TextId("No")},
-        {QMessageBox::Cancel, Res::TextId("Cancel")},
-        {QMessageBox::Ok, Res::TextId("OK")},
-    };
-    for (const auto& c : captions)
-        if (QAbstractButton* button = box.button(c.Button))
-            button->setText(Res::Text(c.Caption));
-    return QMessageBox::StandardButton(box.exec());
+    return PlatformMessage::Ask(parent, icon, QApplication::applicationName(), Res::Display(text), buttons);
 }
 
 QMessageBox::StandardButton Confirm(QWidget* parent, const QString& text, QMessageBox::StandardButtons buttons)

@@ -1,17 +1,11 @@
 #include "editor/Splash.h"
 #include "imaging/Codecs.h"
-#include "common/Paths.h"
-#include "common/IniFile.h"
-#include "common/StartupGlobals.h"
+#include "common/StartupSettings.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QScreen>
-
-namespace {
-QString StartupIni() { return JoinPath(ProgramDir, "startup.ini"); }
-} // namespace
 
 TFSplash::TFSplash(QWidget* parent)
     : QLabel(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
@@ -21,7 +15,7 @@ TFSplash::TFSplash(QWidget* parent)
     setLineWidth(1);
     setScaledContents(true);
     setAttribute(Qt::WA_DeleteOnClose, false);
-    const QString logo = ReadIniValue(StartupIni(), "splash", "logo");
+    const QString logo = StartupSettings::SplashLogo();
     if (logo.isEmpty() || !QFileInfo(logo).isFile())
         return;
     QImage picture;
@@ -63,7 +57,7 @@ void TFSplash::ShowSplash()
     }
     show();
     repaint();
-    const int time = ReadIniValue(StartupIni(), "splash", "displaytime").toInt();
+    const int time = StartupSettings::SplashDisplayTime();
     FTimer.setInterval(time);
     connect(&FTimer, &QTimer::timeout, this, [this] {
         FTimer.stop();

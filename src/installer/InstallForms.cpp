@@ -1,4 +1,5 @@
 #include "installer/InstallForms.h"
+#include "widgets/PlatformMessage.h"
 
 #include "widgets/MessageDialog.h"
 #include "common/ResourceText.h"
@@ -17,7 +18,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -299,7 +299,7 @@ void TFInstalDir::btnNextClick()
 
 void TFInstalDir::btnCancelClick()
 {
-    if (QMessageBox::question(this, Res::Text("Confirm"), Res::Text("AbortQuestion"), QMessageBox::Yes | QMessageBox::No,
+    if (PlatformMessage::Ask(this, QMessageBox::Question, Res::Text("Confirm"), Res::Text("AbortQuestion"), QMessageBox::Yes | QMessageBox::No,
                               QMessageBox::No) == QMessageBox::Yes)
         reject();
 }
@@ -406,7 +406,7 @@ void TFMain_Inst::FirstActivation(int waitMs)
         wait.exec();
     }
     if (inst.AlreadyInstalled()) {
-        if (QMessageBox::question(this, Res::Text("Confirm"), Res::FormatText("AlreadyInstalled", inst.ProductName),
+        if (PlatformMessage::Ask(this, QMessageBox::Question, Res::Text("Confirm"), Res::FormatText("AlreadyInstalled", inst.ProductName),
                                   QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) != QMessageBox::Yes) {
             close();
             return;

@@ -1,6 +1,6 @@
 #include "photoview/ImageBalloon.h"
 
-#include "photoview/ObjectTexts.h"
+#include "common/ResourceText.h"
 #include "objects/PictureRules.h"
 
 #include <QPainter>
@@ -46,7 +46,7 @@ void TImageBaloon::PaintObject(QPainter& painter)
             font.setPixelSize(8); // 6 points
             painter.setFont(font);
             painter.setPen(LineColor());
-            painter.drawText(QPoint(2, 1 + QFontMetrics(font).ascent()), ObjectText::EmptyPicture());
+            painter.drawText(QPoint(2, 1 + QFontMetrics(font).ascent()), Res::Text("EmptyPictureWord"));
         }
         return;
     }

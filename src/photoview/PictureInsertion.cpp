@@ -7,7 +7,7 @@
 #include "document/PhotoDocument.h"
 #include "objects/PictureRules.h"
 #include "photoview/ObjectStyles.h"
-#include "photoview/ObjectTexts.h"
+#include "common/ResourceText.h"
 #include "photoview/PhotoView.h"
 
 TPictureInsertion* TPictureInsertion::Start(TPhotoView* view, const QStringList& paths, QWidget* window,
@@ -27,7 +27,7 @@ TPictureInsertion::TPictureInsertion(TPhotoView* view, const QStringList& paths,
 {
     FProgress->ShowCancel(true);
     FProgress->SetMax(int(paths.size()));
-    FProgress->SetText(ObjectText::AddingPictures());
+    FProgress->SetText(Res::Text("AddingToPhotoWait"));
     FProgress->Start();
 }
 
@@ -46,7 +46,7 @@ void TPictureInsertion::Next()
     if (!self)
         return;
     if (FProgress->Cancelled()) {
-        const int answer = MessageDialog().Execute(ObjectText::CancelImport(), mkAttention, dbYes | dbNo, 0);
+        const int answer = MessageDialog().Execute(Res::Text("CancelImport"), mkAttention, dbYes | dbNo, 0);
         if (!self)
             return;
         if (answer == drYes) {
@@ -75,7 +75,7 @@ void TPictureInsertion::Delivered(const TPicture& picture)
                                            FView->ShownPhoto().size(), document->PhotoSize());
     if (o.Source.isNull()) {
         const QPointer<TPictureInsertion> self(this);
-        MessageDialog().Execute(ObjectText::CannotOpenPicture(), mkError, dbOK, 3);
+        MessageDialog().Execute(Res::Text("SelectedPhotoCannotOpen"), mkError, dbOK, 3);
         if (!self)
             return;
     } else {

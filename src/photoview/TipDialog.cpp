@@ -3,6 +3,7 @@
 #include "common/ResourceText.h"
 #include "common/Paths.h"
 #include "common/VimoSettings.h"
+#include "widgets/MessageDialog.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -115,6 +116,8 @@ bool TShowTipDialog::ShowAtStartup(QWidget* parent)
     TShowTipDialog dialog(parent);
     dialog.ShowRandomTip();
     const bool again = dialog.ShowTipsAtStartup();
-    VimoSettings::SetShowTip(again);
+    // Only a switched-off tip is worth a word: a failed "on" shows the tip again next time anyway.
+    if (!VimoSettings::SetShowTip(again) && !again)
+        MessageDialog().Execute(Res::FormatText("TipChoiceNotSaved", VimoSettings::FileName()), mkError, dbOK, 0);
     return again;
 }

@@ -1,8 +1,8 @@
 #include "uninstaller/UninstallCore.h"
 
+#include "common/UninstallSettings.h"
 #include "common/ResourceText.h"
 #include "common/Paths.h"
-#include "common/IniFile.h"
 #include "common/SystemSettings.h"
 #include "platform/AtomicWrite.h"
 #include "platform/ScreensaverHosts.h"
@@ -114,10 +114,10 @@ bool CopyReplacing(const QString& source, const QString& target, mode_t mode, QS
 
 QString ProductKeyNameIn(const QString& folder)
 {
-    const QString ini = SystemLocations::ResolveCase(folder, QStringLiteral("Uninstall.ini"));
+    const QString ini = UninstallSettings::FileIn(folder);
     if (!IsRealFile(ini))
         return {};
-    return WithoutExtension(ReadIniValue(ini, QStringLiteral("Uninstall"), QStringLiteral("Program")).trimmed());
+    return WithoutExtension(UninstallSettings::Program(ini));
 }
 
 QString SecondStageFolder(QString* error)
@@ -178,7 +178,7 @@ QString PrepareSecondStage(const QString& executable, const QString& currentFold
     if (!CopyReplacing(executable, program, 0700, error))
         return {};
     // The second stage does not read it; a missing file is skipped.
-    const QString ini = SystemLocations::ResolveCase(currentFolder, QStringLiteral("Uninstall.ini"));
+    const QString ini = UninstallSettings::FileIn(currentFolder);
     if (IsRealFile(ini))
         CopyReplacing(ini, folder + QStringLiteral("/UnInstall.ini"), 0600, nullptr);
     return program;
@@ -238,10 +238,10 @@ bool IsProductInstallation(const QString& folder, const QString& keyName, QStrin
         return fail(QStringLiteral("no product name"));
     if (!IsRealFolder(folder))
         return fail(QStringLiteral("%1 is not a folder (or is a link)").arg(folder));
-    const QString ini = SystemLocations::ResolveCase(folder, QStringLiteral("Uninstall.ini"));
+    const QString ini = UninstallSettings::FileIn(folder);
     if (!IsRealFile(ini))
         return fail(QStringLiteral("%1 holds no Uninstall.ini").arg(folder));
-    const QString program = ReadIniValue(ini, QStringLiteral("Uninstall"), QStringLiteral("Program")).trimmed();
+    const QString program = UninstallSettings::Program(ini);
     if (program.isEmpty() || program.contains(PathDelim) || WithoutExtension(program).compare(name, Qt::CaseInsensitive) != 0)
         return fail(QStringLiteral("the Uninstall.ini of %1 does not name %2").arg(folder, name));
     // The program file, with or without the extension the settings file gives it.
@@ -503,10 +503,9 @@ TRemovalPlan PlanRemoval(int root, dev_t device, const QString& folder, const QS
         // program the Uninstall.ini names.
         for (const QString& name : MediumFileNames(product))
             addTop(name, true);
-        const QString ini = ResolveIn(top, QStringLiteral("Uninstall.ini"));
+        const QString ini = ResolveIn(top, QString::fromLatin1(UninstallSettings::FileName));
         if (!ini.isEmpty() && IsRegularAt(root, ini)) {
-            const QString program =
-                ReadIniValue(JoinPath(folder, ini), QStringLiteral("Uninstall"), QStringLiteral("Program")).trimmed();
+            const QString program = UninstallSettings::Program(JoinPath(folder, ini));
             if (!program.isEmpty() && !program.contains(PathDelim)) {
                 addTop(program, true);
                 addTop(WithoutExtension(program), true);
@@ -679,8 +678,8 @@ void RemoveFileTypesOf(const QString& folder)
     // The desktop's mirror: the program's entry, when it starts a program of Folder, and with it
     // the type's definition.
     QStringList programs{registered};
-    const QString ini = SystemLocations::ResolveCase(folder, QStringLiteral("Uninstall.ini"));
-    if (const QString own = ReadIniValue(ini, QStringLiteral("Uninstall"), QStringLiteral("Program")).trimmed();
+    const QString ini = UninstallSettings::FileIn(folder);
+    if (const QString own = UninstallSettings::Program(ini);
         !own.isEmpty() && !own.contains(PathDelim))
         programs << JoinPath(WithoutTrailingDelims(folder), own) << JoinPath(WithoutTrailingDelims(folder), WithoutExtension(own));
     for (const QString& program : std::as_const(programs)) {

@@ -1,4 +1,5 @@
 #include "uninstaller/UninstallForm.h"
+#include "widgets/PlatformMessage.h"
 
 #include "common/ResourceText.h"
 #include "common/Paths.h"
@@ -9,7 +10,6 @@
 #include <QCheckBox>
 #include <QImageReader>
 #include <QLabel>
-#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -92,7 +92,7 @@ void TForm1::showEvent(QShowEvent* event)
 void TForm1::btnStartClick()
 {
     if (CheckBox1->isChecked()) {
-        const auto answer = QMessageBox::question(this, Res::Text("Confirm"), Res::Text("RemoveAlbumsQuestion"),
+        const auto answer = PlatformMessage::Ask(this, QMessageBox::Question, Res::Text("Confirm"), Res::Text("RemoveAlbumsQuestion"),
                                                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
                                                   QMessageBox::Cancel);
         if (answer == QMessageBox::Cancel || answer == QMessageBox::NoButton)
@@ -124,10 +124,10 @@ void TForm1::DoUninstall()
     if (!FUninstaller->DoUninstall(&reason)) {
         // Nothing is removed: the registered folder is missing, replaced, or not the product's.
         qWarning("Uninstall: nothing removed: %s", qUtf8Printable(reason));
-        QMessageBox::critical(this, Res::Text("Error"),
-                              Res::FormatText("RemovedOrReplaced", FUninstaller->ReceivedName()));
+        PlatformMessage::Ask(this, QMessageBox::Critical, Res::Text("Error"),
+                              Res::FormatText("RemovedOrReplaced", FUninstaller->ReceivedName()), QMessageBox::Ok);
         return;
     }
-    QMessageBox::information(this, Res::Text("Information"),
-                             CapitalizeFirst(Res::FormatText("Removed", FUninstaller->ReceivedName())));
+    PlatformMessage::Ask(this, QMessageBox::Information, Res::Text("Information"),
+                             CapitalizeFirst(Res::FormatText("Removed", FUninstaller->ReceivedName())), QMessageBox::Ok);
 }

@@ -7,6 +7,7 @@
 #include "support/Sandbox.h"
 
 #include <QFile>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -122,6 +123,29 @@ TEST(VimoSettingsTest, LimitsAndRefusedValues)
     EXPECT_FALSE(SetExploreDirectory("/new\n[Startup]"));
     EXPECT_EQ(ExploreDirectory(), "/old");
     EXPECT_TRUE(ShowTip());
+}
+
+TEST(VimoSettingsTest, EverySetterSaysWhetherTheFileWasWritten)
+{
+    TSandbox box;
+    const std::pair<const char*, std::function<bool()>> setters[] = {
+        {"ShowTip", [] { return SetShowTip(false); }},
+        {"ReopenFile", [] { return SetReopenFile(0, "/photos/p.jpg"); }},
+        {"Album", [&] { return SetAlbum(box.Path("Albums/Summer/")); }},
+        {"SaveFullSize", [] { return SetSaveFullSize(true); }},
+        {"ExploreDirectory", [] { return SetExploreDirectory("/media"); }},
+    };
+    for (const auto& [name, set] : setters)
+        EXPECT_TRUE(set()) << name;
+    ASSERT_TRUE(QFile::remove(Ini(box)));
+    {
+        TFullDisk full;
+        for (const auto& [name, set] : setters)
+            EXPECT_FALSE(set()) << name << " on a full disk";
+    }
+    EXPECT_FALSE(SetReopenFile(ReopenCount, "/x.jpg"));
+    EXPECT_TRUE(ShowTip());
+    EXPECT_EQ(Album(), QString());
 }
 
 } // namespace

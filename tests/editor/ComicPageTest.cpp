@@ -60,7 +60,7 @@ protected:
         Res::InstallStringTable(&Res::EditorStringTable());
         CreateMessageDialog();
         WriteProductKey(ExeBaseName(), Box.ProgramFolder() + "/");
-        WriteIniValue(Box.Path("Vimo.ini"), "Startup", "ShowTip", "0");
+        VimoSettings::SetShowTip(false);
         TComicStore().Clear();
         Photo = MakeTestPhoto(Box.Path("photos/beach.jpg"), 800, 600);
         FMain = std::make_unique<TFMain>();

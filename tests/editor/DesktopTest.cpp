@@ -54,7 +54,7 @@ protected:
         Res::InstallStringTable(&Res::EditorStringTable());
         CreateMessageDialog();
         WriteProductKey(ExeBaseName(), Box.ProgramFolder() + "/");
-        WriteIniValue(Box.Path("Vimo.ini"), "Startup", "ShowTip", "0");
+        VimoSettings::SetShowTip(false);
         // The user's Pictures folder is not $HOME itself.
         Pictures = Box.Path("home/Bilder");
         QDir().mkpath(Pictures);
@@ -290,7 +290,7 @@ TEST_F(DesktopTest, PhotosDroppedOnTheAlbumPageAreImportedIntoTheSelectedAlbum)
     ReadAlbumIndex();
     const QString folder = CreateAlbum("Holiday");
     ASSERT_FALSE(folder.isEmpty());
-    WriteIniValue(VimoSettings::FileName(), "Albums", "album", AlbumFolderPath(folder));
+    VimoSettings::SetAlbum(AlbumFolderPath(folder));
     auto main = MakeMain();
     main->actAlbumMaintain->trigger();
     TFAlbumPage* page = main->AlbumPage();

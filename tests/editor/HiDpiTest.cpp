@@ -3,11 +3,13 @@
 // the icons are drawn at device pixels, and the main window fits with its tab bar in view.
 // The scale factor is fixed when the application is made, so each check runs in a child
 // process of this test program started with QT_SCALE_FACTOR=2.
+#include "common/VimoSettings.h"
 #include "canvas/ImageCard.h"
 #include "widgets/MessageDialog.h"
 #include "common/ResourceText.h"
 #include "common/Paths.h"
 #include "common/IniFile.h"
+#include "common/StartupSettings.h"
 #include "common/StartupGlobals.h"
 #include "common/SystemSettings.h"
 #include "editor/ImageEditor.h"
@@ -77,7 +79,7 @@ void SetUpEditor()
     Res::InstallStringTable(&Res::EditorStringTable());
     CreateMessageDialog();
     WriteProductKey(ExeBaseName(), ProgramDir + "/");
-    WriteIniValue(JoinPath(ProgramDir, "Vimo.ini"), "Startup", "ShowTip", "0");
+    VimoSettings::SetShowTip(false);
 }
 
 // The photo on a photo page, grabbed at device pixels, against the photo resized straight to
@@ -169,7 +171,7 @@ GLIM_CHILD_HELPER(HiDpiWindow)
         main.hide();
     }
     const QString splash = QDir(qEnvironmentVariable("GLIM_SOURCE_DIR")).filePath("data/splash.svg");
-    WriteIniValue(JoinPath(ProgramDir, "startup.ini"), "splash", "logo", splash);
+    StartupSettings::SetSplashLogo(splash);
     TFSplash window;
     const QPixmap picture = window.pixmap();
     Report("splashLogical", SizeText(window.size()));

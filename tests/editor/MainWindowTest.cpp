@@ -8,6 +8,7 @@
 #include "widgets/ProgressDialog.h"
 #include "common/ResourceText.h"
 #include "common/IniFile.h"
+#include "common/StartupSettings.h"
 #include "common/StartupGlobals.h"
 #include "common/SystemSettings.h"
 #include "document/PhotoDocument.h"
@@ -66,7 +67,7 @@ protected:
         CreateMessageDialog();
         WriteProductKey(ExeBaseName(), Box.ProgramFolder() + "/");
         // No tip of the day at start: the tests that show it set this themselves.
-        WriteIniValue(Box.Path("Vimo.ini"), "Startup", "ShowTip", "0");
+        VimoSettings::SetShowTip(false);
         for (int i = 0; i < 4; ++i)
             Photos << MakeTestPhoto(Box.Path(QString("photos/p%1.jpg").arg(i)), 64 + i, 48);
     }
@@ -272,7 +273,7 @@ TEST_F(MainWindowTest, ACloseAllThatStopsLeavesTheShownPageActive)
 
 TEST_F(MainWindowTest, ProgramEndWritesReopenListAndTip)
 {
-    WriteIniValue(Box.Path("Vimo.ini"), "Startup", "ShowTip", "1");
+    VimoSettings::SetShowTip(true);
     {
         TFMain main;
         main.OpenPhotoFiles({Photos[0], Photos[1]});
@@ -364,7 +365,7 @@ public:
 // the program ends for the installation check.
 TEST_F(MainWindowTest, StartupTipFollowsTheDisplayModeOffer)
 {
-    WriteIniValue(Box.Path("Vimo.ini"), "Startup", "ShowTip", "1");
+    VimoSettings::SetShowTip(true);
     TNarrowDisplay display;
     {
         TFMain main;
@@ -603,14 +604,14 @@ TEST(Splash, PictureAndDisplayTime)
         EXPECT_FALSE(none.Showable());
     }
     MakeTestPhoto(box.Path("logo.bmp"), 120, 80);
-    WriteIniValue(box.Path("startup.ini"), "splash", "logo", box.Path("logo.bmp"));
+    ASSERT_TRUE(StartupSettings::SetSplashLogo(box.Path("logo.bmp")));
     TFSplash stays;
     ASSERT_TRUE(stays.Showable());
     EXPECT_EQ(stays.size(), QSize(120, 80));
     stays.ShowSplash();
     EXPECT_TRUE(stays.isVisible());
     EXPECT_FALSE(stays.Timer()->isActive()); // no displaytime: stays until the program ends
-    WriteIniValue(box.Path("startup.ini"), "splash", "displaytime", "50");
+    ASSERT_TRUE(StartupSettings::SetSplashDisplayTime(50));
     TFSplash timed;
     timed.ShowSplash();
     EXPECT_TRUE(timed.isVisible());
@@ -620,7 +621,7 @@ TEST(Splash, PictureAndDisplayTime)
     bad.open(QIODevice::WriteOnly);
     bad.write("\xff\xd8\xff garbage");
     bad.close();
-    WriteIniValue(box.Path("startup.ini"), "splash", "logo", box.Path("bad.jpg"));
+    ASSERT_TRUE(StartupSettings::SetSplashLogo(box.Path("bad.jpg")));
     TFSplash broken;
     EXPECT_FALSE(broken.Showable());
 }
@@ -947,7 +948,7 @@ protected:
         }
         HolidayPhoto = MakeTestPhoto(AlbumFolderPath(HolidayFolder) + "beach.jpg", 80, 60);
         const QString album = current ? AlbumFolderPath(HolidayFolder) : Box.Path("elsewhere") + "/";
-        WriteIniValue(VimoSettings::FileName(), "Albums", "album", album);
+        VimoSettings::SetAlbum(album);
         ASSERT_EQ(CurrentAlbumPath(), album);
     }
 

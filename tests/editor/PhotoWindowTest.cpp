@@ -44,7 +44,7 @@ protected:
         CreateMessageDialog();
         WriteProductKey(ExeBaseName(), Box.ProgramFolder() + "/");
         // No tip of the day at start.
-        WriteIniValue(Box.Path("Vimo.ini"), "Startup", "ShowTip", "0");
+        VimoSettings::SetShowTip(false);
         Photo = MakeTestPhoto(Box.Path("photos/beach.jpg"), 1600, 1200);
         FMain = std::make_unique<TFMain>();
         FMain->resize(1000, 800);

@@ -1,3 +1,4 @@
+#include "common/VimoSettings.h"
 #include "common/ResourceText.h"
 #include "common/IniFile.h"
 #include "common/StartupGlobals.h"
@@ -45,7 +46,7 @@ protected:
         AppName = "Glimmora";
         ProductKind = 2;
         Res::InstallStringTable(&Res::EditorStringTable());
-        WriteIniValue(Box.Path("Vimo.ini"), "Startup", "ShowTip", "0");
+        VimoSettings::SetShowTip(false);
     }
     TSandbox Box;
 };

@@ -1,5 +1,6 @@
 // The installer: Install.ini, where each folder goes, what is copied and registered, and the
 // questions of its windows.
+#include "common/UninstallSettings.h"
 #include "albums/AlbumIndex.h"
 #include "imaging/PhotoFormats.h"
 #include "widgets/MessageDialog.h"
@@ -113,11 +114,11 @@ protected:
             const QString p = WriteFile(folder + "/DATA/PLAYER/" + name, "\x7f" "ELF " + QByteArray(name));
             QFile::setPermissions(p, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         }
-        WriteFile(folder + "/DATA/PLAYER/Uninstall.ini", "[Uninstall]\nProgram=Reelvane\n");
+        EXPECT_TRUE(UninstallSettings::SetProgram(folder + "/DATA/PLAYER/Uninstall.ini", "Reelvane"));
         WriteFile(folder + "/DATA/PLAYER/DiaHelp.html", "<p>player</p>");
         const QString un = WriteFile(folder + "/DATA/UNINSTALL/Uninstall", "\x7f" "ELF uninstall");
         QFile::setPermissions(un, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        WriteFile(folder + "/DATA/UNINSTALL/Uninstall.ini", "[Uninstall]\nProgram=Glimmora\n");
+        EXPECT_TRUE(UninstallSettings::SetProgram(folder + "/DATA/UNINSTALL/Uninstall.ini", "Glimmora"));
     }
 
     static QString Value(const QString& key, const QString& name)
@@ -595,6 +596,33 @@ TEST_F(InstallTest, NotInstalledGoesStraightToTheDirectoryPage)
     background.FirstActivation(0);
     EXPECT_EQ(title, "Installation");
     EXPECT_EQ(DialogDriver::LastDialogText(), "Confirm\nWould you like to abort installation?");
+}
+
+TEST_F(InstallTest, TheAbortQuestionCaptionsItsButtonsFromTheTable)
+{
+    TSandbox box;
+    MakeMedium(box.Path("medium"));
+    // The table's words, not Qt's own, even where they differ from Qt's.
+    Res::TStringTable table = Res::InstallerStringTable();
+    table.insert("Yes", "Ja");
+    table.insert("No", "Nee");
+    Res::InstallStringTable(&table);
+    TInstallerState state;
+    state.Installation.Load(box.Path("medium"));
+    TFInstalDir page(state);
+    page.show();
+    QStringList captions;
+    DialogDriver::InspectNext([&](QWidget* w) {
+        for (const QAbstractButton* button : w->findChildren<QAbstractButton*>())
+            if (button->isVisible())
+                captions << button->text();
+        captions.sort();
+    });
+    DialogDriver::PressKeyInNext(Qt::Key_N); // the key letter of the table's "Nee"
+    page.btnCancelClick();
+    Res::InstallStringTable(&Res::InstallerStringTable());
+    EXPECT_EQ(captions, (QStringList{"&Ja", "&Nee"}));
+    EXPECT_TRUE(page.isVisible()) << "No goes on installing";
 }
 
 // Answers the installer's windows as they come up, one scripted step for each new one, and

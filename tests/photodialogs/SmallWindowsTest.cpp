@@ -1,6 +1,7 @@
 // The name dialog, the preview, the tip, the about box and the edit-options strip.
 #include "DialogTestSupport.h"
 #include "common/Paths.h"
+#include "common/ResourceText.h"
 #include "common/IniFile.h"
 #include "common/StartupGlobals.h"
 #include "common/VimoSettings.h"
@@ -269,6 +270,21 @@ TEST_F(SmallWindowsTest, TheStartUpTipStoresTheAnswerAndIsNotShownWhenSwitchedOf
     VimoSettings::SetShowTip(true);
     DialogDriver::PressKeyInNext(Qt::Key_Escape);
     EXPECT_TRUE(TShowTipDialog::ShowAtStartup(nullptr));
+    EXPECT_TRUE(VimoSettings::ShowTip());
+}
+
+TEST_F(SmallWindowsTest, TheStartUpTipSaysWhenItsChoiceCouldNotBeSaved)
+{
+    WithNext<TShowTipDialog>([](TShowTipDialog* d) {
+        d->cbDontShow->setChecked(true);
+        d->btnOK->click();
+        DialogDriver::PressKeyInNext(Qt::Key_Return);
+    });
+    {
+        TFullDisk full;
+        EXPECT_FALSE(TShowTipDialog::ShowAtStartup(nullptr));
+    }
+    EXPECT_TRUE(DialogDriver::LastDialogText().contains(Res::FormatText("TipChoiceNotSaved", VimoSettings::FileName())));
     EXPECT_TRUE(VimoSettings::ShowTip());
 }
 

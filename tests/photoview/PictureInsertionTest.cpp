@@ -7,7 +7,7 @@
 #include "widgets/ProgressDialog.h"
 #include "objects/PictureRules.h"
 #include "photoview/ImageBalloon.h"
-#include "photoview/ObjectTexts.h"
+#include "common/ResourceText.h"
 #include "photoview/PictureInsertion.h"
 #include "support/DialogDriver.h"
 
@@ -117,7 +117,7 @@ TEST_F(PictureInsertionTest, AnUnreadableFileIsReportedAndSkipped)
     DialogDriver::InspectNext(answer);
     ASSERT_EQ(Insert({bad, Sandbox.Path("missing.jpg"), good}), 1);
     EXPECT_EQ(reported, 2);
-    EXPECT_TRUE(DialogDriver::LastDialogText().contains(ObjectText::CannotOpenPicture()));
+    EXPECT_TRUE(DialogDriver::LastDialogText().contains(Res::Text("SelectedPhotoCannotOpen")));
     ASSERT_EQ(Doc.Objects().size(), 1); // the failed objects are not there
     EXPECT_EQ(Doc.Objects().first().PictureFile, good);
 }
@@ -149,7 +149,7 @@ TEST_F(PictureInsertionTest, CancelAsksAndYesKeepsWhatWasMade)
             click(dialog, QStringLiteral("OK"));
         });
         EXPECT_EQ(Insert({bad, good, good}), yes ? 0 : 2);
-        EXPECT_TRUE(DialogDriver::LastDialogText().contains(ObjectText::CancelImport()));
+        EXPECT_TRUE(DialogDriver::LastDialogText().contains(Res::Text("CancelImport")));
         EXPECT_TRUE(suiteDialog);
         EXPECT_EQ(Doc.Objects().size(), yes ? 0 : 2);
     }

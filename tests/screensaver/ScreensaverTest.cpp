@@ -122,8 +122,7 @@ TEST(Screensaver, StartsThePlayerOnTheChosenSlideshowOnlyWhenNoneRuns)
         {"slideshow damaged", player, damaged, nullptr, ssPhotoShow},
     };
     for (const TCase& c : cases) {
-        ASSERT_TRUE(WriteIniValue(Ini(), "Screensaver", "Program", c.Program));
-        ASSERT_TRUE(WriteIniValue(Ini(), "Screensaver", "Filename", c.Filename));
+        ASSERT_TRUE(Handshake::WriteSaverSlideshow(c.Program, c.Filename));
         std::unique_ptr<TInstanceGuard> held;
         if (c.Holding) {
             held = std::make_unique<TInstanceGuard>(c.Holding);
@@ -139,8 +138,7 @@ TEST(Screensaver, StartsThePlayerOnTheChosenSlideshowOnlyWhenNoneRuns)
     }
 
     // "/S" hands the slideshow to the player and ends.
-    ASSERT_TRUE(WriteIniValue(Ini(), "Screensaver", "Program", player));
-    ASSERT_TRUE(WriteIniValue(Ini(), "Screensaver", "Filename", show));
+    ASSERT_TRUE(Handshake::WriteSaverSlideshow(player, show));
     QStringList started;
     const int code = RunScreensaver({smSaver, 0}, [&](const QString& program, const QStringList& arguments, const QString& dir) {
         started << program << arguments << dir;
@@ -169,7 +167,7 @@ TEST(PhotoShow, ShowsEachPhotoInTurnAndTheLogoForAMissingOne)
     const QString two = MakeTestPhoto(box.Path("p/two, with comma.jpg"), 32, 32);
     const QString three = MakeTestPhoto(box.Path("p/three.bmp"), 20, 40);
     // As the editor writes it: every item quoted, the reader takes the outer pair away.
-    ASSERT_TRUE(WriteIniValue(Ini(), "config", "files", "\"" + one + "\",\"" + two + "\",\"" + three + "\""));
+    ASSERT_TRUE(Handshake::WritePhotoList("\"" + one + "\",\"" + two + "\",\"" + three + "\""));
     ASSERT_TRUE(QFile::remove(two));
 
     TScrnFrm show;
@@ -209,7 +207,7 @@ TEST(PhotoShow, ShowsThePhotosWithoutBeingActivated)
     TSaverTexts texts;
     ClearHandshake();
     const QString one = MakeTestPhoto(box.Path("p/one.jpg"), 64, 48);
-    ASSERT_TRUE(WriteIniValue(Ini(), "config", "files", "\"" + one + "\""));
+    ASSERT_TRUE(Handshake::WritePhotoList("\"" + one + "\""));
     TScrnFrm show;
     show.resize(800, 600);
     show.show(); // no event is handled yet: the window is shown, not activated
@@ -231,7 +229,7 @@ TEST(PhotoShow, LargePhotosShrinkInStepsToTheScreenSmallOnesKeepTheirSize)
     const QSize area = TScrnFrm().ShowArea();
     const QString large = MakeTestPhoto(box.Path("large.jpg"), area.width() * 2 - 48, area.height() * 2 - 36);
     const QString small = MakeTestPhoto(box.Path("small.jpg"), 40, 30);
-    ASSERT_TRUE(WriteIniValue(Ini(), "config", "files", large + "\",\"" + small));
+    ASSERT_TRUE(Handshake::WritePhotoList(large + "\",\"" + small));
     TScrnFrm show;
     show.resize(area);
     show.ReadPhotoList();

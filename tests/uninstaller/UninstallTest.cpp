@@ -1,4 +1,5 @@
 // The uninstaller: what it removes, what it keeps, and the folders it refuses to touch.
+#include "common/UninstallSettings.h"
 #include "common/ResourceText.h"
 #include "common/Paths.h"
 #include "common/SystemSettings.h"
@@ -20,6 +21,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QPushButton>
+#include <QAbstractButton>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -71,7 +73,7 @@ protected:
         const QString dir = folder.isEmpty() ? Maker() + "/" + product : folder;
         WriteFile(dir + "/" + product, "\x7f" "ELF program");
         WriteFile(dir + "/Uninstall", "\x7f" "ELF uninstaller");
-        WriteFile(dir + "/Uninstall.ini", "[Uninstall]\nProgram=" + product.toUtf8() + "\n");
+        EXPECT_TRUE(UninstallSettings::SetProgram(dir + "/Uninstall.ini", product));
         WriteFile(dir + "/PhotoHelp.html", "<p>help</p>");
         for (const QString& file : extra)
             WriteFile(dir + "/" + file, "installed");
@@ -436,8 +438,8 @@ TEST_F(UninstallTest, OnlyTheFolderTheUninstallerWasStartedFromIsRemoved)
          false, same},
         {"a folder of the user's made to look like one, without a list", home + "/Documents",
          [&] {
-             WriteFile(home + "/Documents/Uninstall.ini", "[Uninstall]\nProgram=Glimmora\n");
              WriteFile(home + "/Documents/Glimmora", "planted");
+             EXPECT_TRUE(UninstallSettings::SetProgram(home + "/Documents/Uninstall.ini", "Glimmora"));
              WriteFile(home + "/Documents/Glimmora.png", "the user's photo");
              WriteFile(home + "/Documents/Album.avq", AlbumEntry("Mine", "Mine"));
              WriteFile(home + "/Documents/Albums/Mine/Beach.jpg", "the user's photo");
@@ -489,12 +491,12 @@ TEST_F(UninstallTest, OnlyAFolderThatIsTheProductsInstallationIsRemoved)
     };
     const TCase cases[] = {
         {"no Uninstall.ini", [&] { QFile::remove(dir + "/Uninstall.ini"); }},
-        {"Uninstall.ini of another product", [&] { WriteFile(dir + "/Uninstall.ini", "[Uninstall]\nProgram=Reelvane\n"); }},
+        {"Uninstall.ini of another product", [&] { EXPECT_TRUE(UninstallSettings::SetProgram(dir + "/Uninstall.ini", "Reelvane")); }},
         {"Uninstall.ini without program", [&] { WriteFile(dir + "/Uninstall.ini", "[Uninstall]\n"); }},
         {"program missing", [&] { QFile::remove(dir + "/Glimmora"); }},
         {"program is a folder", [&] { QFile::remove(dir + "/Glimmora"); QDir().mkpath(dir + "/Glimmora"); }},
         {"Uninstall.ini is a link", [&] {
-             WriteFile(box.Path("elsewhere.ini"), "[Uninstall]\nProgram=Glimmora\n");
+             EXPECT_TRUE(UninstallSettings::SetProgram(box.Path("elsewhere.ini"), "Glimmora"));
              QFile::remove(dir + "/Uninstall.ini");
              QFile::link(box.Path("elsewhere.ini"), dir + "/Uninstall.ini");
          }},
@@ -513,7 +515,7 @@ TEST_F(UninstallTest, OnlyAFolderThatIsTheProductsInstallationIsRemoved)
     }
     // The "Program" value may carry the old extension.
     Install("Glimmora");
-    WriteFile(dir + "/Uninstall.ini", "[Uninstall]\nProgram=Glimmora.exe\n");
+    EXPECT_TRUE(UninstallSettings::SetProgram(dir + "/Uninstall.ini", "Glimmora.exe"));
     EXPECT_TRUE(Uninstall::IsProductInstallation(dir, "Glimmora!"));
 }
 
@@ -731,6 +733,38 @@ TEST_F(UninstallTest, AnsweringNoKeepsTheAlbumsAndCancelRemovesNothing)
         EXPECT_FALSE(form.AlbumsCheckBox()->isChecked());
     }
     EXPECT_EQ(Tree(dir).join(", ").toStdString(), "Album.avq, Albums, Albums/album1, Albums/album1/Cat.jpg");
+}
+
+TEST_F(UninstallTest, TheQuestionsAndMessagesCaptionTheirButtonsFromTheTable)
+{
+    TSandbox box;
+    const QString dir = Install("Glimmora");
+    WriteFile(dir + "/Albums/album1/Cat.jpg", "photo");
+    // The table's words, not Qt's own, even where they differ from Qt's.
+    Res::TStringTable table = Res::UninstallerStringTable();
+    table.insert("Yes", "Ja");
+    table.insert("No", "Nee");
+    table.insert("Cancel", "Annuleren");
+    table.insert("OK", "Goed");
+    Res::InstallStringTable(&table);
+    TForm1 form("Glimmora", dir);
+    form.show();
+    QStringList question, message;
+    const auto captions = [](QWidget* w, QStringList& into) {
+        for (const QAbstractButton* button : w->findChildren<QAbstractButton*>())
+            if (button->isVisible())
+                into << button->text();
+        into.sort();
+    };
+    DialogDriver::InspectNext([&](QWidget* w) { captions(w, question); });
+    DialogDriver::AnswerNext("Nee");
+    DialogDriver::InspectNext([&](QWidget* w) { captions(w, message); });
+    DialogDriver::AnswerNext("Goed");
+    form.btnStartClick();
+    Res::InstallStringTable(&Res::UninstallerStringTable());
+    EXPECT_EQ(question, (QStringList{"&Ja", "&Nee", "Annuleren"}));
+    EXPECT_EQ(message, QStringList{"Goed"});
+    EXPECT_TRUE(Exists(dir + "/Albums/album1/Cat.jpg")) << "No keeps the albums";
 }
 
 TEST_F(UninstallTest, AProductWithoutItsKeyIsNamedAndNothingIsDeleted)
