@@ -25,6 +25,8 @@ const TStringTable& CommonStringTable()
         {"Error", "Error"},
         {"HelpCaption", "%S Help"},
         {"HelpFileMissing", "The help file %S was not found."},
+        // A failure that came back without saying why (TResult).
+        {"NoValue", "The operation gave no result."},
         // The image card's texts in place of a photo that cannot be shown.
         {"CardError", "ERROR"},
         {"CardTooLarge", "Too large"},
