@@ -25,6 +25,13 @@ const TStringTable& CommonStringTable()
         {"Error", "Error"},
         {"HelpCaption", "%S Help"},
         {"HelpFileMissing", "The help file %S was not found."},
+        // A file that could not be read or written, and why.
+        {"FileProblem", "%S: %S"},
+        // Product keys and the system's settings.
+        {"ProductKeyNameEmpty", "invalid product key name \"%S\": the name is empty"},
+        {"ProductKeyNameSeparator", "invalid product key name \"%S\": the name holds a separator ('/' or '\\')"},
+        {"ProductKeyNameControl", "invalid product key name \"%S\": the name holds a control character"},
+        {"RegistryKeyNotWritten", "Cannot write the registry key %S"},
         // A failure that came back without saying why (TResult).
         {"NoValue", "The operation gave no result."},
         // The image card's texts in place of a photo that cannot be shown.

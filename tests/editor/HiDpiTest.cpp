@@ -76,7 +76,7 @@ void SetUpEditor()
     ProductKind = 2;
     Res::InstallStringTable(&Res::EditorStringTable());
     CreateMessageDialog();
-    WriteProductKey(ExeBaseName(), ProgramDir + "/");
+    ASSERT_TRUE(WriteProductKey(ExeBaseName(), ProgramDir + "/").Ok());
     WriteIniValue(JoinPath(ProgramDir, "Vimo.ini"), "Startup", "ShowTip", "0");
 }
 

@@ -63,7 +63,7 @@ protected:
         ProductKind = 2;
         Res::InstallStringTable(&Res::EditorStringTable());
         CreateMessageDialog();
-        WriteProductKey(ExeBaseName(), Box.ProgramFolder() + "/");
+        ASSERT_TRUE(WriteProductKey(ExeBaseName(), Box.ProgramFolder() + "/").Ok());
         // No tip of the day at start: the tests that show it set this themselves.
         WriteIniValue(Box.Path("Vimo.ini"), "Startup", "ShowTip", "0");
         for (int i = 0; i < 4; ++i)
