@@ -14,11 +14,11 @@ int Run(TCliContext& c)
     const QString verb = c.Args.at(0), name = c.Args.at(1);
     // A name that is not one key below the maker's key would reach another key (every
     // product's, for "/"): refused before anything is read or changed.
-    QString invalid;
-    if (!IsValidProductKeyName(name, &invalid))
-        throw TCliError{invalid, 2};
+    if (const TResult valid = CheckProductKeyName(name); !valid)
+        throw TCliError{valid.Text(), 2};
     if (verb == "write" && c.Args.size() == 3) {
-        WriteProductKey(name, c.Args.at(2));
+        if (const TResult written = WriteProductKey(name, c.Args.at(2)); !written)
+            throw TCliError{written.Text()};
         *c.Out << "product key " << name << " written, Path=" << c.Args.at(2) << "\n";
         return 0;
     }

@@ -44,9 +44,8 @@ int Create(TCliContext& c)
     if (photos.size() < 2)
         throw TCliError { Usage, 2 };
     const QString container = photos.takeFirst();
-    const QString problem = ContainerNameProblem(container);
-    if (!problem.isEmpty())
-        throw TCliError { problem };
+    if (const TResult name = CheckContainerName(container); !name)
+        throw TCliError { name.Text() };
     const QString path = QFileInfo(container).absoluteFilePath();
     if (!force && (QFileInfo::exists(path) || QFileInfo(path).isSymLink()))
         throw TCliError { container + " exists already (--force replaces it)" };
@@ -103,7 +102,7 @@ int Run(TCliContext& c)
         try {
             list.ExtractEntry(ParseInt(a.at(2), "RECORD"));
         } catch (const TInOutError& e) {
-            if (!force && QString::fromUtf8(e.what()).endsWith(QStringLiteral(": exists already")))
+            if (!force && e.Failure().TextId() == QLatin1String("FileExistsAlready"))
                 throw TCliError { list.ExtractedFile() + " exists already (--force replaces it)" };
             throw;
         }

@@ -17,21 +17,19 @@
 #include <QFileInfo>
 #include <QtDebug>
 
-#include <stdexcept>
 
-bool IsValidProductKeyName(const QString& keyName, QString* error)
+TResult CheckProductKeyName(const QString& keyName)
 {
-    QString reason;
     if (keyName.isEmpty())
-        reason = QStringLiteral("the name is empty");
-    else if (keyName.contains('/') || keyName.contains('\\'))
-        reason = QStringLiteral("the name holds a separator ('/' or '\\')");
-    else if (!Registry::IsValidKeyPath(keyName))
-        reason = QStringLiteral("the name holds a control character");
-    if (error)
-        *error = reason.isEmpty() ? QString() : QStringLiteral("invalid product key name \"%1\": %2").arg(keyName, reason);
-    return reason.isEmpty();
+        return TResult::Failure(QStringLiteral("ProductKeyNameEmpty"), {keyName});
+    if (keyName.contains('/') || keyName.contains('\\'))
+        return TResult::Failure(QStringLiteral("ProductKeyNameSeparator"), {keyName});
+    if (!Registry::IsValidKeyPath(keyName))
+        return TResult::Failure(QStringLiteral("ProductKeyNameControl"), {keyName});
+    return {};
 }
+
+bool IsValidProductKeyName(const QString& keyName) { return CheckProductKeyName(keyName).Ok(); }
 
 QString ProductKeyPath(const QString& keyName)
 {
@@ -57,14 +55,14 @@ void DeleteProductKey(const QString& keyName)
     Registry::DeleteKey(THive::LocalMachine, ProductKeyPath(keyName));
 }
 
-void WriteProductKey(const QString& keyName, const QString& installFolder)
+TResult WriteProductKey(const QString& keyName, const QString& installFolder)
 {
-    QString error;
-    if (!IsValidProductKeyName(keyName, &error))
-        throw std::runtime_error(error.toStdString());
+    if (TResult valid = CheckProductKeyName(keyName); !valid)
+        return valid;
     const QString key = ProductKeyPath(keyName);
     if (!Registry::ReplaceKey(THive::LocalMachine, key, {{"Version", "1.6"}, {"Path", installFolder}}))
-        throw std::runtime_error("Cannot write the registry key " + key.toStdString());
+        return TResult::Failure(QStringLiteral("RegistryKeyNotWritten"), {key});
+    return {};
 }
 
 namespace {
@@ -104,21 +102,20 @@ bool Succeed(QString* reason)
 
 } // namespace
 
-bool WriteUninstallEntry(const QString& folder, const QString& name)
+TResultOf<bool> WriteUninstallEntry(const QString& folder, const QString& name)
 {
     const QString base = ChangeFileExt(name, QString());
     if (base.isEmpty())
         return false;
-    QString error;
-    if (!IsValidProductKeyName(base, &error))
-        throw std::runtime_error(error.toStdString());
+    if (TResult valid = CheckProductKeyName(base); !valid)
+        return valid;
     const QString productKey = ProductKeyPath(base);
     if (!Registry::CreateKey(THive::LocalMachine, productKey))
-        throw std::runtime_error("Cannot write the registry key " + productKey.toStdString());
+        return TResult::Failure(QStringLiteral("RegistryKeyNotWritten"), {productKey});
     const QString key = UninstallKey + '\\' + base;
     if (!Registry::WriteString(THive::LocalMachine, key, QStringLiteral("DisplayName"), base)
         || !Registry::WriteString(THive::LocalMachine, key, QStringLiteral("UninstallString"), JoinPath(folder, QStringLiteral("Uninstall")) + ' ' + base))
-        throw std::runtime_error("Cannot write the registry key " + key.toStdString());
+        return TResult::Failure(QStringLiteral("RegistryKeyNotWritten"), {key});
     return true;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 // System settings routines: product keys under "SOFTWARE\Orvan Software\".
+#include "common/Result.h"
+
 #include <QString>
 
 // The registry path of the product key KeyName ("SOFTWARE\Orvan Software\" + KeyName).
@@ -9,9 +11,10 @@ QString ReadInstallPath(const QString& keyName);
 
 // A product key name is one key below "SOFTWARE\Orvan Software\": not empty, without '/' or
 // '\' and without control characters (line breaks). Any other name would land on another key,
-// a parent even (an empty name, "/" or "\" is the key of every product). When it is not
-// valid, Error (when given) says why.
-bool IsValidProductKeyName(const QString& keyName, QString* error = nullptr);
+// a parent even (an empty name, "/" or "\" is the key of every product).
+bool IsValidProductKeyName(const QString& keyName);
+// The same, saying why a name is not valid.
+TResult CheckProductKeyName(const QString& keyName);
 
 // False for a name that is not valid.
 bool ProductKeyExists(const QString& keyName);
@@ -20,11 +23,11 @@ bool ProductKeyExists(const QString& keyName);
 void DeleteProductKey(const QString& keyName);
 // Replaces the key in one step (a reader sees the old key or the new one, never a part):
 // old values go, then "Version" = "1.6" and "Path" = InstallFolder.
-// Throws std::runtime_error when the name is not valid or the key cannot be written.
-void WriteProductKey(const QString& keyName, const QString& installFolder);
+// Fails (nothing written) when the name is not valid, or when the key cannot be written.
+TResult WriteProductKey(const QString& keyName, const QString& installFolder);
 
 // ---------------------------------------------------------------------------------------------
-// The system's lists and settings. Routines that the suite calls "silent" never throw or ask;
+// The system's lists and settings. Routines that the suite calls "silent" never ask;
 // they still answer whether everything worked, and Reason (when given) says what failed. Every
 // failure is also written to the log.
 #include "platform/DisplayModes.h"
@@ -38,8 +41,8 @@ enum TShortcutPlace { spDesktop = 0, spQuickLaunch = 1, spSendTo = 2, spProgramG
 // when missing (an existing one stays as it is), then local machine
 // "software\microsoft\windows\currentversion\uninstall\" + Name gets "DisplayName" = Name and
 // "UninstallString" = JoinPath(Folder, "Uninstall") + " " + Name.
-// Throws std::runtime_error when the name is not one key or the registry cannot be written.
-bool WriteUninstallEntry(const QString& folder, const QString& name);
+// Fails when the name is not one key or the registry cannot be written.
+TResultOf<bool> WriteUninstallEntry(const QString& folder, const QString& name);
 // Name loses its extension and its first "!", and is trimmed; the entry of what is left goes
 // with everything below it. False when there was nothing to delete.
 bool DeleteUninstallEntry(const QString& name);

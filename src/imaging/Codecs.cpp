@@ -18,7 +18,6 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
-#include <stdexcept>
 #include <memory>
 #include <vector>
 
@@ -954,26 +953,28 @@ QString WritableFormatsText()
     return QStringLiteral("JPEG (.jpg, .jpeg, .jpe, .jfif), PNG (.png) or BMP (.bmp or no extension)");
 }
 
-void ConvertBmpToJpg(const QString& fileName)
+TResult ConvertBmpToJpg(const QString& fileName)
 {
     const QString source = ChangeFileExt(fileName, QStringLiteral(".bmp"));
     const QString target = ChangeFileExt(fileName, QStringLiteral(".jpg"));
     const TDecodeResult picture = DecodeImageFile(source);
     if (!picture.Ok())
-        throw std::runtime_error((source + QStringLiteral(": ") + picture.Error).toStdString());
+        return TResult::Failure(QStringLiteral("FileProblem"), {source, picture.Error});
     QString error;
     if (!EncodeJpegFile(picture.Image, target, 90, &error))
-        throw std::runtime_error((target + QStringLiteral(": ") + error).toStdString());
+        return TResult::Failure(QStringLiteral("FileProblem"), {target, error});
+    return {};
 }
 
-void ConvertJpgToBmp(const QString& sourceName, const QString& destName)
+TResult ConvertJpgToBmp(const QString& sourceName, const QString& destName)
 {
     const QString source = ChangeFileExt(sourceName, QStringLiteral(".jpg"));
     const QString target = ChangeFileExt(destName, QStringLiteral(".bmp"));
     const TDecodeResult picture = DecodeImageFile(source);
     if (!picture.Ok())
-        throw std::runtime_error((source + QStringLiteral(": ") + picture.Error).toStdString());
+        return TResult::Failure(QStringLiteral("FileProblem"), {source, picture.Error});
     QString error;
     if (!WriteBmp24(picture.Image, target, &error))
-        throw std::runtime_error((target + QStringLiteral(": ") + error).toStdString());
+        return TResult::Failure(QStringLiteral("FileProblem"), {target, error});
+    return {};
 }

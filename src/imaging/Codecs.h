@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "common/Result.h"
 #include "imaging/PlainPixels.h"
 
 // Pictures beyond this many pixels are refused after their header has been read, by their
@@ -103,8 +104,8 @@ QString SaveFormatName(TSaveFormat format);
 // (.bmp or no extension)".
 QString WritableFormatsText();
 
-// The utility unit's conversions; they throw std::runtime_error with the reason on failure.
+// The utility unit's conversions; a failure names the file and the reason ("FileProblem").
 // ConvertBmpToJpg: FileName with its extension replaced by ".bmp" -> ".jpg", quality 90.
-void ConvertBmpToJpg(const QString& fileName);
+TResult ConvertBmpToJpg(const QString& fileName);
 // ConvertJpgToBmp: SourceName as ".jpg" -> DestName as ".bmp", 24-bit.
-void ConvertJpgToBmp(const QString& sourceName, const QString& destName);
+TResult ConvertJpgToBmp(const QString& sourceName, const QString& destName);

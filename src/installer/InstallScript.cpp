@@ -415,13 +415,12 @@ bool TInstallation::Run()
     if (OnStatus)
         OnStatus(Res::Text("UpdatingRegistry"));
     const QString player = UsedDestinations[PlayerEntry];
-    try {
-        WriteProductKey(ProductName, InstallDir + PathDelim);
-        if (!player.isEmpty())
-            WriteProductKey(QStringLiteral("Reelvane"), player + PathDelim);
-    } catch (const std::exception& e) {
+    TResult keys = WriteProductKey(ProductName, InstallDir + PathDelim);
+    if (keys && !player.isEmpty())
+        keys = WriteProductKey(QStringLiteral("Reelvane"), player + PathDelim);
+    if (!keys) {
         if (OnError)
-            OnError(QString::fromUtf8(e.what()));
+            OnError(keys.Text());
         return false;
     }
     if (OnStatus)
@@ -443,18 +442,20 @@ bool TInstallation::Run()
         for (const QString& p : listed.Problems)
             qWarning().noquote() << "install: the screensaver is not listed:" << p;
     }
-    try {
-        if (InstallPlayer && !player.isEmpty()) {
-            CreateShortcut(JoinPath(player, QStringLiteral("Reelvane")), spProgramGroup, QStringLiteral("Reelvane"));
-            CreateShortcut(JoinPath(player, QStringLiteral("Uninstall")), spProgramGroup, QStringLiteral("Reelvane"));
-            CreateShortcut(JoinPath(player, QStringLiteral("DiaHelp.html")), spProgramGroup, QStringLiteral("Reelvane"));
-            RegisterSlideshowFileType(player, FileNameOfPath(ProgramFileIn(player)));
-            WriteUninstallEntry(player, QStringLiteral("Reelvane"));
+    if (InstallPlayer && !player.isEmpty()) {
+        CreateShortcut(JoinPath(player, QStringLiteral("Reelvane")), spProgramGroup, QStringLiteral("Reelvane"));
+        CreateShortcut(JoinPath(player, QStringLiteral("Uninstall")), spProgramGroup, QStringLiteral("Reelvane"));
+        CreateShortcut(JoinPath(player, QStringLiteral("DiaHelp.html")), spProgramGroup, QStringLiteral("Reelvane"));
+        RegisterSlideshowFileType(player, FileNameOfPath(ProgramFileIn(player)));
+        if (const TResultOf<bool> entry = WriteUninstallEntry(player, QStringLiteral("Reelvane")); !entry) {
+            if (OnError)
+                OnError(entry.Text());
+            return false;
         }
-        WriteUninstallEntry(UsedDestinations[UninstallEntry], ProgramExe);
-    } catch (const std::exception& e) {
+    }
+    if (const TResultOf<bool> entry = WriteUninstallEntry(UsedDestinations[UninstallEntry], ProgramExe); !entry) {
         if (OnError)
-            OnError(QString::fromUtf8(e.what()));
+            OnError(entry.Text());
         return false;
     }
     return true;

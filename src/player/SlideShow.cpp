@@ -31,7 +31,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
 #include <QProgressBar>
@@ -367,9 +366,9 @@ void TFSlideShow::Start(const TPlayerArguments& arguments)
             // Inside a host's window nobody could answer a message box: the caller sees that
             // no slideshow is open and shows something else there.
             if (FHosted)
-                qWarning("%s", error.what());
+                qWarning("%s", qPrintable(error.Failure().Text()));
             else
-                QMessageBox::critical(this, Res::Text(QStringLiteral("Reelvane")), QString::fromStdString(error.what()));
+                MessageDialog().Execute(error.Failure().Text(), mkError, dbOK, 3);
             // A screensaver of its own with nothing to show ends after saying so, rather than
             // leave an empty screen behind that only a key would end.
             if (FScreensaver && !FHosted)
@@ -394,7 +393,8 @@ void TFSlideShow::OpenSlideshow(const QString& path)
     FSlideshowPath.clear();
     FPictureCount = 0;
     FScroller->SetReader(nullptr);
-    CheckPlayableSlideshow(path);
+    if (TResult playable = CheckPlayableSlideshow(path); !playable)
+        throw TInOutError(std::move(playable));
     auto reader = std::make_unique<TSoundPictureList>(path);
     reader->SetTempFolder(FTempFolder);
     reader->SetSoundOutput(std::make_unique<TWavOutput>());

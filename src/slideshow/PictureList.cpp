@@ -16,8 +16,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-TInOutError::TInOutError(const QString& message)
-    : std::runtime_error(message.toStdString())
+TInOutError::TInOutError(TResult failure)
+    : std::runtime_error(failure.Text().toStdString())
+    , FFailure(std::move(failure))
+{
+}
+
+TInOutError::TInOutError(const char* textId, QStringList args)
+    : TInOutError(TResult::Failure(QString::fromLatin1(textId), std::move(args)))
 {
 }
 
@@ -34,9 +40,9 @@ struct TDirectory {
     TSlideEntry Record(int r) const
     {
         if (r < 1 || r > Slide::MaxRecord)
-            throw TInOutError(QStringLiteral("%1: no record %2").arg(Path).arg(r));
+            throw TInOutError("ShowNoRecord", {Path, QString::number(r)});
         if (qint64(r + 1) * Slide::RecordSize > Bytes.size())
-            throw TInOutError(QStringLiteral("%1: read beyond end of file").arg(Path));
+            throw TInOutError("ShowReadBeyondEnd", {Path});
         return DecodeSlideEntry(Bytes.constData() + qsizetype(r) * Slide::RecordSize);
     }
     // Where the entry's bytes lie; throws when they are not all inside the file, or are more
@@ -45,7 +51,7 @@ struct TDirectory {
     {
         const qint64 offset = qint64(entry.StartBlock) * Slide::BlockSize;
         if (entry.StartBlock <= 0 || entry.Size < 0 || entry.Size > Slide::MaxEntrySize || offset + entry.Size > FileSize)
-            throw TInOutError(QStringLiteral("%1: damaged slideshow").arg(Path));
+            throw TInOutError("ShowDamaged", {Path});
         return offset;
     }
 };
@@ -57,13 +63,13 @@ std::optional<TDirectory> ReadDirectory(const QString& path)
     if (!file.exists())
         return std::nullopt;
     if (!file.open(QIODevice::ReadOnly))
-        throw TInOutError(QStringLiteral("%1: %2").arg(path, file.errorString()));
+        throw TInOutError("FileProblem", {path, file.errorString()});
     TDirectory dir;
     dir.Path = path;
     dir.FileSize = file.size();
     dir.Bytes = file.read(Slide::DirectorySize);
     if (file.error() != QFileDevice::NoError)
-        throw TInOutError(QStringLiteral("%1: %2").arg(path, file.errorString()));
+        throw TInOutError("FileProblem", {path, file.errorString()});
     return dir;
 }
 
@@ -89,7 +95,7 @@ TDirectory RequireDirectory(const QString& path)
 {
     std::optional<TDirectory> dir = ReadDirectory(path);
     if (!dir)
-        throw TInOutError(QStringLiteral("%1: file not found").arg(path));
+        throw TInOutError("ShowFileNotFound", {path});
     return std::move(*dir);
 }
 
@@ -174,35 +180,34 @@ QString StoredForm(const QString& name)
 
 } // namespace
 
-QString ContainerNameProblem(const QString& path)
+TResult CheckContainerName(const QString& path)
 {
     if (path.isEmpty())
-        return QStringLiteral("no file name given");
+        return TResult::Failure(QStringLiteral("ShowNoFileName"));
     const QFileInfo info(path);
     const QString name = info.fileName();
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
-        return QStringLiteral("\"%1\" is not a file name").arg(path);
+        return TResult::Failure(QStringLiteral("ShowNotAFileName"), {path});
     // A backslash separates folders everywhere else in the suite; control characters break
     // every list the name will appear in.
     for (const QChar c : name) {
         if (c.unicode() < 0x20 || c.unicode() == 0x7F || c == u'\\')
-            return QStringLiteral("\"%1\" is not a file name").arg(name);
+            return TResult::Failure(QStringLiteral("ShowNotAFileName"), {name});
     }
     if (QFile::encodeName(name).size() > 255)
-        return QStringLiteral("the file name is too long");
+        return TResult::Failure(QStringLiteral("ShowFileNameTooLong"));
     if (!QFileInfo(info.absolutePath()).isDir())
-        return QStringLiteral("no folder %1").arg(info.absolutePath());
+        return TResult::Failure(QStringLiteral("ShowNoFolder"), {info.absolutePath()});
     if (info.isDir())
-        return QStringLiteral("%1 is a folder").arg(path);
+        return TResult::Failure(QStringLiteral("ShowIsAFolder"), {path});
     return {};
 }
 
 bool CreateSlideshow(const QString& path, const QList<TSlideSource>& sources, const TSlideProgress& progress,
     const std::atomic_bool* cancel)
 {
-    const QString problem = ContainerNameProblem(path);
-    if (!problem.isEmpty())
-        throw TInOutError(problem);
+    if (TResult name = CheckContainerName(path); !name)
+        throw TInOutError(std::move(name));
 
     // The whole directory is known before a byte is written: each file's size, its block.
     struct TPlanned {
@@ -221,10 +226,7 @@ bool CreateSlideshow(const QString& path, const QList<TSlideSource>& sources, co
         }
     }
     if (planned.size() > Slide::MaxRecord)
-        throw TInOutError(QStringLiteral("%1: a slideshow holds at most %2 files, not %3")
-                              .arg(path)
-                              .arg(Slide::MaxRecord)
-                              .arg(planned.size()));
+        throw TInOutError("ShowTooManyFiles", {path, QString::number(Slide::MaxRecord), QString::number(planned.size())});
 
     QByteArray directory(Slide::DirectorySize, '\0');
     qint64 end = Slide::DirectorySize;
@@ -233,17 +235,17 @@ bool CreateSlideshow(const QString& path, const QList<TSlideSource>& sources, co
         TPlanned& p = planned[i];
         const QFileInfo info(p.Source);
         if (!info.isFile())
-            throw TInOutError(QStringLiteral("%1: %2").arg(p.Source, info.exists() ? "not a file" : "file not found"));
+            throw TInOutError(info.exists() ? "ShowNotAFile" : "ShowFileNotFound", {p.Source});
         const qint64 size = info.size();
         // An entry of size 0 would end the list every reader sees: the files after it would be lost.
         if (size == 0)
-            throw TInOutError(QStringLiteral("%1: the file is empty").arg(p.Source));
+            throw TInOutError("ShowSourceEmpty", {p.Source});
         // Readers refuse an entry larger than any photo or sound as damage: never write one.
         if (size > Slide::MaxEntrySize)
-            throw TInOutError(QStringLiteral("%1: file too large for a slideshow").arg(p.Source));
+            throw TInOutError("ShowSourceTooLarge", {p.Source});
         const qint64 startBlock = (end + Slide::BlockSize - 1) / Slide::BlockSize;
         if (startBlock > std::numeric_limits<qint32>::max())
-            throw TInOutError(QStringLiteral("%1: the slideshow would be too large").arg(path));
+            throw TInOutError("ShowWouldBeTooLarge", {path});
         p.Entry.StartBlock = qint32(startBlock);
         p.Entry.Size = qint32(size);
         p.Entry.FileName = FileNameOfPath(p.Source);
@@ -256,11 +258,11 @@ bool CreateSlideshow(const QString& path, const QList<TSlideSource>& sources, co
     // before that leaves no trace of it.
     TContainerOut out(path);
     if (const QString why = out.Open(); !why.isEmpty())
-        throw TInOutError(QStringLiteral("%1: %2").arg(path, why));
+        throw TInOutError("FileProblem", {path, why});
     const int to = out.Handle();
     const auto failed = [&](const QString& who, int error) {
         out.Discard();
-        return TInOutError(QStringLiteral("%1: %2").arg(who, ErrnoText(error)));
+        return TInOutError("FileProblem", {who, ErrnoText(error)});
     };
     if (!WriteAllAt(to, directory.constData(), directory.size(), 0))
         throw failed(path, errno);
@@ -286,7 +288,7 @@ bool CreateSlideshow(const QString& path, const QList<TSlideSource>& sources, co
         QFile in(p.Source);
         if (!in.open(QIODevice::ReadOnly)) {
             out.Discard();
-            throw TInOutError(QStringLiteral("%1: %2").arg(p.Source, in.errorString()));
+            throw TInOutError("FileProblem", {p.Source, in.errorString()});
         }
         const int from = in.handle();
         qint64 read = 0;
@@ -321,7 +323,7 @@ bool CreateSlideshow(const QString& path, const QList<TSlideSource>& sources, co
             }
             if (got == 0) {
                 out.Discard();
-                throw TInOutError(QStringLiteral("%1: the file became shorter while it was stored").arg(p.Source));
+                throw TInOutError("ShowSourceShrank", {p.Source});
             }
             left -= got;
             read += got;
@@ -337,7 +339,7 @@ bool CreateSlideshow(const QString& path, const QList<TSlideSource>& sources, co
         return false;
     }
     if (const QString why = out.Commit(); !why.isEmpty())
-        throw TInOutError(QStringLiteral("%1: %2").arg(path, why));
+        throw TInOutError("FileProblem", {path, why});
     return true;
 }
 
@@ -380,9 +382,9 @@ int TPictureList::AppendFiles(const QString& firstPath, const QString& soundPath
         added << &sound;
     for (TAdded* a : added) {
         if (!a->Source->open(QIODevice::ReadOnly))
-            throw TInOutError(QStringLiteral("%1: %2").arg(a->Path, a->Source->errorString()));
+            throw TInOutError("FileProblem", {a->Path, a->Source->errorString()});
         if (a->Source->size() > Slide::MaxEntrySize)
-            throw TInOutError(QStringLiteral("%1: file too large for a slideshow").arg(a->Path));
+            throw TInOutError("ShowSourceTooLarge", {a->Path});
     }
 
     // A new container is written whole, without a name until complete.
@@ -392,10 +394,10 @@ int TPictureList::AppendFiles(const QString& firstPath, const QString& soundPath
     qint64 oldSize = Slide::DirectorySize;
     if (!fresh) {
         if (!container.open(QIODevice::ReadWrite))
-            throw TInOutError(QStringLiteral("%1: %2").arg(FContainerPath, container.errorString()));
+            throw TInOutError("FileProblem", {FContainerPath, container.errorString()});
         directory = container.read(Slide::DirectorySize);
         if (directory.size() != Slide::DirectorySize)
-            throw TInOutError(QStringLiteral("%1: read beyond end of file").arg(FContainerPath));
+            throw TInOutError("ShowReadBeyondEnd", {FContainerPath});
         oldSize = container.size();
     }
 
@@ -407,7 +409,7 @@ int TPictureList::AppendFiles(const QString& firstPath, const QString& soundPath
             record = r;
     }
     if (record == 0 || record + added.size() - 1 > Slide::MaxRecord)
-        throw TInOutError(QStringLiteral("%1: the slideshow is full").arg(FContainerPath));
+        throw TInOutError("ShowFull", {FContainerPath});
 
     // Where each file goes: after the container's end, each from a block of its own.
     qint64 end = oldSize;
@@ -416,7 +418,7 @@ int TPictureList::AppendFiles(const QString& firstPath, const QString& soundPath
         TAdded& a = *added[i];
         const qint64 startBlock = (end + Slide::BlockSize - 1) / Slide::BlockSize;
         if (startBlock > std::numeric_limits<qint32>::max())
-            throw TInOutError(QStringLiteral("%1: the slideshow is too large").arg(FContainerPath));
+            throw TInOutError("ShowTooLarge", {FContainerPath});
         a.Entry.StartBlock = qint32(startBlock);
         a.Entry.Size = qint32(a.Source->size());
         a.Entry.FileName = FileNameOfPath(a.Path);
@@ -442,15 +444,16 @@ int TPictureList::AppendFiles(const QString& firstPath, const QString& soundPath
                 const qint64 got = a->Source->read(buffer.data(), qMin<qint64>(left, buffer.size()));
                 if (got <= 0) {
                     out.Fail(EIO);
-                    throw TInOutError(QStringLiteral("%1: %2").arg(a->Path, a->Source->errorString().isEmpty()
-                        ? QStringLiteral("the file became shorter while it was stored") : a->Source->errorString()));
+                    if (a->Source->errorString().isEmpty())
+                        throw TInOutError("ShowSourceShrank", {a->Path});
+                    throw TInOutError("FileProblem", {a->Path, a->Source->errorString()});
                 }
                 written = out.Write(buffer.constData(), size_t(got));
                 left -= got;
             }
         }
         if (!written || !out.Commit())
-            throw TInOutError(AtomicWrite::ErrorText(FContainerPath, out));
+            throw TInOutError("FileWriteProblem", {AtomicWrite::ErrorText(FContainerPath, out)});
         return record;
     }
 
@@ -477,7 +480,7 @@ int TPictureList::AppendFiles(const QString& firstPath, const QString& soundPath
         container.write(directory.constData() + record * Slide::RecordSize, Slide::RecordSize * added.size());
         container.flush();
         container.resize(oldSize);
-        throw TInOutError(QStringLiteral("%1: %2").arg(FContainerPath, reason));
+        throw TInOutError("FileProblem", {FContainerPath, reason});
     }
     return record;
 }
@@ -552,7 +555,7 @@ void TPictureList::SelectPicture(int k)
             return;
         }
     }
-    throw TInOutError(QStringLiteral("%1: no picture %2").arg(FContainerPath).arg(k));
+    throw TInOutError("ShowNoPicture", {FContainerPath, QString::number(k)});
 }
 
 QString TPictureList::CurrentEntryName()
@@ -568,10 +571,10 @@ QByteArray TPictureList::ReadEntryData(int record) const
     const TSlideEntry entry = dir.Record(record);
     QFile file(FContainerPath);
     if (!file.open(QIODevice::ReadOnly) || !file.seek(dir.DataOffset(entry)))
-        throw TInOutError(QStringLiteral("%1: %2").arg(FContainerPath, file.errorString()));
+        throw TInOutError("FileProblem", {FContainerPath, file.errorString()});
     QByteArray data = file.read(entry.Size);
     if (data.size() != entry.Size)
-        throw TInOutError(QStringLiteral("%1: read beyond end of file").arg(FContainerPath));
+        throw TInOutError("ShowReadBeyondEnd", {FContainerPath});
     return data;
 }
 
@@ -582,7 +585,7 @@ void TPictureList::ExtractEntry(int record)
         return;
     const TSlideEntry entry = dir->Record(record);
     if (entry.StartBlock == 0)
-        throw TInOutError(QStringLiteral("%1: record %2 holds no entry").arg(FContainerPath).arg(record));
+        throw TInOutError("ShowRecordEmpty", {FContainerPath, QString::number(record)});
     const qint64 offset = dir->DataOffset(entry);
     // The name comes from the file: it may only ever name a file inside the temporary folder.
     QString name = PlainFileName(entry.FileName);
@@ -593,16 +596,16 @@ void TPictureList::ExtractEntry(int record)
     if (folder.isEmpty())
         folder = SystemLocations::TempDir(&refused);
     if (folder.isEmpty())
-        throw TInOutError(QStringLiteral("No temporary folder to extract to: %1").arg(refused));
+        throw TInOutError("ShowNoTempFolder", {refused});
     const QString target = JoinPath(folder, name);
     // An entry named like the container, extracted beside it, would replace the whole slideshow.
     if (SameFile(target, FContainerPath))
-        throw TInOutError(QStringLiteral("%1: the entry would replace its own slideshow").arg(target));
+        throw TInOutError("ShowEntryReplacesShow", {target});
     FExtractedFile = target;
 
     QFile in(FContainerPath);
     if (!in.open(QIODevice::ReadOnly) || !in.seek(offset))
-        throw TInOutError(QStringLiteral("%1: %2").arg(FContainerPath, in.errorString()));
+        throw TInOutError("FileProblem", {FContainerPath, in.errorString()});
     // Whatever was there (a link, too) is replaced, never written through, or kept when the
     // caller says so; until the file is whole it has no name, so a kill leaves nothing.
     TAtomicFile out(AtomicWrite::NativePath(FExtractedFile),
@@ -611,22 +614,22 @@ void TPictureList::ExtractEntry(int record)
             .Replace = FExtractOptions.ReplaceExisting});
     if (!out.Open()) {
         if (out.Error() == EEXIST)
-            throw TInOutError(QStringLiteral("%1: exists already").arg(FExtractedFile));
-        throw TInOutError(AtomicWrite::ErrorText(FExtractedFile, out));
+            throw TInOutError("FileExistsAlready", {FExtractedFile});
+        throw TInOutError("FileWriteProblem", {AtomicWrite::ErrorText(FExtractedFile, out)});
     }
     QByteArray buffer(int(qMin<qint64>(qMax<qint64>(entry.Size, 1), CopyChunk)), Qt::Uninitialized);
     for (qint64 left = entry.Size; left > 0;) {
         const qint64 got = in.read(buffer.data(), qMin<qint64>(left, buffer.size()));
         if (got <= 0)
-            throw TInOutError(QStringLiteral("%1: %2").arg(FContainerPath, in.errorString()));
+            throw TInOutError("FileProblem", {FContainerPath, in.errorString()});
         if (!out.Write(buffer.constData(), size_t(got)))
-            throw TInOutError(AtomicWrite::ErrorText(FExtractedFile, out));
+            throw TInOutError("FileWriteProblem", {AtomicWrite::ErrorText(FExtractedFile, out)});
         left -= got;
     }
     if (!out.Commit()) {
         if (out.Error() == EEXIST)
-            throw TInOutError(QStringLiteral("%1: exists already").arg(FExtractedFile));
-        throw TInOutError(AtomicWrite::ErrorText(FExtractedFile, out));
+            throw TInOutError("FileExistsAlready", {FExtractedFile});
+        throw TInOutError("FileWriteProblem", {AtomicWrite::ErrorText(FExtractedFile, out)});
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Reader and writer of slideshow containers, shared by the editor and the player. Every
 // operation opens the container, does its work and closes it again.
+#include "common/Result.h"
 #include "slideshow/SlideEntry.h"
 #include "slideshow/SoundOutput.h"
 
@@ -14,10 +15,15 @@
 #include <stdexcept>
 
 // A container that cannot be read or written as asked: damaged, truncated, full, or a source
-// file that cannot be read.
+// file that cannot be read. Carries the failure as a table text; what() is that text.
 class TInOutError : public std::runtime_error {
 public:
-    explicit TInOutError(const QString& message);
+    explicit TInOutError(TResult failure);
+    TInOutError(const char* textId, QStringList args);
+    const TResult& Failure() const { return FFailure; }
+
+private:
+    TResult FFailure;
 };
 
 // One photo of a slideshow made in one pass, with the sound bound to it (empty: none).
@@ -29,9 +35,9 @@ struct TSlideSource {
 // Told after each piece written: bytes of the sources stored so far, of all of them.
 using TSlideProgress = std::function<void(qint64 done, qint64 total)>;
 
-// Why Path cannot name a new slideshow (not a file name, no such folder, a folder there), or
-// empty when it can.
-QString ContainerNameProblem(const QString& path);
+// Whether Path can name a new slideshow; a failure says why (not a file name, no such folder,
+// a folder there).
+TResult CheckContainerName(const QString& path);
 
 // Writes a complete new container at Path holding the sources in order (each photo, then its
 // sound), in one pass: the container is written beside Path and takes the name only when whole,

@@ -4,31 +4,27 @@
 
 #include <QFileInfo>
 
-void CheckPlayableSlideshow(const QString& path)
+TResult CheckPlayableSlideshow(const QString& path)
 {
     const QFileInfo info(path);
     if (!info.isFile())
-        throw TInOutError(QStringLiteral("%1: file not found").arg(path));
+        return TResult::Failure(QStringLiteral("ShowFileNotFound"), {path});
     if (info.size() < Slide::DirectorySize)
-        throw TInOutError(QStringLiteral("%1: not a slideshow").arg(path));
-    const TPictureList reader(path);
-    const QList<TSlideEntry> entries = reader.ReadEntries();
+        return TResult::Failure(QStringLiteral("ShowNotASlideshow"), {path});
+    QList<TSlideEntry> entries;
+    try {
+        entries = TPictureList(path).ReadEntries();
+    } catch (const TInOutError& error) {
+        return error.Failure();
+    }
     if (entries.isEmpty())
-        return;
+        return {};
     for (const TSlideEntry& entry : entries) {
         if (entry.IsPicture() && entry.StartBlock > 0 && entry.Size > 0
             && qint64(entry.StartBlock) * Slide::BlockSize + entry.Size <= info.size())
-            return;
+            return {};
     }
-    throw TInOutError(QStringLiteral("%1: damaged slideshow").arg(path));
+    return TResult::Failure(QStringLiteral("ShowDamaged"), {path});
 }
 
-bool IsPlayableSlideshow(const QString& path)
-{
-    try {
-        CheckPlayableSlideshow(path);
-        return true;
-    } catch (const TInOutError&) {
-        return false;
-    }
-}
+bool IsPlayableSlideshow(const QString& path) { return CheckPlayableSlideshow(path).Ok(); }

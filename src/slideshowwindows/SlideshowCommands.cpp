@@ -125,7 +125,7 @@ bool SaveSlideshow(QWidget* parent, const QStringList& photos, QString& lastName
     dialog.SetFolder(folder);
     dialog.SetExtension(QStringLiteral(".SHW"));
     dialog.NameUsable
-        = [](const QString& fileName) { return ContainerNameProblem(fileName).isEmpty() && CanCreateFile(fileName); };
+        = [](const QString& fileName) { return CheckContainerName(fileName).Ok() && CanCreateFile(fileName); };
     if (!dialog.Execute())
         return false;
 
@@ -137,7 +137,7 @@ bool SaveSlideshow(QWidget* parent, const QStringList& photos, QString& lastName
     try {
         saved = WriteWithProgress(parent, target, photos);
     } catch (const TInOutError& e) {
-        MessageDialog().Execute(QString::fromStdString(e.what()), mkError, dbOK, 3);
+        MessageDialog().Execute(e.Failure().Text(), mkError, dbOK, 3);
         return false;
     }
     if (saved)

@@ -110,7 +110,7 @@ TEST(ProductKeys, WriteReplacesOldValuesAndDeleteTakesAll)
     EXPECT_FALSE(ProductKeyExists("Glimmora"));
     EXPECT_EQ(ReadInstallPath("Glimmora"), "");
     Registry::WriteString(THive::LocalMachine, ProductKeyPath("Glimmora"), "Stale", "x");
-    WriteProductKey("Glimmora", "/opt/Orvan Software/Glimmora/");
+    ASSERT_TRUE(WriteProductKey("Glimmora", "/opt/Orvan Software/Glimmora/").Ok());
     EXPECT_TRUE(ProductKeyExists("glimmora"));
     EXPECT_EQ(ReadInstallPath("Glimmora"), "/opt/Orvan Software/Glimmora/");
     EXPECT_EQ(Registry::ReadString(THive::LocalMachine, ProductKeyPath("Glimmora"), "Version"), "1.6");
@@ -133,17 +133,19 @@ QByteArray MachineHive()
 TEST(ProductKeys, NamesThatAreNotOneKeyAreRefused)
 {
     QDir(TSandbox::GlobalRoot() + "/orvan/registry").removeRecursively();
-    WriteProductKey("Glimmora", "/opt/g/");
-    WriteProductKey("Reelvane", "/opt/r/");
+    ASSERT_TRUE(WriteProductKey("Glimmora", "/opt/g/").Ok());
+    ASSERT_TRUE(WriteProductKey("Reelvane", "/opt/r/").Ok());
     const QByteArray before = MachineHive();
     const QString bad[] = {"", "/", "\\", "//", "Glimmora/", "\\Glimmora", "a/b", "..\\Glimmora", "Glim\nmora", "Glim\rmora"};
     for (const QString& name : bad) {
         SCOPED_TRACE(name.toStdString());
-        QString error;
-        EXPECT_FALSE(IsValidProductKeyName(name, &error));
-        EXPECT_TRUE(error.startsWith("invalid product key name")) << error.toStdString();
+        EXPECT_FALSE(IsValidProductKeyName(name));
+        const TResult check = CheckProductKeyName(name);
+        EXPECT_TRUE(check.Text().startsWith("invalid product key name")) << check.Text().toStdString();
         DeleteProductKey(name);
-        EXPECT_THROW(WriteProductKey(name, "/evil/"), std::runtime_error);
+        const TResult written = WriteProductKey(name, "/evil/");
+        EXPECT_FALSE(written.Ok());
+        EXPECT_EQ(written.Text(), check.Text());
         EXPECT_FALSE(ProductKeyExists(name));
         EXPECT_EQ(ReadInstallPath(name), "");
         EXPECT_EQ(MachineHive(), before);
@@ -159,7 +161,7 @@ TEST(ProductKeys, PathWithALineBreakReadsBack)
 {
     QDir(TSandbox::GlobalRoot() + "/orvan/registry").removeRecursively();
     const QString folder = "/home/someone/odd\nname \"quoted\" \\x/";
-    WriteProductKey("Glimmora", folder);
+    ASSERT_TRUE(WriteProductKey("Glimmora", folder).Ok());
     EXPECT_EQ(ReadInstallPath("Glimmora"), folder);
     EXPECT_EQ(Registry::ReadString(THive::LocalMachine, ProductKeyPath("Glimmora"), "Version"), "1.6");
 }
@@ -169,7 +171,7 @@ TEST(ProductKeys, PathWithALineBreakReadsBack)
 TEST(ProductKeys, AReaderSeesTheWholeKeyOrTheOldOne)
 {
     QDir(TSandbox::GlobalRoot() + "/orvan/registry").removeRecursively();
-    WriteProductKey("Glimmora", "/opt/first/");
+    ASSERT_TRUE(WriteProductKey("Glimmora", "/opt/first/").Ok());
     QProcess writer;
     writer.setProgram(QCoreApplication::applicationFilePath());
     writer.setProcessEnvironment(ChildHelper::Environment("RewriteMany"));
@@ -196,7 +198,8 @@ TEST(ProductKeys, AReaderSeesTheWholeKeyOrTheOldOne)
 GLIM_CHILD_HELPER(RewriteMany)
 {
     for (int i = 0; i < 200; ++i)
-        WriteProductKey("Glimmora", QString("/opt/%1/").arg(i));
+        if (!WriteProductKey("Glimmora", QString("/opt/%1/").arg(i)).Ok())
+            return 1;
     return 0;
 }
 

@@ -27,23 +27,28 @@ TEST(UninstallEntries, WrittenAndDeletedAsTheListExpects)
 {
     TSandbox box;
     TUserPlaces places(box);
-    ASSERT_TRUE(WriteUninstallEntry("/opt/Orvan Software/Reelvane/", "Reelvane.exe"));
+    ASSERT_TRUE(WriteUninstallEntry("/opt/Orvan Software/Reelvane/", "Reelvane.exe").ValueOr(false));
     EXPECT_EQ(Value(THive::LocalMachine, Uninstall + "Reelvane", "DisplayName"), "Reelvane");
     EXPECT_EQ(Value(THive::LocalMachine, Uninstall + "Reelvane", "UninstallString"), "/opt/Orvan Software/Reelvane/Uninstall Reelvane");
     EXPECT_TRUE(ProductKeyExists("Reelvane"));
 
     // An existing product key is left as it is.
-    WriteProductKey("Glimmora", "/old/");
-    ASSERT_TRUE(WriteUninstallEntry("/new", "Glimmora"));
+    ASSERT_TRUE(WriteProductKey("Glimmora", "/old/").Ok());
+    ASSERT_TRUE(WriteUninstallEntry("/new", "Glimmora").ValueOr(false));
     EXPECT_EQ(Value(THive::LocalMachine, ProductKeyPath("Glimmora"), "Path"), "/old/");
     EXPECT_EQ(Value(THive::LocalMachine, Uninstall + "Glimmora", "UninstallString"), "/new/Uninstall Glimmora");
 
     // A name that is only an extension writes nothing.
-    EXPECT_FALSE(WriteUninstallEntry("/x", ".exe"));
+    const TResultOf<bool> onlyExtension = WriteUninstallEntry("/x", ".exe");
+    ASSERT_TRUE(onlyExtension.Ok());
+    EXPECT_FALSE(onlyExtension.Value());
     EXPECT_FALSE(Registry::KeyExists(THive::LocalMachine, Uninstall + ".exe"));
     // Names that are not one key are refused, never written elsewhere.
-    for (const char* bad : {"a/b", "a\\b.exe", "x\ny"})
-        EXPECT_THROW(WriteUninstallEntry("/x", bad), std::runtime_error) << bad;
+    for (const char* bad : {"a/b", "a\\b.exe", "x\ny"}) {
+        const TResultOf<bool> refused = WriteUninstallEntry("/x", bad);
+        EXPECT_FALSE(refused.Ok()) << bad;
+        EXPECT_TRUE(refused.Text().startsWith("invalid product key name")) << refused.Text().toStdString();
+    }
 
     struct TCase {
         const char* Name;

@@ -59,7 +59,7 @@ protected:
         ProductKind = 2;
         Res::InstallStringTable(&Res::EditorStringTable());
         CreateMessageDialog();
-        WriteProductKey(ExeBaseName(), Box.ProgramFolder() + "/");
+        ASSERT_TRUE(WriteProductKey(ExeBaseName(), Box.ProgramFolder() + "/").Ok());
         VimoSettings::SetShowTip(false);
         TComicStore().Clear();
         Photo = MakeTestPhoto(Box.Path("photos/beach.jpg"), 800, 600);

@@ -53,7 +53,7 @@ protected:
         ProductKind = 2;
         Res::InstallStringTable(&Res::EditorStringTable());
         CreateMessageDialog();
-        WriteProductKey(ExeBaseName(), Box.ProgramFolder() + "/");
+        ASSERT_TRUE(WriteProductKey(ExeBaseName(), Box.ProgramFolder() + "/").Ok());
         VimoSettings::SetShowTip(false);
         // The user's Pictures folder is not $HOME itself.
         Pictures = Box.Path("home/Bilder");

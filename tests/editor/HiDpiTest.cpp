@@ -78,7 +78,7 @@ void SetUpEditor()
     ProductKind = 2;
     Res::InstallStringTable(&Res::EditorStringTable());
     CreateMessageDialog();
-    WriteProductKey(ExeBaseName(), ProgramDir + "/");
+    ASSERT_TRUE(WriteProductKey(ExeBaseName(), ProgramDir + "/").Ok());
     VimoSettings::SetShowTip(false);
 }
 

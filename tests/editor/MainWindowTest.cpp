@@ -65,7 +65,7 @@ protected:
         ProductKind = 2;
         Res::InstallStringTable(&Res::EditorStringTable());
         CreateMessageDialog();
-        WriteProductKey(ExeBaseName(), Box.ProgramFolder() + "/");
+        ASSERT_TRUE(WriteProductKey(ExeBaseName(), Box.ProgramFolder() + "/").Ok());
         // No tip of the day at start: the tests that show it set this themselves.
         VimoSettings::SetShowTip(false);
         for (int i = 0; i < 4; ++i)

@@ -42,7 +42,7 @@ protected:
         ProductKind = 2;
         Res::InstallStringTable(&Res::EditorStringTable());
         CreateMessageDialog();
-        WriteProductKey(ExeBaseName(), Box.ProgramFolder() + "/");
+        ASSERT_TRUE(WriteProductKey(ExeBaseName(), Box.ProgramFolder() + "/").Ok());
         // No tip of the day at start.
         VimoSettings::SetShowTip(false);
         Photo = MakeTestPhoto(Box.Path("photos/beach.jpg"), 1600, 1200);

@@ -511,21 +511,26 @@ TEST(Codecs, ConversionsReplaceTheExtension)
 {
     TSandbox box;
     WriteFile(box.Path("photo.bmp"), TestBmp(7, 5));
-    ConvertBmpToJpg(box.Path("photo.xyz"));
+    ASSERT_TRUE(ConvertBmpToJpg(box.Path("photo.xyz")).Ok());
     const TDecodeResult jpg = DecodeImageFile(box.Path("photo.jpg"));
     ASSERT_TRUE(jpg.Ok());
     EXPECT_EQ(jpg.Image.size(), QSize(7, 5));
     EXPECT_EQ(ImageKindOf(box.Path("photo.jpg")), TImageKind::Jpeg);
     EXPECT_TRUE(QFileInfo::exists(box.Path("photo.bmp")));
 
-    ConvertJpgToBmp(box.Path("photo"), box.Path("copy.png"));
+    ASSERT_TRUE(ConvertJpgToBmp(box.Path("photo"), box.Path("copy.png")).Ok());
     EXPECT_EQ(ImageKindOf(box.Path("copy.bmp")), TImageKind::Bmp);
     const TDecodeResult bmp = DecodeImageFile(box.Path("copy.bmp"));
     ASSERT_TRUE(bmp.Ok());
     EXPECT_EQ(bmp.Image, jpg.Image);
 
-    EXPECT_THROW(ConvertBmpToJpg(box.Path("missing.jpg")), std::runtime_error);
-    EXPECT_THROW(ConvertJpgToBmp(box.Path("missing.jpg"), box.Path("out.bmp")), std::runtime_error);
+    // A failure names the file it could not read, then why.
+    const TResult noBmp = ConvertBmpToJpg(box.Path("missing.jpg"));
+    EXPECT_FALSE(noBmp.Ok());
+    EXPECT_TRUE(noBmp.Text().startsWith(box.Path("missing.bmp") + ": ")) << noBmp.Text().toStdString();
+    const TResult noJpg = ConvertJpgToBmp(box.Path("missing.jpg"), box.Path("out.bmp"));
+    EXPECT_FALSE(noJpg.Ok());
+    EXPECT_TRUE(noJpg.Text().startsWith(box.Path("missing.jpg") + ": ")) << noJpg.Text().toStdString();
     EXPECT_FALSE(QFileInfo::exists(box.Path("out.bmp")));
 }
 

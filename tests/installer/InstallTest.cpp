@@ -532,7 +532,7 @@ TEST_F(InstallTest, ASecondRunAsksAlreadyInstalledAndProposesTheRegisteredFolder
     CreateMessageDialog();
     const QString registered = box.Path("My Programs/Glimmora/");
     WriteFile(registered + "Glimmora", "program");
-    WriteProductKey("Glimmora", registered);
+    ASSERT_TRUE(WriteProductKey("Glimmora", registered).Ok());
     {
         TInstallerState state;
         state.Installation.Load(box.Path("medium"));
@@ -575,7 +575,7 @@ TEST_F(InstallTest, NotInstalledGoesStraightToTheDirectoryPage)
     TSandbox box;
     MakeMedium(box.Path("medium"));
     // A key without the program is no installation.
-    WriteProductKey("Glimmora", box.Path("gone/"));
+    ASSERT_TRUE(WriteProductKey("Glimmora", box.Path("gone/")).Ok());
     TInstallerState state;
     state.Installation.Load(box.Path("medium"));
     TFMain_Inst background(state);

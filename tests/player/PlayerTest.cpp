@@ -538,7 +538,10 @@ TEST(Player, AScreensaverSlideshowThatCannotBeShownEndsThePlayerAfterTheError)
         const QString broken = WriteFile(p.Box.Path("broken.SHW"), "not a slideshow");
         DialogDriver::AnswerNext("OK");
         TFSlideShow& w = p.Start(broken, screensaver);
-        EXPECT_TRUE(DialogDriver::LastDialogText().contains(broken)) << DialogDriver::LastDialogText().toStdString();
+        // The suite's own error message, its text from the table.
+        const QStringList shown = DialogDriver::LastDialogText().split('\n');
+        EXPECT_EQ(shown.value(0), Res::Text("ErrorMessage")) << DialogDriver::LastDialogText().toStdString();
+        EXPECT_TRUE(shown.contains(broken + ": not a slideshow")) << DialogDriver::LastDialogText().toStdString();
         EXPECT_FALSE(w.PointerHidden());
         if (screensaver) {
             EXPECT_TRUE(QTest::qWaitFor([&] { return !w.isVisible(); }, 5000)) << "the empty screensaver stayed";

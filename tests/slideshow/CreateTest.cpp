@@ -191,7 +191,7 @@ TEST_F(CreateSlideshowTest, NamesThatAreNotFileNamesAreRefused)
         Folder + "/taken.SHW", // a folder is there
     };
     for (const QString& name : cases) {
-        EXPECT_FALSE(ContainerNameProblem(name).isEmpty()) << name.toStdString();
+        EXPECT_FALSE(CheckContainerName(name).Ok()) << name.toStdString();
         EXPECT_THROW(CreateSlideshow(name, {{good, {}}}), TInOutError) << name.toStdString();
     }
     EXPECT_EQ(FolderEntries(), QStringList {"taken.SHW"});
@@ -200,7 +200,7 @@ TEST_F(CreateSlideshowTest, NamesThatAreNotFileNamesAreRefused)
 
     // The longest name that is still one, and names a person may well choose.
     for (const QString& name : {QString(251, u'x') + ".SHW", QStringLiteral("Summer 2026 (beach) é.SHW")}) {
-        EXPECT_EQ(ContainerNameProblem(Folder + "/" + name), QString()) << name.toStdString();
+        EXPECT_TRUE(CheckContainerName(Folder + "/" + name).Ok()) << name.toStdString();
         EXPECT_TRUE(CreateSlideshow(Folder + "/" + name, {{good, {}}})) << name.toStdString();
     }
 }

@@ -79,8 +79,8 @@ protected:
             WriteFile(dir + "/" + file, "installed");
         EXPECT_TRUE(Uninstall::WriteInstallList(dir, QStringList{product, "Uninstall", "Uninstall.ini", "PhotoHelp.html"} + extra));
         QFile::setPermissions(dir + "/" + product, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        WriteProductKey(product, dir + "/");
-        WriteUninstallEntry(dir, product);
+        EXPECT_TRUE(WriteProductKey(product, dir + "/").Ok());
+        EXPECT_TRUE(WriteUninstallEntry(dir, product).Ok());
         CreateShortcut(dir + "/" + product, spDesktop, product);
         CreateShortcut(dir + "/" + product, spProgramGroup, product);
         CreateShortcut(dir + "/Uninstall", spProgramGroup, product);
@@ -344,7 +344,7 @@ TEST_F(UninstallTest, TheOlderKeyNameWithAnExclamationMarkIsFound)
     TSandbox box;
     const QString dir = Install("Glimmora");
     DeleteProductKey("Glimmora");
-    WriteProductKey("Glimmora!", dir + "/");
+    ASSERT_TRUE(WriteProductKey("Glimmora!", dir + "/").Ok());
     Uninstall::TUninstaller u("Glimmora", dir);
     EXPECT_EQ(u.KeyName(), "Glimmora!");
     EXPECT_EQ(u.InstallPath(), dir + "/");
@@ -402,7 +402,7 @@ TEST_F(UninstallTest, ARefusedPathRemovesNothingAndSaysSo)
     };
     for (const TCase& c : cases) {
         Install("Glimmora", c.Folder);
-        WriteProductKey("Glimmora", c.Registered);
+        ASSERT_TRUE(WriteProductKey("Glimmora", c.Registered).Ok());
         WriteFile(home + "/Pictures/Holiday.jpg", "photo");
         const QStringList before = Tree(c.Folder);
         Uninstall::TUninstaller u("Glimmora", c.Folder);
@@ -457,7 +457,7 @@ TEST_F(UninstallTest, OnlyTheFolderTheUninstallerWasStartedFromIsRemoved)
         const QString real = Install("Glimmora", {}, {"Albums/Album1/Cat.jpg"});
         WriteFile(real + "/Album.avq", AlbumEntry("Example", "Album1"));
         c.Prepare();
-        WriteProductKey("Glimmora", c.Registered + "/");
+        ASSERT_TRUE(WriteProductKey("Glimmora", c.Registered + "/").Ok());
         const QStringList registered = Tree(c.Registered);
         const QStringList installed = Tree(real);
         Uninstall::TUninstaller u("Glimmora", c.StartedFrom(real));
@@ -525,7 +525,7 @@ TEST_F(UninstallTest, ARegisteredPathThatIsALinkIsRefused)
     const QString real = Install("Glimmora", box.Path("real/Glimmora"));
     QDir().mkpath(Maker());
     ASSERT_TRUE(QFile::link(real, Maker() + "/Glimmora"));
-    WriteProductKey("Glimmora", Maker() + "/Glimmora/");
+    ASSERT_TRUE(WriteProductKey("Glimmora", Maker() + "/Glimmora/").Ok());
     Uninstall::TUninstaller u("Glimmora", Maker() + "/Glimmora");
     EXPECT_FALSE(u.DoUninstall());
     EXPECT_TRUE(Exists(real + "/Glimmora"));
