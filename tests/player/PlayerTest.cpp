@@ -72,7 +72,12 @@ struct TPlayer {
         if (Window)
             Window->ShowTimer()->stop();
     }
-    QSize Shown() const { return Window->Scroller()->Card()->Picture().size(); }
+    // The picture shown once the one asked for last has come from the loader.
+    QSize Shown() const
+    {
+        Window->Scroller()->WaitForPicture();
+        return Window->Scroller()->Card()->Picture().size();
+    }
     bool Enabled(const char* action) const { return Window->Action(action)->isEnabled(); }
 };
 
@@ -235,6 +240,7 @@ TEST(Player, DisplayTimeStepsThePicturesAndPauseHoldsThem)
     EXPECT_FALSE(w.isFullScreen());
     EXPECT_FALSE(w.FloatingBar()->isVisible());
     // The window shows where the show stopped: the picture, its position and the navigation agree.
+    w.Scroller()->WaitForPicture();
     EXPECT_TRUE(w.Scroller()->Card()->HasPicture());
     EXPECT_EQ(w.PictureIndex(), 2);
     EXPECT_EQ(p.Shown(), PictureSize(2));
@@ -255,6 +261,7 @@ TEST(Player, EscapeLeavesTheFullScreenShow)
     EXPECT_FALSE(w.isFullScreen());
     EXPECT_FALSE(w.FloatingBar()->isVisible());
     EXPECT_EQ(w.PositionText().toStdString(), "Slide 1 out of 2");
+    w.Scroller()->WaitForPicture();
     EXPECT_TRUE(w.Scroller()->Card()->HasPicture());
 }
 
@@ -292,6 +299,7 @@ TEST(Player, TheErrorTextIsVisibleOnEveryBackground)
                                                    {MakeTestPhoto(folder + "/b.jpg", 40, 30), {}}}));
         TFSlideShow& w = p.Start(container);
         TSlideCard* card = w.Scroller()->Card();
+        w.Scroller()->WaitForPicture();
         ASSERT_EQ(card->ImageText().toStdString(), "ERROR");
         const QColor background = QColor::fromRgb(PlayerSettings::BackgroundColor(index) & 0xFF,
             (PlayerSettings::BackgroundColor(index) >> 8) & 0xFF, (PlayerSettings::BackgroundColor(index) >> 16) & 0xFF);
@@ -653,6 +661,7 @@ TEST(Player, DamagedContainersNeverCrashNorWriteOutsideTheFolder)
             EXPECT_TRUE(DialogDriver::LastDialogText().contains("This slideshow can not be opened")) << c.Name;
         for (int i = 0; i < c.Good.size(); ++i) {
             w.Scroller()->SetImageIndex(i);
+            w.Scroller()->WaitForPicture();
             EXPECT_EQ(w.Scroller()->Card()->HasPicture(), c.Good[i]) << c.Name << " picture " << i;
             if (!c.Good[i]) {
                 EXPECT_EQ(w.Scroller()->Card()->ImageText().toStdString(), "ERROR") << c.Name << " picture " << i;

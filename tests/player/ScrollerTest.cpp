@@ -44,6 +44,7 @@ TEST(ClientImageScroller, IndexStaysWithinTheList)
     scroller.SetFilenames(MakePictures(box, 3));
     scroller.SetImageIndex(1);
     ASSERT_EQ(scroller.ImageIndex(), 1);
+    scroller.WaitForPicture();
     ASSERT_EQ(scroller.Card()->Picture().size(), PictureSize(1));
 
     struct TCase {
@@ -60,6 +61,7 @@ TEST(ClientImageScroller, IndexStaysWithinTheList)
     };
     for (const TCase& c : cases) {
         scroller.SetImageIndex(c.Index);
+        scroller.WaitForPicture();
         EXPECT_EQ(scroller.ImageIndex(), c.Expected) << "index " << c.Index;
         EXPECT_EQ(scroller.Card()->Picture().size(), c.Shown) << "index " << c.Index;
     }
@@ -139,8 +141,10 @@ TEST(ClientImageScroller, PictureThatDoesNotDecodeShowsTheCardError)
     scroller.SetFilenames(files);
     scroller.SetImageIndex(1);
     EXPECT_EQ(scroller.ImageIndex(), 1);
+    scroller.WaitForPicture();
     EXPECT_EQ(scroller.Card()->ImageText().toStdString(), "ERROR");
     scroller.SetImageIndex(2);
+    scroller.WaitForPicture();
     EXPECT_EQ(scroller.Card()->Picture().size(), PictureSize(1));
     EXPECT_TRUE(scroller.Card()->ImageText().isEmpty());
 }
@@ -173,6 +177,7 @@ TEST(PictureListScroller, ShowsPicturesByNumberExtractingEachIntoItsFolderOnly)
         scroller.SetImageIndex(c.Picture);
         EXPECT_EQ(scroller.ImageIndex(), c.Picture);
         EXPECT_EQ(scroller.Reader()->CurrentEntry(), c.Record);
+        scroller.WaitForPicture();
         EXPECT_EQ(scroller.Card()->Picture().size(), PictureSize(c.Picture)) << "picture " << c.Picture;
         EXPECT_EQ(!scroller.Reader()->SoundData().isEmpty(), c.Sound) << "picture " << c.Picture;
         scroller.WaitForPrefetch();
@@ -270,6 +275,7 @@ TEST(PictureListScroller, TheNextPictureIsReadyBeforeItsTurnAndOnlyHandedOver)
     scroller.WaitForPrefetch();
     scroller.SetImageIndex(0);
     EXPECT_EQ(scroller.PrefetchHits(), 1);
+    scroller.WaitForPicture();
     EXPECT_EQ(card->Picture().size(), sizes[0]);
     EXPECT_EQ(card->DisplayPicture().size(), SlideDisplaySize(sizes[0], panel));
     EXPECT_EQ(card->Image()->size(), card->DisplayPicture().size());

@@ -182,6 +182,7 @@ TEST(PhotoShow, ShowsEachPhotoInTurnAndTheLogoForAMissingOne)
     show.tmrTickTimer();
     for (int i = 0; i < int(std::size(expected)); ++i) {
         SCOPED_TRACE(i);
+        show.WaitForPhoto();
         EXPECT_EQ(show.Shown(), expected[i]);
         EXPECT_FALSE(show.Clock()->InGap()) << "the pause follows every photo";
         // The photo for 6000 ms, then 500 ms with the photo still shown, then the next one.
@@ -218,6 +219,7 @@ TEST(PhotoShow, ShowsThePhotosWithoutBeingActivated)
     EXPECT_TRUE(show.ShowTimer()->isActive());
     show.ShowTimer()->stop();
     show.tmrTickTimer();
+    show.WaitForPhoto();
     EXPECT_EQ(show.Shown(), one);
     show.close();
     ClearHandshake();
@@ -236,6 +238,7 @@ TEST(PhotoShow, LargePhotosShrinkInStepsToTheScreenSmallOnesKeepTheirSize)
     show.resize(area);
     show.ReadPhotoList();
     show.tmrTickTimer();
+    show.WaitForPhoto();
     // 0.99 steps of both sides, truncated, until both fit.
     int w = area.width() * 2 - 48, h = area.height() * 2 - 36;
     while (w > area.width() || h > area.height()) {
@@ -245,6 +248,7 @@ TEST(PhotoShow, LargePhotosShrinkInStepsToTheScreenSmallOnesKeepTheirSize)
     EXPECT_EQ(show.Picture()->size(), QSize(w, h));
     EXPECT_EQ(show.Picture()->geometry().center(), show.rect().center());
     show.tmrTickTimer();
+    show.WaitForPhoto();
     EXPECT_EQ(show.Picture()->size(), QSize(40, 30));
 }
 
