@@ -115,6 +115,8 @@ void TClientImageScroller::RequestPicture(const TPictureRequest& request, const 
     CancelPicture();
     FShowName = name;
     FShowPanel = panel;
+    // Before any picture asked for earlier (the next one being made ready among them).
+    Loader().BeginBatch();
     FShowTicket = Loader().Request(request, this, [this](const TPicture& picture) {
         FShowTicket = 0;
         ShowLoaded(picture, FShowName, FShowPanel);
@@ -144,6 +146,7 @@ void TClientImageScroller::ShowLoaded(const TPicture& picture, const QString& na
     else
         FCard->ShowError(name, picture.Status == TDecodeStatus::TooLarge);
     FCard->SetBorderSize(FBorderStyle);
+    emit PictureArrived();
 }
 
 void TClientImageScroller::SetFilenames(const QStringList& names)

@@ -56,6 +56,9 @@ public:
 signals:
     // After a picture was shown at a new index.
     void ImageIndexChanged(int index);
+    // The picture of the present index came from the loader after its step (it was not made
+    // ready before) and is shown now.
+    void PictureArrived();
 
 protected:
     virtual void ShowImage(TScrollDirection direction);

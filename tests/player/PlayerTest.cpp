@@ -62,10 +62,12 @@ struct TPlayer {
         Make().Start({container, screensaver});
         return *Window;
     }
-    // Beats of the show clock, driven by hand: the show timer itself never runs here.
+    // Beats of the show clock, driven by hand: the show timer itself never runs here. Before
+    // each beat the picture asked for last has come, as it would while the timer runs.
     void Beats(int n)
     {
         for (int i = 0; i < n && Window; ++i) {
+            Window->Scroller()->WaitForPicture();
             Window->ShowTimer()->stop();
             Window->tmrShowTimerTimer();
         }
@@ -247,6 +249,31 @@ TEST(Player, DisplayTimeStepsThePicturesAndPauseHoldsThem)
     EXPECT_EQ(w.PositionText().toStdString(), "Slide 3 out of 3");
     EXPECT_TRUE(p.Enabled("actPrior"));
     EXPECT_FALSE(p.Enabled("actNext"));
+}
+
+// A picture not ready at its step (the show's first, decoded as the show starts) holds the show
+// until it is shown, and its time begins then.
+TEST(Player, APictureStillBeingDecodedHoldsTheShowAndItsTimeBeginsWhenShown)
+{
+    TPlayer p;
+    ASSERT_TRUE(PlayerSettings::SetDisplayTime(p.Box.ProgramFolder(), 1));
+    TFSlideShow& w = p.Start(MakeSlideshow(p.Box.Path("late.SHW"), 3));
+    w.Play();
+    ASSERT_TRUE(w.Scroller()->PictureLoading());
+    // Beats while the picture has not come yet.
+    for (int i = 0; i < 40; ++i) {
+        w.ShowTimer()->stop();
+        w.tmrShowTimerTimer();
+    }
+    w.ShowTimer()->stop();
+    EXPECT_EQ(w.PictureIndex(), 0) << "the show went on without its picture";
+    w.Scroller()->WaitForPicture();
+    EXPECT_TRUE(w.Scroller()->Card()->HasPicture());
+    EXPECT_EQ(w.ProgressBar()->value(), 20) << "its time began before it was shown";
+    p.Beats(19);
+    EXPECT_EQ(w.PictureIndex(), 0);
+    p.Beats(1);
+    EXPECT_EQ(w.PictureIndex(), 1);
 }
 
 // Escape leaves the full-screen show for the window, as Stop does.
