@@ -2,6 +2,9 @@
 
 #include "imaging/DisplayCopy.h"
 #include "imaging/PlainPixels.h"
+#include "common/Paths.h"
+#include "platform/AtomicFile.h"
+#include "platform/AtomicWrite.h"
 
 #include <QCache>
 #include <QDateTime>
@@ -10,6 +13,8 @@
 #include <QMetaObject>
 #include <QMutexLocker>
 #include <QPointer>
+#include <QSet>
+#include <QWaitCondition>
 #include <QtEndian>
 
 #include <algorithm>
@@ -91,6 +96,53 @@ QByteArray ProjectPreview(const QString& file)
     return f.read(qint64(length));
 }
 
+// A show's picture: decoded whole from its file or its bytes, with the copy of the size it is
+// drawn at.
+TPicture DecodeShown(const TPictureRequest& request)
+{
+    TPicture picture;
+    picture.FileName = request.FileName;
+    picture.Size = request.Size;
+    TDecodeOptions options;
+    options.MaxPixels = request.MaxPixels;
+    TDecodeResult decoded;
+    if (request.Bytes) {
+        const QByteArray data = request.Bytes();
+        picture.IsJpeg = data.size() >= 2 && uchar(data[0]) == 0xFF && uchar(data[1]) == 0xD8;
+        if (picture.IsJpeg) {
+            decoded = DecodeJpegData(data, options);
+        } else if (!request.Scratch.isEmpty()) {
+            // A bitmap, PNG, WebP, TIFF or HEIF picture is read from a file (its content says
+            // which): one of its own that never gets a name (a scratch copy, not flushed, dropped
+            // after the decode), so no file of the folder is touched and a kill leaves nothing.
+            TAtomicFile scratch(AtomicWrite::NativePath(JoinPath(request.Scratch, QStringLiteral(".decoding"))),
+                {.Sync = TAtomicFile::TSync::Never, .ThroughLink = false});
+            if (scratch.Open() && scratch.Write(data.constData(), size_t(data.size())))
+                decoded = DecodeImageFile(QFile::decodeName(scratch.ReadPath().c_str()), options);
+            else
+                decoded.Error = QStringLiteral("no scratch copy to decode from");
+        } else {
+            decoded.Error = QStringLiteral("no folder for a scratch copy");
+        }
+    } else {
+        picture.IsJpeg = ImageKindOf(request.FileName) == TImageKind::Jpeg;
+        decoded = DecodeImageFile(request.FileName, options);
+    }
+    picture.FullSize = decoded.FullSize;
+    picture.Status = decoded.Status;
+    picture.Error = decoded.Error;
+    if (decoded.Ok()) {
+        picture.Damaged = decoded.CorruptData;
+        picture.Image = std::move(decoded.Image);
+        if (picture.FullSize.isEmpty())
+            picture.FullSize = picture.Image.size();
+        const QSize size = request.DisplaySize(picture.Image.size());
+        picture.Display = (size == picture.Image.size() ? picture.Image : TDisplayCopy::Make(picture.Image, size))
+                              .convertToFormat(QImage::Format_RGB32);
+    }
+    return picture;
+}
+
 } // namespace
 
 struct TPictureLoader::TState : std::enable_shared_from_this<TState> {
@@ -103,6 +155,8 @@ struct TPictureLoader::TState : std::enable_shared_from_this<TState> {
     std::map<quint64, std::deque<TJob>> Queue; // by batch; the highest batch is served first
     int Queued = 0;
     QHash<TPictureTicket, QObject*> Live; // waiting, decoding or on the way to the owner
+    QSet<TPictureTicket> Unfinished; // waiting or decoding, cancelled or not
+    QWaitCondition Finished; // one of Unfinished left it
     quint64 Batch = 0;
     TPictureTicket NextTicket = 0;
     int Workers = 0; // started and not yet ended
@@ -126,13 +180,15 @@ TPicture TPictureLoader::TState::Load(const TPictureRequest& request)
     TPicture picture;
     picture.FileName = request.FileName;
     picture.Size = request.Size;
+    if (request.DisplaySize && request.Bytes)
+        return Decode(request);
     const QFileInfo info(request.FileName);
     if (request.FileName.isEmpty() || !info.exists() || info.isDir()) {
         picture.Missing = true;
         picture.Error = QStringLiteral("no such file");
         return picture;
     }
-    if (request.Full || !request.Cover.isEmpty())
+    if (request.DisplaySize || request.Full || !request.Cover.isEmpty())
         return Decode(request);
     const int edge = ThumbnailEdge(request.Size);
     const QString key = MemoryKey(info, request.Size);
@@ -247,6 +303,8 @@ TPicture TPictureLoader::TState::Load(const TPictureRequest& request)
 
 TPicture TPictureLoader::Decode(const TPictureRequest& request)
 {
+    if (request.DisplaySize)
+        return DecodeShown(request);
     TPicture picture;
     picture.FileName = request.FileName;
     picture.Size = request.Size;
@@ -337,6 +395,8 @@ void TPictureLoader::TState::Run()
         // checked again on arrival or discarded with its owner.
         QMutexLocker lock(&Mutex);
         --Busy;
+        Unfinished.remove(job.Ticket);
+        Finished.wakeAll();
         if (!Live.contains(job.Ticket))
             continue;
         QMetaObject::invokeMethod(
@@ -371,9 +431,13 @@ TPictureLoader::~TPictureLoader()
     {
         QMutexLocker lock(&FState->Mutex);
         FState->Stopping = true;
+        for (const auto& [batch, jobs] : FState->Queue)
+            for (const TJob& job : jobs)
+                FState->Unfinished.remove(job.Ticket);
         FState->Queue.clear();
         FState->Queued = 0;
         FState->Live.clear();
+        FState->Finished.wakeAll();
     }
     FPool.waitForDone();
     for (const auto& connection : std::as_const(FOwners))
@@ -408,6 +472,7 @@ TPictureTicket TPictureLoader::Request(
         FState->Queue[FState->Batch].push_back(TJob { ticket, request, owner, std::move(deliver) });
         ++FState->Queued;
         FState->Live.insert(ticket, owner);
+        FState->Unfinished.insert(ticket);
     }
     StartWorkers();
     return ticket;
@@ -451,6 +516,8 @@ void TPictureLoader::Cancel(TPictureTicket ticket)
         if (it != jobs.end()) {
             jobs.erase(it);
             --FState->Queued;
+            FState->Unfinished.remove(ticket);
+            FState->Finished.wakeAll();
             return;
         }
     }
@@ -464,9 +531,15 @@ void TPictureLoader::CancelOwner(QObject* owner)
             it = it.value() == owner ? FState->Live.erase(it) : std::next(it);
         for (auto& [batch, jobs] : FState->Queue) {
             const auto before = jobs.size();
-            std::erase_if(jobs, [owner](const TJob& j) { return j.Owner == owner; });
+            std::erase_if(jobs, [owner, this](const TJob& j) {
+                if (j.Owner != owner)
+                    return false;
+                FState->Unfinished.remove(j.Ticket);
+                return true;
+            });
             FState->Queued -= int(before - jobs.size());
         }
+        FState->Finished.wakeAll();
     }
     auto connection = FOwners.find(owner);
     if (connection != FOwners.end()) {
@@ -478,9 +551,20 @@ void TPictureLoader::CancelOwner(QObject* owner)
 void TPictureLoader::CancelAll()
 {
     QMutexLocker lock(&FState->Mutex);
+    for (const auto& [batch, jobs] : FState->Queue)
+        for (const TJob& job : jobs)
+            FState->Unfinished.remove(job.Ticket);
+    FState->Finished.wakeAll();
     FState->Queue.clear();
     FState->Queued = 0;
     FState->Live.clear();
+}
+
+void TPictureLoader::Wait(TPictureTicket ticket)
+{
+    QMutexLocker lock(&FState->Mutex);
+    while (FState->Unfinished.contains(ticket))
+        FState->Finished.wait(&FState->Mutex);
 }
 
 int TPictureLoader::Pending() const

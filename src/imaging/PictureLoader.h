@@ -1,7 +1,8 @@
 #pragma once
 // The one place that decodes pictures: thumbnails (through a memory cache and the desktop's
 // thumbnail cache on disk), album covers and contact-sheet cells of a given size, and whole
-// photos with their display copy for editing; on a pool of threads (all cores), the newest
+// photos with their display copy for editing, and the pictures of a show, from a file or from
+// bytes (a slideshow's entry), with the copy of the size they are drawn at; on a pool of threads (all cores), the newest
 // batch of requests first and each batch in the order asked. Results reach their owner on the owner's thread; a
 // result for a request that was cancelled, or whose owner is gone, is dropped. Workers only
 // ever touch files and QImages, never a widget.
@@ -35,6 +36,17 @@ struct TPictureRequest {
     bool Full = false;
     QSize Screen;
     qreal Ratio = 1.0;
+    // Set: a picture for a show (the player's slides, the screensaver's photos), the whole
+    // picture at its own size with a display copy at the size this answers for the picture's
+    // size (the size its owner draws it at), in TPicture::Display, 32-bit as a paint draws it;
+    // neither fitted nor cached. Comes before Full and Cover.
+    std::function<QSize(QSize)> DisplaySize;
+    // Set with DisplaySize: the picture is the bytes this answers, read on the worker (a
+    // slideshow's entry), and FileName only names it. A JPEG is decoded from memory, any other
+    // format from a scratch copy in Scratch that never gets a name (none without Scratch). An
+    // exception it throws makes the result an error.
+    std::function<QByteArray()> Bytes;
+    QString Scratch;
 };
 
 struct TPicture {
@@ -52,6 +64,8 @@ struct TPicture {
     // A Full request's decode as the decoder gave it (the photo, its display copy, its damage
     // and warning); null for every other request.
     std::shared_ptr<const TDecodeResult> Decoded;
+    // A show's request: the display copy (null for every other request, or when not decoded).
+    QImage Display;
     bool Ok() const { return Status == TDecodeStatus::Ok && !Missing; }
 };
 
@@ -80,6 +94,10 @@ public:
     void Cancel(TPictureTicket ticket);
     void CancelOwner(QObject* owner);
     void CancelAll();
+    // Blocks until the request is neither waiting nor being decoded: its result is on its way
+    // to the owner's thread, or it was dropped. Cancel it first to wait only for a decode
+    // already under way (before something it reads goes away).
+    void Wait(TPictureTicket ticket);
     // Requests waiting or being decoded.
     int Pending() const;
     // Of those, the ones whose result is not yet on its way to the owner's thread.
@@ -94,7 +112,7 @@ public:
     // The work of one request, on the calling thread (workers call it; so can a program
     // without an event loop).
     TPicture Load(const TPictureRequest& request);
-    // The work of a Full or Cover request without a loader, on the calling thread (any thread):
+    // The work of a show's, a Full or a Cover request without a loader, on the calling thread (any thread):
     // a file that is not there is the decoder's error, not Missing.
     static TPicture Decode(const TPictureRequest& request);
 

@@ -4,13 +4,10 @@
 #include "common/ResourceText.h"
 #include "common/Paths.h"
 #include "common/SizeFit.h"
-#include "platform/AtomicWrite.h"
 #include "slideshow/PictureList.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QMouseEvent>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -28,6 +25,56 @@ int RecordOfPicture(const QList<TSlideEntry>& entries, int k)
             return i + 1;
     }
     return 0;
+}
+
+// What reading a container's entry on the loader's worker found; the owner reads it once the
+// result has come.
+struct TEntryRead {
+    bool Read = false; // the entry's bytes (and its sound's, when asked for) were read
+    QByteArray Sound;
+};
+
+// Entry Record of Container as the card shows it in an area of Panel, its bytes (and with
+// WithSound its sound's) read on the worker.
+TPictureRequest EntryRequest(
+    const QString& container, int record, QSize panel, const QString& folder, std::shared_ptr<TEntryRead> read, bool withSound)
+{
+    TPictureRequest request;
+    request.FileName = container;
+    request.Scratch = folder;
+    request.DisplaySize = [panel](QSize picture) { return SlideDisplaySize(picture, panel); };
+    request.Bytes = [container, record, read = std::move(read), withSound] {
+        const TPictureList reader(container);
+        QByteArray data = reader.ReadEntryData(record);
+        if (withSound) {
+            const int sound = reader.FindSoundOf(record);
+            read->Sound = sound >= 0 ? reader.ReadEntryData(sound + 1) : QByteArray();
+        }
+        read->Read = true;
+        return data;
+    };
+    return request;
+}
+
+TPreparedPicture Prepared(const TPicture& picture, const QString& container, int record, QSize panel, const TEntryRead& read)
+{
+    TPreparedPicture prepared;
+    prepared.Container = container;
+    prepared.Record = record;
+    prepared.Panel = panel;
+    // A damaged entry is shown as on the spot, with the card's short text.
+    prepared.Read = read.Read;
+    if (read.Read)
+        prepared.Sound = read.Sound;
+    prepared.Decoded.Status = picture.Status;
+    prepared.Decoded.Error = picture.Error;
+    prepared.Decoded.FullSize = picture.FullSize;
+    prepared.Decoded.CorruptData = picture.Damaged;
+    if (picture.Ok()) {
+        prepared.Decoded.Image = picture.Image;
+        prepared.Display = picture.Display;
+    }
+    return prepared;
 }
 
 } // namespace
@@ -53,7 +100,54 @@ TClientImageScroller::TClientImageScroller(QWidget* parent)
     LayoutControls();
 }
 
-TClientImageScroller::~TClientImageScroller() = default;
+TClientImageScroller::~TClientImageScroller()
+{
+    CancelPicture();
+}
+
+TPictureLoader& TClientImageScroller::Loader()
+{
+    return TPictureLoader::Shared();
+}
+
+void TClientImageScroller::RequestPicture(const TPictureRequest& request, const QString& name, QSize panel)
+{
+    CancelPicture();
+    FShowName = name;
+    FShowPanel = panel;
+    // Before any picture asked for earlier (the next one being made ready among them).
+    Loader().BeginBatch();
+    FShowTicket = Loader().Request(request, this, [this](const TPicture& picture) {
+        FShowTicket = 0;
+        ShowLoaded(picture, FShowName, FShowPanel);
+    });
+}
+
+void TClientImageScroller::CancelPicture()
+{
+    if (FShowTicket != 0)
+        Loader().Cancel(FShowTicket);
+    FShowTicket = 0;
+}
+
+void TClientImageScroller::WaitForPicture()
+{
+    if (FShowTicket == 0)
+        return;
+    Loader().Wait(FShowTicket);
+    // The result is on its way to this thread: taken now.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+}
+
+void TClientImageScroller::ShowLoaded(const TPicture& picture, const QString& name, QSize panel)
+{
+    if (picture.Ok())
+        FCard->ShowPicture(picture.Image, picture.Display, panel, name);
+    else
+        FCard->ShowError(name, picture.Status == TDecodeStatus::TooLarge);
+    FCard->SetBorderSize(FBorderStyle);
+    emit PictureArrived();
+}
 
 void TClientImageScroller::SetFilenames(const QStringList& names)
 {
@@ -124,17 +218,19 @@ void TClientImageScroller::SlideOut(TScrollDirection direction)
 void TClientImageScroller::ShowImage(TScrollDirection)
 {
     const QString name = FFilenames.value(FImageIndex);
-    const TDecodeResult picture = DecodeImageFile(name);
-    if (picture.Ok())
-        FCard->ShowPicture(picture.Image, name);
-    else
-        FCard->ShowError(name, picture.Status == TDecodeStatus::TooLarge);
+    const QSize panel = FCard->PanelSize();
+    TPictureRequest request;
+    request.FileName = name;
+    request.DisplaySize = [panel](QSize picture) { return SlideDisplaySize(picture, panel); };
+    RequestPicture(request, name, panel);
     FCard->SetBorderSize(FBorderStyle);
     UpdateButtons();
 }
 
 void TClientImageScroller::ClearImage()
 {
+    // A picture still on its way would come into the emptied card.
+    CancelPicture();
     FCard->ClearPicture();
 }
 
@@ -195,45 +291,16 @@ bool TClientImageScroller::eventFilter(QObject* watched, QEvent* event)
 
 TPreparedPicture PrepareContainerEntry(const QString& container, int record, QSize panel, const QString& folder)
 {
-    TPreparedPicture prepared;
-    prepared.Container = container;
-    prepared.Record = record;
-    prepared.Panel = panel;
+    auto read = std::make_shared<TEntryRead>();
+    TPicture picture;
     try {
-        const TPictureList reader(container);
-        const QByteArray data = reader.ReadEntryData(record);
-        const int sound = reader.FindSoundOf(record);
-        prepared.Sound = sound >= 0 ? reader.ReadEntryData(sound + 1) : QByteArray();
-        prepared.Read = true;
-        if (data.size() >= 2 && uchar(data[0]) == 0xFF && uchar(data[1]) == 0xD8) {
-            prepared.Decoded = DecodeJpegData(data);
-        } else if (!folder.isEmpty()) {
-            // A bitmap, PNG, WebP, TIFF or HEIF picture is read from a file (its content says
-            // which): one of its own that never gets a name (a scratch copy, not flushed, dropped
-            // after the decode), so the picture being shown (extracted under its entry's name) is
-            // never touched and a kill leaves nothing in the folder.
-            TAtomicFile scratch(AtomicWrite::NativePath(JoinPath(folder, QStringLiteral(".decoding"))),
-                {.Sync = TAtomicFile::TSync::Never, .ThroughLink = false});
-            if (scratch.Open() && scratch.Write(data.constData(), size_t(data.size())))
-                prepared.Decoded = DecodeImageFile(QFile::decodeName(scratch.ReadPath().c_str()));
-        }
-        if (prepared.Decoded.Ok()) {
-            const QSize size = SlideDisplaySize(prepared.Decoded.Image.size(), panel);
-            prepared.Display = (size == prepared.Decoded.Image.size()
-                    ? prepared.Decoded.Image
-                    : TDisplayCopy::Make(prepared.Decoded.Image, size))
-                                   .convertToFormat(QImage::Format_RGB32);
-        }
+        picture = TPictureLoader::Decode(EntryRequest(container, record, panel, folder, read, true));
     } catch (const TInOutError&) {
         // A damaged entry: shown as on the spot, with the card's short text.
-        prepared.Read = false;
-        prepared.Sound.clear();
     } catch (const std::bad_alloc&) {
-        // Nothing may leave a worker; what could not be had shows as a picture that failed.
-        prepared.Decoded = TDecodeResult();
-        prepared.Display = QImage();
+        // What could not be had shows as a picture that failed.
     }
-    return prepared;
+    return Prepared(picture, container, record, panel, *read);
 }
 
 TPictureListScroller::TPictureListScroller(QWidget* parent)
@@ -244,33 +311,45 @@ TPictureListScroller::TPictureListScroller(QWidget* parent)
 
 TPictureListScroller::~TPictureListScroller()
 {
-    WaitForPrefetch();
+    DropRequests();
+}
+
+void TPictureListScroller::DropRequests()
+{
+    for (TPictureTicket* ticket : {&FPrefetchTicket, &FShowTicket}) {
+        if (*ticket == 0)
+            continue;
+        Loader().Cancel(*ticket);
+        Loader().Wait(*ticket);
+        *ticket = 0;
+    }
+    FPrepared.reset();
+    FPrefetchRecord = 0;
 }
 
 void TPictureListScroller::WaitForPrefetch()
 {
-    FPrefetch.waitForFinished();
-    for (QFuture<TPreparedPicture>& abandoned : FAbandoned)
-        abandoned.waitForFinished();
-    FAbandoned.clear();
+    for (TPictureTicket ticket : {FPrefetchTicket, FShowTicket})
+        if (ticket != 0)
+            Loader().Wait(ticket);
+    // Their results are on their way to this thread: taken now.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
 bool TPictureListScroller::PrefetchReady() const
 {
-    return FPrefetchRecord != 0 && FPrefetch.isValid() && FPrefetch.isFinished() && FPrefetch.resultCount() > 0
-        && Card()->InnerPanel() && FPrefetchPanel == Card()->InnerPanel()->size();
+    return FPrefetchRecord != 0 && FPrepared && FPrepared->Record == FPrefetchRecord && Card()->InnerPanel()
+        && FPrefetchPanel == Card()->InnerPanel()->size();
 }
 
 QImage TPictureListScroller::PreparedDisplay() const
 {
-    return PrefetchReady() ? FPrefetch.result().Display : QImage();
+    return PrefetchReady() ? FPrepared->Display : QImage();
 }
 
 void TPictureListScroller::SetReader(std::unique_ptr<TSoundPictureList> reader)
 {
-    WaitForPrefetch();
-    FPrefetchRecord = 0;
-    FPrefetch = {};
+    DropRequests();
     FReader = std::move(reader);
     FImageIndex = -1;
     // Marked loadable again.
@@ -280,9 +359,7 @@ void TPictureListScroller::SetReader(std::unique_ptr<TSoundPictureList> reader)
 
 std::unique_ptr<TSoundPictureList> TPictureListScroller::TakeReader()
 {
-    WaitForPrefetch();
-    FPrefetchRecord = 0;
-    FPrefetch = {};
+    DropRequests();
     SetFilenames({});
     FImageIndex = -1;
     return std::move(FReader);
@@ -309,14 +386,10 @@ void TPictureListScroller::ClearImage()
 
 bool TPictureListScroller::ShowPrepared(int record, const QString& name)
 {
-    if (FPrefetchRecord != record || !FPrefetch.isValid())
+    if (FPrefetchRecord != record || !FPrepared || FPrepared->Record != record)
         return false;
-    // Started earlier for this very picture: it is done, or nearly so when asked for early.
-    FPrefetch.waitForFinished();
-    if (FPrefetch.resultCount() == 0)
-        return false;
-    const TPreparedPicture prepared = FPrefetch.result();
-    if (prepared.Container != FReader->ContainerPath() || prepared.Record != record || !prepared.Read)
+    const TPreparedPicture& prepared = *FPrepared;
+    if (prepared.Container != FReader->ContainerPath() || !prepared.Read)
         return false;
     ++FPrefetchHits;
     FReader->SetCurrentSound(prepared.Sound);
@@ -325,6 +398,36 @@ bool TPictureListScroller::ShowPrepared(int record, const QString& name)
     else
         Card()->ShowError(name, prepared.Decoded.Status == TDecodeStatus::TooLarge);
     return true;
+}
+
+bool TPictureListScroller::AdoptPrefetch(int record, const QString& name)
+{
+    if (FPrefetchRecord != record || FPrefetchTicket == 0)
+        return false;
+    // Asked for early: the picture being made ready becomes the one shown when it comes,
+    // never waited for here; its sound is read now, so that it plays with the step.
+    ++FPrefetchHits;
+    ReadSoundNow(record);
+    FShowTicket = FPrefetchTicket;
+    FShowName = name;
+    FShowPanel = FPrefetchPanel;
+    FPrefetchTicket = 0;
+    FPrefetchRecord = 0;
+    return true;
+}
+
+void TPictureListScroller::ReadSoundNow(int record)
+{
+    // Read straight into memory: no file of the sound is ever written. A sound that cannot be
+    // read is none, never the picture before's.
+    QByteArray sound;
+    try {
+        const int index = FReader->FindSoundOf(record);
+        if (index >= 0)
+            sound = FReader->ReadEntryData(index + 1);
+    } catch (const TInOutError&) {
+    }
+    FReader->SetCurrentSound(sound);
 }
 
 void TPictureListScroller::ShowImage(TScrollDirection)
@@ -336,22 +439,16 @@ void TPictureListScroller::ShowImage(TScrollDirection)
     }
     const int record = FReader->CurrentEntry();
 
-    if (!ShowPrepared(record, name)) {
-        try {
-            // Extracted just before it is shown; the picture's sound is read with it.
-            FReader->ExtractEntry(record);
-            const QString extracted = FReader->ExtractedFile();
-            const TDecodeResult picture = DecodeImageFile(extracted);
-            if (!extracted.isEmpty())
-                QFile::remove(extracted);
-            if (picture.Ok())
-                Card()->ShowPicture(picture.Image, name);
-            else
-                Card()->ShowError(name, picture.Status == TDecodeStatus::TooLarge);
-        } catch (const TInOutError&) {
-            // A damaged entry shows the card's short text; the show goes on with the next one.
-            Card()->ShowError(name, false);
-        }
+    // A picture asked for before and not yet come is not shown any more.
+    CancelPicture();
+    if (!ShowPrepared(record, name) && !AdoptPrefetch(record, name)) {
+        // Decoded by the loader now (a damaged entry comes back as the card's short text); its
+        // sound is read at once.
+        ReadSoundNow(record);
+        const QSize panel = Card()->PanelSize();
+        RequestPicture(EntryRequest(FReader->ContainerPath(), record, panel, FReader->TempFolder(),
+                           std::make_shared<TEntryRead>(), false),
+            name, panel);
     }
     Card()->SetBorderSize(BorderStyle());
     UpdateButtons();
@@ -375,14 +472,28 @@ void TPictureListScroller::Prefetch(int pictureNumber)
 
 void TPictureListScroller::StartPrefetch(int record)
 {
-    // The work before is left to end on its own: waiting for it here would hold the window.
-    if (FPrefetch.isValid() && !FPrefetch.isFinished())
-        FAbandoned.append(FPrefetch);
-    FAbandoned.removeIf([](const QFuture<TPreparedPicture>& f) { return f.isFinished(); });
+    // The work before is cancelled: one under way ends on its own, its result dropped; waiting
+    // for it here would hold the window.
+    if (FPrefetchTicket != 0)
+        Loader().Cancel(FPrefetchTicket);
+    FPrepared.reset();
     FPrefetchRecord = record;
     FPrefetchPanel = Card()->PanelSize();
-    FPrefetch = QtConcurrent::run(
-        PrepareContainerEntry, FReader->ContainerPath(), record, FPrefetchPanel, FReader->TempFolder());
+    const QString container = FReader->ContainerPath();
+    const QSize panel = FPrefetchPanel;
+    auto read = std::make_shared<TEntryRead>();
+    auto ticket = std::make_shared<TPictureTicket>(0);
+    *ticket = FPrefetchTicket = Loader().Request(EntryRequest(container, record, panel, FReader->TempFolder(), read, true),
+        this, [this, container, record, panel, read, ticket](const TPicture& picture) {
+            if (*ticket == FShowTicket) {
+                // Asked for before it was ready: shown now.
+                FShowTicket = 0;
+                ShowLoaded(picture, FShowName, FShowPanel);
+            } else if (*ticket == FPrefetchTicket) {
+                FPrefetchTicket = 0;
+                FPrepared = Prepared(picture, container, record, panel, *read);
+            }
+        });
 }
 
 void TPictureListScroller::CardResized()

@@ -2,17 +2,19 @@
 // The picture scroller: one picture of an indexed list of picture files on an image card, with
 // optional arrow buttons that step through the list. TPictureListScroller takes its pictures
 // from a slideshow container: the next picture is made ready in the background (read, decoded
-// and fitted to the card), so the show's step to it only hands it over; any other picture is
-// extracted just before it is shown.
+// and fitted to the card), so the show's step to it only hands it over. Every picture is
+// decoded by the picture loader, never on the window's thread: one that was not made ready is
+// asked for at its step and shown when it comes, the picture before staying until then.
 #include "imaging/Codecs.h"
+#include "imaging/PictureLoader.h"
 #include "canvas/SlideCard.h"
 
 #include <QFrame>
-#include <QFuture>
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
 #include <memory>
+#include <optional>
 
 class TButtonPanel;
 class TSoundPictureList;
@@ -39,6 +41,12 @@ public:
     virtual void SetImageIndex(int index);
     virtual void ClearImage();
 
+    // Whether the picture of the present index is still being decoded (the card shows the one
+    // before it meanwhile).
+    bool PictureLoading() const { return FShowTicket != 0; }
+    // Waits for that picture and shows it (tests).
+    void WaitForPicture();
+
     TSlideCard* Card() const { return FCard; }
     TButtonPanel* BackButton() const { return FBackButton; }
     TButtonPanel* ForwardButton() const { return FForwardButton; }
@@ -48,14 +56,28 @@ public:
 signals:
     // After a picture was shown at a new index.
     void ImageIndexChanged(int index);
+    // The picture of the present index came from the loader after its step (it was not made
+    // ready before) and is shown now.
+    void PictureArrived();
 
 protected:
     virtual void ShowImage(TScrollDirection direction);
     void UpdateButtons();
+    static TPictureLoader& Loader();
+    // Asks the loader for the picture of the present index, Name on the card, made for an area
+    // of Panel; the card shows it when it comes. A picture asked for before is not shown then.
+    void RequestPicture(const TPictureRequest& request, const QString& name, QSize panel);
+    void CancelPicture();
+    // The card shows a result of the loader for Name, made for an area of Panel.
+    void ShowLoaded(const TPicture& picture, const QString& name, QSize panel);
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     int FImageIndex = -1;
+    // The picture of the present index being decoded, its name and the area it is made for.
+    TPictureTicket FShowTicket = 0;
+    QString FShowName;
+    QSize FShowPanel;
 
 private:
     void LayoutControls();
@@ -75,8 +97,8 @@ private:
     int FRepeatDelta = 0;
 };
 
-// A picture of a container made ready in the background: read, decoded and fitted to the
-// card's area, with its sound, so that showing it is a hand-over.
+// A picture of a container made ready in the background by the picture loader: read, decoded
+// and fitted to the card's area, with its sound, so that showing it is a hand-over.
 struct TPreparedPicture {
     QString Container;
     int Record = 0;
@@ -109,7 +131,7 @@ public:
     bool PrefetchReady() const;
     // Its display copy once ready (null before): what the card is handed when it is shown.
     QImage PreparedDisplay() const;
-    // Waits for the background work (tests, and before the folder goes away).
+    // Waits for the background work and takes its results (tests).
     void WaitForPrefetch();
     // How many pictures were shown as made ready in the background.
     int PrefetchHits() const { return FPrefetchHits; }
@@ -122,15 +144,19 @@ private:
     void StartPrefetch(int record);
     void CardResized();
     bool ShowPrepared(int record, const QString& name);
+    bool AdoptPrefetch(int record, const QString& name);
+    void ReadSoundNow(int record);
+    // Cancels the loader's work for this scroller and waits for a decode under way.
+    void DropRequests();
     std::unique_ptr<TSoundPictureList> FReader;
-    QFuture<TPreparedPicture> FPrefetch;
-    QList<QFuture<TPreparedPicture>> FAbandoned; // made for an area the card no longer has
+    TPictureTicket FPrefetchTicket = 0;      // being made ready
+    std::optional<TPreparedPicture> FPrepared; // made ready
     int FPrefetchRecord = 0;
     QSize FPrefetchPanel;
     int FPrefetchHits = 0;
 };
 
-// Makes entry Record of Container ready off the caller's thread for a card area of Panel: its
-// bytes read, decoded (a JPEG from memory; a bitmap through a file of its own in Folder, removed
-// at once), fitted, and its sound read.
+// Makes entry Record of Container ready on the calling thread (any thread) for a card area of
+// Panel, as the picture loader does it in the background: its bytes read, decoded (a JPEG from
+// memory; any other format through a nameless scratch copy in Folder), fitted, and its sound read.
 TPreparedPicture PrepareContainerEntry(const QString& container, int record, QSize panel, const QString& folder);

@@ -186,6 +186,13 @@ void TFSlideShow::FormCreate()
     // 3. The picture area's own arrows and its slide transition are off.
     FScroller->SetButtonVisible(false);
     FScroller->SetSpecialPaint(false);
+    // A picture that was not ready at its step: its time begins when it is shown.
+    connect(FScroller, &TClientImageScroller::PictureArrived, this, [this] {
+        if (FPlaying && !FPaused) {
+            FClock->Rewind();
+            FProgress->setValue(FClock->BeatsLeft());
+        }
+    });
     // 4.
     lbPosition->clear();
     ApplyBackground();
@@ -735,8 +742,9 @@ void TFSlideShow::tmrShowTimerTimer()
         if (TSoundPictureList* reader = FScroller->Reader())
             soundPlays = reader->IsSoundPlaying();
     }
-    // 3. The beat that completes the display time ends the picture.
-    const TShowClock::TStep step = FClock->Advance(soundPlays);
+    // 3. The beat that completes the display time ends the picture; one still being decoded
+    // is held until it is shown.
+    const TShowClock::TStep step = FClock->Advance(soundPlays || FScroller->PictureLoading());
     FProgress->setValue(FClock->BeatsLeft());
     switch (step) {
     case TShowClock::TStep::Counting:

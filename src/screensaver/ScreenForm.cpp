@@ -1,6 +1,5 @@
 #include "screensaver/ScreenForm.h"
 
-#include "imaging/Codecs.h"
 #include "common/ResourceText.h"
 #include "common/SizeFit.h"
 #include "screensaver/Logo.h"
@@ -70,6 +69,7 @@ TScrnFrm::TScrnFrm(QWidget* parent)
 
 TScrnFrm::~TScrnFrm()
 {
+    CancelPhoto();
     StopWatching();
 }
 
@@ -124,6 +124,7 @@ void TScrnFrm::showEvent(QShowEvent* event)
 
 void TScrnFrm::hideEvent(QHideEvent* event)
 {
+    CancelPhoto();
     StopWatching();
     FClock->Stop();
     if (FPointerHidden) {
@@ -150,8 +151,8 @@ void TScrnFrm::changeEvent(QEvent* event)
 void TScrnFrm::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (!imgPicture->Picture().isNull())
-        Place(imgPicture->Picture());
+    if (!FPlaced.isNull())
+        Place(FPlaced);
 }
 
 void TScrnFrm::tmrTickTimer()
@@ -179,26 +180,54 @@ void TScrnFrm::tmrShowTimerTimer()
 
 void TScrnFrm::ShowPhoto(const QString& path)
 {
-    const TDecodeResult photo = DecodeImageFile(path);
-    // A photo that cannot be loaded is passed over without a word.
-    if (!photo.Ok())
+    CancelPhoto();
+    TPictureRequest request;
+    request.FileName = path;
+    const QSize area = ShowArea();
+    request.DisplaySize = [area](QSize picture) { return ShrinkToScreen(picture, area); };
+    FPhotoTicket = TPictureLoader::Shared().Request(request, this, [this, path](const TPicture& photo) {
+        FPhotoTicket = 0;
+        // A photo that cannot be loaded is passed over without a word.
+        if (!photo.Ok())
+            return;
+        FShown = path;
+        Place(photo.Image, photo.Display);
+        // The photo's time begins when it is shown.
+        FClock->Rewind();
+    });
+}
+
+void TScrnFrm::CancelPhoto()
+{
+    if (FPhotoTicket != 0)
+        TPictureLoader::Shared().Cancel(FPhotoTicket);
+    FPhotoTicket = 0;
+}
+
+void TScrnFrm::WaitForPhoto()
+{
+    if (FPhotoTicket == 0)
         return;
-    FShown = path;
-    Place(photo.Image);
+    TPictureLoader::Shared().Wait(FPhotoTicket);
+    // The result is on its way to this thread: taken now.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
 void TScrnFrm::ShowLogo()
 {
+    CancelPhoto();
     FShown = QStringLiteral("logo");
     Place(LogoPicture());
 }
 
-void TScrnFrm::Place(const QImage& picture)
+void TScrnFrm::Place(const QImage& picture, const QImage& display)
 {
+    FPlaced = picture;
     imgPicture->hide();
-    imgPicture->SetPicture(picture);
     const QSize area = ShowArea();
     const QSize size = ShrinkToScreen(picture.size(), area);
+    // Drawn as it is when it was made at that size; else a paint fits it.
+    imgPicture->SetPicture(display.size() == size ? display : picture);
     imgPicture->setGeometry((width() - size.width()) / 2, (height() - size.height()) / 2, size.width(), size.height());
     imgPicture->show();
 }

@@ -2,7 +2,12 @@
 // The photo show of the screensaver: the photos the editor listed, one after another on black,
 // each shown at its own size or shrunk to the screen, the logo in place of a missing one. It
 // ends at the first key, a mouse movement beyond 50 pixels or a change of activation, unless
-// it draws into a window of XScreenSaver's (which watches the input itself).
+// it draws into a window of XScreenSaver's (which watches the input itself). The photos are
+// decoded by the picture loader, never on the window's thread, each with a copy of the size it
+// is drawn at.
+#include "imaging/PictureLoader.h"
+
+#include <QImage>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
@@ -51,6 +56,11 @@ public:
     int NextIndex() const { return FIndex; }
     // What shows now: a photo's path, "logo", or empty before the first tick.
     QString Shown() const { return FShown; }
+    // Whether the next photo is still being decoded (the one before stays meanwhile); it is
+    // shown when it comes, and its time begins then.
+    bool PhotoLoading() const { return FPhotoTicket != 0; }
+    // Waits for that photo and shows it (tests).
+    void WaitForPhoto();
     TShowPicture* Picture() const { return imgPicture; }
     // The area photos are fitted into: the screen, or the window drawn into.
     QSize ShowArea() const;
@@ -69,7 +79,9 @@ private:
     void FormActivate();
     void ShowPhoto(const QString& path);
     void ShowLogo();
-    void Place(const QImage& picture);
+    // Shows Picture shrunk to the show's area; Display: a copy already of that size.
+    void Place(const QImage& picture, const QImage& display = QImage());
+    void CancelPhoto();
     void StartWatching();
     void StopWatching();
 
@@ -78,6 +90,8 @@ private:
     QStringList FPhotos;
     int FIndex = 0;
     QString FShown;
+    QImage FPlaced; // the picture shown, at its own size
+    TPictureTicket FPhotoTicket = 0;
     QPoint FMouseStart;
     bool FEmbedded = false;
     bool FWatching = false;

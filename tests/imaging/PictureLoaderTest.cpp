@@ -3,11 +3,16 @@
 #include "ThumbsFixture.h"
 #include "imaging/DisplayCopy.h"
 #include "imaging/PictureLoader.h"
+#include "support/Files.h"
 
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <QDir>
+
+#include <atomic>
+#include <stdexcept>
 #include <thread>
 
 namespace {
@@ -162,6 +167,118 @@ TEST_F(PictureLoader, ServesAWholePhotoWithItsDisplayCopy)
     const TPicture none = TPictureLoader::Decode(request);
     EXPECT_FALSE(none.Ok());
     EXPECT_FALSE(none.Error.isEmpty());
+}
+
+// A show's picture: from bytes read on a worker (a slideshow's entry) or from a file, the whole
+// picture with a copy of the size its owner draws it at; never decoded on the owner's thread.
+TEST_F(PictureLoader, ServesAShowsPictureFromBytesOffTheOwnersThread)
+{
+    const QString jpeg = Photo("slide.jpg", 640, 480);
+    const QString bmp = Photo("slide.bmp", 300, 200);
+    const QString scratch = FSandbox.Path("scratch");
+    ASSERT_TRUE(QDir().mkpath(scratch));
+    TPictureLoader loader(2, CacheRoot());
+    QObject owner;
+    struct TCase {
+        const char* Name;
+        QString File;    // read as bytes on the worker unless FromFile
+        bool FromFile;
+        QString Scratch;
+        bool Ok;
+        QSize Full, Display;
+    };
+    const TCase cases[] = {
+        {"JPEG bytes", jpeg, false, QString(), true, {640, 480}, {320, 240}},
+        {"bitmap bytes through a scratch copy", bmp, false, scratch, true, {300, 200}, {150, 100}},
+        {"bitmap bytes with nowhere to copy them", bmp, false, QString(), false, {}, {}},
+        {"JPEG file", jpeg, true, QString(), true, {640, 480}, {320, 240}},
+        {"bytes that are no picture", FSandbox.Path("photos/none.jpg"), false, scratch, false, {}, {}},
+    };
+    WriteFile(FSandbox.Path("photos/none.jpg"), "\xFF\xD8 not really a picture");
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TPictureRequest request;
+        request.FileName = c.File;
+        request.Scratch = c.Scratch;
+        request.DisplaySize = [](QSize picture) { return picture / 2; };
+        std::atomic<QThread*> reader = nullptr;
+        if (!c.FromFile) {
+            const QByteArray bytes = ReadFile(c.File);
+            request.Bytes = [&reader, bytes] {
+                reader = QThread::currentThread();
+                return bytes;
+            };
+        }
+        TPicture result;
+        QThread* deliveredOn = nullptr;
+        loader.Request(request, &owner, [&](const TPicture& p) {
+            deliveredOn = QThread::currentThread();
+            result = p;
+        });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return deliveredOn != nullptr; }));
+        EXPECT_EQ(deliveredOn, owner.thread());
+        if (!c.FromFile) {
+            EXPECT_NE(reader.load(), nullptr);
+            EXPECT_NE(reader.load(), owner.thread()) << "read and decoded on a worker";
+        }
+        EXPECT_EQ(result.Ok(), c.Ok) << result.Error.toStdString();
+        if (!c.Ok) {
+            EXPECT_TRUE(result.Image.isNull());
+            EXPECT_TRUE(result.Display.isNull());
+            continue;
+        }
+        EXPECT_EQ(result.Image.size(), c.Full);
+        EXPECT_EQ(result.Display.size(), c.Display);
+        EXPECT_EQ(result.Display.format(), QImage::Format_RGB32) << "as a paint draws it";
+        EXPECT_TRUE(result.Display == TDisplayCopy::Make(result.Image, c.Display).convertToFormat(QImage::Format_RGB32));
+        EXPECT_EQ(QDir(scratch).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList())
+            << "the scratch copy never gets a name";
+    }
+
+    // Bytes that cannot be read (a damaged slideshow) are an error result, not the end of the
+    // worker; without a loader the same.
+    TPictureRequest failing;
+    failing.FileName = jpeg;
+    failing.DisplaySize = [](QSize picture) { return picture; };
+    failing.Bytes = []() -> QByteArray { throw std::runtime_error("damaged entry"); };
+    TPicture result;
+    bool delivered = false;
+    loader.Request(failing, &owner, [&](const TPicture& p) {
+        delivered = true;
+        result = p;
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return delivered; }));
+    EXPECT_FALSE(result.Ok());
+    EXPECT_FALSE(result.Error.isEmpty());
+}
+
+// Wait blocks until a request is no longer decoded: at once for one cancelled while it waits,
+// until the worker is out of it for one under way.
+TEST_F(PictureLoader, WaitEndsWhenTheRequestIsNoLongerDecoded)
+{
+    TPictureLoader loader(1, CacheRoot());
+    QObject owner;
+    TGate gate(FSandbox.Path("photos/gate.jpg"));
+    bool called = false;
+    const TPictureTicket inFlight = loader.Request(Req(gate.Path(), false), &owner, [&](const TPicture&) { called = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gate.Opened(); }));
+    const TPictureTicket waiting = loader.Request(Req(Photo("a.jpg")), &owner, [&](const TPicture&) { called = true; });
+    loader.Cancel(waiting);
+    loader.Wait(waiting);
+    loader.Cancel(inFlight);
+    EXPECT_EQ(loader.Working(), 1) << "the worker is still inside it";
+    // Waited for on another thread while this one lets the worker go: when Wait returns, the
+    // worker is out of it.
+    std::atomic<int> workingAfterWait = -1;
+    std::thread waiter([&] {
+        loader.Wait(inFlight);
+        workingAfterWait = loader.Working();
+    });
+    gate.Release();
+    waiter.join();
+    EXPECT_EQ(workingAfterWait.load(), 0);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_FALSE(called);
 }
 
 TEST_F(PictureLoader, DeliversOnTheOwnersThread)

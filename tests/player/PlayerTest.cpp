@@ -62,17 +62,24 @@ struct TPlayer {
         Make().Start({container, screensaver});
         return *Window;
     }
-    // Beats of the show clock, driven by hand: the show timer itself never runs here.
+    // Beats of the show clock, driven by hand: the show timer itself never runs here. Before
+    // each beat the picture asked for last has come, as it would while the timer runs.
     void Beats(int n)
     {
         for (int i = 0; i < n && Window; ++i) {
+            Window->Scroller()->WaitForPicture();
             Window->ShowTimer()->stop();
             Window->tmrShowTimerTimer();
         }
         if (Window)
             Window->ShowTimer()->stop();
     }
-    QSize Shown() const { return Window->Scroller()->Card()->Picture().size(); }
+    // The picture shown once the one asked for last has come from the loader.
+    QSize Shown() const
+    {
+        Window->Scroller()->WaitForPicture();
+        return Window->Scroller()->Card()->Picture().size();
+    }
     bool Enabled(const char* action) const { return Window->Action(action)->isEnabled(); }
 };
 
@@ -266,12 +273,38 @@ TEST(Player, DisplayTimeStepsThePicturesAndPauseHoldsThem)
     EXPECT_FALSE(w.isFullScreen());
     EXPECT_FALSE(w.FloatingBar()->isVisible());
     // The window shows where the show stopped: the picture, its position and the navigation agree.
+    w.Scroller()->WaitForPicture();
     EXPECT_TRUE(w.Scroller()->Card()->HasPicture());
     EXPECT_EQ(w.PictureIndex(), 2);
     EXPECT_EQ(p.Shown(), PictureSize(2));
     EXPECT_EQ(w.PositionText().toStdString(), "Slide 3 out of 3");
     EXPECT_TRUE(p.Enabled("actPrior"));
     EXPECT_FALSE(p.Enabled("actNext"));
+}
+
+// A picture not ready at its step (the show's first, decoded as the show starts) holds the show
+// until it is shown, and its time begins then.
+TEST(Player, APictureStillBeingDecodedHoldsTheShowAndItsTimeBeginsWhenShown)
+{
+    TPlayer p;
+    ASSERT_TRUE(PlayerSettings::SetDisplayTime(p.Box.ProgramFolder(), 1));
+    TFSlideShow& w = p.Start(MakeSlideshow(p.Box.Path("late.SHW"), 3));
+    w.Play();
+    ASSERT_TRUE(w.Scroller()->PictureLoading());
+    // Beats while the picture has not come yet.
+    for (int i = 0; i < 40; ++i) {
+        w.ShowTimer()->stop();
+        w.tmrShowTimerTimer();
+    }
+    w.ShowTimer()->stop();
+    EXPECT_EQ(w.PictureIndex(), 0) << "the show went on without its picture";
+    w.Scroller()->WaitForPicture();
+    EXPECT_TRUE(w.Scroller()->Card()->HasPicture());
+    EXPECT_EQ(w.ProgressBar()->value(), 20) << "its time began before it was shown";
+    p.Beats(19);
+    EXPECT_EQ(w.PictureIndex(), 0);
+    p.Beats(1);
+    EXPECT_EQ(w.PictureIndex(), 1);
 }
 
 // Escape leaves the full-screen show for the window, as Stop does.
@@ -286,6 +319,7 @@ TEST(Player, EscapeLeavesTheFullScreenShow)
     EXPECT_FALSE(w.isFullScreen());
     EXPECT_FALSE(w.FloatingBar()->isVisible());
     EXPECT_EQ(w.PositionText().toStdString(), "Slide 1 out of 2");
+    w.Scroller()->WaitForPicture();
     EXPECT_TRUE(w.Scroller()->Card()->HasPicture());
 }
 
@@ -323,6 +357,7 @@ TEST(Player, TheErrorTextIsVisibleOnEveryBackground)
                                                    {MakeTestPhoto(folder + "/b.jpg", 40, 30), {}}}));
         TFSlideShow& w = p.Start(container);
         TSlideCard* card = w.Scroller()->Card();
+        w.Scroller()->WaitForPicture();
         ASSERT_EQ(card->ImageText().toStdString(), "ERROR");
         const QColor background = QColor::fromRgb(PlayerSettings::BackgroundColor(index) & 0xFF,
             (PlayerSettings::BackgroundColor(index) >> 8) & 0xFF, (PlayerSettings::BackgroundColor(index) >> 16) & 0xFF);
@@ -687,6 +722,7 @@ TEST(Player, DamagedContainersNeverCrashNorWriteOutsideTheFolder)
             EXPECT_TRUE(DialogDriver::LastDialogText().contains("This slideshow can not be opened")) << c.Name;
         for (int i = 0; i < c.Good.size(); ++i) {
             w.Scroller()->SetImageIndex(i);
+            w.Scroller()->WaitForPicture();
             EXPECT_EQ(w.Scroller()->Card()->HasPicture(), c.Good[i]) << c.Name << " picture " << i;
             if (!c.Good[i]) {
                 EXPECT_EQ(w.Scroller()->Card()->ImageText().toStdString(), "ERROR") << c.Name << " picture " << i;

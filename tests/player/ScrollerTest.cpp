@@ -1,16 +1,20 @@
 #include "Fixtures.h"
 
 #include "widgets/ButtonPanel.h"
+#include "imaging/PictureLoader.h"
 #include "player/ImageScroller.h"
 #include "player/PrivateFolder.h"
 #include "slideshow/PictureList.h"
 #include "support/Files.h"
+#include "support/Gate.h"
 #include "support/Sandbox.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -44,6 +48,7 @@ TEST(ClientImageScroller, IndexStaysWithinTheList)
     scroller.SetFilenames(MakePictures(box, 3));
     scroller.SetImageIndex(1);
     ASSERT_EQ(scroller.ImageIndex(), 1);
+    scroller.WaitForPicture();
     ASSERT_EQ(scroller.Card()->Picture().size(), PictureSize(1));
 
     struct TCase {
@@ -60,6 +65,7 @@ TEST(ClientImageScroller, IndexStaysWithinTheList)
     };
     for (const TCase& c : cases) {
         scroller.SetImageIndex(c.Index);
+        scroller.WaitForPicture();
         EXPECT_EQ(scroller.ImageIndex(), c.Expected) << "index " << c.Index;
         EXPECT_EQ(scroller.Card()->Picture().size(), c.Shown) << "index " << c.Index;
     }
@@ -139,8 +145,10 @@ TEST(ClientImageScroller, PictureThatDoesNotDecodeShowsTheCardError)
     scroller.SetFilenames(files);
     scroller.SetImageIndex(1);
     EXPECT_EQ(scroller.ImageIndex(), 1);
+    scroller.WaitForPicture();
     EXPECT_EQ(scroller.Card()->ImageText().toStdString(), "ERROR");
     scroller.SetImageIndex(2);
+    scroller.WaitForPicture();
     EXPECT_EQ(scroller.Card()->Picture().size(), PictureSize(1));
     EXPECT_TRUE(scroller.Card()->ImageText().isEmpty());
 }
@@ -173,6 +181,7 @@ TEST(PictureListScroller, ShowsPicturesByNumberExtractingEachIntoItsFolderOnly)
         scroller.SetImageIndex(c.Picture);
         EXPECT_EQ(scroller.ImageIndex(), c.Picture);
         EXPECT_EQ(scroller.Reader()->CurrentEntry(), c.Record);
+        scroller.WaitForPicture();
         EXPECT_EQ(scroller.Card()->Picture().size(), PictureSize(c.Picture)) << "picture " << c.Picture;
         EXPECT_EQ(!scroller.Reader()->SoundData().isEmpty(), c.Sound) << "picture " << c.Picture;
         scroller.WaitForPrefetch();
@@ -270,12 +279,74 @@ TEST(PictureListScroller, TheNextPictureIsReadyBeforeItsTurnAndOnlyHandedOver)
     scroller.WaitForPrefetch();
     scroller.SetImageIndex(0);
     EXPECT_EQ(scroller.PrefetchHits(), 1);
+    scroller.WaitForPicture();
     EXPECT_EQ(card->Picture().size(), sizes[0]);
     EXPECT_EQ(card->DisplayPicture().size(), SlideDisplaySize(sizes[0], panel));
     EXPECT_EQ(card->Image()->size(), card->DisplayPicture().size());
     EXPECT_TRUE(scroller.Reader()->SoundData().isEmpty());
     scroller.WaitForPrefetch();
     EXPECT_EQ(FilesIn(folder.Path()), QStringList());
+}
+
+// Every picture comes from the picture loader, never decoded on the window's thread: a step
+// asks for it and returns at once, the card showing it when it comes. A step to the picture
+// being made ready while its decode is held back takes over that request and never waits for
+// it: the window's events go on, and the picture before stays until the next has come.
+TEST(PictureListScroller, AStepNeitherDecodesOnTheWindowsThreadNorWaitsForADecode)
+{
+    TSandbox box;
+    TPlayerTexts texts;
+    const QString container = MakeSlideshow(box.Path("async.SHW"), 3, {2});
+    TPrivateFolder folder("ScrollerTest");
+    TPictureListScroller scroller;
+    scroller.resize(400, 300);
+    scroller.show();
+    auto reader = std::make_unique<TSoundPictureList>(container);
+    reader->SetTempFolder(folder.Path());
+    scroller.SetReader(std::move(reader));
+    TSlideCard* card = scroller.Card();
+    TPictureLoader& loader = TPictureLoader::Shared();
+
+    scroller.SetImageIndex(0);
+    EXPECT_FALSE(card->HasPicture()) << "decoded on the window's thread";
+    EXPECT_GT(loader.Pending(), 0) << "no request to the picture loader";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card->HasPicture(); }, 20000));
+    EXPECT_EQ(card->Picture().size(), PictureSize(0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scroller.PrefetchReady(); }, 20000));
+
+    // Every worker of the loader held inside a request of its own.
+    QObject other;
+    std::vector<std::unique_ptr<TGate>> gates;
+    for (int i = 0; i < std::max(1, QThread::idealThreadCount()); ++i) {
+        gates.push_back(std::make_unique<TGate>(box.Path(QString("gate%1.jpg").arg(i))));
+        TPictureRequest held;
+        held.FileName = gates.back()->Path();
+        held.UseDiskCache = false;
+        loader.Request(held, &other, [](const TPicture&) {});
+    }
+    for (const auto& gate : gates)
+        ASSERT_TRUE(QTest::qWaitFor([&] { return gate->Opened(); }, 20000));
+
+    // Made ready before: handed over. The next one cannot be made ready now.
+    scroller.SetImageIndex(1);
+    EXPECT_EQ(scroller.PrefetchHits(), 1);
+    EXPECT_EQ(card->Picture().size(), PictureSize(1));
+    EXPECT_EQ(scroller.PrefetchedRecord(), 3);
+    scroller.SetImageIndex(2);
+    EXPECT_EQ(scroller.ImageIndex(), 2);
+    EXPECT_EQ(scroller.PrefetchHits(), 2);
+    EXPECT_EQ(card->Picture().size(), PictureSize(1)) << "the step waited for the decode";
+    EXPECT_FALSE(scroller.Reader()->SoundData().isEmpty()) << "the picture's sound comes with its step";
+    bool ticked = false;
+    QTimer::singleShot(0, &scroller, [&] { ticked = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ticked; }, 20000));
+    EXPECT_EQ(card->Picture().size(), PictureSize(1));
+
+    for (const auto& gate : gates)
+        gate->Release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card->Picture().size() == PictureSize(2); }, 20000));
+    EXPECT_TRUE(card->ImageText().isEmpty());
+    scroller.WaitForPrefetch();
 }
 
 TEST(SlideDisplaySize, FittedInsideTheAreaNeverEnlarged)

@@ -1,6 +1,7 @@
 #include "widgets/ButtonPanel.h"
 #include "common/ResourceText.h"
 #include "common/IniFile.h"
+#include "imaging/PictureLoader.h"
 #include "platform/InstanceGuard.h"
 #include "platform/SystemLocations.h"
 #include "screensaver/ConfigForm.h"
@@ -180,6 +181,7 @@ TEST(PhotoShow, ShowsEachPhotoInTurnAndTheLogoForAMissingOne)
     show.tmrTickTimer();
     for (int i = 0; i < int(std::size(expected)); ++i) {
         SCOPED_TRACE(i);
+        show.WaitForPhoto();
         EXPECT_EQ(show.Shown(), expected[i]);
         EXPECT_FALSE(show.Clock()->InGap()) << "the pause follows every photo";
         // The photo for 6000 ms, then 500 ms with the photo still shown, then the next one.
@@ -216,6 +218,7 @@ TEST(PhotoShow, ShowsThePhotosWithoutBeingActivated)
     EXPECT_TRUE(show.ShowTimer()->isActive());
     show.ShowTimer()->stop();
     show.tmrTickTimer();
+    show.WaitForPhoto();
     EXPECT_EQ(show.Shown(), one);
     show.close();
     ClearHandshake();
@@ -234,6 +237,7 @@ TEST(PhotoShow, LargePhotosShrinkInStepsToTheScreenSmallOnesKeepTheirSize)
     show.resize(area);
     show.ReadPhotoList();
     show.tmrTickTimer();
+    show.WaitForPhoto();
     // 0.99 steps of both sides, truncated, until both fit.
     int w = area.width() * 2 - 48, h = area.height() * 2 - 36;
     while (w > area.width() || h > area.height()) {
@@ -243,7 +247,32 @@ TEST(PhotoShow, LargePhotosShrinkInStepsToTheScreenSmallOnesKeepTheirSize)
     EXPECT_EQ(show.Picture()->size(), QSize(w, h));
     EXPECT_EQ(show.Picture()->geometry().center(), show.rect().center());
     show.tmrTickTimer();
+    show.WaitForPhoto();
     EXPECT_EQ(show.Picture()->size(), QSize(40, 30));
+}
+
+// The photo show never decodes on its window's thread: a tick asks the picture loader for the
+// photo, the one before staying until it has come. It comes as a copy of the size it is drawn
+// at, so no paint scales it, and its time begins when it is shown.
+TEST(PhotoShow, PhotosComeFromTheLoaderAtTheSizeTheyAreDrawn)
+{
+    TSandbox box;
+    TSaverTexts texts;
+    ClearHandshake();
+    const QSize area = TScrnFrm().ShowArea();
+    const QString large = MakeTestPhoto(box.Path("large.jpg"), area.width() * 2, area.height() * 2);
+    ASSERT_TRUE(WriteIniValue(Ini(), "config", "files", "\"" + large + "\""));
+    TScrnFrm show;
+    show.resize(area);
+    show.ReadPhotoList();
+    show.tmrTickTimer();
+    EXPECT_NE(show.Shown(), large) << "decoded on the window's thread";
+    EXPECT_GT(TPictureLoader::Shared().Pending(), 0) << "no request to the picture loader";
+    Beats(show, 3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return show.Shown() == large; }, 20000));
+    EXPECT_EQ(show.Picture()->Picture().size(), show.Picture()->size()) << "scaled by each paint";
+    EXPECT_EQ(show.Clock()->Elapsed(), 0) << "its time began before it was shown";
+    ClearHandshake();
 }
 
 TEST(PhotoShow, EndsOnAKeyOrAMouseMoveBeyond50PixelsButNotOnAClick)
