@@ -867,7 +867,7 @@ void TFSlideShow::UseAsScreensaver()
 
 void TFSlideShow::ShowOptions()
 {
-    TOptionsDialog dialog(this);
+    Player::TOptionsDialog dialog(this);
     dialog.SetTime(PlayerSettings::OptionsTime(FFolder));
     dialog.SetBackgroundIndex(PlayerSettings::BackgroundIndex(FFolder));
     if (dialog.exec() != QDialog::Accepted)
