@@ -82,10 +82,10 @@ TEST_F(CliSheet, OnePageKeepsTheNameAndLandscapeIsWide)
     ASSERT_TRUE(written.Ok());
     ASSERT_EQ(written.Image.size(), QSize(1600, 1200));
     // Full page: each photo fills its cell (785 x 585 at 0 and 815 across, 615 down).
-    EXPECT_TRUE(Near(written.Image.pixel(392, 292), QColor(220, 30, 30)));
-    EXPECT_TRUE(Near(written.Image.pixel(1207, 292), QColor(30, 40, 220)));
-    EXPECT_TRUE(Near(written.Image.pixel(200, 907), QColor(30, 180, 40)));
-    EXPECT_TRUE(Near(written.Image.pixel(600, 907), QColor(230, 200, 20)));
+    EXPECT_TRUE(Near(written.Image.pixel(392, 292), QColor(220, 30, 30), 24));
+    EXPECT_TRUE(Near(written.Image.pixel(1207, 292), QColor(30, 40, 220), 24));
+    EXPECT_TRUE(Near(written.Image.pixel(200, 907), QColor(30, 180, 40), 24));
+    EXPECT_TRUE(Near(written.Image.pixel(600, 907), QColor(230, 200, 20), 24));
     EXPECT_TRUE(Near(written.Image.pixel(1207, 907), Qt::white, 4));
 }
 

@@ -532,7 +532,7 @@ TEST_F(Printing, ThePreviewNavigatesAndStartsOverWithNewOptions)
     EXPECT_EQ(forward, QList<bool>({true, true, false, true, true, false}));
     const int firstOfPage[] = {0, 2, 4, 2, 0, 0};
     for (int i = 0; i < shown.size(); ++i)
-        EXPECT_TRUE(Near(shown[i], Colors[firstOfPage[i]])) << i << Describe(shown[i]);
+        EXPECT_TRUE(Near(shown[i], Colors[firstOfPage[i]], 24)) << i << Describe(shown[i]);
     EXPECT_FALSE(oldPagesKept);
     EXPECT_EQ(VimoSettings::PrinterOptions().ImagesPerPage, 6);
     EXPECT_EQ(TCupsEnvironment::Cups->Finished().size(), FJobsBefore);

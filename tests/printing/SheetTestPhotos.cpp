@@ -38,12 +38,6 @@ QString WriteSplitPhoto(const QString& path, int width, int height, QColor left,
     return WritePhoto(path, image);
 }
 
-bool Near(QRgb pixel, QColor color, int tolerance)
-{
-    return std::abs(qRed(pixel) - color.red()) <= tolerance && std::abs(qGreen(pixel) - color.green()) <= tolerance
-        && std::abs(qBlue(pixel) - color.blue()) <= tolerance;
-}
-
 std::string Describe(QRgb pixel)
 {
     return QString("(%1, %2, %3)").arg(qRed(pixel)).arg(qGreen(pixel)).arg(qBlue(pixel)).toStdString();
