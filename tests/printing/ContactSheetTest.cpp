@@ -1,6 +1,6 @@
 // The grid of a page, where a photo lands in its cell, the pages composed from real photos,
 // the scaled decode for a cell, and a page saved as a photo.
-#include "SheetTestPhotos.h"
+#include "support/SolidPhotos.h"
 #include "imaging/Codecs.h"
 #include "printing/ContactSheet.h"
 #include "support/Files.h"

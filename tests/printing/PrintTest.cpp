@@ -6,9 +6,9 @@
 // arrive in a folder of their own. Without a printer the options and the preview still open,
 // the print buttons say why nothing prints, and the pages are saved as a photo and as a PDF
 // (checked as the printed jobs are), whole or not at all.
-#include "PdfPages.h"
+#include "support/PdfPages.h"
 #include "PrivateCups.h"
-#include "SheetTestPhotos.h"
+#include "support/SolidPhotos.h"
 #include "albums/AlbumIndex.h"
 #include "widgets/MessageDialog.h"
 #include "imaging/Codecs.h"

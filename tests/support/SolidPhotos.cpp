@@ -1,4 +1,4 @@
-#include "SheetTestPhotos.h"
+#include "support/SolidPhotos.h"
 
 #include "imaging/Codecs.h"
 

@@ -1,7 +1,7 @@
 // glimmora-cli sheet as a real process: the pages it writes are the pages the preview
 // composes, one file per page, and bad input ends with a message and a non-zero code.
-#include "PdfPages.h"
-#include "SheetTestPhotos.h"
+#include "support/PdfPages.h"
+#include "support/SolidPhotos.h"
 #include "imaging/Codecs.h"
 #include "printing/ContactSheet.h"
 #include "support/Sandbox.h"
@@ -22,7 +22,7 @@ struct TCliRun {
 TCliRun RunCli(const QStringList& args)
 {
     QProcess p;
-    p.start(GLIMMORA_CLI, QStringList {"sheet"} + args);
+    p.start(GLIM_CLI_PATH, QStringList {"sheet"} + args);
     TCliRun run;
     if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit) {
         ADD_FAILURE() << "glimmora-cli did not finish";

@@ -1,5 +1,5 @@
 #pragma once
-// Photos of one colour (or two halves) for contact-sheet tests, and colour checks.
+// Photos of one colour (or two halves), written as JPEG or BMP, and naming a pixel in messages.
 #include "support/Pixels.h"
 
 #include <QColor>
