@@ -1,7 +1,6 @@
 #include "Fixtures.h"
 #include "player/WavThread.h"
 
-#include <QDeadlineTimer>
 #include <QTest>
 #include <gtest/gtest.h>
 

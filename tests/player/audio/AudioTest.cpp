@@ -12,7 +12,6 @@
 #include "support/Files.h"
 #include "support/Sandbox.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
