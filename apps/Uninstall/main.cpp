@@ -44,7 +44,7 @@ int main(int argc, char** argv)
     }
 
     const QStringList arguments = app.arguments();
-    TForm1 form(arguments.value(1), arguments.value(2));
+    Uninstall::TForm1 form(arguments.value(1), arguments.value(2));
     form.show();
     form.exec();
     ClearStartupGlobals();

@@ -31,6 +31,8 @@ public:
 
 } // namespace
 
+namespace Player {
+
 TOptionsDialog::TOptionsDialog(QWidget* parent)
     : QDialog(parent)
 {
@@ -103,3 +105,5 @@ void TOptionsDialog::SetBackgroundIndex(int index)
 {
     lbBackground->setCurrentRow(index >= 0 && index < PlayerSettings::ColorCount ? index : 0);
 }
+
+} // namespace Player

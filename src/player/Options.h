@@ -6,6 +6,8 @@ class QListWidget;
 class QSpinBox;
 class TButtonPanel;
 
+namespace Player {
+
 class TOptionsDialog : public QDialog {
     Q_OBJECT
 public:
@@ -21,3 +23,5 @@ public:
     TButtonPanel* btnOK = nullptr;
     TButtonPanel* btnCancel = nullptr;
 };
+
+} // namespace Player

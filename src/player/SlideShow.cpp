@@ -178,12 +178,12 @@ void TFSlideShow::FormCreate()
     BuildBars();
     BuildMenus();
 
-    // 1. Help and settings lie in the player's folder.
+    // Help and settings lie in the player's folder.
     SetHelpFile(PlayerSettings::HelpFile(QCoreApplication::applicationDirPath(), FFolder));
-    // 2.
+    // The display time, the background colour and the folder last opened.
     ReadSettings();
     FLastFolder = PlayerSettings::LastFolder(FFolder);
-    // 3. The picture area's own arrows and its slide transition are off.
+    // The picture area's own arrows and its slide transition are off.
     FScroller->SetButtonVisible(false);
     FScroller->SetSpecialPaint(false);
     // A picture that was not ready at its step: its time begins when it is shown.
@@ -193,7 +193,7 @@ void TFSlideShow::FormCreate()
             FProgress->setValue(FClock->BeatsLeft());
         }
     });
-    // 4.
+    // No position shown before a slideshow is open; the background of the settings.
     lbPosition->clear();
     ApplyBackground();
 
@@ -326,7 +326,7 @@ void TFSlideShow::BuildBars()
     for (int i = 0; i < 8; ++i)
         connect(FBarButtons[i], &TButtonPanel::OnClick, this, [command = barCommands[i]](TButtonPanel*) { command(); });
 
-    // 5. The floating bar: borderless, always on top.
+    // The floating bar: borderless, always on top.
     // A window of the player's own, so the window manager keeps it above the full-screen show.
     // On Wayland a window cannot place itself and the compositor keeps a full-screen window
     // above the program's other windows: there the bar is a child drawn over the show (at the
@@ -356,10 +356,11 @@ void TFSlideShow::ApplyBackground()
 void TFSlideShow::Start(const TPlayerArguments& arguments)
 {
     if (arguments.Slideshow.isEmpty()) {
-        // 6. Every start without a slideshow registers the file type again.
+        // Every start without a slideshow registers the file type again.
         RegisterSlideshowFileType(QCoreApplication::applicationDirPath(), FileNameOfPath(QCoreApplication::applicationFilePath()));
     } else {
-        // 7.
+        // A slideshow named: opened, in screensaver mode if asked, its first picture shown
+        // unless the show has started meanwhile.
         FScreensaver = arguments.Screensaver;
         FHosted = FScreensaver && arguments.Window != 0;
         try {
@@ -384,9 +385,9 @@ void TFSlideShow::Start(const TPlayerArguments& arguments)
         if (FScreensaver && !FSlideshowPath.isEmpty())
             SetPointerVisible(false);
     }
-    // 8.
+    // The screensaver shows on black, a normal show on the chosen colour.
     ApplyBackground();
-    // 9. The screensaver's show starts as soon as the window is up.
+    // The screensaver's show starts as soon as the window is up.
     if (FScreensaver && !FSlideshowPath.isEmpty())
         QTimer::singleShot(100, this, [this] {
             if (!FPlaying)
@@ -723,7 +724,7 @@ void TFSlideShow::ShowBar()
 
 void TFSlideShow::tmrShowTimerTimer()
 {
-    // 1. and 2. The mouse: in screensaver mode a real movement ends it all.
+    // The mouse: in screensaver mode a real movement ends it all.
     const QPoint now = CursorPosition();
     const bool moved = qAbs(now.x() - FMouseStart.x()) > MouseTolerance || qAbs(now.y() - FMouseStart.y()) > MouseTolerance;
     if (FScreensaver && moved && !FHosted) {
@@ -736,13 +737,13 @@ void TFSlideShow::tmrShowTimerTimer()
 
     const int index = PictureIndex();
     const bool last = index >= FPictureCount - 1;
-    // 6. The picture's sound is heard to its end before the next one comes.
+    // The picture's sound is heard to its end before the next one comes.
     bool soundPlays = false;
     if (!last) {
         if (TSoundPictureList* reader = FScroller->Reader())
             soundPlays = reader->IsSoundPlaying();
     }
-    // 3. The beat that completes the display time ends the picture; one still being decoded
+    // The beat that completes the display time ends the picture; one still being decoded
     // is held until it is shown.
     const TShowClock::TStep step = FClock->Advance(soundPlays || FScroller->PictureLoading());
     FProgress->setValue(FClock->BeatsLeft());
@@ -759,10 +760,10 @@ void TFSlideShow::tmrShowTimerTimer()
     case TShowClock::TStep::PictureEnded:
         break;
     }
-    // 4.
+    // The picture has ended: the next one, or the first again after the last.
     const int next = last ? 0 : index + 1;
     if (last && !FScreensaver) {
-        // 5. A normal show ends in the window, on the first picture.
+        // A normal show ends in the window, on the first picture.
         EndShow(false);
         GoFirst();
         return;
@@ -880,7 +881,7 @@ void TFSlideShow::UseAsScreensaver()
 
 void TFSlideShow::ShowOptions()
 {
-    TOptionsDialog dialog(this);
+    Player::TOptionsDialog dialog(this);
     dialog.SetTime(PlayerSettings::OptionsTime(FFolder));
     dialog.SetBackgroundIndex(PlayerSettings::BackgroundIndex(FFolder));
     if (dialog.exec() != QDialog::Accepted)

@@ -47,6 +47,8 @@ void TCfgFrm::keyPressEvent(QKeyEvent* event)
     close();
 }
 
+namespace Saver {
+
 TForm1::TForm1(QWidget* parent)
     : QWidget(parent, Qt::FramelessWindowHint)
 {
@@ -60,3 +62,5 @@ void TForm1::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.drawImage(rect(), LogoPicture());
 }
+
+} // namespace Saver

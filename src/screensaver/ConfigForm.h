@@ -22,6 +22,8 @@ private:
     QStringList FPhotos;
 };
 
+namespace Saver {
+
 // The preview's picture: the logo stretched over a borderless form.
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -31,3 +33,5 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
 };
+
+} // namespace Saver

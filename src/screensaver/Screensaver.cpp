@@ -66,7 +66,7 @@ int RunPhotoShow(quint64 window)
 // The logo drawn into the other program's window for as long as that window is visible.
 int RunPreview(quint64 window)
 {
-    TForm1 form;
+    Saver::TForm1 form;
     if (!EmbedInto(&form, window))
         return 1;
     form.show();

@@ -16,6 +16,8 @@
 
 static void InitUninstallerResources() { Q_INIT_RESOURCE(uninstaller); }
 
+namespace Uninstall {
+
 TForm1::TForm1(const QString& keyName, const QString& startedFrom, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
@@ -131,3 +133,5 @@ void TForm1::DoUninstall()
     PlatformMessage::Ask(this, QMessageBox::Information, Res::Text("Information"),
                              CapitalizeFirst(Res::FormatText("Removed", FUninstaller->ReceivedName())), QMessageBox::Ok);
 }
+
+} // namespace Uninstall

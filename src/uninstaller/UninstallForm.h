@@ -11,6 +11,8 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 
+namespace Uninstall {
+
 class TForm1 : public QDialog {
     Q_OBJECT
 public:
@@ -41,3 +43,5 @@ private:
     QPushButton* btnStart = nullptr;
     QPushButton* btnCancel = nullptr;
 };
+
+} // namespace Uninstall

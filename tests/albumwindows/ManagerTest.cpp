@@ -585,7 +585,7 @@ TEST_F(Manager, ImportedCoverShowsOnTheSelectedCard)
             shown += image->isVisible() && !image->Picture().isNull();
         return shown;
     };
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor([card] { return card->Image()->isVisible() && !card->Image()->Picture().isNull(); }));
     const int book = shownPictures();
     MakeTestPhoto(Box.Path("Albums/Album2/sea.jpg"), 30, 20);
     page.Refresh();

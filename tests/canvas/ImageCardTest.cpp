@@ -4,6 +4,7 @@
 #include "canvas/ThumbnailCard.h"
 #include "imaging/PictureLoader.h"
 #include "TestFiles.h"
+#include "support/Pixels.h"
 #include "support/Sandbox.h"
 
 #include <QApplication>
@@ -360,16 +361,10 @@ QColor IconCentre(const TImageCard& card)
     return picture.isNull() ? QColor() : picture.pixelColor(picture.width() / 2, picture.height() / 2);
 }
 
-bool Near(const QColor& a, const QColor& b)
-{
-    return a.isValid() && std::abs(a.red() - b.red()) <= 40 && std::abs(a.green() - b.green()) <= 40
-        && std::abs(a.blue() - b.blue()) <= 40;
-}
-
 // The album icon is shown and holds a cover of that colour.
 bool ShowsCover(const TImageCard& card, const QColor& colour)
 {
-    return card.AlbumIcon()->isVisible() && Near(IconCentre(card), colour);
+    return card.AlbumIcon()->isVisible() && Near(IconCentre(card), colour, 40);
 }
 
 TEST_F(ImageCardTest, AlbumIconFollowsTheCoverPhoto)
@@ -470,7 +465,7 @@ TEST_F(ImageCardTest, ALateCoverOfAnEarlierAlbumIsIgnored)
             card.SetAlbumImageName(blue);
             // The red cover's result is handed to the card now, after the change.
             QCoreApplication::sendPostedEvents(&card, QEvent::MetaCall);
-            EXPECT_FALSE(Near(IconCentre(card), Qt::red));
+            EXPECT_FALSE(Near(IconCentre(card), Qt::red, 40));
         } else {
             card.SetAlbumImageName(blue);
             card.repaint(); // asks for the blue cover while the red one may still be decoding

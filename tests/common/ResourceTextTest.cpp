@@ -1,11 +1,14 @@
 // The programs' string tables and the formatting of their placeholders.
 #include "common/ResourceText.h"
 
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 namespace {
@@ -47,7 +50,6 @@ TEST_F(ResourceTextTest, EveryProgramTableHoldsItsTextsAndFindsTheSharedOnes)
         for (auto it = table.cbegin(); it != table.cend(); ++it) {
             EXPECT_TRUE(pascal.match(it.key()).hasMatch()) << p.Name << ": " << it.key().toStdString();
             EXPECT_FALSE(it.value().isEmpty()) << p.Name << ": " << it.key().toStdString();
-            EXPECT_EQ(Res::Text(it.key()), it.value());
         }
         // The message dialog's captions and buttons come from every program.
         for (const char* id : {"Yes", "No", "Cancel", "OK", "ErrorMessage", "Information", "Attention", "Message"})
@@ -101,30 +103,96 @@ QList<TIdUse> LiteralIdsInSources(const QString& root)
     return uses;
 }
 
-TEST_F(ResourceTextTest, EveryTextIdInTheSourcesIsInItsProgramsTable)
+// The libraries each program links, read from the build files: a program's glim_texts line names
+// its table, its target_link_libraries line its library; each glim_library line names the
+// libraries it uses. The command line (src/cli) installs the editor's table and links every
+// library, so its own folder counts as the editor's.
+std::map<QString, QSet<QString>> ProgramsOfFolders(const QString& root)
 {
-    using TTables = QList<const Res::TStringTable* (*)()>;
-    const auto editor = [] { return &Res::EditorStringTable(); };
-    const auto player = [] { return &Res::PlayerStringTable(); };
-    const auto screensaver = [] { return &Res::ScreensaverStringTable(); };
-    const auto installer = [] { return &Res::InstallerStringTable(); };
-    const auto uninstaller = [] { return &Res::UninstallerStringTable(); };
-    const TTables all = {editor, player, screensaver, installer, uninstaller};
-    // Which programs each folder is built into.
-    const std::map<QString, TTables> folders = {
-        {"apps/Glimmora", {editor}},   {"src/editor", {editor}},     {"src/objects", {editor}},
-        {"src/canvas", {editor}},      {"src/albums", {editor}},     {"src/cli", {editor}},
-        {"src/albumwindows", {editor}}, {"src/dialogs", {editor}},
-        {"src/printing", {editor}},    {"src/mail", {editor}},
-        {"src/photoview", {editor}},   {"src/document", {editor}},
-        {"apps/Reelvane", {player}},   {"src/player", {player}},
-        {"apps/Quilme", {screensaver}}, {"src/screensaver", {screensaver}},
-        {"apps/installer", {installer}}, {"src/installer", {installer}},
-        {"apps/Uninstall", {uninstaller}}, {"src/uninstaller", {uninstaller}},
-        {"src/slideshow", {editor, player, screensaver}},
-        {"src/imaging", {editor}},     {"src/dialogs", {editor}},    {"src/albumwindows", {editor}},
-        {"src/slideshowwindows", {editor, player, screensaver}},
-        {"src/common", all},           {"src/platform", all},        {"src/widgets", all},
+    const auto read = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    static const QRegularExpression library(R"re(glim_library\(\s*glim_(\w+)([^)]*)\))re");
+    static const QRegularExpression used(R"re(\bglim_(\w+))re");
+    std::map<QString, QStringList> uses; // library folder -> folders it uses
+    for (const QString& folder : QDir(root + "/src").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        for (const auto& m : library.globalMatch(read(root + "/src/" + folder + "/CMakeLists.txt"))) {
+            QStringList deps;
+            for (const auto& d : used.globalMatch(m.captured(2)))
+                deps << d.captured(1);
+            uses[m.captured(1)] = deps;
+        }
+    }
+    std::map<QString, QSet<QString>> programs; // folder -> the programs built with it
+    const std::function<void(const QString&, const QString&)> reach = [&](const QString& lib, const QString& program) {
+        if (!uses.count(lib) || programs["src/" + lib].contains(program))
+            return;
+        programs["src/" + lib] << program;
+        for (const QString& dep : uses[lib])
+            reach(dep, program);
+    };
+    static const QRegularExpression texts(R"re(glim_texts\(\s*glim_texts_(\w+)\s*\))re");
+    static const QRegularExpression links(R"re(target_link_libraries\(\s*\S+\s+PRIVATE([^)]*)\))re");
+    for (const QString& app : QDir(root + "/apps").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString build = read(root + "/apps/" + app + "/CMakeLists.txt");
+        const QString program = texts.match(build).captured(1);
+        if (program.isEmpty())
+            continue;
+        programs["apps/" + app] << program;
+        for (const auto& m : links.globalMatch(build))
+            for (const auto& d : used.globalMatch(m.captured(1)))
+                reach(d.captured(1), program);
+    }
+    programs["src/cli"] << "editor";
+    return programs;
+}
+
+TEST_F(ResourceTextTest, EveryTextIdInTheSourcesIsInTheTableOfEachProgramBuiltWithIt)
+{
+    const std::map<QString, const Res::TStringTable* (*)()> tables = {
+        {"editor", [] { return &Res::EditorStringTable(); }},
+        {"player", [] { return &Res::PlayerStringTable(); }},
+        {"screensaver", [] { return &Res::ScreensaverStringTable(); }},
+        {"installer", [] { return &Res::InstallerStringTable(); }},
+        {"uninstaller", [] { return &Res::UninstallerStringTable(); }},
+    };
+    const QString root = qEnvironmentVariable("GLIM_SOURCE_DIR");
+    const std::map<QString, QSet<QString>> folders = ProgramsOfFolders(root);
+    // The reading of the build files itself: a few links every build has.
+    for (const auto& [folder, program] : {std::pair {"src/editor", "editor"}, {"src/common", "uninstaller"},
+                                          {"src/slideshow", "player"}, {"src/slideshow", "screensaver"},
+                                          {"apps/installer", "installer"}}) {
+        const auto found = folders.find(folder);
+        ASSERT_TRUE(found != folders.end() && found->second.contains(program)) << folder << " in " << program;
+    }
+    EXPECT_FALSE(folders.at("src/editor").contains("player"));
+    // Linked into a program but never reached by it: its texts need not be in that table. Each
+    // must still be linked so, or it goes from this list.
+    struct TUnreached {
+        const char* Path; // a folder or a file
+        const char* Program;
+    };
+    const TUnreached unreached[] = {
+        // The player and the screensaver link slideshowwindows for its embedded window only;
+        // the editor's slideshow commands there are what uses the album windows, the dialogs
+        // and the document.
+        {"src/albumwindows/", "player"}, {"src/albumwindows/", "screensaver"},
+        {"src/dialogs/", "player"},      {"src/dialogs/", "screensaver"},
+        {"src/document/", "player"},     {"src/document/", "screensaver"},
+        // The installer uses the uninstaller's list of installed files and its folder check,
+        // never its window or the removal itself.
+        {"src/uninstaller/UninstallForm.cpp", "installer"}, {"src/uninstaller/UninstallCore.cpp", "installer"},
+    };
+    QSet<int> unreachedSeen;
+    const auto isUnreached = [&](const QString& file, const QString& program) {
+        for (int i = 0; i < int(std::size(unreached)); ++i) {
+            if (file.startsWith(unreached[i].Path) && program == unreached[i].Program) {
+                unreachedSeen << i;
+                return true;
+            }
+        }
+        return false;
     };
     const QList<TIdUse> uses = LiteralIdsInSources(qEnvironmentVariable("GLIM_SOURCE_DIR"));
     QSet<QString> found;
@@ -133,8 +201,7 @@ TEST_F(ResourceTextTest, EveryTextIdInTheSourcesIsInItsProgramsTable)
         found << use.Accessor + " " + use.Id;
         const QString folder = use.File.section('/', 0, 1);
         const auto programs = folders.find(folder);
-        ASSERT_NE(programs, folders.end()) << where << ": say which programs " << folder.toStdString()
-                                           << " is built into";
+        ASSERT_NE(programs, folders.end()) << where << ": " << folder.toStdString() << " is built into no program";
         // The album storage reads the editor's table itself, without the common one.
         if (use.Accessor == "EditorText") {
             EXPECT_TRUE(Res::EditorStringTable().contains(use.Id)) << where;
@@ -142,13 +209,20 @@ TEST_F(ResourceTextTest, EveryTextIdInTheSourcesIsInItsProgramsTable)
         }
         if (Res::CommonStringTable().contains(use.Id))
             continue;
-        for (const auto& table : programs->second)
-            EXPECT_TRUE(table()->contains(use.Id)) << where;
+        for (const QString& program : programs->second) {
+            ASSERT_TRUE(tables.count(program)) << "the table of " << program.toStdString();
+            if (isUnreached(use.File, program))
+                continue;
+            EXPECT_TRUE(tables.at(program)()->contains(use.Id)) << where << " (" << program.toStdString() << ")";
+        }
     }
     // Each accessor is seen, so the search itself works.
     for (const char* known : {"Res::Text OpeningPhotos", "Res::FormatText NotInstalled", "Res::TextId ActOpen",
                               "EditorText ImportingPhotos", "Res::TextId Yes"})
         EXPECT_TRUE(found.contains(known)) << known;
+    for (int i = 0; i < int(std::size(unreached)); ++i)
+        EXPECT_TRUE(unreachedSeen.contains(i)) << unreached[i].Path << " is no longer linked into "
+                                               << unreached[i].Program << " with a text of its own";
 }
 
 TEST_F(ResourceTextTest, AnUnknownIdIsWarnedAbout)

@@ -5,6 +5,7 @@
 #include "document/ComicProject.h"
 #include "document/PhotoDocument.h"
 #include "support/Files.h"
+#include "support/Pixels.h"
 #include "support/Sandbox.h"
 
 #include <QFile>
@@ -17,19 +18,10 @@
 
 namespace {
 
-QImage Gradient(int w, int h)
-{
-    QImage image(w, h, QImage::Format_RGB888);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            image.setPixel(x, y, qRgb(x * 255 / w, y * 255 / h, 128));
-    return image;
-}
-
 TComicState Comic()
 {
     TComicState state;
-    state.Photo = Gradient(900, 600);
+    state.Photo = GradientPhoto(900, 600);
     state.ShownScale = 1.25;
     TPhotoObject talk = NewBalloonObject(btTalk);
     talk.Position = QPoint(40, 50);
@@ -161,7 +153,7 @@ TEST(ComicProjectTest, AFailedWriteLeavesTheEarlierProject)
     ASSERT_EQ(ComicProject::Write(file, Comic()), QString());
     const QByteArray before = ReadFile(file);
     TComicState bigger = Comic();
-    bigger.Photo = Gradient(1200, 900);
+    bigger.Photo = GradientPhoto(1200, 900);
     {
         TFileSizeLimit full(before.size() / 2);
         EXPECT_NE(ComicProject::Write(file, bigger), QString());

@@ -9,6 +9,7 @@
 #include "photoview/ImageBalloon.h"
 #include "photoview/TextBalloon.h"
 #include "platform/Fonts.h"
+#include "support/Pixels.h"
 #include "support/Sandbox.h"
 
 #include <QDir>
@@ -44,12 +45,6 @@ struct TScene {
 };
 
 void PrintTo(const TScene& scene, std::ostream* out) { *out << scene.Name; }
-
-bool Near(QRgb a, QRgb b, int tolerance)
-{
-    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance
-        && std::abs(qBlue(a) - qBlue(b)) <= tolerance;
-}
 
 std::string Name(QRgb c) { return QColor(c).name().toStdString(); }
 

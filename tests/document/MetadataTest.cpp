@@ -4,6 +4,7 @@
 #include "imaging/PhotoMetadata.h"
 #include "document/PhotoDocument.h"
 #include "support/Files.h"
+#include "support/Pixels.h"
 #include "support/PhoneMetadata.h"
 #include "support/Sandbox.h"
 
@@ -12,20 +13,11 @@
 
 namespace {
 
-QImage Gradient(int w, int h)
-{
-    QImage image(w, h, QImage::Format_RGB888);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            image.setPixel(x, y, qRgb(x * 255 / w, y * 255 / h, 90));
-    return image;
-}
-
 // A phone's photo of that size with the phone's metadata.
 QString PhonePhoto(TSandbox& box, const QString& name, int w, int h)
 {
     const QString file = box.Path(name);
-    EXPECT_TRUE(EncodeJpegFile(Gradient(w, h), file, 90));
+    EXPECT_TRUE(EncodeJpegFile(GradientPhoto(w, h, 90), file, 90));
     EXPECT_TRUE(PhoneMetadata::Write(file));
     const PhoneMetadata::TReadBack written = PhoneMetadata::Read(file);
     EXPECT_EQ(written.Orientation, 6);
@@ -111,7 +103,7 @@ TEST(DocumentMetadata, NoOrUnreadableMetadataSavesThePixels)
 {
     TSandbox box;
     const QString plain = box.Path("plain.jpg");
-    ASSERT_TRUE(EncodeJpegFile(Gradient(64, 48), plain, 90));
+    ASSERT_TRUE(EncodeJpegFile(GradientPhoto(64, 48, 90), plain, 90));
     // An EXIF segment of garbage right after the start of the file.
     QByteArray bytes = ReadFile(plain);
     QByteArray junk("Exif\0\0II*\0\x08\0\0\0\xff\xff", 16);

@@ -6,6 +6,7 @@
 #include "imaging/BitmapHelpers.h"
 #include "imaging/Codecs.h"
 #include "support/Files.h"
+#include "support/Pixels.h"
 #include "support/Sandbox.h"
 
 #include <QDateTime>
@@ -55,12 +56,6 @@ QImage Solid(int w, int h, QRgb colour)
 }
 
 QByteArray Head(const QString& file, int n = 2) { return ReadFile(file).left(n); }
-
-bool Near(QRgb a, QRgb b, int tolerance)
-{
-    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance
-        && std::abs(qBlue(a) - qBlue(b)) <= tolerance;
-}
 
 QImage Decoded(const QString& file)
 {

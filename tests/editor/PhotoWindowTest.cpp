@@ -288,8 +288,12 @@ TEST_F(PhotoWindowTest, ClosingAsksOnlyAfterAChangeWithThePhotosName)
     EXPECT_EQ(FMain->PageCount(), 1);
 
     // Yes saves the photo with its balloon, then closes.
-    const QDateTime written = QFileInfo(Photo).lastModified();
-    QTest::qWait(20);
+    // Written an hour ago, so a save now is seen without waiting for the clock.
+    const QDateTime written = QDateTime::currentDateTime().addSecs(-3600);
+    {
+        QFile photo(Photo);
+        ASSERT_TRUE(photo.open(QIODevice::ReadWrite) && photo.setFileTime(written, QFileDevice::FileModificationTime));
+    }
     DialogDriver::AnswerNext("Yes");
     FMain->actClose->trigger();
     EXPECT_EQ(FMain->PageCount(), 0);

@@ -13,18 +13,9 @@
 
 #include <jpeglib.h>
 
-QImage GradientImage(int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB888);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            image.setPixelColor(x, y, QColor(x * 255 / qMax(1, width - 1), y * 255 / qMax(1, height - 1), 128));
-    return image;
-}
-
 QByteArray TestJpeg(int width, int height)
 {
-    return EncodeJpegData(GradientImage(width, height), 90);
+    return EncodeJpegData(GradientPhoto(width, height), 90);
 }
 
 QByteArray TestBmp(int width, int height)
@@ -32,7 +23,7 @@ QByteArray TestBmp(int width, int height)
     QByteArray data;
     QBuffer buffer(&data);
     buffer.open(QIODevice::WriteOnly);
-    GradientImage(width, height).save(&buffer, "BMP");
+    GradientPhoto(width, height).save(&buffer, "BMP");
     return data;
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 #include "support/Files.h"
+#include "support/Pixels.h"
 // Small hand-made picture files for the canvas tests.
 #include <QByteArray>
 #include <QImage>
 #include <QString>
 
-QImage GradientImage(int width, int height);
 QByteArray TestJpeg(int width, int height);
 QByteArray TestBmp(int width, int height);
 // The JPEG with its frame header claiming another size (the data no longer matches).

@@ -41,12 +41,6 @@ QImage SolidImage(int w, int h, QColor colour)
     return image;
 }
 
-bool Near(QRgb a, QRgb b, int tolerance)
-{
-    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance
-        && std::abs(qBlue(a) - qBlue(b)) <= tolerance;
-}
-
 bool IsDark(QRgb c) { return qRed(c) + qGreen(c) + qBlue(c) < 3 * 110; }
 
 QRect BoundsOfColour(const QImage& image, QColor colour, int tolerance)

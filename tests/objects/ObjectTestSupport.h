@@ -3,6 +3,7 @@
 // on its own, pixel helpers and the artifact folder for pictures a person looks at.
 #include "imaging/Codecs.h"
 #include "canvas/ImageCard.h"
+#include "support/Pixels.h"
 #include "support/Sandbox.h"
 
 #include <QColor>
@@ -26,7 +27,6 @@ void SaveArtifact(const QImage& image, const QString& name);
 QImage RenderWidget(QWidget* widget, QColor background = Qt::white);
 
 QImage SolidImage(int w, int h, QColor colour);
-bool Near(QRgb a, QRgb b, int tolerance = 40);
 bool IsDark(QRgb c);
 // Bounding box of the pixels within Tolerance of Colour (empty when none).
 QRect BoundsOfColour(const QImage& image, QColor colour, int tolerance = 60);

@@ -4,15 +4,6 @@
 
 namespace DialogTest {
 
-QImage GradientPhoto(int w, int h)
-{
-    QImage image(w, h, QImage::Format_RGB888);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            image.setPixel(x, y, qRgb(40 + 200 * x / std::max(1, w - 1), 40 + 200 * y / std::max(1, h - 1), 128));
-    return image;
-}
-
 void OpenPhoto(TPhotoDocument& doc, int w, int h)
 {
     ASSERT_TRUE(doc.SetPhoto(GradientPhoto(w, h)));

@@ -2,6 +2,7 @@
 // What the dialog tests share: a small photo document with one object of each kind, and
 // answers for the modal dialogs a handler opens.
 #include "document/PhotoDocument.h"
+#include "support/Pixels.h"
 
 #include <QColor>
 #include <QImage>
@@ -12,9 +13,6 @@
 #include <QWidget>
 
 namespace DialogTest {
-
-// A W x H photo: a colour gradient.
-QImage GradientPhoto(int w, int h);
 
 // A document with a W x H photo and no objects, unmodified.
 void OpenPhoto(TPhotoDocument& doc, int w = 400, int h = 300);

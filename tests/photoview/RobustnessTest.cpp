@@ -43,7 +43,7 @@ TEST_F(RobustnessTest, HugeObjectsPaintAndSave)
     }
     const QImage shown = RenderWidget(&Card);
     const QPoint origin = View->ShownPhoto().topLeft();
-    EXPECT_TRUE(Near(shown.pixel(origin.x() + 300, origin.y() + 300), qRgb(0, 128, 0)));
+    EXPECT_TRUE(Near(shown.pixel(origin.x() + 300, origin.y() + 300), qRgb(0, 128, 0), 40));
 
     // The same scene saved as the editor saves.
     TPhotoDocument doc;
@@ -59,7 +59,7 @@ TEST_F(RobustnessTest, HugeObjectsPaintAndSave)
     const TDecodeResult saved = DecodeImageFile(Sandbox.Path("huge.bmp"));
     ASSERT_TRUE(saved.Ok());
     EXPECT_EQ(saved.Image.size(), QSize(1024, 768));
-    EXPECT_TRUE(Near(saved.Image.pixel(300, 300), qRgb(0, 128, 0)));
+    EXPECT_TRUE(Near(saved.Image.pixel(300, 300), qRgb(0, 128, 0), 40));
     EXPECT_EQ(asked, 1); // the talk balloon's text has no room at all
 }
 

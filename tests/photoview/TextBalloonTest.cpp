@@ -187,10 +187,11 @@ TEST_F(TextBalloonTest, TypingRepaintsOnceAfterAPauseALargeChangeAtOnce)
         o->ShowState(object.Shape, object.Look, object.Transparent, object.BalloonFocusVisible, 0);
     };
     show(QString());
-    o->show();
-    QCoreApplication::processEvents();
     TPaintCounter paints(o);
-    QTest::qWait(200); // let the first paint of the new object pass
+    o->show();
+    // The first paint of the new object passes before the typing starts.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return paints.Count > 0; }, 5000));
+    QCoreApplication::processEvents();
     paints.Count = 0;
 
     show(QStringLiteral("H"));

@@ -750,7 +750,7 @@ TEST(Player, OptionsProposeSixWhileTheShowUsesFourAndOkWritesTheChoice)
     TFSlideShow& w = p.Make();
     EXPECT_EQ(w.DisplayTime(), 4);
     DialogDriver::InspectNext([](QWidget* dialog) {
-        auto* options = qobject_cast<TOptionsDialog*>(dialog);
+        auto* options = qobject_cast<Player::TOptionsDialog*>(dialog);
         ASSERT_NE(options, nullptr);
         EXPECT_EQ(options->Time(), 6);
         EXPECT_EQ(options->BackgroundIndex(), 0);
@@ -766,7 +766,7 @@ TEST(Player, OptionsProposeSixWhileTheShowUsesFourAndOkWritesTheChoice)
     EXPECT_EQ(w.Scroller()->Card()->Color(), 0xFF0000u) << "the picture area takes blue (0x00BBGGRR) at once";
 
     DialogDriver::InspectNext([](QWidget* dialog) {
-        auto* options = qobject_cast<TOptionsDialog*>(dialog);
+        auto* options = qobject_cast<Player::TOptionsDialog*>(dialog);
         ASSERT_NE(options, nullptr);
         options->SetTime(30);
         options->btnCancel->Click();

@@ -1,6 +1,6 @@
 // The grid of a page, where a photo lands in its cell, the pages composed from real photos,
 // the scaled decode for a cell, and a page saved as a photo.
-#include "SheetTestPhotos.h"
+#include "support/SolidPhotos.h"
 #include "imaging/Codecs.h"
 #include "printing/ContactSheet.h"
 #include "support/Files.h"
@@ -209,7 +209,7 @@ TEST_F(SheetCompose, OnePhotoFillsEveryCellOfItsOnePage)
     EXPECT_EQ(page.size(), QSize(1600, 1200));
     EXPECT_EQ(steps, 4);
     for (int k = 0; k < 4; ++k)
-        EXPECT_TRUE(Near(CellCentre(page, 4, k), Colors[0])) << k << Describe(CellCentre(page, 4, k));
+        EXPECT_TRUE(Near(CellCentre(page, 4, k), Colors[0], 24)) << k << Describe(CellCentre(page, 4, k));
 }
 
 TEST_F(SheetCompose, FivePhotosFourPerPageGiveTwoPages)
@@ -221,9 +221,9 @@ TEST_F(SheetCompose, FivePhotosFourPerPageGiveTwoPages)
     ASSERT_EQ(SheetPageCount(int(files.size()), 4), 2);
     const QImage first = ComposeSheetPage(files, 1, o, true);
     for (int k = 0; k < 4; ++k)
-        EXPECT_TRUE(Near(CellCentre(first, 4, k), Colors[k])) << k << Describe(CellCentre(first, 4, k));
+        EXPECT_TRUE(Near(CellCentre(first, 4, k), Colors[k], 24)) << k << Describe(CellCentre(first, 4, k));
     const QImage second = ComposeSheetPage(files, 2, o, true);
-    EXPECT_TRUE(Near(CellCentre(second, 4, 0), Colors[4])) << Describe(CellCentre(second, 4, 0));
+    EXPECT_TRUE(Near(CellCentre(second, 4, 0), Colors[4], 24)) << Describe(CellCentre(second, 4, 0));
     for (int k = 1; k < 4; ++k)
         EXPECT_EQ(CellCentre(second, 4, k), qRgb(255, 255, 255)) << k;
 }
@@ -238,9 +238,9 @@ TEST_F(SheetCompose, SixPerPageInPortraitIsTwoColumnsOfThree)
     const QImage page = ComposeSheetPage(files, 1, o, false);
     EXPECT_EQ(page.size(), QSize(1200, 1600));
     // Cells 0 and 1 side by side in the first row, cell 2 below cell 0.
-    EXPECT_TRUE(Near(page.pixel(292, 256), Colors[0]));
-    EXPECT_TRUE(Near(page.pixel(907, 256), Colors[1]));
-    EXPECT_TRUE(Near(page.pixel(292, 799), Colors[2]));
+    EXPECT_TRUE(Near(page.pixel(292, 256), Colors[0], 24));
+    EXPECT_TRUE(Near(page.pixel(907, 256), Colors[1], 24));
+    EXPECT_TRUE(Near(page.pixel(292, 799), Colors[2], 24));
     EXPECT_EQ(page.pixel(600, 256), qRgb(255, 255, 255)); // the gap between the columns
 }
 
@@ -253,8 +253,8 @@ TEST_F(SheetCompose, BestFitTurnsAQuarterTurnClockwise)
     o.OrientationCode = 0;
     const QImage page = ComposeSheetPage({file}, 1, o, false);
     // Target (0, 2, 585, 780) in the first cell.
-    EXPECT_TRUE(Near(page.pixel(292, 150), Colors[0])) << Describe(page.pixel(292, 150));
-    EXPECT_TRUE(Near(page.pixel(292, 650), Colors[2])) << Describe(page.pixel(292, 650));
+    EXPECT_TRUE(Near(page.pixel(292, 150), Colors[0], 24)) << Describe(page.pixel(292, 150));
+    EXPECT_TRUE(Near(page.pixel(292, 650), Colors[2], 24)) << Describe(page.pixel(292, 650));
 }
 
 TEST_F(SheetCompose, SmallPhotoKeepsItsSizeCentred)
@@ -266,8 +266,8 @@ TEST_F(SheetCompose, SmallPhotoKeepsItsSizeCentred)
     const QImage page = ComposeSheetPage({Box.Path("Album/small.jpg")}, 1, o, true);
     (void)file;
     // Drawn at (106, 192) size 300 x 200 in the first cell, white around it.
-    EXPECT_TRUE(Near(page.pixel(107, 193), Colors[1]));
-    EXPECT_TRUE(Near(page.pixel(404, 390), Colors[1]));
+    EXPECT_TRUE(Near(page.pixel(107, 193), Colors[1], 24));
+    EXPECT_TRUE(Near(page.pixel(404, 390), Colors[1], 24));
     EXPECT_EQ(page.pixel(104, 300), qRgb(255, 255, 255));
     EXPECT_EQ(page.pixel(408, 300), qRgb(255, 255, 255));
     EXPECT_EQ(page.pixel(250, 190), qRgb(255, 255, 255));
@@ -288,7 +288,7 @@ TEST_F(SheetCompose, FramesAreBlackOutlinesAndNamesAreWrittenBelow)
     for (const QPoint& at : {p.Frame.topLeft(), p.Frame.bottomRight(), QPoint(p.Frame.center().x(), p.Frame.top()),
              QPoint(p.Frame.left(), p.Frame.center().y())})
         EXPECT_EQ(page.pixel(at), qRgb(0, 0, 0)) << at.x() << "," << at.y();
-    EXPECT_TRUE(Near(page.pixel(p.Target.center()), Colors[0]));
+    EXPECT_TRUE(Near(page.pixel(p.Target.center()), Colors[0], 24));
     // Dark pixels of the name just below the photo, none elsewhere in that band.
     int dark = 0;
     for (int y = p.NameAt.y(); y < p.NameAt.y() + 14 && y < page.height(); ++y)
@@ -370,7 +370,7 @@ TEST_F(SheetCompose, APageSavedAsAPhotoHasAWhiteBorderAndLeavesABmpOfTheSameName
     ASSERT_TRUE(saved.Ok());
     EXPECT_EQ(saved.Image.size(), QSize(240, 190));
     EXPECT_TRUE(Near(saved.Image.pixel(5, 5), Qt::white, 8));
-    EXPECT_TRUE(Near(saved.Image.pixel(120, 95), Colors[2]));
+    EXPECT_TRUE(Near(saved.Image.pixel(120, 95), Colors[2], 24));
     EXPECT_TRUE(Near(saved.Image.pixel(234, 184), Qt::white, 8));
     // A folder that cannot take the file: an error, nothing written.
     EXPECT_THROW(SaveSheetPageAsPhoto(page, Box.Path("no/such/folder/x.bmp")), TSheetError);

@@ -6,9 +6,9 @@
 // arrive in a folder of their own. Without a printer the options and the preview still open,
 // the print buttons say why nothing prints, and the pages are saved as a photo and as a PDF
 // (checked as the printed jobs are), whole or not at all.
-#include "PdfPages.h"
+#include "support/PdfPages.h"
 #include "PrivateCups.h"
-#include "SheetTestPhotos.h"
+#include "support/SolidPhotos.h"
 #include "albums/AlbumIndex.h"
 #include "widgets/MessageDialog.h"
 #include "imaging/Codecs.h"
@@ -532,7 +532,7 @@ TEST_F(Printing, ThePreviewNavigatesAndStartsOverWithNewOptions)
     EXPECT_EQ(forward, QList<bool>({true, true, false, true, true, false}));
     const int firstOfPage[] = {0, 2, 4, 2, 0, 0};
     for (int i = 0; i < shown.size(); ++i)
-        EXPECT_TRUE(Near(shown[i], Colors[firstOfPage[i]])) << i << Describe(shown[i]);
+        EXPECT_TRUE(Near(shown[i], Colors[firstOfPage[i]], 24)) << i << Describe(shown[i]);
     EXPECT_FALSE(oldPagesKept);
     EXPECT_EQ(VimoSettings::PrinterOptions().ImagesPerPage, 6);
     EXPECT_EQ(TCupsEnvironment::Cups->Finished().size(), FJobsBefore);

@@ -45,5 +45,3 @@ private:
     QProcess FScheduler;
 };
 
-// Runs a tool and answers its standard output; Ok false when it is missing or fails.
-QByteArray RunTool(const QString& program, const QStringList& args, bool& ok, QString* error = nullptr);

@@ -1,8 +1,8 @@
 // Contact-sheet pages as a PDF without a window: the paper of the locale, the pages placed as
 // on paper, and a file that is there whole or not at all (cancelled, a page that cannot be
 // composed, a full disk).
-#include "PdfPages.h"
-#include "SheetTestPhotos.h"
+#include "support/PdfPages.h"
+#include "support/SolidPhotos.h"
 #include "printing/SheetPdf.h"
 #include "support/Files.h"
 #include "support/Sandbox.h"

@@ -697,11 +697,11 @@ TEST_F(UninstallTest, ThePlayerNeverOffersToDeleteAlbums)
 {
     TSandbox box;
     for (const char* name : {"Reelvane", "reelvane", "REELVANE!", "MyReelvane2"}) {
-        TForm1 form(name, QString());
+        Uninstall::TForm1 form(name, QString());
         EXPECT_FALSE(form.AlbumsCheckBox()->isChecked()) << name;
         EXPECT_TRUE(form.AlbumsCheckBox()->isHidden()) << name;
     }
-    TForm1 editor("Glimmora", QString());
+    Uninstall::TForm1 editor("Glimmora", QString());
     EXPECT_TRUE(editor.AlbumsCheckBox()->isChecked());
     EXPECT_FALSE(editor.AlbumsCheckBox()->isHidden());
     EXPECT_EQ(editor.windowTitle(), "Remove Glimmora");
@@ -714,7 +714,7 @@ TEST_F(UninstallTest, AnsweringNoKeepsTheAlbumsAndCancelRemovesNothing)
     WriteFile(dir + "/Albums/album1/Cat.jpg", "photo");
     WriteFile(dir + "/Album.avq", "index");
     {
-        TForm1 form("Glimmora", dir);
+        Uninstall::TForm1 form("Glimmora", dir);
         form.show();
         DialogDriver::AnswerNext("Cancel");
         form.btnStartClick();
@@ -724,7 +724,7 @@ TEST_F(UninstallTest, AnsweringNoKeepsTheAlbumsAndCancelRemovesNothing)
         EXPECT_TRUE(form.StartButton()->isEnabled());
     }
     {
-        TForm1 form("Glimmora", dir);
+        Uninstall::TForm1 form("Glimmora", dir);
         form.show();
         DialogDriver::AnswerNext("No");
         DialogDriver::AnswerNext("OK");
@@ -772,7 +772,7 @@ TEST_F(UninstallTest, AProductWithoutItsKeyIsNamedAndNothingIsDeleted)
     TSandbox box;
     const QString dir = Install("Glimmora");
     DeleteProductKey("Glimmora");
-    TForm1 form("Glimmora", dir);
+    Uninstall::TForm1 form("Glimmora", dir);
     form.show();
     DialogDriver::AnswerNext("Yes");
     DialogDriver::AnswerNext("OK");

@@ -12,7 +12,6 @@
 #include "support/Files.h"
 #include "support/Sandbox.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -87,19 +86,26 @@ public:
     {
         if (!FServer.waitForStarted(10000))
             return "pulseaudio did not start (" + FServer.errorString() + "); scripts/deps installs it";
-        for (QDeadlineTimer limit(20000); !limit.hasExpired();) {
-            if (FServer.state() == QProcess::NotRunning)
-                return "pulseaudio ended at once:\n" + Log();
-            QProcess info;
-            info.start("pactl", {"--server=" + Server(), "info"});
-            if (!info.waitForFinished(5000))
-                return "pactl did not answer; scripts/deps installs pulseaudio-utils";
-            if (info.exitStatus() == QProcess::NormalExit && info.exitCode() == 0
-                && info.readAllStandardOutput().contains("Default Sink: rec"))
-                return {};
-            QTest::qWait(100);
-        }
-        return "pulseaudio did not answer on " + FSocket + ":\n" + Log();
+        QString reason;
+        const bool answered = QTest::qWaitFor(
+            [&] {
+                if (FServer.state() == QProcess::NotRunning) {
+                    reason = "pulseaudio ended at once:\n" + Log();
+                    return true;
+                }
+                QProcess info;
+                info.start("pactl", {"--server=" + Server(), "info"});
+                if (!info.waitForFinished(5000)) {
+                    reason = "pactl did not answer; scripts/deps installs pulseaudio-utils";
+                    return true;
+                }
+                return info.exitStatus() == QProcess::NormalExit && info.exitCode() == 0
+                    && info.readAllStandardOutput().contains("Default Sink: rec");
+            },
+            20000);
+        if (!answered)
+            return "pulseaudio did not answer on " + FSocket + ":\n" + Log();
+        return reason;
     }
 
 private:
@@ -243,8 +249,14 @@ TEST(PlayerAudio, PictureSoundIsHeardOnTheAudioOutput)
     }
     DestroyMessageDialog();
     Res::InstallStringTable(&Res::EditorStringTable());
-    // Let the tail of the sound through the sink before the recorder stops.
-    QTest::qWait(500);
+    // The tail of the sound is through the sink once a fifth of a second of silence follows it.
+    const bool tailThrough = QTest::qWaitFor(
+        [&] {
+            const QByteArray raw = ReadFile(recording);
+            const TSoundFound sound = Analyse(raw);
+            return sound.First >= 0 && raw.size() / 2 - sound.Last > RecordRate / 5;
+        },
+        10000);
     recorder.terminate();
     ASSERT_TRUE(recorder.waitForFinished(5000));
 
@@ -252,6 +264,7 @@ TEST(PlayerAudio, PictureSoundIsHeardOnTheAudioOutput)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const TSoundFound found = Analyse(f.readAll());
     ASSERT_GE(found.First, 0) << "only silence reached the audio output\n" << pulse.Log().toStdString();
+    EXPECT_TRUE(tailThrough) << "no silence followed the sound";
     const double seconds = double(found.Last - found.First) / RecordRate;
     EXPECT_NEAR(seconds, ToneMillis / 1000.0, 0.05) << "length of the sound heard, to its end";
     EXPECT_NEAR(found.Hertz, ToneHertz, ToneHertz * 0.03) << "pitch of the sound heard";

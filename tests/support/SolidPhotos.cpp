@@ -1,4 +1,4 @@
-#include "SheetTestPhotos.h"
+#include "support/SolidPhotos.h"
 
 #include "imaging/Codecs.h"
 
@@ -36,12 +36,6 @@ QString WriteSplitPhoto(const QString& path, int width, int height, QColor left,
     image.fill(right);
     QPainter(&image).fillRect(0, 0, width / 2, height, left);
     return WritePhoto(path, image);
-}
-
-bool Near(QRgb pixel, QColor color, int tolerance)
-{
-    return std::abs(qRed(pixel) - color.red()) <= tolerance && std::abs(qGreen(pixel) - color.green()) <= tolerance
-        && std::abs(qBlue(pixel) - color.blue()) <= tolerance;
 }
 
 std::string Describe(QRgb pixel)

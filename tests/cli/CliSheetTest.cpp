@@ -1,7 +1,7 @@
 // glimmora-cli sheet as a real process: the pages it writes are the pages the preview
 // composes, one file per page, and bad input ends with a message and a non-zero code.
-#include "PdfPages.h"
-#include "SheetTestPhotos.h"
+#include "support/PdfPages.h"
+#include "support/SolidPhotos.h"
 #include "imaging/Codecs.h"
 #include "printing/ContactSheet.h"
 #include "support/Sandbox.h"
@@ -22,7 +22,7 @@ struct TCliRun {
 TCliRun RunCli(const QStringList& args)
 {
     QProcess p;
-    p.start(GLIMMORA_CLI, QStringList {"sheet"} + args);
+    p.start(GLIM_CLI_PATH, QStringList {"sheet"} + args);
     TCliRun run;
     if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit) {
         ADD_FAILURE() << "glimmora-cli did not finish";
@@ -82,10 +82,10 @@ TEST_F(CliSheet, OnePageKeepsTheNameAndLandscapeIsWide)
     ASSERT_TRUE(written.Ok());
     ASSERT_EQ(written.Image.size(), QSize(1600, 1200));
     // Full page: each photo fills its cell (785 x 585 at 0 and 815 across, 615 down).
-    EXPECT_TRUE(Near(written.Image.pixel(392, 292), QColor(220, 30, 30)));
-    EXPECT_TRUE(Near(written.Image.pixel(1207, 292), QColor(30, 40, 220)));
-    EXPECT_TRUE(Near(written.Image.pixel(200, 907), QColor(30, 180, 40)));
-    EXPECT_TRUE(Near(written.Image.pixel(600, 907), QColor(230, 200, 20)));
+    EXPECT_TRUE(Near(written.Image.pixel(392, 292), QColor(220, 30, 30), 24));
+    EXPECT_TRUE(Near(written.Image.pixel(1207, 292), QColor(30, 40, 220), 24));
+    EXPECT_TRUE(Near(written.Image.pixel(200, 907), QColor(30, 180, 40), 24));
+    EXPECT_TRUE(Near(written.Image.pixel(600, 907), QColor(230, 200, 20), 24));
     EXPECT_TRUE(Near(written.Image.pixel(1207, 907), Qt::white, 4));
 }
 

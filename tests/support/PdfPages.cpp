@@ -1,6 +1,6 @@
-#include "PdfPages.h"
+#include "support/PdfPages.h"
 
-#include "PrivateCups.h"
+#include "support/Tools.h"
 #include "support/Sandbox.h"
 
 #include <QDir>

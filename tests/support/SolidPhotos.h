@@ -1,5 +1,7 @@
 #pragma once
-// Photos of one colour (or two halves) for contact-sheet tests, and colour checks.
+// Photos of one colour (or two halves), written as JPEG or BMP, and naming a pixel in messages.
+#include "support/Pixels.h"
+
 #include <QColor>
 #include <QImage>
 #include <QString>
@@ -8,6 +10,4 @@
 QString WriteSolidPhoto(const QString& path, int width, int height, QColor color);
 // Left half Left, right half Right.
 QString WriteSplitPhoto(const QString& path, int width, int height, QColor left, QColor right);
-// True when the pixel is within Tolerance of Color in each channel.
-bool Near(QRgb pixel, QColor color, int tolerance = 24);
 std::string Describe(QRgb pixel);
