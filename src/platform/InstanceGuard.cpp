@@ -227,7 +227,11 @@ void TInstanceGuard::Accept()
                     socket->write("+");
                     socket->flush();
                     deadline->start(FMessageTimeoutMs);
-                    emit Received(keep->Lines());
+                    // Handed on once this read has returned into Qt: a receiver that opens a
+                    // dialog runs an event loop of its own, in which the connection may end and
+                    // its socket be deleted while Qt is still inside that socket's read.
+                    QMetaObject::invokeMethod(
+                        this, [this, lines = keep->Lines()] { emit Received(lines); }, Qt::QueuedConnection);
                     if (!alive)
                         return;
                 }

@@ -747,7 +747,7 @@ TEST_F(UninstallTest, TheQuestionsAndMessagesCaptionTheirButtonsFromTheTable)
     table.insert("Cancel", "Annuleren");
     table.insert("OK", "Goed");
     Res::InstallStringTable(&table);
-    TForm1 form("Glimmora", dir);
+    Uninstall::TForm1 form("Glimmora", dir);
     form.show();
     QStringList question, message;
     const auto captions = [](QWidget* w, QStringList& into) {
