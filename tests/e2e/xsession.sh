@@ -222,6 +222,24 @@ count_colour() { # picture r g b
   convert "$1" -fuzz 12% -fill black +opaque "rgb($2,$3,$4)" -fill white -opaque "rgb($2,$3,$4)" \
     -format "%[fx:int(mean*w*h)]" info: 2>/dev/null
 }
+# Measures of a saved photo with a balloon on a mid-blue photo; a box is "w h x y".
+dark_box() { # picture: the box of its dark pixels (a balloon's outline)
+  convert "$1" -colorspace gray -threshold 35% -negate -bordercolor black -border 1 -trim \
+    -format "%w %h %[fx:page.x-1] %[fx:page.y-1]" info: 2>/dev/null
+}
+dark_changes() { # a b out: pixels that differ clearly between A and B and are dark in A, as a mask
+  convert "$1" "$2" -compose difference -composite -colorspace gray -threshold 25% \
+    \( "$1" -colorspace gray -threshold 35% -negate \) -compose multiply -composite "$3" 2>/dev/null
+}
+count_white() { convert "$1" -format "%[fx:int(mean*w*h+0.5)]" info: 2>/dev/null; }
+mask_box() { # mask: the box of its white pixels
+  convert "$1" -bordercolor black -border 1 -trim -format "%w %h %[fx:page.x-1] %[fx:page.y-1]" info: 2>/dev/null
+}
+differs_from() { # a b: more than 20 pixels differ clearly
+  local n
+  n=$(compare -metric AE -fuzz 25% "$1" "$2" null: 2>&1 | cut -d' ' -f1)
+  [ "${n%.*}" -gt 20 ] 2>/dev/null
+}
 # Whether the middle of the window (a tenth of its height below) shows about that colour.
 centre_is() { # window r g b
   window_shot "$1" window || return 1
