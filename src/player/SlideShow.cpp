@@ -38,6 +38,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 
@@ -605,6 +606,7 @@ void TFSlideShow::Play()
     mnuNavigate->menuAction()->setVisible(false);
     mnuExtra->menuAction()->setVisible(false);
     FScroller->setFrameStyle(QFrame::NoFrame);
+    FMaximizeWhenNormal = false;
     if (!isFullScreen() && !FHosted)
         showFullScreen();
     if (!resuming)
@@ -703,8 +705,33 @@ void TFSlideShow::LeaveFullScreen()
     mnuExtra->menuAction()->setVisible(true);
     FScroller->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     FScroller->setLineWidth(Bevel);
-    if (isFullScreen())
+    if (!isFullScreen())
+        return;
+    // On Wayland Qt's xdg-shell plugin turns one change from full screen to maximized into
+    // set_maximized followed by unset_fullscreen; weston then configures a maximized window of
+    // size 0 x 0, refuses the window's real geometry as a protocol error and cuts the player
+    // off. There the window leaves the full screen first and is maximized once the compositor
+    // has configured the normal state (WindowStateApplied).
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        FMaximizeWhenNormal = true;
+        showNormal();
+    } else
         showMaximized();
+}
+
+void TFSlideShow::WindowStateApplied(const QWindowStateChangeEvent& event)
+{
+    if (!FMaximizeWhenNormal || !(event.oldState() & Qt::WindowFullScreen))
+        return;
+    const QWindow* handle = windowHandle();
+    if (!handle || (handle->windowStates() & Qt::WindowFullScreen))
+        return;
+    FMaximizeWhenNormal = false;
+    // Out of the window system's event: the request goes with the next round of the loop.
+    QTimer::singleShot(0, this, [this] {
+        if (!FPlaying && !isFullScreen())
+            showMaximized();
+    });
 }
 
 void TFSlideShow::HideBar()
@@ -836,6 +863,10 @@ bool TFSlideShow::HandleKey(int key, const QString& text)
 
 bool TFSlideShow::eventFilter(QObject* watched, QEvent* event)
 {
+    // The window system's own report of the window's state comes to the window's QWindow as a
+    // spontaneous event (a state the program sets itself reaches the widget only).
+    if (event->type() == QEvent::WindowStateChange && event->spontaneous() && watched == windowHandle())
+        WindowStateApplied(*static_cast<QWindowStateChangeEvent*>(event));
     if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
         QWidget* window = static_cast<QWidget*>(watched)->window();
         // Only keys meant for the player's own windows, not for a dialog over it.

@@ -17,6 +17,7 @@ class QLabel;
 class QMenu;
 class QProgressBar;
 class QTimer;
+class QWindowStateChangeEvent;
 class TImageButtonPanel;
 class TPictureListScroller;
 class TShowClock;
@@ -126,6 +127,9 @@ private:
     // Back to the window, with the picture shown or the picture area empty.
     void EndShow(bool keepPicture);
     void LeaveFullScreen();
+    // The window's state as the window system has applied it changed (on Wayland: a configure
+    // of the compositor's); maximizes the window when it waits for its normal state.
+    void WindowStateApplied(const QWindowStateChangeEvent& event);
     void ClearPicture();
     void SetPointerVisible(bool visible);
     void ApplyBackground();
@@ -148,6 +152,9 @@ private:
     bool FPaused = false;
     bool FBarMoved = false;
     bool FPictureChangedInPause = false;
+    // On Wayland the window left the full screen and is maximized once the compositor has
+    // configured its normal state.
+    bool FMaximizeWhenNormal = false;
     int FDisplayTime = 4;
     int FAfterBlank = 0;
     int FPictureCount = 0;

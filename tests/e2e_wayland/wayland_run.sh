@@ -15,7 +15,8 @@
 #      whether to save the changes answered Yes with Enter: the program ends and the photo
 #      holds the new text inside the balloon.
 #   5. The player driven by the keyboard: File > Play goes full screen on the slide with the
-#      floating bar over it.
+#      floating bar over it; Escape brings the window back (the player still runs, weston saw no
+#      protocol error), and File > Exit ends it with status 0.
 # Every phase must pass; a missing tool is a failure, never a skip. Every wait is bounded.
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../e2e/xsession.sh"
@@ -269,10 +270,43 @@ bar_shown() {
   [ -n "$orange" ] && [ "$orange" -lt 15000 ]
 }
 wait_until 10 bar_shown || fail "no floating bar over the full-screen show ($seen)"
-# Not driven here: leaving the full screen (Escape, or the show's end). On weston the player's
-# return to its maximized window is refused by the compositor as a protocol error, and the
-# player is cut off; until that is mended this run ends the player while it plays.
-kill "$app_pid" 2>/dev/null
-wait_for_end 20 || fail "the player did not end when asked"
+pass
+
+# ---- Escape leaves the full screen: the player lives on in its window, and ends by its menu.
+phase="player leaves full screen"
+maximize_requests() { grep -c '\.set_maximized()' "$work/weston-x11.log"; }
+more_maximize_requests_than() { [ "$(maximize_requests)" -gt "$1" ]; }
+maximized_before=$(maximize_requests)
+wkey Escape
+wait_until 10 grep -q "unset_fullscreen(" "$work/weston-x11.log" || fail "Escape did not ask weston to leave the full screen"
+window_again() {
+  app_ended && return 1
+  shot player-after-escape || return 1
+  local blue orange
+  blue=$(count_colour "$work/screen.png" 32 96 224) orange=$(count_colour "$work/screen.png" 240 128 32)
+  seen="blue $blue, orange $orange"
+  # The window's bars and bevel show again round a slide that no longer fills the output.
+  [ $((${blue:-0} + ${orange:-0})) -lt $((1024 * 768 * 9 / 10)) ] && [ "${blue:-0}" -gt 50000 ] &&
+    [ "${orange:-0}" -gt 50000 ] && holds_keyboard "Reelvane"
+}
+seen=
+if ! wait_until 30 window_again; then
+  app_ended && fail "the player ended on Escape: $(tail -n 2 "$work/player-driven.log" | tr '\n' ' ')"
+  fail "the player's window is not back after Escape ($seen; $(wayland_windows | tr '\n' ';'))"
+fi
+# Back in its window, the player is maximized again, as under X11.
+wait_until 10 more_maximize_requests_than "$maximized_before" ||
+  fail "the player's window was not maximized again after Escape"
+grep -q "error [0-9]*:\|Protocol error" "$work/weston-x11.log" "$work/player-driven.log" &&
+  fail "a Wayland protocol error on leaving the full screen: $(grep -h "error [0-9]*:\|Protocol error" "$work/weston-x11.log" "$work/player-driven.log" | head -n 3)"
+pass
+
+phase="player exits by its menu"
+wmenu f || fail "the File menu did not open after the show"
+wkey Up Return # Exit, the menu's last command
+wait_for_end 30 || fail "File > Exit did not end the player"
+[ "$status" = 0 ] || fail "the player ended with status $status"
+grep -q "error [0-9]*:\|Protocol error" "$work/weston-x11.log" "$work/player-driven.log" &&
+  fail "a Wayland protocol error while the player ended"
 pass
 echo "end-to-end passed; screenshots in $artifacts"
