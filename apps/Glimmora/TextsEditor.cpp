@@ -1,5 +1,5 @@
 // The editor's string table: the texts below and the parts of the editor's windows kept in
-// their own files (TextsEditor<Part>.cpp).
+// their own files (TextsEditor<Area>.cpp).
 #include "common/ResourceText.h"
 #include "TextsEditorParts.h"
 

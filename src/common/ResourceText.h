@@ -31,7 +31,7 @@ QString Display(const QString& text);
 
 namespace Res {
 // The programs' tables. Each lives beside its program, in apps/<Program>/Texts<Program>.cpp
-// (the editor's in parts, TextsEditor<Part>.cpp, joined once), and makes a small library of
+// (the editor's in parts, TextsEditor<Area>.cpp, joined once), and makes a small library of
 // its own (glim_texts_editor, glim_texts_player, glim_texts_screensaver, glim_texts_installer,
 // glim_texts_uninstaller). The program's library links its table; a test that needs another
 // program's table links that table's library.
