@@ -40,11 +40,6 @@ dark_changes() { # a b out
   convert "$1" "$2" -compose difference -composite -colorspace gray -threshold 25% \
     \( "$1" -colorspace gray -threshold 35% -negate \) -compose multiply -composite "$3" 2>/dev/null
 }
-count_white() { convert "$1" -format "%[fx:int(mean*w*h+0.5)]" info: 2>/dev/null; }
-mask_box() { # mask: the box of its white pixels
-  convert "$1" -bordercolor black -border 1 -trim -format "%w %h %[fx:page.x-1] %[fx:page.y-1]" info: 2>/dev/null
-}
-
 # ---- 1. the editor with the photo
 phase="open"
 start_app "$prog" editor Glimmora "$photo"

@@ -47,11 +47,6 @@ count_white() { convert "$1" -format "%[fx:int(mean*w*h+0.5)]" info: 2>/dev/null
 mask_box() {
   convert "$1" -bordercolor black -border 1 -trim -format "%w %h %[fx:page.x-1] %[fx:page.y-1]" info: 2>/dev/null
 }
-differs_from() { # a b: more than 20 pixels differ clearly
-  local n
-  n=$(compare -metric AE -fuzz 25% "$1" "$2" null: 2>&1 | cut -d' ' -f1)
-  [ "${n%.*}" -gt 20 ] 2>/dev/null
-}
 active_is() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
 
 # ---- 1. the editor with the photo

@@ -43,12 +43,6 @@ dark_near() { # picture x y r
   convert "$1" -crop "$(($4 * 2))x$(($4 * 2))+$(($2 - $4))+$(($3 - $4))" +repage -colorspace gray \
     -threshold 35% -negate -format "%[fx:int(mean*w*h+0.5)]" info: 2>/dev/null
 }
-differs_from() { # a b: more than 20 pixels differ clearly
-  local n
-  n=$(compare -metric AE -fuzz 25% "$1" "$2" null: 2>&1 | cut -d' ' -f1)
-  [ "${n%.*}" -gt 20 ] 2>/dev/null
-}
-
 # ---- 1. the editor with the photo
 phase="open"
 start_app "$prog" editor Glimmora "$photo"
